@@ -4,14 +4,17 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <ostream>
 
 #include "render/CellSize.h"
 #include "render/HexGeometry.h"
+#include "render/SquareGeometry.h"
 
 using mapgen::CellSize;
 using mapgen::HexGeometry;
+using mapgen::SquareGeometry;
 
 namespace {
 
@@ -220,4 +223,64 @@ TEST(HexGeometry, SelectionWithDegenerateSizes)
     EXPECT_EQ(empty.getSelectedHex(20, 18), std::nullopt);
     EXPECT_EQ(grid(kColumns).getSelectedHex(std::numeric_limits<int32_t>::max(), 18), std::nullopt);
     EXPECT_EQ(grid(kRows).getSelectedHex(20, std::numeric_limits<int32_t>::min()), std::nullopt);
+}
+
+TEST(SquareGeometry, CellsAndExtent)
+{
+    const SquareGeometry g(40, 36, 44, 40, 3, 2);
+    EXPECT_FALSE(g.isTrueColumns());
+    EXPECT_EQ(g.getHexPointX(2, 1), 80);
+    EXPECT_EQ(g.getHexPointY(2, 1), 36);
+    EXPECT_EQ(g.cellBox(2, 1), QRect(80, 36, 44, 40));  // corner from W x H, size from Wd x Hd
+    EXPECT_EQ(SquareGeometry(40, 40, 40, 40, 3, 2).mapExtent(), QSize(120, 80));
+
+    CellSize::setHexSize(40, 36);
+    EXPECT_EQ(SquareGeometry::withCurrentCellSize(44, 40, 3, 2).mapExtent(), QSize(120, 72));
+    CellSize::reset();
+}
+
+TEST(SquareGeometry, SelectedCellAlwaysExists)
+{
+    const SquareGeometry g(40, 40, 40, 40, 3, 2);
+    struct Case {
+        int32_t px, py;
+        QPoint cell;
+    };
+    const Case cases[] = {
+        {-5, 10, {0, 0}},     // division toward zero: just left of the map is still column 0
+        {-45, 10, {-1, 0}},
+        {0, 0, {0, 0}},
+        {40, 39, {1, 0}},     // a box edge belongs to the next cell
+        {85, 79, {2, 1}},
+        {1000, 1000, {25, 25}},  // outside the map
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(g.getSelectedHex(t.px, t.py), t.cell) << t.px << "," << t.py;
+    EXPECT_THROW(SquareGeometry(40, 40, 0, 40, 3, 2).getSelectedHex(5, 5), std::domain_error);
+}
+
+TEST(SquareGeometry, SnappingToTheQuarterLattice)
+{
+    struct Case {
+        SquareGeometry g;
+        QPointF pixel;
+        QPoint normalized;
+        QPoint snapped;
+    };
+    const Case cases[] = {
+        {{40, 40, 40, 40, 3, 2}, {14, 14}, {75, 75}, {75, 75}},
+        {{40, 40, 40, 40, 3, 2}, {14, 26}, {75, 225}, {75, 225}},
+        {{40, 40, 40, 40, 3, 2}, {14.5, 0}, {150, 0}, {75, 0}},    // the extra half pixel tips normalizePoint over
+        {{40, 40, 40, 40, 3, 2}, {-16, -16}, {-75, -75}, {-75, -75}},
+        // Wd = 42: the step is Wd / 4 in whole pixels (10, not 10.5).
+        {{42, 42, 42, 42, 3, 2}, {14, 0}, {71, 0}, {75, 0}},
+        // Process-wide size not yet doubled: snapping steps by W, scales by Wd.
+        {{40, 40, 80, 80, 3, 2}, {14, 26}, {75, 75}, {37, 112}},
+        // A cell under 4 pixels has no lattice step; everything goes to 0.
+        {{3, 3, 3, 3, 3, 2}, {10, 10}, {0, 0}, {975, 975}},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(t.g.normalizePoint(t.pixel), t.normalized) << t.pixel.x() << "," << t.pixel.y();
+        EXPECT_EQ(t.g.snapPoint(t.pixel), t.snapped) << t.pixel.x() << "," << t.pixel.y();
+    }
 }
