@@ -276,7 +276,7 @@ TEST(SquareGeometry, SnappingToTheQuarterLattice)
         {{42, 42, 42, 42, 3, 2}, {14, 0}, {71, 0}, {75, 0}},
         // Process-wide size not yet doubled: snapping steps by W, scales by Wd.
         {{40, 40, 80, 80, 3, 2}, {14, 26}, {75, 75}, {37, 112}},
-        // A cell under 4 pixels has no lattice step; everything goes to 0.
+        // A cell under 4 pixels has no normalizing step; normalizePoint sends everything to 0.
         {{3, 3, 3, 3, 3, 2}, {10, 10}, {0, 0}, {975, 975}},
     };
     for (const Case& t : cases) {
