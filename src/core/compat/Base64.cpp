@@ -1,7 +1,9 @@
 #include "compat/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <zlib.h>
 
 namespace util {
