@@ -1,0 +1,68 @@
+#pragma once
+// Base64 text of bytes and of the serialised-string blobs that map files store.
+//
+// Three alphabets: standard, URL-safe ("-" and "_" for "+" and "/") and ordered (encoded texts
+// sort like their bytes). Encoded text carries a line feed after every 76 characters unless
+// DONT_BREAK_LINES is given. Decoded data that starts with the gzip magic bytes is
+// decompressed, whatever the options say, so compressed blobs read back transparently.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace util {
+
+class Base64 {
+public:
+    // Option bits, combined with OR.
+    static constexpr int NO_OPTIONS = 0;
+    static constexpr int ENCODE = 1;
+    static constexpr int DECODE = 0;
+    static constexpr int GZIP = 2;
+    static constexpr int DONT_BREAK_LINES = 8;
+    static constexpr int URL_SAFE = 16; // takes precedence over ORDERED
+    static constexpr int ORDERED = 32;
+
+    static constexpr qsizetype MAX_LINE_LENGTH = 76;
+    // Upper bound for decompressed data: a tiny blob must not be able to exhaust memory.
+    static constexpr qsizetype MAX_GUNZIPPED_SIZE = qsizetype(256) * 1024 * 1024;
+
+    // Every refusal: bad character, bad padding, malformed or oversized blob.
+    class Error : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    Base64() = delete;
+
+    // Base64 text of the bytes (with GZIP: of their gzip compression).
+    static QString encodeBytes(const QByteArray& bytes, int options = NO_OPTIONS);
+    static QString encodeBytes(const QByteArray& bytes, qsizetype offset, qsizetype length,
+                               int options = NO_OPTIONS);
+
+    // Decoded bytes, gunzipped when they are gzip data. Throws Error on a character outside the
+    // alphabet (bytes from 127 up included), on misplaced padding, and on decompressed data
+    // larger than MAX_GUNZIPPED_SIZE. An incomplete trailing group is dropped.
+    static QByteArray decode(const QString& text, int options = NO_OPTIONS);
+    // Plain decoding of part of an encoded byte array (no decompression).
+    static QByteArray decode(const QByteArray& source, qsizetype offset, qsizetype length, int options);
+
+    // The settings blob of a string: Base64 text of its object-serialisation stream.
+    static QString encodeObject(const QString& object, int options = NO_OPTIONS);
+    // The string held by a settings blob. Throws Error when the text does not decode to a
+    // serialised string.
+    static QString decodeToObject(const QString& text);
+
+    // The object-serialisation stream of one string: AC ED 00 05, then 74 + 16-bit byte count,
+    // or 7C + 64-bit byte count when the modified UTF-8 form exceeds 65535 bytes, then the bytes.
+    static QByteArray serialiseString(const QString& text);
+    // Reads one string from such a stream; throws Error on anything else.
+    static QString deserialiseString(const QByteArray& stream);
+
+    // gzip compression (default level) and decompression. gunzip gives nothing when the data is
+    // not a complete, well-formed gzip stream, and throws Error when the output would exceed maxSize.
+    static QByteArray gzip(const QByteArray& data);
+    static std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype maxSize = MAX_GUNZIPPED_SIZE);
+};
+
+} // namespace util
