@@ -1,0 +1,92 @@
+#include "LineSetting.h"
+
+#include "compat/ColorText.h"
+#include "compat/NumberText.h"
+#include "model/TableLoader.h"
+
+namespace mapgen::model {
+
+namespace {
+const QString kHeader = QStringLiteral("linesettings");
+}
+
+LineSetting::LineSetting(QString name, QString tags, QColor color, float width, QString style, QString texture)
+    : name_(std::move(name))
+    , tags_(std::move(tags))
+    , color_(std::move(color))
+    , width_(width)
+    , style_(std::move(style))
+    , texture_(std::move(texture))
+{
+}
+
+const QStringList& LineSetting::styleNames()
+{
+    static const QStringList names = {QStringLiteral("SOLID"), QStringLiteral("DASHED"), QStringLiteral("DOTTED"),
+        QStringLiteral("HASHED"), QStringLiteral("TEXTURED"), QStringLiteral("TEXTURED_W_SIDEWALK"),
+        QStringLiteral("RAIL")};
+    return names;
+}
+
+LineSetting::Table& LineSetting::LINE_SETTINGS()
+{
+    static Table table;
+    return table;
+}
+
+void LineSetting::resetForTests()
+{
+    LINE_SETTINGS().clear();
+}
+
+void LineSetting::parseSettings(const compat::Properties& props, bool clear)
+{
+    const auto header = props.get(kHeader);
+    if (clear)
+        LINE_SETTINGS().clear();
+    if (!header)
+        return;
+    for (const QString& name : header->split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        QString prefix = name;
+        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
+        const auto attr = [&](const char* a) { return props.get(prefix + QLatin1Char('.') + QLatin1String(a)); };
+        const QString tags = attr("tags").value_or(QString());
+        const QColor color = detail::readNumber<QColor>(attr("color"),
+            [](const QString& t) { return compat::colorFromText(t); }, QColor(0, 0, 0),
+            QStringLiteral("Error parsing color when importing line settings. String was:"));
+        const auto style = attr("style");
+        if (!style || !styleNames().contains(*style))
+            throw SettingsException(QStringLiteral("Line type \"%1\" has %2 \"%3.style\": expected one of %4.")
+                                        .arg(name, style ? QStringLiteral("the unknown style \"%1\" as").arg(*style)
+                                                         : QStringLiteral("no"),
+                                            prefix, styleNames().join(QStringLiteral(", ")))
+                                        .toStdString());
+        const float width = detail::readNumber<float>(attr("width"),
+            [](const QString& t) { return compat::parseFloat(t); }, 3.0f,
+            QStringLiteral("Error parsing width (float) when importing line settings. String was:"));
+        const QString texture = attr("texture").value_or(QString());
+        LINE_SETTINGS().put(name,
+            std::make_shared<LineSetting>(name, tags, color, width, *style, texture.isEmpty() ? QString() : texture));
+    }
+}
+
+QString LineSetting::settingsToString()
+{
+    const Table& table = LINE_SETTINGS();
+    QString out = compat::Properties::formatLine(kHeader, table.keys().join(QLatin1Char('\t')));
+    for (const auto& [name, l] : table) {
+        QString prefix = name;
+        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
+        const auto line = [&](const char* a, const QString& v) {
+            out += compat::Properties::formatLine(prefix + QLatin1Char('.') + QLatin1String(a), v);
+        };
+        line("tags", l->getTags());
+        line("color", compat::colorToText(l->getColor()));
+        line("style", l->getStyle());
+        line("width", compat::floatToString(l->getWidth()));
+        line("texture", l->getTexture()); // none is written as an empty value
+    }
+    return out;
+}
+
+} // namespace mapgen::model

@@ -1,0 +1,92 @@
+#pragma once
+// A process-wide style table: name -> shared record, in a defined order (insertion order, or
+// sorted by key in plain code-unit order for the map-item catalogue).
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace mapgen::model {
+
+template <typename Record>
+class StyleTable {
+public:
+    enum class Order { Insertion, SortedByKey };
+    using Entry = std::pair<QString, std::shared_ptr<Record>>;
+
+    explicit StyleTable(Order order = Order::Insertion) : order_(order) {}
+
+    // The record under the key, or null.
+    std::shared_ptr<Record> get(const QString& key) const
+    {
+        const auto it = index_.constFind(key);
+        return it == index_.constEnd() ? nullptr : entries_[static_cast<size_t>(*it)].second;
+    }
+    bool contains(const QString& key) const { return index_.contains(key); }
+
+    // Adds the record, or replaces the record of an equal key where it stands.
+    void put(const QString& key, std::shared_ptr<Record> record)
+    {
+        const auto it = index_.constFind(key);
+        if (it != index_.constEnd()) {
+            entries_[static_cast<size_t>(*it)].second = std::move(record);
+            return;
+        }
+        if (order_ == Order::Insertion) {
+            index_.insert(key, static_cast<int>(entries_.size()));
+            entries_.emplace_back(key, std::move(record));
+            return;
+        }
+        const auto pos = std::lower_bound(entries_.begin(), entries_.end(), key,
+            [](const Entry& e, const QString& k) { return e.first < k; });
+        entries_.insert(pos, Entry(key, std::move(record)));
+        reindex();
+    }
+
+    bool remove(const QString& key)
+    {
+        const auto it = index_.constFind(key);
+        if (it == index_.constEnd())
+            return false;
+        entries_.erase(entries_.begin() + *it);
+        reindex();
+        return true;
+    }
+
+    void clear()
+    {
+        entries_.clear();
+        index_.clear();
+    }
+
+    int size() const { return static_cast<int>(entries_.size()); }
+    bool isEmpty() const { return entries_.empty(); }
+    QStringList keys() const
+    {
+        QStringList out;
+        out.reserve(size());
+        for (const auto& e : entries_)
+            out.append(e.first);
+        return out;
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+private:
+    void reindex()
+    {
+        index_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            index_.insert(entries_[i].first, static_cast<int>(i));
+    }
+
+    Order order_;
+    std::vector<Entry> entries_;
+    QHash<QString, int> index_;
+};
+
+} // namespace mapgen::model

@@ -1,0 +1,178 @@
+#include "TableLoader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <iostream>
+
+#include "model/LineSetting.h"
+#include "model/MapItemSetting.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+
+namespace mapgen::model {
+
+namespace detail {
+
+void traceLine(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+bool parseBoolean(const std::optional<QString>& text)
+{
+    return text && text->compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace detail
+
+namespace {
+
+// The image format for a name ending exactly in ".png", ".gif" or ".jpg"; empty otherwise.
+QByteArray formatFor(const QString& name)
+{
+    if (name.endsWith(QStringLiteral(".png")))
+        return "png";
+    if (name.endsWith(QStringLiteral(".gif")))
+        return "gif";
+    if (name.endsWith(QStringLiteral(".jpg")))
+        return "jpeg";
+    return {};
+}
+
+QImage readImage(const QString& location, const QByteArray& format)
+{
+    QFile file(location);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file, format);
+    return reader.read();
+}
+
+// Runs a table read; on failure the table is put back as it was and the failure passed on.
+template <typename Table, typename Read>
+void transactional(Table& table, Read read)
+{
+    const Table before = table;
+    try {
+        read();
+    } catch (...) {
+        table = before;
+        throw;
+    }
+}
+
+template <typename Load>
+bool guarded(const QString& what, Load load)
+{
+    try {
+        load();
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Could not read " << what.toStdString() << ": " << e.what() << std::endl;
+    }
+    return false;
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+QString TableLoader::resourcePath(const QString& name)
+{
+    QString relative = name;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return QStringLiteral(":/mapgen/") + relative;
+}
+
+QImage TableLoader::packagedImage(const QString& name)
+{
+    const QByteArray format = formatFor(name);
+    if (format.isEmpty())
+        return {};
+    return readImage(resourcePath(name), format);
+}
+
+QImage TableLoader::readImageFile(const QString& path)
+{
+    const QByteArray format = formatFor(path);
+    if (format.isEmpty())
+        return {};
+    const QImage image = readImage(path, format);
+    if (!image.isNull())
+        return image;
+    return readImage(QDir::homePath() + QDir::separator() + path, format);
+}
+
+compat::Properties TableLoader::readProperties(const QString& source)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot open \"%1\": %2").arg(source, file.errorString()).toStdString());
+    return compat::Properties::fromLatin1(file.readAll());
+}
+
+bool TableLoader::setupTextures(const QString& name)
+{
+    return guarded(name, [&] {
+        const auto props = readPackaged(name);
+        transactional(TextureSetting::TEXTURES(), [&] { TextureSetting::parseSettings(props, true); });
+    });
+}
+
+bool TableLoader::setupLineStyles(const QString& name)
+{
+    return guarded(name, [&] {
+        const auto props = readPackaged(name);
+        transactional(LineSetting::LINE_SETTINGS(), [&] { LineSetting::parseSettings(props, false); });
+    });
+}
+
+bool TableLoader::setupTextStyles(const QString& name)
+{
+    return guarded(name, [&] {
+        const auto props = readPackaged(name);
+        transactional(TextSetting::TEXT_SETTINGS(), [&] { TextSetting::parseSettings(props, false); });
+    });
+}
+
+bool TableLoader::setupMapItems(const QString& name)
+{
+    return guarded(name, [&] {
+        const auto props = readPackaged(name);
+        transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, QString(), false); });
+    });
+}
+
+void TableLoader::loadTexturesFile(const QString& path)
+{
+    const auto props = readProperties(path);
+    transactional(TextureSetting::TEXTURES(), [&] { TextureSetting::parseSettings(props, true); });
+}
+
+void TableLoader::loadLineStylesFile(const QString& path)
+{
+    const auto props = readProperties(path);
+    transactional(LineSetting::LINE_SETTINGS(), [&] { LineSetting::parseSettings(props, false); });
+}
+
+void TableLoader::loadTextStylesFile(const QString& path)
+{
+    const auto props = readProperties(path);
+    transactional(TextSetting::TEXT_SETTINGS(), [&] { TextSetting::parseSettings(props, false); });
+}
+
+void TableLoader::loadMapItemsFile(const QString& path)
+{
+    const auto props = readProperties(path);
+    transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, folderOf(path), false); });
+}
+
+} // namespace mapgen::model
