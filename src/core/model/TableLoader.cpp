@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <iostream>
 
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "io/Util.h"
 
 namespace mapgen::model {
 
@@ -29,27 +29,6 @@ bool parseBoolean(const std::optional<QString>& text)
 } // namespace detail
 
 namespace {
-
-// The image format for a name ending exactly in ".png", ".gif" or ".jpg"; empty otherwise.
-QByteArray formatFor(const QString& name)
-{
-    if (name.endsWith(QStringLiteral(".png")))
-        return "png";
-    if (name.endsWith(QStringLiteral(".gif")))
-        return "gif";
-    if (name.endsWith(QStringLiteral(".jpg")))
-        return "jpeg";
-    return {};
-}
-
-QImage readImage(const QString& location, const QByteArray& format)
-{
-    QFile file(location);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&file, format);
-    return reader.read();
-}
 
 // Runs a table read; on failure the table is put back as it was and the failure passed on.
 template <typename Table, typename Read>
@@ -93,21 +72,12 @@ QString TableLoader::resourcePath(const QString& name)
 
 QImage TableLoader::packagedImage(const QString& name)
 {
-    const QByteArray format = formatFor(name);
-    if (format.isEmpty())
-        return {};
-    return readImage(resourcePath(name), format);
+    return Util::readImage(resourcePath(name));
 }
 
 QImage TableLoader::readImageFile(const QString& path)
 {
-    const QByteArray format = formatFor(path);
-    if (format.isEmpty())
-        return {};
-    const QImage image = readImage(path, format);
-    if (!image.isNull())
-        return image;
-    return readImage(QDir::homePath() + QDir::separator() + path, format);
+    return Util::readImage(path);
 }
 
 compat::Properties TableLoader::readProperties(const QString& source)
