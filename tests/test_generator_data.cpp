@@ -336,6 +336,9 @@ TEST(GeneratorDataErrors, MalformedInputsLeaveTheTableAsItWas)
          "<datagen><special_buildings options=\"Inn\"/><inn_tabs><inn_tab name=\"R\" type=\"item\">"
          "<item type=\"Bed\" min=\"1\" max=\"2\" maxquantity=\"many\"/></inn_tab></inn_tabs></datagen>",
          "\"maxquantity\" is not a whole number"},
+        {"nesting too deep", QByteArray("<datagen>") + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
+                                 QByteArray("</datagen>"),
+         "nested deeper than 256 levels"},
         {"tab without name",
          "<datagen><special_buildings options=\"Inn\"/><inn_tabs><inn_tab type=\"item\"/></inn_tabs></datagen>",
          "<inn_tab> at line 1: missing attribute \"name\""},

@@ -96,6 +96,8 @@ private:
     }
 };
 
+constexpr std::size_t kMaxDepth = 256;
+
 class Reader {
 public:
     Reader(QString source, GeneratorData::Table& table)
@@ -151,6 +153,11 @@ private:
                 el->attributes = xr.attributes();
                 el->line = xr.lineNumber();
                 Element* raw = el.get();
+                // The tree is walked recursively: refuse nesting no data file needs.
+                if (open.size() >= kMaxDepth)
+                    fail(QStringLiteral("elements nested deeper than %1 levels at line %2")
+                             .arg(kMaxDepth)
+                             .arg(xr.lineNumber()));
                 if (open.empty())
                     root_ = std::move(el);
                 else
@@ -702,10 +709,10 @@ std::optional<GeneratorData::NoteTabs> GeneratorData::getNoteData(const QString&
                     chanceFemale = Lookup::toReal(pp + QStringLiteral("chancefemale"), female) / 100.0;
 
                 const double rGroups = compat::mathRandom();
-                const int groups = minGroups + compat::jtrunc(rGroups * (maxGroups - minGroups + 0.999));
+                const int groups = minGroups + compat::jtrunc(rGroups * (double(maxGroups) - minGroups + 0.999));
                 for (int g = 0; g < groups; ++g) {
                     const double rSize = compat::mathRandom();
-                    const int size = minPerGroup + compat::jtrunc(rSize * (maxPerGroup - minPerGroup + 0.999));
+                    const int size = minPerGroup + compat::jtrunc(rSize * (double(maxPerGroup) - minPerGroup + 0.999));
                     const double rKind = compat::mathRandom();
                     const bool ordinary = rKind * 100 >= chanceAdventurer;
                     rows << getPerson(size, p, ordinary, chanceFemale);
@@ -799,13 +806,16 @@ QStringList GeneratorData::getPerson(int count, const std::optional<QString>& pe
             const int low = personType ? minAge : 0;
             // Later draws favour younger people.
             const double rAge = compat::mathRandom();
-            int age = low + compat::jtrunc(rAge * (maxAge - low));
-            if (age > minAge + (maxAge - minAge) / 2) {
+            const double span = double(maxAge) - low;
+            const qint64 half = minAge + (qint64(maxAge) - minAge) / 2;
+            const qint64 threeQuarters = minAge + 3 * (qint64(maxAge) - minAge) / 4;
+            qint64 age = low + qint64(compat::jtrunc(rAge * span));
+            if (age > half) {
                 const double rAge2 = compat::mathRandom();
-                age = low + compat::jtrunc(rAge2 * (maxAge - low));
-                if (age > minAge + 3 * (maxAge - minAge) / 4) {
+                age = low + qint64(compat::jtrunc(rAge2 * span));
+                if (age > threeQuarters) {
                     const double rAge3 = compat::mathRandom();
-                    age = low + compat::jtrunc(rAge3 * (maxAge - low));
+                    age = low + qint64(compat::jtrunc(rAge3 * span));
                 }
             }
             ageText = QString::number(age);
@@ -851,7 +861,7 @@ void GeneratorData::addItems(const QString& building, const QString& tab, const 
             const int lo = min / step;
             const int hi = max / step;
             const double rPrice = compat::mathRandom();
-            const qint64 value = qint64(step) * compat::jtrunc(rPrice * (hi - lo + 1) + lo);
+            const qint64 value = qint64(step) * compat::jtrunc(rPrice * (double(hi) - lo + 1) + lo);
             price = QString::number(value) + t.str(ip + QStringLiteral("unit")).value_or(QString());
         }
 
