@@ -16,6 +16,12 @@
 #include "model/Text.h"
 #include "terrain/Hex.h"
 
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 using namespace mapgen;
 using mapgen::model::Note;
 using mapgen::model::NoteTabs;

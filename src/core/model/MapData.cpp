@@ -156,7 +156,7 @@ void MapData::record(Action action, Thing thing, UndoValue object, UndoValue old
 
 // ---------------------------------------------------------------- content
 
-void MapData::addLine(const LinePtr& line)
+void MapData::addLine(LinePtr line)
 {
     requireObject(line, "line");
     lines.append(line);
@@ -177,7 +177,7 @@ void MapData::addLines(const QList<LinePtr>& list)
         record(std::make_shared<UndoAction>(Action::ADD, Thing::LINE_GROUP, list));
 }
 
-void MapData::addContour(const ContourPtr& shape)
+void MapData::addContour(ContourPtr shape)
 {
     requireObject(shape, "shape");
     contours.append(shape);
@@ -198,7 +198,7 @@ void MapData::addContours(const QList<ContourPtr>& list)
         record(std::make_shared<UndoAction>(Action::ADD, Thing::CONTOUR_GROUP, list));
 }
 
-void MapData::addMapItem(const MapItemPtr& item)
+void MapData::addMapItem(MapItemPtr item)
 {
     requireObject(item, "map item");
     mapItems.append(item);
@@ -219,42 +219,42 @@ void MapData::addMapItems(const QList<MapItemPtr>& list)
         record(std::make_shared<UndoAction>(Action::ADD, Thing::MAPITEM_GROUP, list));
 }
 
-void MapData::addText(const TextPtr& text)
+void MapData::addText(TextPtr text)
 {
     requireObject(text, "text");
     texts.append(text);
     record(std::make_shared<UndoAction>(Action::ADD, Thing::TEXT, text));
 }
 
-void MapData::removeLine(const LinePtr& line)
+void MapData::removeLine(LinePtr line)
 {
     requireObject(line, "line");
     lines.removeOne(line);
     record(std::make_shared<UndoAction>(Action::REMOVE, Thing::LINE, line));
 }
 
-void MapData::removeContour(const ContourPtr& shape)
+void MapData::removeContour(ContourPtr shape)
 {
     requireObject(shape, "shape");
     contours.removeOne(shape);
     record(std::make_shared<UndoAction>(Action::REMOVE, Thing::CONTOUR, shape));
 }
 
-void MapData::removeMapItem(const MapItemPtr& item)
+void MapData::removeMapItem(MapItemPtr item)
 {
     requireObject(item, "map item");
     mapItems.removeOne(item);
     record(std::make_shared<UndoAction>(Action::REMOVE, Thing::MAPITEM, item));
 }
 
-void MapData::removeText(const TextPtr& text)
+void MapData::removeText(TextPtr text)
 {
     requireObject(text, "text");
     texts.removeOne(text);
     record(std::make_shared<UndoAction>(Action::REMOVE, Thing::TEXT, text));
 }
 
-void MapData::addPointToLine(const LinePtr& line, int index, const Point& point)
+void MapData::addPointToLine(LinePtr line, int index, Point point)
 {
     requireObject(line, "line");
     requireObject(point, "point");
@@ -271,7 +271,7 @@ void MapData::addPointToLine(const LinePtr& line, int index, const Point& point)
     record(Action::ADD, Thing::LINE_PT, point, at, {}, line);
 }
 
-void MapData::removePointFromLine(const LinePtr& line, const Point& point)
+void MapData::removePointFromLine(LinePtr line, Point point)
 {
     requireObject(line, "line");
     requireObject(point, "point");
@@ -280,7 +280,7 @@ void MapData::removePointFromLine(const LinePtr& line, const Point& point)
     record(Action::REMOVE, Thing::LINE_PT, point, index, {}, line);
 }
 
-void MapData::addPointToContour(const ContourPtr& shape, const Point& point)
+void MapData::addPointToContour(ContourPtr shape, Point point)
 {
     requireObject(shape, "shape");
     requireObject(point, "point");
@@ -288,7 +288,7 @@ void MapData::addPointToContour(const ContourPtr& shape, const Point& point)
     record(Action::ADD, Thing::CONTOUR_PT, point, {}, {}, shape);
 }
 
-void MapData::removePointToContour(const ContourPtr& shape, const Point& point)
+void MapData::removePointToContour(ContourPtr shape, Point point)
 {
     requireObject(shape, "shape");
     requireObject(point, "point");
@@ -297,7 +297,7 @@ void MapData::removePointToContour(const ContourPtr& shape, const Point& point)
 
 // ---------------------------------------------------------------- property setters
 
-void MapData::setLineColor(const LinePtr& line, const QColor& color)
+void MapData::setLineColor(LinePtr line, const QColor& color)
 {
     requireObject(line, "line");
     if (sameColor(color, line->getColor()))
@@ -306,105 +306,105 @@ void MapData::setLineColor(const LinePtr& line, const QColor& color)
     line->setColorx(color);
 }
 
-void MapData::setLineWidth(const LinePtr& line, double width)
+void MapData::setLineWidth(LinePtr line, double width)
 {
     requireObject(line, "line");
     record(Action::MODIFY_WIDTH, Thing::LINE, line, line->getWidth(), width);
     line->setWidthx(width);
 }
 
-void MapData::setLineStyle(const LinePtr& line, Line::Style style)
+void MapData::setLineStyle(LinePtr line, Line::Style style)
 {
     requireObject(line, "line");
     record(Action::MODIFY_STYLE, Thing::LINE, line, line->getStyle(), style);
     line->setStylex(style);
 }
 
-void MapData::setLineTags(const LinePtr& line, const QString& tags)
+void MapData::setLineTags(LinePtr line, const QString& tags)
 {
     requireObject(line, "line");
     record(Action::MODIFY_TAGS, Thing::LINE, line, line->getTags(), tags);
     line->setTagsx(tags);
 }
 
-void MapData::setLineTexture(const LinePtr& line, const QString& texture)
+void MapData::setLineTexture(LinePtr line, const QString& texture)
 {
     requireObject(line, "line");
     record(Action::MODIFY_TEXTURE, Thing::LINE, line, line->getTexture(), texture);
     line->setTexturex(texture);
 }
 
-void MapData::setLineIdType(const LinePtr& line, const QString& idtype)
+void MapData::setLineIdType(LinePtr line, const QString& idtype)
 {
     requireObject(line, "line");
     record(Action::MODIFY_ID_TYPE, Thing::LINE, line, line->getIdtype(), idtype);
     line->setIdtypex(idtype);
 }
 
-void MapData::setLineHashInvert(const LinePtr& line, bool inverted)
+void MapData::setLineHashInvert(LinePtr line, bool inverted)
 {
     requireObject(line, "line");
     record(Action::MODIFY_HASH_INVERT, Thing::LINE, line, line->isHashInverted(), inverted);
     line->setHashInvertedx(inverted);
 }
 
-void MapData::setLineSnapToVertex(const LinePtr& line, bool snap)
+void MapData::setLineSnapToVertex(LinePtr line, bool snap)
 {
     requireObject(line, "line");
     record(Action::MODIFY_SNAP, Thing::LINE, line, line->isSnapToVertex(), snap);
     line->setSnapToVertexx(snap);
 }
 
-void MapData::setContourFill(const ContourPtr& shape, const Fill& fill)
+void MapData::setContourFill(ContourPtr shape, const Fill& fill)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_FILL, Thing::CONTOUR, shape, shape->getFill(), fill);
     shape->setFillx(fill);
 }
 
-void MapData::setContourBorder(const ContourPtr& shape, const Fill& border)
+void MapData::setContourBorder(ContourPtr shape, const Fill& border)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_BORDER, Thing::CONTOUR, shape, shape->getBorder(), border);
     shape->setBorderx(border);
 }
 
-void MapData::setContourOpacity(const ContourPtr& shape, double opacity)
+void MapData::setContourOpacity(ContourPtr shape, double opacity)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_OPACITY, Thing::CONTOUR, shape, shape->getOpacity(), opacity);
     shape->setOpacityx(opacity);
 }
 
-void MapData::setContourWidth(const ContourPtr& shape, double width)
+void MapData::setContourWidth(ContourPtr shape, double width)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_WIDTH, Thing::CONTOUR, shape, shape->getWidth(), width);
     shape->setWidthx(width);
 }
 
-void MapData::setContourClosure(const ContourPtr& shape, int closure)
+void MapData::setContourClosure(ContourPtr shape, int closure)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_CLOSURE, Thing::CONTOUR, shape, shape->getClosure(), closure);
     shape->setClosurex(closure);
 }
 
-void MapData::setContourStartAngle(const ContourPtr& shape, int angle)
+void MapData::setContourStartAngle(ContourPtr shape, int angle)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_START_ANGLE, Thing::CONTOUR, shape, shape->getStartangle(), angle);
     shape->setStartanglex(angle);
 }
 
-void MapData::setContourEndAngle(const ContourPtr& shape, int extent)
+void MapData::setContourEndAngle(ContourPtr shape, int extent)
 {
     requireObject(shape, "shape");
     record(Action::MODIFY_END_ANGLE, Thing::CONTOUR, shape, shape->getEndangle(), extent);
     shape->setEndanglex(extent);
 }
 
-void MapData::setMapItemFillColor(const MapItemPtr& item, const QColor& color)
+void MapData::setMapItemFillColor(MapItemPtr item, const QColor& color)
 {
     requireObject(item, "map item");
     if (sameColor(color, item->getFillColor()))
@@ -413,7 +413,7 @@ void MapData::setMapItemFillColor(const MapItemPtr& item, const QColor& color)
     item->setFillColorx(color);
 }
 
-void MapData::setMapItemOutlineColor(const MapItemPtr& item, const QColor& color)
+void MapData::setMapItemOutlineColor(MapItemPtr item, const QColor& color)
 {
     requireObject(item, "map item");
     if (sameColor(color, item->getOutlineColor()))
@@ -422,7 +422,7 @@ void MapData::setMapItemOutlineColor(const MapItemPtr& item, const QColor& color
     item->setOutlineColorx(color);
 }
 
-void MapData::setMapItemLabelTextColor(const MapItemPtr& item, const QColor& color)
+void MapData::setMapItemLabelTextColor(MapItemPtr item, const QColor& color)
 {
     requireObject(item, "map item");
     if (sameColor(color, item->getLabelTextColor()))
@@ -431,7 +431,7 @@ void MapData::setMapItemLabelTextColor(const MapItemPtr& item, const QColor& col
     item->setLabelTextColorx(color);
 }
 
-void MapData::setMapItemLabelBGColor(const MapItemPtr& item, const QColor& color)
+void MapData::setMapItemLabelBGColor(MapItemPtr item, const QColor& color)
 {
     requireObject(item, "map item");
     if (sameColor(color, item->getLabelBGColor()))
@@ -440,42 +440,42 @@ void MapData::setMapItemLabelBGColor(const MapItemPtr& item, const QColor& color
     item->setLabelBGColorx(color);
 }
 
-void MapData::setMapItemLabel(const MapItemPtr& item, const QString& label)
+void MapData::setMapItemLabel(MapItemPtr item, const QString& label)
 {
     requireObject(item, "map item");
     record(Action::MODIFY_LABEL, Thing::MAPITEM, item, item->getLabel(), label);
     item->setLabelx(label);
 }
 
-void MapData::setMapItemWidth(const MapItemPtr& item, int percent)
+void MapData::setMapItemWidth(MapItemPtr item, int percent)
 {
     requireObject(item, "map item");
     record(Action::MODIFY_WIDTH, Thing::MAPITEM, item, item->getWidth(), percent);
     item->setWidthx(percent);
 }
 
-void MapData::setMapItemHeight(const MapItemPtr& item, int percent)
+void MapData::setMapItemHeight(MapItemPtr item, int percent)
 {
     requireObject(item, "map item");
     record(Action::MODIFY_HEIGHT, Thing::MAPITEM, item, item->getHeight(), percent);
     item->setHeightx(percent);
 }
 
-void MapData::setMapItemRotation(const MapItemPtr& item, int degrees)
+void MapData::setMapItemRotation(MapItemPtr item, int degrees)
 {
     requireObject(item, "map item");
     record(Action::MODIFY_ROTATION, Thing::MAPITEM, item, item->getRotation(), degrees);
     item->setRotationx(degrees);
 }
 
-void MapData::setMapItemGMOnly(const MapItemPtr& item, bool gmOnly)
+void MapData::setMapItemGMOnly(MapItemPtr item, bool gmOnly)
 {
     requireObject(item, "map item");
     record(Action::MODIFY_GMONLY, Thing::MAPITEM, item, item->isGmOnly(), gmOnly);
     item->setGmOnlyx(gmOnly);
 }
 
-void MapData::setMapItemLocation(const MapItemPtr& item, const QPoint& location)
+void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
 {
     requireObject(item, "map item");
     // A drag is many moves; while nothing else is recorded in between they stay one entry
@@ -493,7 +493,7 @@ void MapData::setMapItemLocation(const MapItemPtr& item, const QPoint& location)
     item->setLocationx(location);
 }
 
-void MapData::setTextColor(const TextPtr& text, const QColor& color)
+void MapData::setTextColor(TextPtr text, const QColor& color)
 {
     requireObject(text, "text");
     if (sameColor(color, text->getColor()))
@@ -502,7 +502,7 @@ void MapData::setTextColor(const TextPtr& text, const QColor& color)
     text->setColorx(color);
 }
 
-void MapData::setTextOutlineColor(const TextPtr& text, const QColor& color)
+void MapData::setTextOutlineColor(TextPtr text, const QColor& color)
 {
     requireObject(text, "text");
     if (sameColor(color, text->getOutlineColor()))
@@ -511,56 +511,56 @@ void MapData::setTextOutlineColor(const TextPtr& text, const QColor& color)
     text->setOutlineColorx(color);
 }
 
-void MapData::setTextOutlineSize(const TextPtr& text, float size)
+void MapData::setTextOutlineSize(TextPtr text, float size)
 {
     requireObject(text, "text");
     record(Action::MODIFY_OUTLINE_SIZE, Thing::TEXT, text, text->getOutlineSize(), size);
     text->setOutlineSizex(size);
 }
 
-void MapData::setTextFontName(const TextPtr& text, const QString& name)
+void MapData::setTextFontName(TextPtr text, const QString& name)
 {
     requireObject(text, "text");
     record(Action::MODIFY_FONT, Thing::TEXT, text, text->getFontName(), name);
     text->setFontNamex(name);
 }
 
-void MapData::setTextFontSize(const TextPtr& text, float size)
+void MapData::setTextFontSize(TextPtr text, float size)
 {
     requireObject(text, "text");
     record(Action::MODIFY_SIZE, Thing::TEXT, text, text->getFontSize(), size);
     text->setFontSizex(size);
 }
 
-void MapData::setTextFontStyle(const TextPtr& text, int style)
+void MapData::setTextFontStyle(TextPtr text, int style)
 {
     requireObject(text, "text");
     record(Action::MODIFY_STYLE, Thing::TEXT, text, text->getFontStyle(), style);
     text->setFontStylex(style);
 }
 
-void MapData::setTextTags(const TextPtr& text, const QString& tags)
+void MapData::setTextTags(TextPtr text, const QString& tags)
 {
     requireObject(text, "text");
     record(Action::MODIFY_TAGS, Thing::TEXT, text, text->getTags(), tags);
     text->setTagsx(tags);
 }
 
-void MapData::setTextText(const TextPtr& text, const QString& value)
+void MapData::setTextText(TextPtr text, const QString& value)
 {
     requireObject(text, "text");
     record(Action::MODIFY_TEXT, Thing::TEXT, text, text->getText(), value);
     text->setTextx(value);
 }
 
-void MapData::setTextLocation(const TextPtr& text, const QPoint& location)
+void MapData::setTextLocation(TextPtr text, const QPoint& location)
 {
     requireObject(text, "text");
     record(Action::MODIFY_LOCATION, Thing::TEXT, text, text->getLocation(), location);
     text->setLocationx(location.x(), location.y());
 }
 
-void MapData::setTextRotation(const TextPtr& text, double degrees)
+void MapData::setTextRotation(TextPtr text, double degrees)
 {
     requireObject(text, "text");
     record(Action::MODIFY_ROTATION, Thing::TEXT, text, text->getRotation(), degrees);
@@ -704,19 +704,19 @@ void MapData::replay(const UndoActionPtr& entry, bool backwards)
 
     // A line point goes back at its recorded index, kept inside the list; a point whose index
     // was never known (it was not in the line) is skipped.
-    auto insertLinePoint = [&](const LinePtr& line, const Point& point) {
+    auto insertLinePoint = [&](LinePtr line, Point point) {
         const int index = indexValue(entry->getModifier1());
         if (index < 0)
             return;
         line->insertPtx(point, clampIndex(index, line->getPoints().size()));
     };
-    auto removeShapePoint = [](const ContourPtr& shape, const Point& point) {
+    auto removeShapePoint = [](ContourPtr shape, Point point) {
         const qsizetype i = indexOfEqualPoint(shape->getPoints(), *point);
         if (i >= 0)
             shape->getPoints().removeAt(i);
         shape->invalidate();
     };
-    auto appendShapePoint = [](const ContourPtr& shape, const Point& point) {
+    auto appendShapePoint = [](ContourPtr shape, Point point) {
         shape->getPoints().append(point);
         shape->invalidate();
     };
@@ -903,7 +903,7 @@ void MapData::copy()
     const ContourPtr area = markingPolygon;
     auto inside = [&](double x, double y) { return area->contains(QPointF(x, y), 1.0, 1.0); };
     auto allInside = [&](const QList<Point>& points) {
-        return std::all_of(points.begin(), points.end(), [&](const Point& p) { return inside(p->x(), p->y()); });
+        return std::all_of(points.begin(), points.end(), [&](Point p) { return inside(p->x(), p->y()); });
     };
     for (const auto& item : mapItems) {
         if (inside(item->getLocation().x(), item->getLocation().y()))
@@ -1046,7 +1046,7 @@ void MapData::pasteObject(const ClipboardObject& object, double dx, double dy, c
 }
 
 template <typename T>
-void MapData::reorder(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& object, bool toFront, Thing thing)
+void MapData::reorder(QList<std::shared_ptr<T>>& list, std::shared_ptr<T> object, bool toFront, Thing thing)
 {
     requireObject(object, "object");
     const qsizetype old = list.indexOf(object);
@@ -1065,16 +1065,16 @@ void MapData::reorder(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>&
     record(Action::REORDER, thing, object, static_cast<int>(old), static_cast<int>(now));
 }
 
-void MapData::moveLineToFront(const LinePtr& line) { reorder(lines, line, true, Thing::LINE); }
-void MapData::moveLineToBack(const LinePtr& line) { reorder(lines, line, false, Thing::LINE); }
-void MapData::moveLineToBack(const TextPtr& text) { reorder(texts, text, false, Thing::TEXT); }
-void MapData::moveTextToFront(const TextPtr& text) { reorder(texts, text, true, Thing::TEXT); }
-void MapData::moveContourToFront(const ContourPtr& shape) { reorder(contours, shape, true, Thing::CONTOUR); }
-void MapData::moveContourToBack(const ContourPtr& shape) { reorder(contours, shape, false, Thing::CONTOUR); }
-void MapData::moveMapItemToFront(const MapItemPtr& item) { reorder(mapItems, item, true, Thing::MAPITEM); }
-void MapData::moveMapItemToBack(const MapItemPtr& item) { reorder(mapItems, item, false, Thing::MAPITEM); }
+void MapData::moveLineToFront(LinePtr line) { reorder(lines, line, true, Thing::LINE); }
+void MapData::moveLineToBack(LinePtr line) { reorder(lines, line, false, Thing::LINE); }
+void MapData::moveLineToBack(TextPtr text) { reorder(texts, text, false, Thing::TEXT); }
+void MapData::moveTextToFront(TextPtr text) { reorder(texts, text, true, Thing::TEXT); }
+void MapData::moveContourToFront(ContourPtr shape) { reorder(contours, shape, true, Thing::CONTOUR); }
+void MapData::moveContourToBack(ContourPtr shape) { reorder(contours, shape, false, Thing::CONTOUR); }
+void MapData::moveMapItemToFront(MapItemPtr item) { reorder(mapItems, item, true, Thing::MAPITEM); }
+void MapData::moveMapItemToBack(MapItemPtr item) { reorder(mapItems, item, false, Thing::MAPITEM); }
 
-void MapData::setMarkingPolygon(const ContourPtr& shape)
+void MapData::setMarkingPolygon(ContourPtr shape)
 {
     if (!shape && markingPolygon)
         contours.removeOne(markingPolygon);

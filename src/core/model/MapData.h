@@ -68,61 +68,61 @@ public:
     QRect getMapSize() const;
 
     // ---- content (each records one undo entry, or collects into an open rollup) ----
-    void addLine(const LinePtr& line);
+    void addLine(LinePtr line);
     void addLines(const QList<LinePtr>& list);
-    void addContour(const ContourPtr& shape);
+    void addContour(ContourPtr shape);
     void addContours(const QList<ContourPtr>& list);
-    void addMapItem(const MapItemPtr& item);
+    void addMapItem(MapItemPtr item);
     void addMapItems(const QList<MapItemPtr>& list);
-    void addText(const TextPtr& text);
-    void removeLine(const LinePtr& line);
-    void removeContour(const ContourPtr& shape);
-    void removeMapItem(const MapItemPtr& item);
-    void removeText(const TextPtr& text);
+    void addText(TextPtr text);
+    void removeLine(LinePtr line);
+    void removeContour(ContourPtr shape);
+    void removeMapItem(MapItemPtr item);
+    void removeText(TextPtr text);
     // index 0 on a line with points puts the point first (prepend); any other index appends.
-    void addPointToLine(const LinePtr& line, int index, const Point& point);
-    void removePointFromLine(const LinePtr& line, const Point& point);
-    void addPointToContour(const ContourPtr& shape, const Point& point);
+    void addPointToLine(LinePtr line, int index, Point point);
+    void removePointFromLine(LinePtr line, Point point);
+    void addPointToContour(ContourPtr shape, Point point);
     // Records only: the caller has removed the point already.
-    void removePointToContour(const ContourPtr& shape, const Point& point);
+    void removePointToContour(ContourPtr shape, Point point);
 
     // ---- property setters (record, then apply) ----
-    void setLineColor(const LinePtr& line, const QColor& color);
-    void setLineWidth(const LinePtr& line, double width);
-    void setLineStyle(const LinePtr& line, Line::Style style);
-    void setLineTags(const LinePtr& line, const QString& tags);
-    void setLineTexture(const LinePtr& line, const QString& texture);
-    void setLineIdType(const LinePtr& line, const QString& idtype);
-    void setLineHashInvert(const LinePtr& line, bool inverted);
-    void setLineSnapToVertex(const LinePtr& line, bool snap);
-    void setContourFill(const ContourPtr& shape, const Fill& fill);
-    void setContourBorder(const ContourPtr& shape, const Fill& border);
-    void setContourOpacity(const ContourPtr& shape, double opacity);
-    void setContourWidth(const ContourPtr& shape, double width);
-    void setContourClosure(const ContourPtr& shape, int closure);
-    void setContourStartAngle(const ContourPtr& shape, int angle);
-    void setContourEndAngle(const ContourPtr& shape, int extent);
-    void setMapItemFillColor(const MapItemPtr& item, const QColor& color);
-    void setMapItemOutlineColor(const MapItemPtr& item, const QColor& color);
-    void setMapItemLabelTextColor(const MapItemPtr& item, const QColor& color);
-    void setMapItemLabelBGColor(const MapItemPtr& item, const QColor& color);
-    void setMapItemLabel(const MapItemPtr& item, const QString& label);
-    void setMapItemWidth(const MapItemPtr& item, int percent);
-    void setMapItemHeight(const MapItemPtr& item, int percent);
-    void setMapItemRotation(const MapItemPtr& item, int degrees);
-    void setMapItemGMOnly(const MapItemPtr& item, bool gmOnly);
+    void setLineColor(LinePtr line, const QColor& color);
+    void setLineWidth(LinePtr line, double width);
+    void setLineStyle(LinePtr line, Line::Style style);
+    void setLineTags(LinePtr line, const QString& tags);
+    void setLineTexture(LinePtr line, const QString& texture);
+    void setLineIdType(LinePtr line, const QString& idtype);
+    void setLineHashInvert(LinePtr line, bool inverted);
+    void setLineSnapToVertex(LinePtr line, bool snap);
+    void setContourFill(ContourPtr shape, const Fill& fill);
+    void setContourBorder(ContourPtr shape, const Fill& border);
+    void setContourOpacity(ContourPtr shape, double opacity);
+    void setContourWidth(ContourPtr shape, double width);
+    void setContourClosure(ContourPtr shape, int closure);
+    void setContourStartAngle(ContourPtr shape, int angle);
+    void setContourEndAngle(ContourPtr shape, int extent);
+    void setMapItemFillColor(MapItemPtr item, const QColor& color);
+    void setMapItemOutlineColor(MapItemPtr item, const QColor& color);
+    void setMapItemLabelTextColor(MapItemPtr item, const QColor& color);
+    void setMapItemLabelBGColor(MapItemPtr item, const QColor& color);
+    void setMapItemLabel(MapItemPtr item, const QString& label);
+    void setMapItemWidth(MapItemPtr item, int percent);
+    void setMapItemHeight(MapItemPtr item, int percent);
+    void setMapItemRotation(MapItemPtr item, int degrees);
+    void setMapItemGMOnly(MapItemPtr item, bool gmOnly);
     // Consecutive moves of the same item merge into one undo entry.
-    void setMapItemLocation(const MapItemPtr& item, const QPoint& location);
-    void setTextColor(const TextPtr& text, const QColor& color);
-    void setTextOutlineColor(const TextPtr& text, const QColor& color);
-    void setTextOutlineSize(const TextPtr& text, float size);
-    void setTextFontName(const TextPtr& text, const QString& name);
-    void setTextFontSize(const TextPtr& text, float size);
-    void setTextFontStyle(const TextPtr& text, int style);
-    void setTextTags(const TextPtr& text, const QString& tags);
-    void setTextText(const TextPtr& text, const QString& value);
-    void setTextLocation(const TextPtr& text, const QPoint& location);
-    void setTextRotation(const TextPtr& text, double degrees);
+    void setMapItemLocation(MapItemPtr item, const QPoint& location);
+    void setTextColor(TextPtr text, const QColor& color);
+    void setTextOutlineColor(TextPtr text, const QColor& color);
+    void setTextOutlineSize(TextPtr text, float size);
+    void setTextFontName(TextPtr text, const QString& name);
+    void setTextFontSize(TextPtr text, float size);
+    void setTextFontStyle(TextPtr text, int style);
+    void setTextTags(TextPtr text, const QString& tags);
+    void setTextText(TextPtr text, const QString& value);
+    void setTextLocation(TextPtr text, const QPoint& location);
+    void setTextRotation(TextPtr text, double degrees);
 
     // ---- undo and redo ----
     void undo();
@@ -146,16 +146,16 @@ public:
     void paste(double x, double y);
     const std::optional<QList<ClipboardObject>>& getClipboard() const { return clipboard; }
     bool isClipboardWasCut() const { return clipboardWasCut; }
-    void moveLineToFront(const LinePtr& line);
-    void moveLineToBack(const LinePtr& line);
-    void moveLineToBack(const TextPtr& text); // the back of the label list
-    void moveTextToFront(const TextPtr& text);
-    void moveContourToFront(const ContourPtr& shape);
-    void moveContourToBack(const ContourPtr& shape);
-    void moveMapItemToFront(const MapItemPtr& item);
-    void moveMapItemToBack(const MapItemPtr& item);
+    void moveLineToFront(LinePtr line);
+    void moveLineToBack(LinePtr line);
+    void moveLineToBack(TextPtr text); // the back of the label list
+    void moveTextToFront(TextPtr text);
+    void moveContourToFront(ContourPtr shape);
+    void moveContourToBack(ContourPtr shape);
+    void moveMapItemToFront(MapItemPtr item);
+    void moveMapItemToBack(MapItemPtr item);
     // Absent: the old marking polygon leaves `contours`. Always clears the shape editor.
-    void setMarkingPolygon(const ContourPtr& shape);
+    void setMarkingPolygon(ContourPtr shape);
 
     // ---- live content lists ----
     QList<LinePtr>& getLinesx() { return lines; }
@@ -230,7 +230,7 @@ public:
     bool isSelectingAreaForSave() const { return selectingAreaForSave; }
     void setSelectingAreaForSave(bool v) { selectingAreaForSave = v; }
     LinePtr getCurrentLine() const { return currentLine; }
-    void setCurrentLine(const LinePtr& v) { currentLine = v; }
+    void setCurrentLine(LinePtr v) { currentLine = v; }
     std::shared_ptr<LineEditor> getLineEditor() const { return lineEditor; }
     void setLineEditor(const std::shared_ptr<LineEditor>& v) { lineEditor = v; }
     std::shared_ptr<ContourEditor> getContourEditor() const { return contourEditor; }
@@ -240,7 +240,7 @@ public:
     int getSelectedy() const { return selectedy; }
     void setSelectedy(int v) { selectedy = v; }
     MapItemPtr getDraggingMapItem() const { return draggingMapItem; }
-    void setDraggingMapItem(const MapItemPtr& v) { draggingMapItem = v; }
+    void setDraggingMapItem(MapItemPtr v) { draggingMapItem = v; }
     OptionalPoint getPressPoint() const { return pressPoint; }
     void setPressPoint(const OptionalPoint& v) { pressPoint = v; }
     bool isDragLineDraw() const { return dragLineDraw; }
@@ -283,7 +283,7 @@ private:
     void replay(const model::UndoActionPtr& entry, bool backwards);
     void replayModify(const model::UndoAction& entry, const model::UndoValue& value, bool backwards);
     template <typename T>
-    void reorder(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& object, bool toFront, Thing thing);
+    void reorder(QList<std::shared_ptr<T>>& list, std::shared_ptr<T> object, bool toFront, Thing thing);
     void pasteObject(const ClipboardObject& object, double dx, double dy, const QRect& mapSize);
 
     model::UndoActionGroupPtr undoActionGroup;
