@@ -223,7 +223,7 @@ TEST_F(ClipboardTest, PasteMovesByTheOffsetTruncated)
     d.setMapItems({item(QStringLiteral("AA1"), QPoint(0, 0)), item(QStringLiteral("AA2"), QPoint(101, 51))});
     select(-10, -10, 200, 200);
     copyQuietly();
-    // Centre (50.5, 25.5); offset (949.5 - 50.5 ...) -> new x = trunc(old + 949.0 ...).
+    // Box centre (50.5, 25.5), so the offset is (949.75, 475.25); new positions are truncated.
     pasteQuietly(1000.25, 500.75);
     ASSERT_EQ(d.getMapItemsx().size(), 4);
     EXPECT_EQ(d.getMapItemsx()[2]->getLocation(), QPoint(949, 475)); // 0 + 949.75, 0 + 475.25

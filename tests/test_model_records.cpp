@@ -100,8 +100,6 @@ TEST_F(RecordsTest, FractalFirstMidpointFollowsTheDrawnOffsets)
     QList<Point> pts{makePoint(0, 0)};
     fractalizePoints(pts, makePoint(1000, 0), 45, 3);
     // ox = 0 * 1000 * 2 / 3 - 1000 / 3 = -333.33 -> -333; midpoint x = -333 + 500 = 167.
-    // The first midpoint is the first point appended that is reached from the recursion's leaves:
-    // find it as the point at x = 167.
     bool found = false;
     for (const auto& p : pts) {
         if (p->x() == 167 && p->y() == 333) // oy = 0.999999 * 2000 / 3 - 333.33 = 333.33 -> 333
