@@ -1,0 +1,36 @@
+#pragma once
+// The undo history: entries oldest first, with a mark between the done and the undone ones.
+#include <QList>
+
+#include "model/UndoAction.h"
+
+namespace mapgen::model {
+
+class UndoStack {
+public:
+    static constexpr int limit = 1000;
+
+    UndoStack() = default;
+    virtual ~UndoStack() = default;
+
+    // Drops the redo tail, appends the entry (which may be null: a step that does nothing) and
+    // keeps at most `limit` entries.
+    virtual void add(const UndoActionPtr& entry);
+    // The entry undo would take, without moving the mark; null when there is none.
+    virtual UndoActionPtr getCurrentActionNoPop() const;
+    // The entry at the mark, moving the mark forward; null when there is nothing to redo.
+    virtual UndoActionPtr getCurrentActionRedo();
+    // Moves the mark back and returns the entry there; null when there is nothing to undo.
+    virtual UndoActionPtr getCurrentActionUndo();
+
+    const QList<UndoActionPtr>& getActions() const { return actions; }
+    int getCurrentMark() const { return currentMark; }
+    bool canUndo() const { return currentMark > 0; }
+    bool canRedo() const { return currentMark < actions.size(); }
+
+private:
+    QList<UndoActionPtr> actions;
+    int currentMark = 0;
+};
+
+} // namespace mapgen::model
