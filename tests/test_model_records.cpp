@@ -9,6 +9,7 @@
 #include "compat/Random.h"
 #include "model/Contour.h"
 #include "model/Line.h"
+#include "model/LineSetting.h"
 #include "model/MapItem.h"
 #include "model/Note.h"
 #include "model/NoteKey.h"
@@ -53,7 +54,7 @@ protected:
         Contour::resetStatics();
         MapItem::resetStatics();
         terrain::Hex::resetStatics();
-        Line::styledTagPrefixes = nullptr;
+        model::LineSetting::resetForTests();
     }
     void TearDown() override { SetUp(); }
 };
@@ -151,15 +152,20 @@ TEST_F(RecordsTest, LinePointEditsClearTheCachedOutline)
     EXPECT_EQ(line->getShape(), nullptr);
 }
 
-TEST_F(RecordsTest, StyledLinesFollowTheTagPrefixHook)
+TEST_F(RecordsTest, StyledLinesFollowTheLineTypeTable)
 {
     auto line = makeLine(Line::Creation_Style::BASIC);
-    EXPECT_FALSE(line->isStyled()) << "no table wired: nothing is styled";
-    Line::styledTagPrefixes = [] { return QStringList{QStringLiteral("river"), QStringLiteral("road")}; };
+    EXPECT_FALSE(line->isStyled()) << "empty table: nothing is styled";
+    auto put = [](const QString& name, const QString& tags) {
+        model::LineSetting::LINE_SETTINGS().put(name, std::make_shared<model::LineSetting>(
+            name, tags, QColor(Qt::black), 1.0f, QStringLiteral("SOLID"), QString()));
+    };
+    put(QStringLiteral("river"), QStringLiteral("river"));
+    put(QStringLiteral("road"), QStringLiteral("road"));
     EXPECT_TRUE(line->isStyled());
     line->setTagsx(QStringLiteral("Road main"));
     EXPECT_FALSE(line->isStyled()) << "case-sensitive";
-    Line::styledTagPrefixes = [] { return QStringList{QString()}; };
+    put(QStringLiteral("any"), QString(""));
     EXPECT_TRUE(line->isStyled()) << "an empty prefix styles every line with tags";
 }
 

@@ -1,5 +1,7 @@
 #include "model/Line.h"
 
+#include "model/LineSetting.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -15,7 +17,6 @@ const char* const kStyleNames[] = {"SOLID", "DASHED", "DOTTED", "HASHED", "TEXTU
 const char* const kCreationNames[] = {"BASIC", "FRACTAL", "CURVE"};
 } // namespace
 
-std::function<QStringList()> Line::styledTagPrefixes;
 
 QString Line::styleName(Style s)
 {
@@ -128,11 +129,10 @@ void Line::insertPtx(const Point& p, qsizetype index)
 
 bool Line::isStyled() const
 {
-    if (!styledTagPrefixes || tags.isNull())
+    if (tags.isNull())
         return false;
-    const QStringList prefixes = styledTagPrefixes();
-    for (const QString& prefix : prefixes) {
-        if (tags.startsWith(prefix, Qt::CaseSensitive))
+    for (const auto& [name, setting] : model::LineSetting::LINE_SETTINGS()) {
+        if (setting && tags.startsWith(setting->getTags(), Qt::CaseSensitive))
             return true;
     }
     return false;

@@ -24,10 +24,6 @@ public:
     static Creation_Style creationStyleValueOf(const QString& name); // throws std::invalid_argument
     static QList<Creation_Style> creationStyleValues();
 
-    // The tag prefixes of the line-type table; a line whose tags begin with one of them is styled.
-    // Process-wide; unset (no styled lines) until the table is wired in.
-    static std::function<QStringList()> styledTagPrefixes;
-
     Line(const QString& idtype, const QString& tags, const QColor& color, double width, Style style,
          bool isSnapToVertex, Creation_Style creationStyle);
     // A free-hand line: no line-type key.
@@ -53,6 +49,7 @@ public:
     virtual void insertPtx(const Point& p, qsizetype index);
     virtual bool isHashInverted() const { return hashInverted; }
     virtual bool isSnapToVertex() const { return snapToVertex; }
+    // True when the tags begin with the tags of some line type of the line-type table.
     virtual bool isStyled() const;
     virtual void removePtx(const QPoint& p);
     virtual void setColorx(const QColor& c) { color = c; }

@@ -1,5 +1,7 @@
 #include "model/Note.h"
 
+#include "compat/Properties.h"
+
 #include <QFile>
 #include <stdexcept>
 
@@ -10,31 +12,6 @@ namespace mapgen::model {
 namespace {
 const char* const kTypeNames[] = {"LOCATION_BASED", "PREPENDED", "POSTPENDED", "MAP_ITEM"};
 
-// Reads key=value lines; blank lines and lines starting with # or ! are skipped. Enough for the
-// room-description table, whose values are plain one-line texts.
-void readKeyValueText(const QByteArray& bytes, QMap<QString, QString>& table)
-{
-    const QString text = QString::fromUtf8(bytes);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char('!')))
-            continue;
-        qsizetype sep = -1;
-        for (qsizetype i = 0; i < trimmed.size(); ++i) {
-            if (trimmed[i] == QLatin1Char('=') || trimmed[i] == QLatin1Char(':')) {
-                sep = i;
-                break;
-            }
-        }
-        if (sep < 0)
-            table.insert(trimmed, QString());
-        else
-            table.insert(trimmed.left(sep).trimmed(), trimmed.mid(sep + 1).trimmed());
-    }
-}
 } // namespace
 
 std::shared_ptr<QMap<QString, QString>> Note::cryptsketcher_props;
@@ -73,7 +50,9 @@ void Note::loadRoomDescriptions()
         traceLine(QStringLiteral("Unable to load properties."));
         return;
     }
-    readKeyValueText(file.readAll(), *cryptsketcher_props);
+    const auto props = compat::Properties::fromLatin1(file.readAll());
+    for (const auto& [key, value] : props.entries())
+        cryptsketcher_props->insert(key, value);
 }
 
 Note::Note(int hexX_, int hexY_, const QString& title_, const NoteDescription& description_,

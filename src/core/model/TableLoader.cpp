@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <iostream>
 
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
@@ -15,11 +14,6 @@
 namespace mapgen::model {
 
 namespace detail {
-
-void traceLine(const QString& line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
 
 bool parseBoolean(const std::optional<QString>& text)
 {

@@ -8,6 +8,7 @@
 
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
+#include "model/Trace.h"
 
 namespace mapgen::model {
 
@@ -55,8 +56,7 @@ public:
 };
 
 namespace detail {
-// One trace line on standard output.
-void traceLine(const QString& line);
+using mapgen::traceLine;
 // "true" in any letter case is true; anything else, also absence, is false.
 bool parseBoolean(const std::optional<QString>& text);
 
