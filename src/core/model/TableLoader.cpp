@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <iostream>
 
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
