@@ -160,8 +160,8 @@ bool CoastGenerator::generateHarbor(int from, int to, int beachWidth, const QStr
     const QList<Corner> passed = cornersPassed(from, to, w, h);
     const QRect inside(-beachWidth, -beachWidth, w + beachWidth, h + beachWidth);
 
-    // The coastline visits the corner regions in the order they were passed. (Visiting them by
-    // increasing index when going the other way round made the sea outline cross itself.)
+    // The coastline visits the corner regions in the order they were passed, also when going
+    // the other way round: by increasing index there the sea outline would cross itself.
     // Rebuilt until it stays on the map, within a cap, since a map too small for the wiggle
     // would otherwise never finish.
     LinePtr coast;
@@ -242,8 +242,8 @@ ContourPtr CoastGenerator::genRiverHelper(const QPoint& a, const QPoint& b, doub
         int dx = 0;
         int dy = 0;
         if (std::isinf(k)) {
-            // A horizontal segment: the perpendicular is vertical (the limit of the slope form,
-            // which collapsed both banks onto the centre here).
+            // A horizontal segment: the perpendicular is vertical. Take the limit, or both banks
+            // would collapse onto the centre.
             dy = compat::jtrunc(k > 0 ? half : -half);
         } else {
             const double root = std::sqrt(half * half / (k * k + 1));

@@ -146,8 +146,8 @@ bool HighwayGenerator::generateMainRoads(const QString& road1Start, const QStrin
 {
     const int segmentLength = compat::jtrunc(segmentHexes * 300);
     std::array<QString, 4> positions = {road1Start, road1End, road2Start, road2End};
-    // The original retried all-random layouts without limit; a map where no layout can work
-    // (a sea over the middle, say) would hang the program.
+    // Bounded: on a map where no layout can work (a sea over the middle, say) unlimited
+    // retries would hang the program.
     for (int attempt = 0; attempt < CityGenContext::MAX_RETRIES; ++attempt) {
         const QRect size = ctx_.getMapSize();
         const int w = size.width();
