@@ -1,0 +1,7 @@
+#include "Registry.h"
+
+namespace assetgen {
+
+void registerFuture(Registry&) {}
+
+} // namespace assetgen
