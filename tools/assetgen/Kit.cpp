@@ -358,6 +358,34 @@ void fountain(Sprite& s, const QPointF& c, double r)
     s.raiseEllipse(c, r * 0.22, r * 0.22, 8);
 }
 
+void flagpole(Sprite& s, const QPointF& c, const QColor& flag)
+{
+    s.paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(flag);
+        QPolygonF f;
+        f << c << c + QPointF(9, 1.5) << c + QPointF(7, 4) << c + QPointF(9, 6.5) << c + QPointF(0, 5);
+        p.drawPolygon(f);
+        p.setBrush(QColor(60, 56, 50));
+        p.drawEllipse(c, 1.2, 1.2);
+    });
+    s.raiseEllipse(c, 1.2, 1.2, 22);
+}
+
+void rack(Sprite& s, const QRectF& r, const QColor& item, int count)
+{
+    s.paint([&](QPainter& p) {
+        p.setPen(QPen(QColor(100, 74, 46), 1.0));
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        p.setPen(QPen(item, 0.8, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < count; ++i) {
+            const double x = r.left() + (i + 0.5) * r.width() / count;
+            p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+        }
+    });
+    s.raiseRect(r, 5);
+}
+
 void car(Sprite& s, const QPointF& c, double length, double angleDeg, const QColor& body)
 {
     const double w = length * 0.46;

@@ -39,6 +39,8 @@ void umbrella(Sprite& s, const QPointF& c, double r, const QColor& a, const QCol
 void person(Sprite& s, const QPointF& c, double r, const QColor& clothes);
 void statue(Sprite& s, const QPointF& c, double r);
 void fountain(Sprite& s, const QPointF& c, double r);
+void flagpole(Sprite& s, const QPointF& c, const QColor& flag = QColor(170, 40, 40));
+void rack(Sprite& s, const QRectF& r, const QColor& item, int count);
 void car(Sprite& s, const QPointF& c, double length, double angleDeg, const QColor& body);
 void flowerBed(Sprite& s, const QRectF& r, Rng& rng, bool round = false);
 void pool(Sprite& s, const QRectF& r, double radius = 3);

@@ -19,6 +19,9 @@ struct Art {
 
 class Registry {
 public:
+    // Draws one registered image by path exactly as it is packaged (for pictures composed of others).
+    static QImage drawByPath(const QString& path);
+
     void add(const QString& path, int width, int height, const QString& why, std::function<QImage(Rng&, QSize)> draw);
     const std::vector<Art>& all() const { return arts_; }
 

@@ -22,6 +22,8 @@ struct Sample {
     bool sloped = false;
 };
 
+double frac(double v) { return v - std::floor(v); }
+
 void slopeNormal(Sample& s, double dx, double dy, double steep)
 {
     const double len = std::sqrt(dx * dx * steep * steep + dy * dy * steep * steep + 1.0);
@@ -93,8 +95,12 @@ bool evalWing(const Wing& w, double x, double y, Sample& s)
         s.sloped = true;
         if (w.kind == Roof::Cone) {
             s.h = w.eave + w.rise * s.d;
-            slopeNormal(s, ux, uy, 1.5);
-            s.gap = dist < 0.9 ? 0 : 1e9;
+            // Eight flat facets with hip seams between them: reads as a spire, not as a ball.
+            const double sector = std::floor((std::atan2(dy, dx) + kPi) * 8.0 / (2 * kPi));
+            const double mid = (sector + 0.5) * 2 * kPi / 8.0 - kPi;
+            slopeNormal(s, std::cos(mid), std::sin(mid), 2.2);
+            const double seam = frac((std::atan2(dy, dx) + kPi) * 8.0 / (2 * kPi));
+            s.gap = dist < 0.9 ? 0 : std::min(seam, 1.0 - seam) * dist * 2 * kPi / 8.0 + 0.36;
         } else {
             const double t = dist / radius;
             const double z = std::sqrt(std::max(0.0, 1.0 - t * t));
@@ -119,7 +125,6 @@ Rgb rgbOf(const QColor& c) { return {c.redF() * 255.0, c.greenF() * 255.0, c.blu
 Rgb scale(Rgb c, double f) { return {c.r * f, c.g * f, c.b * f}; }
 Rgb lerp(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
-double frac(double v) { return v - std::floor(v); }
 
 // Rows of overlapping pieces (tiles, shingles, slates): the lower edge of each row throws a thin
 // shadow on the row below, pieces vary a little in tone.
@@ -222,7 +227,7 @@ double lighting(const Sample& s)
 {
     static const double L[3] = {-1.0 / 1.99, -1.0 / 1.99, 1.4 / 1.99};
     const double dot = s.nx * L[0] + s.ny * L[1] + s.nz * L[2];
-    return std::max(0.3, 0.55 + 0.45 * dot / L[2]);
+    return std::max(0.35, 0.62 + 0.38 * dot / L[2]);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ struct Wing {
     Roof kind = Roof::Hip;
     QRectF rect;            // footprint; a cone or dome uses the inscribed circle
     Mat mat = Mat::Tile;
-    double eave = 8.0;      // wall height (shadow units)
+    double eave = 10.0;      // wall height (shadow units)
     double rise = 0.28;     // roof height gained per pixel inwards from the eave
     QColor tint;            // replaces the material's base colour when valid
     bool parapet = true;    // flat roofs: a raised rim

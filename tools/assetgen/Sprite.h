@@ -12,8 +12,8 @@
 namespace assetgen {
 
 struct ShadowLook {
-    double slope = 3.0;      // height lost per pixel of shadow run: larger means shorter shadows
-    double ground = 0.42;    // shadow opacity on the transparent ground around the object
+    double slope = 1.7;      // height lost per pixel of shadow run: larger means shorter shadows
+    double ground = 0.5;    // shadow opacity on the transparent ground around the object
     double onObject = 0.30;  // darkening of lit surfaces that lie in another part's shadow
     double blur = 1.5;       // softness of the shadow edge, in pixels
 };

@@ -2,8 +2,8 @@
 // list that embeds them, together with the packaged .properties tables.
 //
 //   assetgen --out DIR --qrc FILE [--table FILE]...   draw everything, write DIR/resources/... and FILE
-//   assetgen --size-table                             print the size table (markdown) and exit
-//   assetgen --out DIR --only TEXT                    draw only the images whose path contains TEXT
+//   assetgen --size-table [--table FILE]...           print the size table (markdown) and exit
+//   assetgen --out DIR --only TEXT                    draw only the images whose path contains TEXT (comma-separated)
 //   assetgen --preview FILE [--only TEXT] [--zoom Z]  lay the images out on grass, for looking at the art
 #include "Registry.h"
 
@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QMap>
 #include <QPainter>
 #include <QBuffer>
 #include <QSaveFile>
@@ -94,10 +95,24 @@ int run(const QStringList& args)
     const std::vector<assetgen::Art>& arts = registry.all();
 
     if (sizeTable) {
+        // Which catalogue keys show each image, from the "file" lines of the tables given.
+        QMap<QString, QStringList> keysOf;
+        for (const QString& t : tables) {
+            QFile f(t);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                throw std::runtime_error("cannot read " + t.toStdString());
+            for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+                const int eq = line.indexOf('=');
+                if (line.startsWith('#') || eq < 0 || !line.left(eq).endsWith(".file"))
+                    continue;
+                keysOf[line.mid(eq + 1).trimmed()] << line.left(eq - 5);
+            }
+        }
         QTextStream out(stdout);
-        out << "| image | pixels | why |\n|---|---|---|\n";
+        out << "| image | pixels | catalogue keys | why this size |\n|---|---|---|---|\n";
         for (const assetgen::Art& a : arts)
-            out << "| " << a.path << " | " << a.size.width() << " x " << a.size.height() << " | " << a.why << " |\n";
+            out << "| " << a.path << " | " << a.size.width() << " x " << a.size.height() << " | " << keysOf.value(a.path).join(", ")
+                << " | " << a.why << " |\n";
         return 0;
     }
     if (outDir.isEmpty() && preview.isEmpty())
@@ -106,8 +121,9 @@ int run(const QStringList& args)
     QElapsedTimer timer;
     timer.start();
     std::vector<std::size_t> todo;
+    const QStringList onlyList = only.split(',', Qt::SkipEmptyParts);
     for (std::size_t i = 0; i < arts.size(); ++i)
-        if (only.isEmpty() || arts[i].path.contains(only))
+        if (only.isEmpty() || std::any_of(onlyList.begin(), onlyList.end(), [&](const QString& o) { return arts[i].path.contains(o); }))
             todo.push_back(i);
 
     // Images are independent (each seeds its own generator from its path), so they can be drawn
