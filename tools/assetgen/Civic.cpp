@@ -303,42 +303,48 @@ void farmLarge(Sprite& s, Rng& g, QSize size)
 void mine(Sprite& s, Rng& g, QSize size)
 {
     const QRectF b(6, 6, size.width() - 18, size.height() - 18);
-    // A rocky hillside with the adit, a spoil heap, rails and a headframe shed.
+    // The hillside the adit is cut into: brown earth and rock outcrops, lit from the upper left.
     QPainterPath hill;
-    hill.addEllipse(QRectF(b.left(), b.top(), b.width() * 0.8, b.height() * 0.65));
-    ground(s, hill, Mat::Stone, g, QColor(150, 140, 122));
-    for (int i = 0; i < 40; ++i) {
-        const QPointF q(g.range(b.left() + 20, b.left() + b.width() * 0.7), g.range(b.top() + 10, b.top() + b.height() * 0.55));
-        const double rr = g.range(2, 5);
+    hill.addEllipse(QRectF(b.left(), b.top(), b.width() * 0.86, b.height() * 0.62));
+    ground(s, hill, Mat::Dirt, g, QColor(140, 118, 86));
+    s.raise(hill, 6);
+    for (int i = 0; i < 26; ++i) {
+        const QPointF q(g.range(b.left() + 24, b.left() + b.width() * 0.72), g.range(b.top() + 14, b.top() + b.height() * 0.5));
+        const double rr = g.range(3, 8);
         s.paint([&](QPainter& p) {
-            p.setPen(QPen(QColor(90, 84, 74), 0.5));
             QRadialGradient gr(q, rr, q - QPointF(rr * 0.4, rr * 0.4));
-            gr.setColorAt(0, QColor(190, 184, 170));
-            gr.setColorAt(1, QColor(120, 112, 100));
+            gr.setColorAt(0, QColor(200, 194, 180));
+            gr.setColorAt(1, QColor(110, 104, 94));
+            p.setPen(QPen(QColor(80, 76, 68), 0.6));
             p.setBrush(gr);
-            p.drawEllipse(q, rr, rr * 0.8);
+            p.drawEllipse(q, rr, rr * 0.75);
         });
-        s.raiseEllipse(q, rr, rr * 0.8, rr);
+        s.raiseEllipse(q, rr, rr * 0.75, 6 + rr);
     }
-    s.raise(hill, 10);
-    const QPointF adit(b.left() + b.width() * 0.4, b.top() + b.height() * 0.55);
-    s.paint([&](QPainter& p) {
-        p.setPen(QPen(QColor(100, 74, 44), 2));
-        p.setBrush(QColor(20, 18, 16));
-        p.drawRoundedRect(QRectF(adit.x() - 10, adit.y() - 12, 20, 14), 5, 5);
-        p.setPen(QPen(QColor(70, 60, 50), 1.2));  // rails out of the adit
-        p.drawLine(adit + QPointF(-3, 2), adit + QPointF(-3, 48));
-        p.drawLine(adit + QPointF(3, 2), adit + QPointF(3, 48));
-        p.setPen(QPen(QColor(110, 84, 54), 1.0));
-        for (double y = 4; y < 48; y += 4)
-            p.drawLine(adit + QPointF(-5, y), adit + QPointF(5, y));
-    });
-    crate(s, QRectF(adit.x() - 4, adit.y() + 22, 8, 10), QColor(100, 90, 80));
+    // Spoil heap of grey waste, rails and a loaded ore cart out of the timbered adit.
     QPainterPath spoil;
-    spoil.addEllipse(QRectF(b.right() - 60, b.bottom() - 50, 56, 44));
-    ground(s, spoil, Mat::Dirt, g, QColor(110, 100, 90));
-    s.raise(spoil, 8);
-    drawRoofs(s, {Wing{Roof::GableX, QRectF(b.left() + 4, b.bottom() - 40, 50, 30), Mat::Shingle}.at(12)}, g.next());
+    spoil.addEllipse(QRectF(b.right() - 66, b.bottom() - 58, 62, 52));
+    s.paint([&](QPainter& p) {
+        QRadialGradient gr(spoil.boundingRect().center(), 30, spoil.boundingRect().center() - QPointF(10, 10));
+        gr.setColorAt(0, QColor(150, 146, 140));
+        gr.setColorAt(1, QColor(86, 82, 78));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gr);
+        p.drawPath(spoil);
+    });
+    s.raise(spoil, 9);
+    const QPointF adit(b.left() + b.width() * 0.42, b.top() + b.height() * 0.58);
+    s.paint([&](QPainter& p) {
+        p.setPen(QPen(QColor(70, 60, 50), 1.4));
+        for (const double off : {-3.0, 3.0})
+            p.drawLine(adit + QPointF(off, 4), QPointF(b.right() - 40 + off * 0.5, b.bottom() - 30));
+        p.setPen(QPen(QColor(120, 90, 56), 3));
+        p.setBrush(QColor(12, 10, 8));
+        p.drawRoundedRect(QRectF(adit.x() - 11, adit.y() - 10, 22, 14), 6, 6);
+    });
+    cart(s, adit + QPointF(26, 24), 14, 35, QColor(90, 84, 80));
+    drawRoofs(s, {Wing{Roof::GableX, QRectF(b.left() + 4, b.bottom() - 44, 56, 32), Mat::Shingle}.at(12)}, g.next());
+    woodpile(s, QRectF(b.left() + 66, b.bottom() - 24, 26, 10), g);
 }
 
 void waterfront(Sprite& s, Rng& g, QSize size)

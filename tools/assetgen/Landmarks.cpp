@@ -311,18 +311,26 @@ void academy(Sprite& s, Rng& g, QSize size)
 
 void castersTower(Sprite& s, Rng& g, QSize size)
 {
-    const QPointF c(52, 50);
+    // A tall round tower of pale stone under a steep violet spire, ringed by a low wall, with a
+    // glowing circle in its garden.
+    const QPointF c(56, 54);
     QPainterPath garden;
-    garden.addEllipse(QPointF(c.x() + 22, c.y() + 22), 44, 40);
+    garden.addEllipse(c, 50, 48);
     ground(s, garden, Mat::Grass, g, QColor(96, 140, 90));
+    wallLine(s, QPolygonF([&] {
+                 QPolygonF ring;
+                 for (int i = 0; i <= 40; ++i)
+                     ring << c + QPointF(49 * std::cos(i * 2 * kPi / 40), 47 * std::sin(i * 2 * kPi / 40));
+                 return ring;
+             }()), 2.4, QColor(190, 184, 170), 5);
     s.paint([&](QPainter& p) {
-        p.setPen(QPen(QColor(130, 230, 250, 220), 1.0));
+        p.setPen(QPen(QColor(130, 230, 250, 230), 1.2));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(c.x() + 36, c.y() + 38), 14, 14);
-        p.drawEllipse(QPointF(c.x() + 36, c.y() + 38), 10, 10);
+        p.drawEllipse(c + QPointF(26, 30), 11, 11);
+        p.drawEllipse(c + QPointF(26, 30), 7.5, 7.5);
     });
-    drawHouse(s, g, HousePlan::Square, QRectF(c.x() + 14, c.y() - 40, 44, 36), Roofing::Ceramic, QColor(120, 90, 150));
-    drawRoofs(s, {Wing::cone(c, 32, Mat::Slate).color(QColor(70, 60, 140)).at(30).pitch(0.7)}, g.next());
+    roundTower(s, c, 33, 30, g);  // the stone gallery round the spire
+    drawRoofs(s, {Wing::cone(c, 26, Mat::Slate).color(QColor(120, 96, 190)).at(34).pitch(0.8)}, g.next());
     (void)size;
 }
 

@@ -297,11 +297,17 @@ void registerModern(Registry& r)
             p.drawLine(c + QPointF(-12, 0), c + QPointF(12, 0));
         });
     });
-    add(r, "Modern-Church-A", 220, 160, "a church with its bell tower and car park", [](Sprite& s, Rng& g, QSize sz) {
-        parking(s, g, QRectF(sz.width() - 90, 6, 80, sz.height() - 20), 0.4, false);
-        drawRoofs(s, {Wing{Roof::GableX, QRectF(8, 30, 120, 60), Mat::Shingle}.color(QColor(96, 90, 90)).at(20).pitch(0.5)}, g.next());
-        squareTower(s, QRectF(8, 40, 36, 36), 40, g, true, Mat::Copper);
-        groundRect(s, QRectF(40, 96, 80, 40), Mat::Grass, g, QColor(116, 164, 82));
+    add(r, "Modern-Church-A", 220, 170, "a cross-plan church with its steeple and car park", [](Sprite& s, Rng& g, QSize sz) {
+        parking(s, g, QRectF(sz.width() - 74, 6, 62, sz.height() - 20), 0.4, false);
+        groundRect(s, QRectF(6, 120, 136, 36), Mat::Grass, g, QColor(116, 164, 82));
+        const QColor roof(86, 84, 90);
+        std::vector<Wing> w = {Wing{Roof::GableX, QRectF(30, 48, 110, 44), Mat::Shingle}.color(roof).at(22).pitch(0.6),
+                               Wing{Roof::GableY, QRectF(96, 18, 34, 104), Mat::Shingle}.color(roof).at(22).pitch(0.6)};
+        drawRoofs(s, w, g.next());
+        squareTower(s, QRectF(8, 54, 30, 30), 30, g, false);
+        drawRoofs(s, {Wing::cone(QPointF(23, 69), 12, Mat::Copper).at(34).pitch(1.2)}, g.next());
+        broadleaf(s, QPointF(40, 138), 10, g);
+        broadleaf(s, QPointF(110, 140), 9, g);
     });
     add(r, "Modern-Factory-A", 340, 240, "a works with saw-tooth roofs, chimneys and loading yard", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF b(6, 6, sz.width() - 20, sz.height() - 20);

@@ -116,8 +116,8 @@ void hill(Sprite& s, Rng& g, QSize size, bool jagged)
     std::vector<Bump> bumps;
     const int n = jagged ? 7 : 4;
     for (int i = 0; i < n; ++i)
-        bumps.push_back({cx + g.range(-cx * 0.35, cx * 0.35), cy + g.range(-cy * 0.3, cy * 0.3), cx * g.range(0.35, 0.6),
-                         cy * g.range(0.35, 0.6), g.range(0.6, 1.0)});
+        bumps.push_back({cx + g.range(-cx * 0.25, cx * 0.25), cy + g.range(-cy * 0.22, cy * 0.22), cx * g.range(0.3, 0.5),
+                         cy * g.range(0.3, 0.5), g.range(0.6, 1.0)});
     auto height = [&](double x, double y) {
         double e = 0;
         for (const Bump& b : bumps) {
@@ -135,9 +135,9 @@ void hill(Sprite& s, Rng& g, QSize size, bool jagged)
     };
     QImage& img = s.color();
     std::vector<float>& hs = s.heights();
-    const double amp = jagged ? 70 : 40;
-    const QColor low = jagged ? QColor(132, 128, 112) : QColor(118, 160, 78);
-    const QColor high = jagged ? QColor(176, 170, 156) : QColor(150, 180, 96);
+    const double amp = jagged ? 70 : 90;
+    const QColor low = jagged ? QColor(132, 128, 112) : QColor(104, 140, 66);
+    const QColor high = jagged ? QColor(176, 170, 156) : QColor(170, 184, 104);
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -150,6 +150,8 @@ void hill(Sprite& s, Rng& g, QSize size, bool jagged)
             const double dot = (gx * 0.503 + gy * 0.503 + 0.704) / len;  // light from the upper left
             const double k = std::clamp(0.55 + 0.45 * dot / 0.704, 0.4, 1.35);
             QColor c = mix(low, high, e);
+            if (!jagged && std::fmod(e * 6.0, 1.0) < 0.06)
+                c = shade(c, 0.86);  // faint contour lines: read as a rise, not a stain
             if (jagged && hash01(x / 2, y / 2, seed) > 0.93)
                 c = shade(c, 0.8);
             const double a = std::clamp((e - 0.03) * 8, 0.0, 1.0);

@@ -67,7 +67,7 @@ QImage splash(Rng& rng, QSize size)
 
     // The town: market at the crossing, castle on its rise, houses along the roads.
     place(p, Registry::drawByPath("resources/buildings/Market.png"), QPointF(490, 190), 0.62);
-    place(p, Registry::drawByPath("resources/buildings/Castle.png"), QPointF(250, 130), 0.48);
+    place(p, Registry::drawByPath("resources/buildings/Castle.png"), QPointF(255, 150), 0.46);
     place(p, Registry::drawByPath("resources/buildings/Cathedral.png"), QPointF(560, 330), 0.32, -90);
     const char* kinds[] = {"House-Square-Thatch", "House-L-Shaped-Ceramic", "House-Fat-L-Wood", "Shop", "House-Square-Ceramic",
                            "House-Very-Fat-L-Thatch", "Tavern", "House-L-Shaped-Wood", "Smith", "House-Fat-L-Ceramic", "Inn"};
@@ -90,15 +90,15 @@ QImage splash(Rng& rng, QSize size)
     QPainterPath east;
     east.moveTo(420, 250);
     east.cubicTo(520, 245, 600, 260, 670, 290);
-    along(east, 0.25, 0.95, 28, 5);
+    along(east, 0.3, 0.95, 30, 4);
     QPainterPath south;
     south.moveTo(420, 250);
     south.cubicTo(430, 350, 470, 450, 520, 620);
-    along(south, 0.22, 0.75, 28, 5);
+    along(south, 0.25, 0.75, 30, 4);
     QPainterPath west;
     west.moveTo(420, 250);
     west.cubicTo(280, 260, 150, 230, -20, 250);
-    along(west, 0.12, 0.45, 28, 4);
+    along(west, 0.12, 0.42, 30, 3);
 
     const QImage tree = Registry::drawByPath("resources/othermapobjects/semi-real-tree-cluster.png");
     const QImage pines = Registry::drawByPath("resources/othermapobjects/semi-real-tree-evergreen-cluster.png");

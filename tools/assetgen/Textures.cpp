@@ -6,6 +6,7 @@
 #include "Registry.h"
 #include "Sprite.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -82,10 +83,10 @@ QImage dirt(Rng& rng, int tone)
         double k = 0.84 + 0.32 * n;
         k *= 0.93 + 0.14 * hash01(x, y, s);
         const TileVoronoi::Hit p = pebbles.at(u, v);
-        const double r = 0.008 + 0.01 * hash01(p.index, 1, s);
-        if (hash01(p.index, 2, s) < 0.55 && p.d1 < r) {
+        const double r = 0.004 + 0.006 * hash01(p.index, 1, s);
+        if (hash01(p.index, 2, s) < 0.4 && p.d1 < r) {
             const double lit = -(p.dx + p.dy) / (p.d1 + 1e-9) * 0.5;
-            return blend(base, QColor(176, 164, 142), 0.7, 1.0 + 0.25 * lit * (p.d1 / r));
+            return blend(base, QColor(170, 156, 130), 0.55, 1.0 + 0.25 * lit * (p.d1 / r));
         }
         return blend(base, shade(base, 0.8), std::max(0.0, 0.45 - n) * 1.5, k);
     });
@@ -175,17 +176,23 @@ QImage water(Rng& rng, int tone)
 {
     const QColor base = tone == 0 ? QColor(38, 82, 138) : tone == 2 ? QColor(118, 174, 218) : QColor(70, 126, 184);
     const TileFbm broad(3, 4, rng.next());
-    const TileFbm waves(6, 3, rng.next());
-    return tile([&](double u, double v, int, int) {
+    QImage img = tile([&](double u, double v, int, int) {
         const double n = broad.at(u, v);
-        const double w = waves.at(u * 1.0, v);
-        const double crest = std::abs(std::sin(w * 38.0));
-        double k = 0.88 + 0.24 * n;
-        QColor c = mix(base, shade(base, 0.8), std::max(0.0, 0.5 - n));
-        if (crest < 0.12)
-            c = mix(c, QColor(222, 238, 248), (0.12 - crest) * 3.2);  // glints on the ripples
-        return scaled(c, k);
+        return scaled(mix(base, shade(base, 0.78), std::max(0.0, 0.5 - n) * 1.4), 0.9 + 0.22 * n);
     });
+    // Ripples: short light arcs, each drawn again one tile over where it crosses an edge.
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 110; ++i) {
+        const double x = rng.range(0, kTile), y = rng.range(0, kTile), len = rng.range(8, 22);
+        const QColor c = withAlpha(shade(base, tone == 2 ? 1.25 : 1.55), int(rng.range(70, 150)));
+        p.setPen(QPen(c, rng.range(0.8, 1.6), Qt::SolidLine, Qt::RoundCap));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                p.drawArc(QRectF(x - len / 2 + dx * kTile, y + dy * kTile, len, len * 0.45), 30 * 16, 120 * 16);
+    }
+    return img;
 }
 
 void add(Registry& r, const QString& name, std::function<QImage(Rng&)> make)
