@@ -3,6 +3,7 @@
 #include "Rng.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace assetgen {
@@ -55,14 +56,16 @@ double TileFbm::at(double u, double v) const
 double plainNoise(double x, double y, std::uint64_t seed)
 {
     // A large period makes the repetition invisible on any single object.
-    static thread_local std::uint64_t cachedSeed = ~0ULL;
-    static thread_local std::unique_ptr<PeriodicNoise> cached;
-    if (!cached || cachedSeed != seed) {
-        cached = std::make_unique<PeriodicNoise>(256, seed);
-        cachedSeed = seed;
+    // Roofs alternate between a few seeds (one per wing) sample by sample: keep their lattices.
+    static thread_local std::map<std::uint64_t, std::unique_ptr<PeriodicNoise>> cache;
+    auto it = cache.find(seed);
+    if (it == cache.end()) {
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.emplace(seed, std::make_unique<PeriodicNoise>(256, seed)).first;
     }
-    return 0.6 * cached->at(x, y) + 0.3 * cached->at(x * 2.03 + 17.0, y * 2.03 + 5.0)
-        + 0.1 * cached->at(x * 4.1 + 3.0, y * 4.1 + 29.0);
+    const PeriodicNoise& n = *it->second;
+    return 0.6 * n.at(x, y) + 0.3 * n.at(x * 2.03 + 17.0, y * 2.03 + 5.0) + 0.1 * n.at(x * 4.1 + 3.0, y * 4.1 + 29.0);
 }
 
 TileVoronoi::TileVoronoi(int sitesPerSide, double jitter, std::uint64_t seed) : n_(sitesPerSide)

@@ -126,6 +126,14 @@ int run(const QStringList& args)
         if (only.isEmpty() || std::any_of(onlyList.begin(), onlyList.end(), [&](const QString& o) { return arts[i].path.contains(o); }))
             todo.push_back(i);
 
+    // Largest first (the splash, composed of many others, before all), so the threads finish together.
+    std::stable_sort(todo.begin(), todo.end(), [&](std::size_t a, std::size_t b) {
+        auto cost = [&](std::size_t i) {
+            return arts[i].path.contains("splash") ? 1LL << 40 : qint64(arts[i].size.width()) * arts[i].size.height();
+        };
+        return cost(a) > cost(b);
+    });
+
     // Images are independent (each seeds its own generator from its path), so they can be drawn
     // in any order on any thread and still come out byte for byte the same.
     std::atomic<std::size_t> next{0};
