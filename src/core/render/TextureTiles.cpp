@@ -24,7 +24,9 @@ QImage scaledTile(const QImage& image, int w, int h)
 {
     // A tile must have at least one pixel, also at the tiny cell sizes of a thumbnail.
     const QImage scaled = image.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return Util::toBufferedImage(scaled);
+    // Premultiplied pixels are what the raster engine fills with directly; any other format
+    // would be converted on every fill.
+    return Util::toBufferedImage(scaled).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 } // namespace
 
