@@ -492,3 +492,62 @@ TEST_F(RenderPixels, ViewportRepaintMatchesTheFullPaint)
         }
     }
 }
+
+TEST_F(RenderPixels, UnderlayOffsetFollowsTheLayout)
+{
+    auto data = std::make_unique<MapData>(4, 4, QString());
+    RenderState state = plainState();
+    state.underlay = solidTile(kRed).scaled(10, 10);
+    state.underlayXPercent = 50;
+    state.trueColumns = false; // true rows: 50 % of W = 40 is 20 pixels
+    QImage img = renderMap(*data, state, QRect(0, 0, 100, 100), 40, 40);
+    EXPECT_TRUE(pixelIs(img, 20, 5, kRed, 0));
+    EXPECT_TRUE(pixelIs(img, 19, 5, kWhite, 0));
+    state.trueColumns = true; // true columns: three quarters of that
+    img = renderMap(*data, state, QRect(0, 0, 100, 100), 40, 40);
+    EXPECT_TRUE(pixelIs(img, 15, 5, kRed, 0));
+    EXPECT_TRUE(pixelIs(img, 14, 5, kWhite, 0));
+    state.showUnderlay = false;
+    img = renderMap(*data, state, QRect(0, 0, 100, 100), 40, 40);
+    EXPECT_TRUE(pixelIs(img, 15, 5, kWhite, 0));
+}
+
+TEST_F(RenderPixels, SquareGridLinesUseTheCellHeight)
+{
+    auto data = std::make_unique<MapData>(10, 10, QString());
+    data->setIsSquareGrid(true);
+    data->setBorderColor(kBlue);
+    RenderState state;
+    state.showNotes = false;
+    state.panelSize = QSize(500, 500);
+    const QImage img = renderMap(*data, state, QRect(0, 0, 500, 500), 50, 40);
+    // Horizontal lines every 40 pixels (the margin fill later covers those below the map), vertical
+    // ones every 40 pixels too.
+    for (int y : {40, 80, 400}) {
+        const QColor c = img.pixelColor(20, y);
+        EXPECT_GT(c.blue() - c.red(), 60) << y;
+    }
+    EXPECT_TRUE(pixelIs(img, 20, 60, kWhite));
+    const QColor v = img.pixelColor(120, 20);
+    EXPECT_GT(v.blue() - v.red(), 60);
+    // Right of and below the map's extent the margin is filled with the canvas background.
+    const QSize extent = MapRenderer::mapSize(*data, state, 50, 40);
+    ASSERT_LT(extent.width(), 495);
+    EXPECT_TRUE(pixelIs(img, 495, 10, state.canvasBackground, 0));
+}
+
+TEST_F(RenderPixels, MapKeyHookDrawsBelowTheMap)
+{
+    auto data = std::make_unique<MapData>(4, 4, QString());
+    RenderState state = plainState();
+    int calls = 0;
+    state.mapKey = [&](MapData&, int, int) {
+        ++calls;
+        return MapKeyImage{solidTile(kGreen).scaled(30, 20), true};
+    };
+    const QSize extent = MapRenderer::mapSize(*data, state, 40, 40);
+    const QImage img = renderMap(*data, state, QRect(0, 0, extent.width(), extent.height() + 20), 40, 40);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pixelIs(img, 5, extent.height() + 5, kGreen, 0));
+    EXPECT_TRUE(pixelIs(img, 5, extent.height() - 5, kWhite, 0));
+}
