@@ -54,6 +54,10 @@ int main(int argc, char** argv)
             const QString cropPath = QStringLiteral("%1/city-40px-centre-gm.png").arg(out);
             Util::writePngFile(MapRenderer::renderImage(*data, gm, crop, w, h), cropPath, 72);
             std::printf("%s\n", qPrintable(cropPath));
+            // The railway and the border in the south-west, the cliff and a pond in the north-west.
+            const QRect south(0, size.height() - 1000, 1400, 1000), north(200, 0, 1400, 1000);
+            Util::writePngFile(MapRenderer::renderImage(*data, state, south, w, h), out + "/city-40px-southwest.png", 72);
+            Util::writePngFile(MapRenderer::renderImage(*data, state, north, w, h), out + "/city-40px-northwest.png", 72);
         }
     }
     return 0;
