@@ -8,33 +8,7 @@
 
 namespace mapgen {
 
-// ---- map-item drawing: the members of MapItem when they exist, the temporary stand-ins otherwise.
-// BEGIN map-item stand-in declarations (delete together with MapItemPaintStub.cpp)
-namespace render_stub {
-void paintMapItemFallback(MapItem& item, QPainter& g, bool simple, double sx, double sy, bool showLabel);
-void paintMapItemHandleFallback(MapItem& item, QPainter& g, MapData& data, bool selecting);
-} // namespace render_stub
-// END map-item stand-in declarations
-
 namespace {
-
-template <typename Item>
-void callPaintMapItem(Item& item, QPainter& g, double sx, double sy, bool showLabels)
-{
-    if constexpr (requires { item.paintMapItem(g, false, sx, sy, showLabels); })
-        item.paintMapItem(g, false, sx, sy, showLabels);
-    else
-        render_stub::paintMapItemFallback(item, g, false, sx, sy, showLabels);
-}
-
-template <typename Item>
-void callPaintMapItemHandle(Item& item, QPainter& g, MapData& data, bool selecting)
-{
-    if constexpr (requires { item.paintMapItemHandle(g, data, selecting); })
-        item.paintMapItemHandle(g, data, selecting);
-    else
-        render_stub::paintMapItemHandleFallback(item, g, data, selecting);
-}
 
 const QString kGmOnly = QStringLiteral("gm_only");
 
@@ -153,8 +127,8 @@ void LayerPainters::paintMapItems(double sx, double sy)
         const MapItemPtr item = items[i];
         if (!item || (item->isGmOnly() && !state_.gmOnly))
             continue;
-        callPaintMapItem(*item, g_, sx, sy, state_.showLabels);
-        callPaintMapItemHandle(*item, g_, data_, state_.selectingMapItem);
+        item->paintMapItem(g_, false, sx, sy, state_.showLabels);
+        item->paintMapItemHandle(g_, data_, state_.selectingMapItem);
     }
 }
 
