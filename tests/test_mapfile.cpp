@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include <csignal>
+#include <iostream>
 #include <sys/resource.h>
 
 #include "TestSupport.h"
@@ -663,6 +664,8 @@ TEST_F(MapFileTest, FailedWriteLeavesThePreviousFileIntact)
     const bool saved = MapLoadSave::save(doc, true, ui);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
+    std::cout.clear(); // output to a file may have failed meanwhile
+    std::cerr.clear();
 
     EXPECT_FALSE(saved);
     ASSERT_FALSE(ui.events.isEmpty());

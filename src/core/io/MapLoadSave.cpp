@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -963,8 +965,13 @@ void MapLoadSave::writeFile(const QString& path, const QByteArray& text)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw MapFileException(
             QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+    errno = 0;
     if (file.write(text) != text.size()) {
-        const QString error = file.errorString();
+        // The device's own text may be the generic one; the system's cause says more.
+        const int cause = errno;
+        QString error = file.errorString();
+        if (cause != 0 && error == QLatin1StringView("Unknown error"))
+            error = QString::fromLocal8Bit(std::strerror(cause));
         file.cancelWriting();
         throw MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(path, error).toStdString());
     }
