@@ -416,6 +416,26 @@ private:
             fail(badValue(name, v, "not a number"));
         }
     }
+    // A point coordinate: a real cut toward zero. Plain integers, which is what the writer
+    // writes and nearly every coordinate of a file, skip the general number reader.
+    int coordinateAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QStringView v = a.value(name);
+        const qsizetype n = v.size();
+        qsizetype i = n > 0 && v[0] == QLatin1Char('-') ? 1 : 0;
+        if (n > i && n - i <= 9) {
+            int value = 0;
+            for (; i < n; ++i) {
+                const char16_t c = v[i].unicode();
+                if (c < u'0' || c > u'9')
+                    break;
+                value = value * 10 + (c - u'0');
+            }
+            if (i == n)
+                return v[0] == QLatin1Char('-') ? -value : value;
+        }
+        return compat::jtrunc(doubleAttr(a, name));
+    }
     bool boolAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
     {
         return a.value(name).compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
@@ -525,9 +545,8 @@ private:
         while (r.readNextStartElement()) {
             if (r.name() == kPoint) {
                 const QXmlStreamAttributes a = r.attributes();
-                const double x = doubleAttr(a, QLatin1StringView("x"));
-                const double y = doubleAttr(a, QLatin1StringView("y"));
-                points.append(makePoint(compat::jtrunc(x), compat::jtrunc(y)));
+                points.append(makePoint(coordinateAttr(a, QLatin1StringView("x")),
+                    coordinateAttr(a, QLatin1StringView("y"))));
             }
             r.skipCurrentElement();
         }
