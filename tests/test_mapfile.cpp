@@ -691,3 +691,38 @@ TEST_F(MapFileTest, TextXmlCannotCarryIsRefusedOnSave)
         << ui.events[0].toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("bell.twx"))));
 }
+
+TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
+{
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"7", 7}, {"-7", -7}, {"007", 7}, {"-0", 0}, {"+7", 7}, {"7.9", 7}, {"-7.9", -7}, {"1e3", 1000},
+        {" 12 ", 12}, {"123456789", 123456789}, {"1234567890", 1234567890}, {"2147483648", 2147483647},
+        {"-99999999999", -2147483647 - 1}, {"NaN", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+                                            "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<line id-type=\"\" tags=\"\" "
+                                            "texture=\"\" color=\"0\" width=\"1.0\" creation-style=\"BASIC\" "
+                                            "style=\"SOLID\" snap-to-vertex=\"false\" hash-inverted=\"false\">\n"
+                                            "<point x=\"")
+            + c.text + "\" y=\"1\"/>\n</line>\n</townsketcher-map>\n";
+        auto loaded = MapLoadSave::loadFromBytes(bytes);
+        ASSERT_EQ(loaded->getLinesx()[0]->getPoints().size(), 1);
+        EXPECT_EQ(loaded->getLinesx()[0]->getPoints()[0]->x(), c.value);
+    }
+    for (const char* bad : {"", "-", "7-", "x7", "1,5"}) {
+        SCOPED_TRACE(bad);
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+                                            "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<contour border=\"\" "
+                                            "fill=\"\" creation-style=\"BASIC\" width=\"1.0\" opacity=\"1.0\" "
+                                            "type=\"100\" layer=\"225\" closure=\"0\" start-angle=\"0\" "
+                                            "end-angle=\"0\">\n<point x=\"1\" y=\"")
+            + bad + "\"/>\n</contour>\n</townsketcher-map>\n";
+        EXPECT_THROW(MapLoadSave::loadFromBytes(bytes), MapFileException);
+    }
+}
