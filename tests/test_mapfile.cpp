@@ -499,17 +499,17 @@ TEST_F(MapFileTest, LoadFileReportsProgressAndFailures)
     {
         ScriptedUi ui;
         ui.openChoices << fixture(QStringLiteral("valid-small.twx"));
-        ui.yesNo << false; // the fixture names no generator data: "Need Data File", then the default
+        // The fixture names no generator data: the packaged default is used without a question.
         auto doc = MapLoadSave::loadFile(ui);
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->getFilename(), fixture(QStringLiteral("valid-small.twx")));
-        const QStringList head = ui.events.mid(0, 9);
+        const QStringList head = ui.events.mid(0, 8);
         EXPECT_EQ(head, (QStringList{QStringLiteral("choose-open"),
                             QStringLiteral("progress:Loading Map:Loading initial data..."),
                             QStringLiteral("text:Loading lines..."), QStringLiteral("text:Loading text objects..."),
                             QStringLiteral("text:Loading map items..."), QStringLiteral("text:Loading contours..."),
-                            QStringLiteral("text:Loading notes..."), QStringLiteral("text:Constructing map..."),
-                            QStringLiteral("yes-no:Need Data File")}));
+                            QStringLiteral("text:Loading notes..."), QStringLiteral("text:Constructing map...")}));
+        EXPECT_FALSE(ui.events.contains(QStringLiteral("yes-no:Need Data File")));
         EXPECT_EQ(ui.events.last(), QStringLiteral("close"));
     }
     SetUp();
