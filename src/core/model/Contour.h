@@ -61,6 +61,10 @@ public:
     int getLayer() const { return layer; }
     bool isRoomOrCorridor() const { return roomOrCorridor; }
     bool isPassable() const { return passable; }
+    // The shape tool panel changes these directly; no undo entry is made for them.
+    void setLayer(int l) { layer = l; }
+    void setRoomOrCorridor(bool b) { roomOrCorridor = b; }
+    void setPassable(bool b) { passable = b; }
 
     // Trace form.
     QString toString() const;
