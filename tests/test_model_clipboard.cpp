@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "compat/Random.h"
+#include "model/GeneratorData.h"
 #include "model/MapData.h"
 
 // Readable failure messages for Qt strings.
@@ -58,12 +59,12 @@ protected:
     void SetUp() override
     {
         MapItem::resetStatics();
-        MapItem::generateDataHook = nullptr;
+        model::GeneratorData::reset();
     }
     void TearDown() override
     {
         MapItem::resetStatics();
-        MapItem::generateDataHook = nullptr;
+        model::GeneratorData::reset();
     }
     void select(int x0, int y0, int x1, int y1) { d.setMarkingPolygon(rectangle(x0, y0, x1, y1)); }
     std::string copyQuietly()
@@ -338,14 +339,10 @@ TEST_F(ClipboardTest, ClipboardOfPointlessShapesPastesInPlace)
 
 TEST_F(ClipboardTest, PastedBuildingGetsANewIdAndNote)
 {
-    int made = 0;
-    MapItem::generateDataHook = [&made](MapItem& m, MapData& doc) {
-        ++made;
-        auto note = std::make_shared<model::Note>(-1, -1, m.getShape(), m.getShape(), model::NoteDescription{});
-        doc.getNotesMap()[m.getId()] = note;
-        return note;
-    };
-    auto house = item(QStringLiteral("AA1"), QPoint(10, 10), QStringLiteral("Tavern"));
+    // The inn has staff and goods tables in the generator data, so its copy gets a note.
+    model::GeneratorData::parseFile(testsupport::fixturePath(QStringLiteral("gendata/small.xml")));
+    testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(7));
+    auto house = item(QStringLiteral("AA1"), QPoint(10, 10), QStringLiteral("Inn"));
     d.setMapItems({house});
     select(0, 0, 100, 100);
     copyQuietly();
@@ -354,9 +351,9 @@ TEST_F(ClipboardTest, PastedBuildingGetsANewIdAndNote)
     const auto copy = d.getMapItemsx()[1];
     // (2000 / 2326 * 26, 2000 / 2551 * 26) = (22.3, 20.4): "WU".
     EXPECT_EQ(copy->getId(), QStringLiteral("WU1"));
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(d.getNotesMap().size(), 1u);
     ASSERT_EQ(d.getNotesMap().count(QStringLiteral("WU1")), 1u);
-    EXPECT_EQ(d.getNotesMap().at(QStringLiteral("WU1"))->getBuildingType(), QStringLiteral("Tavern"));
+    EXPECT_EQ(d.getNotesMap().at(QStringLiteral("WU1"))->getBuildingType(), QStringLiteral("Inn"));
 }
 
 // ---------------------------------------------------------------- drawing order

@@ -183,6 +183,7 @@ public:
     int getHexHeight() const { return hexHeight; }
     void setHexHeight(int v) { hexHeight = v; }
     NotesMap& getNotesMap() { return notesMap; }
+    const NotesMap& getNotesMap() const { return notesMap; }
     void setNotesMap(const NotesMap& v) { notesMap = v; }
     QList<model::NotePtr>& getPreNotesMap() { return preNotesMap; }
     void setPreNotesMap(const QList<model::NotePtr>& v) { preNotesMap = v; }

@@ -2,11 +2,16 @@
 // One object placed on a map (building, tree, piece of wall, token): a catalogue key drawn at a
 // location, scaled by two percentages and turned by whole degrees, optionally labelled.
 #include <QColor>
+#include <QPainterPath>
 #include <QPoint>
+#include <QSize>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <set>
+
+#include "model/MapItemSetting.h"
+
+class QPainter;
 
 namespace mapgen {
 
@@ -21,13 +26,18 @@ public:
     static std::shared_ptr<MapItem> currentMapItem;
     // Which items show a handle: "All", one catalogue key, or anything else for none.
     static QString selectType;
-    // Every id given to the constructor in this process; ids are never reused.
+    // Every id given to the constructor in this process; ids are never reused. The constructor
+    // makes no note: only whoever places an item calls generateData (a hover preview must not).
     static std::set<QString> idSet;
-    // Makes the note of a newly placed item from the generator data (building notes). Unset:
-    // no note is made. Process-wide.
-    static std::function<std::shared_ptr<model::Note>(MapItem&, MapData&)> generateDataHook;
-    // Back to the start values (for tests).
+    // Back to the start values (for tests). The catalogue is not touched.
     static void resetStatics();
+
+    // The map-item catalogue (the one kept with the catalogue records).
+    static model::MapItemSetting::Table& mapItems() { return model::MapItemSetting::mapItems(); }
+
+    // Lets generated names of types without name formats fall back to the catalogue's display
+    // name. Called whenever the catalogue is read; the lookup reads the catalogue at call time.
+    static void useCatalogueNames();
 
     MapItem(const QString& shape, const QString& label, const QPoint& location, const QColor& outlineColor,
             const QColor& fillColor, int width, int height, int rotation, const QColor& labelTextColor,
@@ -38,7 +48,25 @@ public:
     // from the item's column and row band and the first counter not yet in use.
     static QString generateId(double x, double y, int mapWidth, int mapHeight);
 
-    // The item's note, stored in the document's notes map; null when none is made.
+    // Size in pixels at the current cell width (heights follow the width too). simple picks the
+    // small icon (75 pixels per cell) instead of the detailed image (300 pixels per cell).
+    virtual QSize calculateSize(bool simple) const;
+    // Outline in model units: the sized rectangle centred on the location, turned the way the
+    // item is drawn. Throws std::logic_error while the cell width is not set.
+    virtual QPainterPath getFootprint(bool simple) const;
+    // Draws the catalogue image centred on the location; sx and sy are pixels per model unit.
+    // Nothing is drawn for a key without an entry or an entry without an image, or when the
+    // painter's clip misses the item.
+    virtual void paintMapItem(QPainter& g, bool simple, double sx, double sy, bool showLabel) const;
+    // The label centred on the pixel point, on a box in the label background colour.
+    virtual void paintLabel(QPainter& g, int x, int y) const;
+    // The small selection square, drawn when the item has a note and selectType picks it, while
+    // the palette's select-map-item tool is on, or for the current item.
+    virtual void paintMapItemHandle(QPainter& g, const MapData& data, bool selectingMapItem) const;
+
+    // Makes the item's note from the generator data (a special building's tables, or people for
+    // any other building) and stores it in the document's notes map under the id; null when the
+    // item is no building. Call it when an item is placed on a map.
     virtual std::shared_ptr<model::Note> generateData(MapData& document);
 
     virtual QColor getFillColor() const { return fillColor; }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "compat/JavaString.h"
+#include "model/MapItem.h"
 #include "model/TableLoader.h"
 
 namespace mapgen::model {
@@ -167,6 +168,8 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
     Table& table = mapItems();
     if (clear)
         table.clear();
+    // Generated names of types without name formats fall back to the entries' display names.
+    MapItem::useCatalogueNames();
     const auto add = [&](const QString& key, const QString& name, const QString& tags, const QString& file,
                          const QString& attribution) {
         auto item = std::make_shared<MapItemSetting>(key, name, tags, file, kSame, QString(), attribution, QImage(),
