@@ -2,6 +2,8 @@
 // the marking polygon.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestSupport.h"
 #include "compat/Random.h"
 #include "model/MapData.h"
@@ -244,6 +246,55 @@ TEST(ModelDocument, AbsentRecordsAreRefused)
     EXPECT_THROW(d.addPointToLine(newLine(), 0, nullptr), std::invalid_argument);
     EXPECT_EQ(entries(d), 0);
     EXPECT_TRUE(d.getLinesx().isEmpty());
+}
+
+TEST(ModelDocument, EveryOperationNamesTheAbsentRecord)
+{
+    MapData d(4, 4, QString());
+    struct Case {
+        const char* message;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"No line given", [&] { d.addLine(nullptr); }},
+        {"No line given", [&] { d.addLines({newLine(), nullptr}); }},
+        {"No line given", [&] { d.removeLine(nullptr); }},
+        {"No line given", [&] { d.setLineColor(nullptr, Qt::red); }},
+        {"No line given", [&] { d.setLineSnapToVertex(nullptr, true); }},
+        {"No shape given", [&] { d.addContour(nullptr); }},
+        {"No shape given", [&] { d.addContours({nullptr}); }},
+        {"No shape given", [&] { d.removeContour(nullptr); }},
+        {"No shape given", [&] { d.setContourFill(nullptr, Fill(QColor(Qt::red))); }},
+        {"No shape given", [&] { d.setContourEndAngle(nullptr, 90); }},
+        {"No map item given", [&] { d.addMapItem(nullptr); }},
+        {"No map item given", [&] { d.addMapItems({nullptr}); }},
+        {"No map item given", [&] { d.removeMapItem(nullptr); }},
+        {"No map item given", [&] { d.setMapItemLabelBGColor(nullptr, Qt::red); }},
+        {"No map item given", [&] { d.setMapItemGMOnly(nullptr, true); }},
+        {"No map item given", [&] { d.setMapItemLocation(nullptr, QPoint(1, 1)); }},
+        {"No text given", [&] { d.addText(nullptr); }},
+        {"No text given", [&] { d.removeText(nullptr); }},
+        {"No text given", [&] { d.setTextOutlineColor(nullptr, Qt::red); }},
+        {"No text given", [&] { d.setTextLocation(nullptr, QPoint(1, 1)); }},
+    };
+    d.startLineRollup();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    d.stopLineRollup();
+    // Only the closed rollup, which collected nothing, is recorded; no list took a record.
+    ASSERT_EQ(entries(d), 1);
+    EXPECT_TRUE(std::get<QList<LinePtr>>(d.getUndoStack().getActions().first()->getObject()).isEmpty());
+    EXPECT_TRUE(d.getLinesx().isEmpty());
+    EXPECT_TRUE(d.getContoursx().isEmpty());
+    EXPECT_TRUE(d.getMapItemsx().isEmpty());
+    EXPECT_TRUE(d.getTextsx().isEmpty());
 }
 
 TEST(ModelDocument, AddingAPointRespectsTheCallersPosition)

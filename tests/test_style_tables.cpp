@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "compat/ColorText.h"
@@ -69,18 +70,18 @@ TEST_F(StyleTables, PackagedTablesRoundTrip)
     struct Case {
         const char* file;
         std::function<void(const Properties&)> read;
-        std::function<QString()> write;
+        QString (*write)();
         std::function<QString(QString)> expected;
         int count;
     };
     const std::vector<Case> cases = {
         {"city-textures.properties", [](const Properties& p) { TextureSetting::parseSettings(p, true); },
-            [] { return TextureSetting::settingsToString(); }, [](QString t) { return t; }, 17},
+            &TextureSetting::settingsToString, [](QString t) { return t; }, 17},
         {"city-textsettings.properties", [](const Properties& p) { TextSetting::parseSettings(p, true); },
-            [] { return TextSetting::settingsToString(); },
+            &TextSetting::settingsToString,
             [](QString t) { return t.replace(QStringLiteral("textsettings=\t"), QStringLiteral("textsettings=")); }, 3},
         {"city-linesettings.properties", [](const Properties& p) { LineSetting::parseSettings(p, true); },
-            [] { return LineSetting::settingsToString(); },
+            &LineSetting::settingsToString,
             [](QString t) { return t + QStringLiteral("shipping-route.texture=\n"); }, 7},
     };
     for (const Case& c : cases) {
@@ -198,6 +199,61 @@ TEST_F(StyleTables, HeaderTabsAndPrefixes)
     EXPECT_TRUE(stone->isCustomTexture());
     EXPECT_EQ(TextureSetting::settingsToString(),
         "textures=old stone\nold_stone.image=stone.png\nold_stone.color=-1\nold_stone.iscustom=true\n");
+}
+
+TEST_F(StyleTables, EveryTableSharesTheHeaderAndKeyLayout)
+{
+    // Each table: a doubled and a trailing TAB name nothing; a name with a blank reads and writes its
+    // attributes under the name with "_" (the catalogue keeps the key as it is); the write reads back.
+    struct Case {
+        const char* table;
+        QString text;
+        QString (*write)();
+        std::function<void(const QString&)> read;
+        std::function<QStringList()> keys;
+        QString written;
+    };
+    const Case cases[] = {
+        {"lines", "linesettings=main road\t\tlane\t\nmain_road.style=RAIL\nmain_road.width=5.0\nlane.style=DOTTED\n",
+            &LineSetting::settingsToString,
+            [](const QString& t) { LineSetting::parseSettings(props(t), true); },
+            [] { return LineSetting::LINE_SETTINGS().keys(); },
+            "linesettings=main road\tlane\n"
+            "main_road.tags=\nmain_road.color=-16777216\nmain_road.style=RAIL\nmain_road.width=5.0\nmain_road.texture=\n"
+            "lane.tags=\nlane.color=-16777216\nlane.style=DOTTED\nlane.width=3.0\nlane.texture=\n"},
+        {"texts", "textsettings=big title\t\tsmall\t\nbig_title.size=30.0\nbig_title.style=1\n",
+            &TextSetting::settingsToString,
+            [](const QString& t) { TextSetting::parseSettings(props(t), true); },
+            [] { return TextSetting::TEXT_SETTINGS().keys(); },
+            "textsettings=big title\tsmall\n"
+            "big_title.tags=\nbig_title.color=-16777216\nbig_title.outline-color=-16777216\nbig_title.style=1\n"
+            "big_title.size=30.0\nbig_title.outline-size=3.0\nbig_title.fontname=\n"
+            "small.tags=\nsmall.color=-16777216\nsmall.outline-color=-16777216\nsmall.style=0\n"
+            "small.size=3.0\nsmall.outline-size=3.0\nsmall.fontname=\n"},
+        {"textures", "textures=wet sand\t\tmud\t\nwet_sand.image=sand.png\nmud.image=mud.png\nmud.iscustom=true\n",
+            &TextureSetting::settingsToString,
+            [](const QString& t) { TextureSetting::parseSettings(props(t), true); },
+            [] { return TextureSetting::TEXTURES().keys(); },
+            "textures=wet sand\tmud\n"
+            "wet_sand.image=sand.png\nwet_sand.color=-16777216\nwet_sand.iscustom=false\n"
+            "mud.image=mud.png\nmud.color=-16777216\nmud.iscustom=true\n"},
+        {"map items", "mapitems=Old Well\t\tBarn\t\nOld\\ Well.name=Well\nOld\\ Well.file=w.png\nBarn.name=Barn\n",
+            &MapItemSetting::getSettingsAsString,
+            [](const QString& t) { MapItemSetting::parseSettings(props(t), QString(), true); },
+            [] { return MapItemSetting::mapItems().keys(); },
+            "mapitems=Barn\tOld Well\n"
+            "Barn.name=Barn\nBarn.tags=\nBarn.file=\nBarn.attribution=\n"
+            "Old\\ Well.name=Well\nOld\\ Well.tags=\nOld\\ Well.file=w.png\nOld\\ Well.attribution=\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        c.read(c.text);
+        EXPECT_EQ(c.keys().size(), 2);
+        const QString written = c.write();
+        EXPECT_EQ(written, c.written);
+        c.read(written);
+        EXPECT_EQ(c.write(), written);
+    }
 }
 
 TEST_F(StyleTables, WritersEscapeWhatTheReaderWouldChange)

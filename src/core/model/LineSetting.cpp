@@ -2,6 +2,7 @@
 
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
+#include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
 namespace mapgen::model {
@@ -41,15 +42,12 @@ void LineSetting::resetForTests()
 
 void LineSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const auto header = props.get(kHeader);
-    if (clear)
-        LINE_SETTINGS().clear();
-    if (!header)
+    const auto names = detail::readHeader(LINE_SETTINGS(), props, kHeader, clear);
+    if (!names)
         return;
-    for (const QString& name : header->split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-        QString prefix = name;
-        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
-        const auto attr = [&](const char* a) { return props.get(prefix + QLatin1Char('.') + QLatin1String(a)); };
+    for (const QString& name : *names) {
+        const QString prefix = detail::keyPrefix(name);
+        const auto attr = [&](const char* a) { return props.get(detail::attributeKey(prefix, a)); };
         const QString tags = attr("tags").value_or(QString());
         const QColor color = detail::readNumber<QColor>(attr("color"),
             [](const QString& t) { return compat::colorFromText(t); }, QColor(0, 0, 0),
@@ -73,18 +71,14 @@ void LineSetting::parseSettings(const compat::Properties& props, bool clear)
 QString LineSetting::settingsToString()
 {
     const Table& table = LINE_SETTINGS();
-    QString out = compat::Properties::formatLine(kHeader, table.keys().join(QLatin1Char('\t')));
+    QString out = detail::headerLine(kHeader, table.keys());
     for (const auto& [name, l] : table) {
-        QString prefix = name;
-        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
-        const auto line = [&](const char* a, const QString& v) {
-            out += compat::Properties::formatLine(prefix + QLatin1Char('.') + QLatin1String(a), v);
-        };
-        line("tags", l->getTags());
-        line("color", compat::colorToText(l->getColor()));
-        line("style", l->getStyle());
-        line("width", compat::floatToString(l->getWidth()));
-        line("texture", l->getTexture()); // none is written as an empty value
+        const QString prefix = detail::keyPrefix(name);
+        out += detail::attributeLine(prefix, "tags", l->getTags());
+        out += detail::attributeLine(prefix, "color", compat::colorToText(l->getColor()));
+        out += detail::attributeLine(prefix, "style", l->getStyle());
+        out += detail::attributeLine(prefix, "width", compat::floatToString(l->getWidth()));
+        out += detail::attributeLine(prefix, "texture", l->getTexture()); // none is written as an empty value
     }
     return out;
 }

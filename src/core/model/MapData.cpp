@@ -1,8 +1,10 @@
 #include "model/MapData.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "compat/ColorText.h"
 #include "compat/JavaMath.h"
@@ -26,6 +28,32 @@ bool sameColor(const QColor& a, const QColor& b)
         return false;
     return !a.isValid() || a.rgba() == b.rgba();
 }
+
+using Thing = model::UndoAction::Thing;
+
+// How each kind of content object is named in errors and recorded in the history.
+template <typename T>
+struct Kind;
+template <>
+struct Kind<Line> {
+    static constexpr const char* name = "line";
+    static constexpr Thing thing = Thing::LINE, group = Thing::LINE_GROUP;
+};
+template <>
+struct Kind<Contour> {
+    static constexpr const char* name = "shape";
+    static constexpr Thing thing = Thing::CONTOUR, group = Thing::CONTOUR_GROUP;
+};
+template <>
+struct Kind<MapItem> {
+    static constexpr const char* name = "map item";
+    static constexpr Thing thing = Thing::MAPITEM, group = Thing::MAPITEM_GROUP;
+};
+template <>
+struct Kind<Text> {
+    static constexpr const char* name = "text";
+    static constexpr Thing thing = Thing::TEXT;
+};
 
 template <typename T>
 void requireObject(const std::shared_ptr<T>& p, const char* what)
@@ -156,103 +184,48 @@ void MapData::record(Action action, Thing thing, UndoValue object, UndoValue old
 
 // ---------------------------------------------------------------- content
 
-void MapData::addLine(LinePtr line)
+template <typename T>
+void MapData::addObject(QList<std::shared_ptr<T>>& list, Rollup<T>* rollup, const std::shared_ptr<T>& object)
 {
-    requireObject(line, "line");
-    lines.append(line);
-    if (rollupLines)
-        rollupLines->append(line);
+    requireObject(object, Kind<T>::name);
+    list.append(object);
+    if (rollup && *rollup)
+        (*rollup)->append(object);
     else
-        record(std::make_shared<UndoAction>(Action::ADD, Thing::LINE, line));
+        record(std::make_shared<UndoAction>(Action::ADD, Kind<T>::thing, object));
 }
 
-void MapData::addLines(const QList<LinePtr>& list)
+template <typename T>
+void MapData::addObjects(QList<std::shared_ptr<T>>& list, Rollup<T>& rollup, const QList<std::shared_ptr<T>>& objects)
 {
-    for (const auto& l : list)
-        requireObject(l, "line");
-    lines.append(list);
-    if (rollupLines)
-        rollupLines->append(list);
+    for (const auto& o : objects)
+        requireObject(o, Kind<T>::name);
+    list.append(objects);
+    if (rollup)
+        rollup->append(objects);
     else
-        record(std::make_shared<UndoAction>(Action::ADD, Thing::LINE_GROUP, list));
+        record(std::make_shared<UndoAction>(Action::ADD, Kind<T>::group, objects));
 }
 
-void MapData::addContour(ContourPtr shape)
+template <typename T>
+void MapData::removeObject(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& object)
 {
-    requireObject(shape, "shape");
-    contours.append(shape);
-    if (rollupContours)
-        rollupContours->append(shape);
-    else
-        record(std::make_shared<UndoAction>(Action::ADD, Thing::CONTOUR, shape));
+    requireObject(object, Kind<T>::name);
+    list.removeOne(object);
+    record(std::make_shared<UndoAction>(Action::REMOVE, Kind<T>::thing, object));
 }
 
-void MapData::addContours(const QList<ContourPtr>& list)
-{
-    for (const auto& c : list)
-        requireObject(c, "shape");
-    contours.append(list);
-    if (rollupContours)
-        rollupContours->append(list);
-    else
-        record(std::make_shared<UndoAction>(Action::ADD, Thing::CONTOUR_GROUP, list));
-}
-
-void MapData::addMapItem(MapItemPtr item)
-{
-    requireObject(item, "map item");
-    mapItems.append(item);
-    if (rollupMapItems)
-        rollupMapItems->append(item);
-    else
-        record(std::make_shared<UndoAction>(Action::ADD, Thing::MAPITEM, item));
-}
-
-void MapData::addMapItems(const QList<MapItemPtr>& list)
-{
-    for (const auto& m : list)
-        requireObject(m, "map item");
-    mapItems.append(list);
-    if (rollupMapItems)
-        rollupMapItems->append(list);
-    else
-        record(std::make_shared<UndoAction>(Action::ADD, Thing::MAPITEM_GROUP, list));
-}
-
-void MapData::addText(TextPtr text)
-{
-    requireObject(text, "text");
-    texts.append(text);
-    record(std::make_shared<UndoAction>(Action::ADD, Thing::TEXT, text));
-}
-
-void MapData::removeLine(LinePtr line)
-{
-    requireObject(line, "line");
-    lines.removeOne(line);
-    record(std::make_shared<UndoAction>(Action::REMOVE, Thing::LINE, line));
-}
-
-void MapData::removeContour(ContourPtr shape)
-{
-    requireObject(shape, "shape");
-    contours.removeOne(shape);
-    record(std::make_shared<UndoAction>(Action::REMOVE, Thing::CONTOUR, shape));
-}
-
-void MapData::removeMapItem(MapItemPtr item)
-{
-    requireObject(item, "map item");
-    mapItems.removeOne(item);
-    record(std::make_shared<UndoAction>(Action::REMOVE, Thing::MAPITEM, item));
-}
-
-void MapData::removeText(TextPtr text)
-{
-    requireObject(text, "text");
-    texts.removeOne(text);
-    record(std::make_shared<UndoAction>(Action::REMOVE, Thing::TEXT, text));
-}
+void MapData::addLine(LinePtr line) { addObject(lines, &rollupLines, line); }
+void MapData::addLines(const QList<LinePtr>& list) { addObjects(lines, rollupLines, list); }
+void MapData::addContour(ContourPtr shape) { addObject(contours, &rollupContours, shape); }
+void MapData::addContours(const QList<ContourPtr>& list) { addObjects(contours, rollupContours, list); }
+void MapData::addMapItem(MapItemPtr item) { addObject(mapItems, &rollupMapItems, item); }
+void MapData::addMapItems(const QList<MapItemPtr>& list) { addObjects(mapItems, rollupMapItems, list); }
+void MapData::addText(TextPtr text) { addObject<Text>(texts, nullptr, text); } // labels have no rollup
+void MapData::removeLine(LinePtr line) { removeObject(lines, line); }
+void MapData::removeContour(ContourPtr shape) { removeObject(contours, shape); }
+void MapData::removeMapItem(MapItemPtr item) { removeObject(mapItems, item); }
+void MapData::removeText(TextPtr text) { removeObject(texts, text); }
 
 void MapData::addPointToLine(LinePtr line, int index, Point point)
 {
@@ -297,182 +270,143 @@ void MapData::removePointToContour(ContourPtr shape, Point point)
 
 // ---------------------------------------------------------------- property setters
 
+template <typename T, typename Get, typename Set, typename V>
+void MapData::setProperty(const std::shared_ptr<T>& object, Action action, Get get, Set set, const V& value)
+{
+    requireObject(object, Kind<T>::name);
+    record(action, Kind<T>::thing, object, std::invoke(get, *object), value);
+    std::invoke(set, *object, value);
+}
+
+template <typename T, typename Get, typename Set>
+void MapData::setColorProperty(const std::shared_ptr<T>& object, Action action, Get get, Set set, const QColor& color)
+{
+    requireObject(object, Kind<T>::name);
+    if (sameColor(color, std::invoke(get, *object)))
+        return;
+    setProperty(object, action, get, set, color);
+}
+
 void MapData::setLineColor(LinePtr line, const QColor& color)
 {
-    requireObject(line, "line");
-    if (sameColor(color, line->getColor()))
-        return;
-    record(Action::MODIFY_COLOR, Thing::LINE, line, line->getColor(), color);
-    line->setColorx(color);
+    setColorProperty(line, Action::MODIFY_COLOR, &Line::getColor, &Line::setColorx, color);
 }
 
 void MapData::setLineWidth(LinePtr line, double width)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_WIDTH, Thing::LINE, line, line->getWidth(), width);
-    line->setWidthx(width);
+    setProperty(line, Action::MODIFY_WIDTH, &Line::getWidth, &Line::setWidthx, width);
 }
 
 void MapData::setLineStyle(LinePtr line, Line::Style style)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_STYLE, Thing::LINE, line, line->getStyle(), style);
-    line->setStylex(style);
+    setProperty(line, Action::MODIFY_STYLE, &Line::getStyle, &Line::setStylex, style);
 }
 
 void MapData::setLineTags(LinePtr line, const QString& tags)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_TAGS, Thing::LINE, line, line->getTags(), tags);
-    line->setTagsx(tags);
+    setProperty(line, Action::MODIFY_TAGS, &Line::getTags, &Line::setTagsx, tags);
 }
 
 void MapData::setLineTexture(LinePtr line, const QString& texture)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_TEXTURE, Thing::LINE, line, line->getTexture(), texture);
-    line->setTexturex(texture);
+    setProperty(line, Action::MODIFY_TEXTURE, &Line::getTexture, &Line::setTexturex, texture);
 }
 
 void MapData::setLineIdType(LinePtr line, const QString& idtype)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_ID_TYPE, Thing::LINE, line, line->getIdtype(), idtype);
-    line->setIdtypex(idtype);
+    setProperty(line, Action::MODIFY_ID_TYPE, &Line::getIdtype, &Line::setIdtypex, idtype);
 }
 
 void MapData::setLineHashInvert(LinePtr line, bool inverted)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_HASH_INVERT, Thing::LINE, line, line->isHashInverted(), inverted);
-    line->setHashInvertedx(inverted);
+    setProperty(line, Action::MODIFY_HASH_INVERT, &Line::isHashInverted, &Line::setHashInvertedx, inverted);
 }
 
 void MapData::setLineSnapToVertex(LinePtr line, bool snap)
 {
-    requireObject(line, "line");
-    record(Action::MODIFY_SNAP, Thing::LINE, line, line->isSnapToVertex(), snap);
-    line->setSnapToVertexx(snap);
+    setProperty(line, Action::MODIFY_SNAP, &Line::isSnapToVertex, &Line::setSnapToVertexx, snap);
 }
 
 void MapData::setContourFill(ContourPtr shape, const Fill& fill)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_FILL, Thing::CONTOUR, shape, shape->getFill(), fill);
-    shape->setFillx(fill);
+    setProperty(shape, Action::MODIFY_FILL, &Contour::getFill, &Contour::setFillx, fill);
 }
 
 void MapData::setContourBorder(ContourPtr shape, const Fill& border)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_BORDER, Thing::CONTOUR, shape, shape->getBorder(), border);
-    shape->setBorderx(border);
+    setProperty(shape, Action::MODIFY_BORDER, &Contour::getBorder, &Contour::setBorderx, border);
 }
 
 void MapData::setContourOpacity(ContourPtr shape, double opacity)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_OPACITY, Thing::CONTOUR, shape, shape->getOpacity(), opacity);
-    shape->setOpacityx(opacity);
+    setProperty(shape, Action::MODIFY_OPACITY, &Contour::getOpacity, &Contour::setOpacityx, opacity);
 }
 
 void MapData::setContourWidth(ContourPtr shape, double width)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_WIDTH, Thing::CONTOUR, shape, shape->getWidth(), width);
-    shape->setWidthx(width);
+    setProperty(shape, Action::MODIFY_WIDTH, &Contour::getWidth, &Contour::setWidthx, width);
 }
 
 void MapData::setContourClosure(ContourPtr shape, int closure)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_CLOSURE, Thing::CONTOUR, shape, shape->getClosure(), closure);
-    shape->setClosurex(closure);
+    setProperty(shape, Action::MODIFY_CLOSURE, &Contour::getClosure, &Contour::setClosurex, closure);
 }
 
 void MapData::setContourStartAngle(ContourPtr shape, int angle)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_START_ANGLE, Thing::CONTOUR, shape, shape->getStartangle(), angle);
-    shape->setStartanglex(angle);
+    setProperty(shape, Action::MODIFY_START_ANGLE, &Contour::getStartangle, &Contour::setStartanglex, angle);
 }
 
 void MapData::setContourEndAngle(ContourPtr shape, int extent)
 {
-    requireObject(shape, "shape");
-    record(Action::MODIFY_END_ANGLE, Thing::CONTOUR, shape, shape->getEndangle(), extent);
-    shape->setEndanglex(extent);
+    setProperty(shape, Action::MODIFY_END_ANGLE, &Contour::getEndangle, &Contour::setEndanglex, extent);
 }
 
 void MapData::setMapItemFillColor(MapItemPtr item, const QColor& color)
 {
-    requireObject(item, "map item");
-    if (sameColor(color, item->getFillColor()))
-        return;
-    record(Action::MODIFY_COLOR, Thing::MAPITEM, item, item->getFillColor(), color);
-    item->setFillColorx(color);
+    setColorProperty(item, Action::MODIFY_COLOR, &MapItem::getFillColor, &MapItem::setFillColorx, color);
 }
 
 void MapData::setMapItemOutlineColor(MapItemPtr item, const QColor& color)
 {
-    requireObject(item, "map item");
-    if (sameColor(color, item->getOutlineColor()))
-        return;
-    record(Action::MODIFY_OUTLINE_COLOR, Thing::MAPITEM, item, item->getOutlineColor(), color);
-    item->setOutlineColorx(color);
+    setColorProperty(item, Action::MODIFY_OUTLINE_COLOR, &MapItem::getOutlineColor, &MapItem::setOutlineColorx, color);
 }
 
 void MapData::setMapItemLabelTextColor(MapItemPtr item, const QColor& color)
 {
-    requireObject(item, "map item");
-    if (sameColor(color, item->getLabelTextColor()))
-        return;
-    record(Action::MODIFY_LABEL_TEXT_COLOR, Thing::MAPITEM, item, item->getLabelTextColor(), color);
-    item->setLabelTextColorx(color);
+    setColorProperty(item, Action::MODIFY_LABEL_TEXT_COLOR, &MapItem::getLabelTextColor,
+                     &MapItem::setLabelTextColorx, color);
 }
 
 void MapData::setMapItemLabelBGColor(MapItemPtr item, const QColor& color)
 {
-    requireObject(item, "map item");
-    if (sameColor(color, item->getLabelBGColor()))
-        return;
-    record(Action::MODIFY_LABEL_BG_COLOR, Thing::MAPITEM, item, item->getLabelBGColor(), color);
-    item->setLabelBGColorx(color);
+    setColorProperty(item, Action::MODIFY_LABEL_BG_COLOR, &MapItem::getLabelBGColor, &MapItem::setLabelBGColorx,
+                     color);
 }
 
 void MapData::setMapItemLabel(MapItemPtr item, const QString& label)
 {
-    requireObject(item, "map item");
-    record(Action::MODIFY_LABEL, Thing::MAPITEM, item, item->getLabel(), label);
-    item->setLabelx(label);
+    setProperty(item, Action::MODIFY_LABEL, &MapItem::getLabel, &MapItem::setLabelx, label);
 }
 
 void MapData::setMapItemWidth(MapItemPtr item, int percent)
 {
-    requireObject(item, "map item");
-    record(Action::MODIFY_WIDTH, Thing::MAPITEM, item, item->getWidth(), percent);
-    item->setWidthx(percent);
+    setProperty(item, Action::MODIFY_WIDTH, &MapItem::getWidth, &MapItem::setWidthx, percent);
 }
 
 void MapData::setMapItemHeight(MapItemPtr item, int percent)
 {
-    requireObject(item, "map item");
-    record(Action::MODIFY_HEIGHT, Thing::MAPITEM, item, item->getHeight(), percent);
-    item->setHeightx(percent);
+    setProperty(item, Action::MODIFY_HEIGHT, &MapItem::getHeight, &MapItem::setHeightx, percent);
 }
 
 void MapData::setMapItemRotation(MapItemPtr item, int degrees)
 {
-    requireObject(item, "map item");
-    record(Action::MODIFY_ROTATION, Thing::MAPITEM, item, item->getRotation(), degrees);
-    item->setRotationx(degrees);
+    setProperty(item, Action::MODIFY_ROTATION, &MapItem::getRotation, &MapItem::setRotationx, degrees);
 }
 
 void MapData::setMapItemGMOnly(MapItemPtr item, bool gmOnly)
 {
-    requireObject(item, "map item");
-    record(Action::MODIFY_GMONLY, Thing::MAPITEM, item, item->isGmOnly(), gmOnly);
-    item->setGmOnlyx(gmOnly);
+    setProperty(item, Action::MODIFY_GMONLY, &MapItem::isGmOnly, &MapItem::setGmOnlyx, gmOnly);
 }
 
 void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
@@ -495,76 +429,53 @@ void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
 
 void MapData::setTextColor(TextPtr text, const QColor& color)
 {
-    requireObject(text, "text");
-    if (sameColor(color, text->getColor()))
-        return;
-    record(Action::MODIFY_COLOR, Thing::TEXT, text, text->getColor(), color);
-    text->setColorx(color);
+    setColorProperty(text, Action::MODIFY_COLOR, &Text::getColor, &Text::setColorx, color);
 }
 
 void MapData::setTextOutlineColor(TextPtr text, const QColor& color)
 {
-    requireObject(text, "text");
-    if (sameColor(color, text->getOutlineColor()))
-        return;
-    record(Action::MODIFY_OUTLINE_COLOR, Thing::TEXT, text, text->getOutlineColor(), color);
-    text->setOutlineColorx(color);
+    setColorProperty(text, Action::MODIFY_OUTLINE_COLOR, &Text::getOutlineColor, &Text::setOutlineColorx, color);
 }
 
 void MapData::setTextOutlineSize(TextPtr text, float size)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_OUTLINE_SIZE, Thing::TEXT, text, text->getOutlineSize(), size);
-    text->setOutlineSizex(size);
+    setProperty(text, Action::MODIFY_OUTLINE_SIZE, &Text::getOutlineSize, &Text::setOutlineSizex, size);
 }
 
 void MapData::setTextFontName(TextPtr text, const QString& name)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_FONT, Thing::TEXT, text, text->getFontName(), name);
-    text->setFontNamex(name);
+    setProperty(text, Action::MODIFY_FONT, &Text::getFontName, &Text::setFontNamex, name);
 }
 
 void MapData::setTextFontSize(TextPtr text, float size)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_SIZE, Thing::TEXT, text, text->getFontSize(), size);
-    text->setFontSizex(size);
+    setProperty(text, Action::MODIFY_SIZE, &Text::getFontSize, &Text::setFontSizex, size);
 }
 
 void MapData::setTextFontStyle(TextPtr text, int style)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_STYLE, Thing::TEXT, text, text->getFontStyle(), style);
-    text->setFontStylex(style);
+    setProperty(text, Action::MODIFY_STYLE, &Text::getFontStyle, &Text::setFontStylex, style);
 }
 
 void MapData::setTextTags(TextPtr text, const QString& tags)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_TAGS, Thing::TEXT, text, text->getTags(), tags);
-    text->setTagsx(tags);
+    setProperty(text, Action::MODIFY_TAGS, &Text::getTags, &Text::setTagsx, tags);
 }
 
 void MapData::setTextText(TextPtr text, const QString& value)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_TEXT, Thing::TEXT, text, text->getText(), value);
-    text->setTextx(value);
+    setProperty(text, Action::MODIFY_TEXT, &Text::getText, &Text::setTextx, value);
 }
 
 void MapData::setTextLocation(TextPtr text, const QPoint& location)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_LOCATION, Thing::TEXT, text, text->getLocation(), location);
-    text->setLocationx(location.x(), location.y());
+    setProperty(text, Action::MODIFY_LOCATION, &Text::getLocation,
+                [](Text& t, const QPoint& p) { t.setLocationx(p.x(), p.y()); }, location);
 }
 
 void MapData::setTextRotation(TextPtr text, double degrees)
 {
-    requireObject(text, "text");
-    record(Action::MODIFY_ROTATION, Thing::TEXT, text, text->getRotation(), degrees);
-    text->setRotationx(degrees);
+    setProperty(text, Action::MODIFY_ROTATION, &Text::getRotation, &Text::setRotationx, degrees);
 }
 
 // ---------------------------------------------------------------- undo and redo
@@ -600,46 +511,36 @@ void MapData::stopActionGroup()
     undoActionGroup.reset();
 }
 
-void MapData::startLineRollup()
+template <typename T>
+void MapData::stopRollup(Rollup<T>& rollup)
 {
-    rollupLines.emplace();
-}
-
-void MapData::stopLineRollup()
-{
-    if (!rollupLines)
+    if (!rollup)
         return;
-    const QList<LinePtr> collected = *rollupLines;
-    rollupLines.reset();
-    record(std::make_shared<UndoAction>(Action::ADD, Thing::LINE_GROUP, collected));
+    const QList<std::shared_ptr<T>> collected = *rollup;
+    rollup.reset();
+    record(std::make_shared<UndoAction>(Action::ADD, Kind<T>::group, collected));
 }
 
-void MapData::startContourRollup()
-{
-    rollupContours.emplace();
-}
+void MapData::startLineRollup() { rollupLines.emplace(); }
+void MapData::stopLineRollup() { stopRollup(rollupLines); }
+void MapData::startContourRollup() { rollupContours.emplace(); }
+void MapData::stopContourRollup() { stopRollup(rollupContours); }
+void MapData::startMapItemRollup() { rollupMapItems.emplace(); }
+void MapData::stopMapItemRollup() { stopRollup(rollupMapItems); }
 
-void MapData::stopContourRollup()
+template <typename F>
+void MapData::withContentList(Thing thing, F&& f)
 {
-    if (!rollupContours)
-        return;
-    const QList<ContourPtr> collected = *rollupContours;
-    rollupContours.reset();
-    record(std::make_shared<UndoAction>(Action::ADD, Thing::CONTOUR_GROUP, collected));
-}
-
-void MapData::startMapItemRollup()
-{
-    rollupMapItems.emplace();
-}
-
-void MapData::stopMapItemRollup()
-{
-    if (!rollupMapItems)
-        return;
-    const QList<MapItemPtr> collected = *rollupMapItems;
-    rollupMapItems.reset();
-    record(std::make_shared<UndoAction>(Action::ADD, Thing::MAPITEM_GROUP, collected));
+    switch (thing) {
+    case Thing::LINE: f(lines, std::false_type{}); break;
+    case Thing::LINE_GROUP: f(lines, std::true_type{}); break;
+    case Thing::CONTOUR: f(contours, std::false_type{}); break;
+    case Thing::CONTOUR_GROUP: f(contours, std::true_type{}); break;
+    case Thing::MAPITEM: f(mapItems, std::false_type{}); break;
+    case Thing::MAPITEM_GROUP: f(mapItems, std::true_type{}); break;
+    case Thing::TEXT: f(texts, std::false_type{}); break;
+    default: break;
+    }
 }
 
 void MapData::replay(const UndoActionPtr& entry, bool backwards)
@@ -662,44 +563,18 @@ void MapData::replay(const UndoActionPtr& entry, bool backwards)
     const Action action = entry->getAction();
     const Thing thing = entry->getThing();
 
-    // Appends (present) or removes (absent) the entry's object in its content list.
+    // Appends (present) or removes (absent) the entry's object, or each object of a group, in its content list.
     auto place = [&](bool present) {
-        switch (thing) {
-        case Thing::LINE: {
-            const auto& o = undoValueAs<LinePtr>(object);
-            present ? lines.append(o) : (void)lines.removeOne(o);
-            break;
-        }
-        case Thing::CONTOUR: {
-            const auto& o = undoValueAs<ContourPtr>(object);
-            present ? contours.append(o) : (void)contours.removeOne(o);
-            break;
-        }
-        case Thing::MAPITEM: {
-            const auto& o = undoValueAs<MapItemPtr>(object);
-            present ? mapItems.append(o) : (void)mapItems.removeOne(o);
-            break;
-        }
-        case Thing::TEXT: {
-            const auto& o = undoValueAs<TextPtr>(object);
-            present ? texts.append(o) : (void)texts.removeOne(o);
-            break;
-        }
-        case Thing::LINE_GROUP:
-            for (const auto& o : undoValueAs<QList<LinePtr>>(object))
-                present ? lines.append(o) : (void)lines.removeOne(o);
-            break;
-        case Thing::CONTOUR_GROUP:
-            for (const auto& o : undoValueAs<QList<ContourPtr>>(object))
-                present ? contours.append(o) : (void)contours.removeOne(o);
-            break;
-        case Thing::MAPITEM_GROUP:
-            for (const auto& o : undoValueAs<QList<MapItemPtr>>(object))
-                present ? mapItems.append(o) : (void)mapItems.removeOne(o);
-            break;
-        default:
-            break;
-        }
+        withContentList(thing, [&](auto& list, auto group) {
+            using Ptr = typename std::decay_t<decltype(list)>::value_type;
+            auto apply = [&](const Ptr& o) { present ? list.append(o) : (void)list.removeOne(o); };
+            if constexpr (group) {
+                for (const auto& o : undoValueAs<QList<Ptr>>(object))
+                    apply(o);
+            } else {
+                apply(undoValueAs<Ptr>(object));
+            }
+        });
     };
 
     // A line point goes back at its recorded index, kept inside the list; a point whose index
@@ -782,22 +657,12 @@ void MapData::replay(const UndoActionPtr& entry, bool backwards)
         }
     case Action::REORDER: {
         const int index = indexValue(backwards ? entry->getModifier1() : entry->getModifier2());
-        switch (thing) {
-        case Thing::LINE:
-            putAt(lines, undoValueAs<LinePtr>(object), index);
-            return;
-        case Thing::CONTOUR:
-            putAt(contours, undoValueAs<ContourPtr>(object), index);
-            return;
-        case Thing::MAPITEM:
-            putAt(mapItems, undoValueAs<MapItemPtr>(object), index);
-            return;
-        case Thing::TEXT:
-            putAt(texts, undoValueAs<TextPtr>(object), index);
-            return;
-        default:
-            return;
-        }
+        withContentList(thing, [&](auto& list, auto group) {
+            using Ptr = typename std::decay_t<decltype(list)>::value_type;
+            if constexpr (!group)
+                putAt(list, undoValueAs<Ptr>(object), index);
+        });
+        return;
     }
     case Action::MODIFY:
     case Action::MODIFY_SHOW_ROOFLINE:

@@ -281,6 +281,27 @@ private:
     void record(const model::UndoActionPtr& entry);
     void record(Action action, Thing thing, model::UndoValue object, model::UndoValue oldValue = {},
                 model::UndoValue newValue = {}, model::UndoValue parent = {});
+    template <typename T>
+    using Rollup = std::optional<QList<std::shared_ptr<T>>>;
+    // One object or a list of them joins its content list and an open rollup, or records one entry.
+    template <typename T>
+    void addObject(QList<std::shared_ptr<T>>& list, Rollup<T>* rollup, const std::shared_ptr<T>& object);
+    template <typename T>
+    void addObjects(QList<std::shared_ptr<T>>& list, Rollup<T>& rollup, const QList<std::shared_ptr<T>>& objects);
+    template <typename T>
+    void removeObject(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& object);
+    template <typename T>
+    void stopRollup(Rollup<T>& rollup);
+    // Records the old and the new value of one property, then sets it.
+    template <typename T, typename Get, typename Set, typename V>
+    void setProperty(const std::shared_ptr<T>& object, Action action, Get get, Set set, const V& value);
+    // The same for a colour; an equal colour records and changes nothing.
+    template <typename T, typename Get, typename Set>
+    void setColorProperty(const std::shared_ptr<T>& object, Action action, Get get, Set set, const QColor& color);
+    // Calls f(list, group) with the content list of a kind of entry object; group (std::true_type or
+    // std::false_type): the entry holds a list of them. Other kinds call nothing.
+    template <typename F>
+    void withContentList(Thing thing, F&& f);
     void replay(const model::UndoActionPtr& entry, bool backwards);
     void replayModify(const model::UndoAction& entry, const model::UndoValue& value, bool backwards);
     template <typename T>
@@ -333,9 +354,9 @@ private:
     std::optional<QList<ClipboardObject>> clipboard;
     bool clipboardWasCut = false;
     model::UndoStack undoStack;
-    std::optional<QList<LinePtr>> rollupLines;
-    std::optional<QList<ContourPtr>> rollupContours;
-    std::optional<QList<MapItemPtr>> rollupMapItems;
+    Rollup<Line> rollupLines;
+    Rollup<Contour> rollupContours;
+    Rollup<MapItem> rollupMapItems;
 };
 
 } // namespace mapgen

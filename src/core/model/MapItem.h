@@ -56,7 +56,8 @@ public:
     virtual QPainterPath getFootprint(bool simple) const;
     // Draws the catalogue image centred on the location; sx and sy are pixels per model unit.
     // Nothing is drawn for a key without an entry or an entry without an image, or when the
-    // painter's clip misses the item.
+    // painter's clip misses the item. Leaves the painter's pen in the fill colour (and in the label
+    // text colour after a label).
     virtual void paintMapItem(QPainter& g, bool simple, double sx, double sy, bool showLabel) const;
     // The label centred on the pixel point, on a box in the label background colour.
     virtual void paintLabel(QPainter& g, int x, int y) const;

@@ -7,6 +7,7 @@
 
 #include "compat/JavaString.h"
 #include "model/MapItem.h"
+#include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
 namespace mapgen::model {
@@ -166,10 +167,9 @@ void MapItemSetting::resetForTests()
 void MapItemSetting::parseSettings(const compat::Properties& props, const QString& imageFolder, bool clear)
 {
     Table& table = mapItems();
-    if (clear)
-        table.clear();
     // Generated names of types without name formats fall back to the entries' display names.
     MapItem::useCatalogueNames();
+    const auto keys = detail::readHeader(table, props, kHeader, clear);
     const auto add = [&](const QString& key, const QString& name, const QString& tags, const QString& file,
                          const QString& attribution) {
         auto item = std::make_shared<MapItemSetting>(key, name, tags, file, kSame, QString(), attribution, QImage(),
@@ -177,14 +177,12 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
         item->setImageFolder(imageFolder);
         table.put(key, std::move(item));
     };
-    if (const auto header = props.get(kHeader)) {
-        // An empty piece (a doubled or trailing TAB) names no entry.
-        for (const QString& key : header->split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-            const auto attr = [&](const char* a) {
-                return props.value(key + QLatin1Char('.') + QLatin1String(a));
-            };
-            add(key, attr("name"), props.get(key + QStringLiteral(".tags")).value_or(QStringLiteral("")), attr("file"),
-                attr("attribution"));
+    if (keys) {
+        // The key itself is the prefix; unlike the style tables, blanks stay.
+        for (const QString& key : *keys) {
+            const auto attr = [&](const char* a) { return props.value(detail::attributeKey(key, a)); };
+            add(key, attr("name"), props.get(detail::attributeKey(key, "tags")).value_or(QStringLiteral("")),
+                attr("file"), attr("attribution"));
         }
         return;
     }
@@ -203,12 +201,12 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
 QString MapItemSetting::getSettingsAsString()
 {
     const Table& table = mapItems();
-    QString out = compat::Properties::formatLine(kHeader, table.keys().join(QLatin1Char('\t')));
+    QString out = detail::headerLine(kHeader, table.keys());
     for (const auto& [key, item] : table) {
-        out += compat::Properties::formatLine(key + QStringLiteral(".name"), item->getName());
-        out += compat::Properties::formatLine(key + QStringLiteral(".tags"), item->getTags());
-        out += compat::Properties::formatLine(key + QStringLiteral(".file"), item->getImageFileLocation());
-        out += compat::Properties::formatLine(key + QStringLiteral(".attribution"), item->getAttribution());
+        out += detail::attributeLine(key, "name", item->getName());
+        out += detail::attributeLine(key, "tags", item->getTags());
+        out += detail::attributeLine(key, "file", item->getImageFileLocation());
+        out += detail::attributeLine(key, "attribution", item->getAttribution());
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
+#include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
 namespace mapgen::model {
@@ -38,20 +39,17 @@ void TextSetting::resetForTests()
 
 void TextSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const auto header = props.get(kHeader);
-    if (clear)
-        TEXT_SETTINGS().clear();
-    if (!header)
+    const auto names = detail::readHeader(TEXT_SETTINGS(), props, kHeader, clear);
+    if (!names)
         return;
     const QColor black(0, 0, 0);
     const auto color = [](const QString& t) { return compat::colorFromText(t); };
     const auto real = [](const QString& t) { return compat::parseFloat(t); };
     const auto integer = [](const QString& t) { return compat::parseInt(t); };
-    for (const QString& name : header->split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+    for (const QString& name : *names) {
         detail::traceLine(QStringLiteral("TextSeeting parseSetting name:") + name);
-        QString prefix = name;
-        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
-        const auto attr = [&](const char* a) { return props.get(prefix + QLatin1Char('.') + QLatin1String(a)); };
+        const QString prefix = detail::keyPrefix(name);
+        const auto attr = [&](const char* a) { return props.get(detail::attributeKey(prefix, a)); };
         const QString tags = attr("tags").value_or(QString());
         const QColor c = detail::readNumber<QColor>(attr("color"), color, black,
             QStringLiteral("Error parsing color when importing text settings. String was:"));
@@ -70,21 +68,17 @@ void TextSetting::parseSettings(const compat::Properties& props, bool clear)
 QString TextSetting::settingsToString()
 {
     const Table& table = TEXT_SETTINGS();
-    QString out = compat::Properties::formatLine(kHeader, table.keys().join(QLatin1Char('\t')));
+    QString out = detail::headerLine(kHeader, table.keys());
     for (const auto& [name, t] : table) {
-        QString prefix = name;
-        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
-        const auto line = [&](const char* a, const QString& v) {
-            out += compat::Properties::formatLine(prefix + QLatin1Char('.') + QLatin1String(a), v);
-        };
+        const QString prefix = detail::keyPrefix(name);
         // An absent tag string or font name is written empty.
-        line("tags", t->getTags());
-        line("color", compat::colorToText(t->getColor()));
-        line("outline-color", compat::colorToText(t->getOutlineColor()));
-        line("style", QString::number(t->getStyle()));
-        line("size", compat::floatToString(t->getSize()));
-        line("outline-size", compat::floatToString(t->getOutlineSize()));
-        line("fontname", t->getFontFace());
+        out += detail::attributeLine(prefix, "tags", t->getTags());
+        out += detail::attributeLine(prefix, "color", compat::colorToText(t->getColor()));
+        out += detail::attributeLine(prefix, "outline-color", compat::colorToText(t->getOutlineColor()));
+        out += detail::attributeLine(prefix, "style", QString::number(t->getStyle()));
+        out += detail::attributeLine(prefix, "size", compat::floatToString(t->getSize()));
+        out += detail::attributeLine(prefix, "outline-size", compat::floatToString(t->getOutlineSize()));
+        out += detail::attributeLine(prefix, "fontname", t->getFontFace());
     }
     return out;
 }

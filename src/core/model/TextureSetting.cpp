@@ -3,6 +3,7 @@
 #include "compat/ColorText.h"
 #include "compat/JavaString.h"
 #include "compat/NumberText.h"
+#include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
 namespace mapgen::model {
@@ -47,22 +48,19 @@ void TextureSetting::resetForTests()
 
 void TextureSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const auto header = props.get(kHeader);
-    if (clear)
-        TEXTURES().clear();
-    if (!header)
+    const auto names = detail::readHeader(TEXTURES(), props, kHeader, clear);
+    if (!names)
         return;
-    for (const QString& name : header->split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-        QString prefix = name;
-        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
-        const auto colorText = props.get(prefix + QStringLiteral(".color"));
-        const QColor color = detail::readNumber<QColor>(colorText,
+    for (const QString& name : *names) {
+        const QString prefix = detail::keyPrefix(name);
+        const auto attr = [&](const char* a) { return props.get(detail::attributeKey(prefix, a)); };
+        const QColor color = detail::readNumber<QColor>(attr("color"),
             [](const QString& t) { return compat::colorFromText(t); }, QColor(0, 0, 0),
             QStringLiteral("Error parsing texture color. String was:"));
-        const auto image = props.get(prefix + QStringLiteral(".image"));
+        const auto image = attr("image");
         if (!image)
             throw SettingsException(QStringLiteral("Texture \"%1\" has no \"%2.image\" value.").arg(name, prefix).toStdString());
-        const bool custom = detail::parseBoolean(props.get(prefix + QStringLiteral(".iscustom")));
+        const bool custom = detail::parseBoolean(attr("iscustom"));
         TEXTURES().put(name, std::make_shared<TextureSetting>(name, QImage(), color, custom, *image));
     }
     detail::traceLine(QStringLiteral("#####Textures:") + QString::number(TEXTURES().size()));
@@ -71,13 +69,12 @@ void TextureSetting::parseSettings(const compat::Properties& props, bool clear)
 QString TextureSetting::settingsToString()
 {
     const Table& table = TEXTURES();
-    QString out = compat::Properties::formatLine(kHeader, table.keys().join(QLatin1Char('\t')));
+    QString out = detail::headerLine(kHeader, table.keys());
     for (const auto& [name, t] : table) {
-        QString prefix = name;
-        prefix.replace(QLatin1Char(' '), QLatin1Char('_'));
-        out += compat::Properties::formatLine(prefix + QStringLiteral(".image"), t->getFilename());
-        out += compat::Properties::formatLine(prefix + QStringLiteral(".color"), compat::colorToText(t->getFallbackColor()));
-        out += compat::Properties::formatLine(prefix + QStringLiteral(".iscustom"),
+        const QString prefix = detail::keyPrefix(name);
+        out += detail::attributeLine(prefix, "image", t->getFilename());
+        out += detail::attributeLine(prefix, "color", compat::colorToText(t->getFallbackColor()));
+        out += detail::attributeLine(prefix, "iscustom",
             t->isCustomTexture() ? QStringLiteral("true") : QStringLiteral("false"));
     }
     return out;
