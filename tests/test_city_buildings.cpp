@@ -418,3 +418,25 @@ TEST(CityBuildingRules, FootprintIsTheTurnedRectangle)
     EXPECT_NEAR(box.center().x(), 100, 1e-9);
     EXPECT_NEAR(box.center().y(), 200, 1e-9);
 }
+
+TEST_F(CityBuildings, IdSearchFromTheLastCounterMatchesTheFullSearch)
+{
+    testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(17));
+    auto data = townMap();
+    RecordingReporter reporter;
+    CityGenContext ctx(data, reporter);
+    BuildingGenerator gen(ctx);
+    auto placement = gen.makePlacement(kCenter);
+    gen.placeBuildings(0, placement, 100, 100, 200, QStringLiteral("House-Square-Wood"), true, true, false, false, -1);
+    ASSERT_GT(data->getMapItemsx().size(), 50);
+    // Rejected trials used up ids as well: the counters are far from 1.
+    ASSERT_GT(MapItem::idSet.size(), data->getMapItemsx().size());
+    const QRect map = data->getMapSize();
+    for (const auto& item : data->getMapItemsx()) {
+        const QPointF at = item->getLocation();
+        EXPECT_EQ(placement.nextId(at.x(), at.y()), MapItem::generateId(at.x(), at.y(), map.width(), map.height()));
+    }
+    // An id is taken only by an item; a second ask gives the same answer.
+    const QString id = placement.nextId(kCenter.x(), kCenter.y());
+    EXPECT_EQ(placement.nextId(kCenter.x(), kCenter.y()), id);
+}

@@ -8,6 +8,8 @@
 #include <QPainterPathStroker>
 #include <QTransform>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -85,6 +87,15 @@ inline void loadCatalogue()
         putCatalogueEntry(QString::fromLatin1(t), QStringLiteral("tree vegetation"), 170, 170);
     putCatalogueEntry(QStringLiteral("Wall-Tower-No-Stairs"), QStringLiteral("wall tower"), 50, 50);
     putCatalogueEntry(QStringLiteral("Gatehouse"), QStringLiteral("wall gate"), 110, 80);
+}
+
+// The packaged catalogue, its images drawn at build time and embedded.
+inline void loadPackagedCatalogue()
+{
+    QFile file(QStringLiteral(":/mapgen/city-mapitems.properties"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the map-item catalogue is not packaged");
+    mapgen::model::MapItemSetting::parseSettings(compat::Properties::fromLatin1(file.readAll()), QString(), true);
 }
 
 class RecordingReporter : public mapgen::CityGenReporter {

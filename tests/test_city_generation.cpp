@@ -201,3 +201,109 @@ TEST(CityGenerationRules, VegetationRows)
     EXPECT_EQ(defaults.begin()->second.count, 600);
     EXPECT_EQ(CityGeneration::getVegetationSettings(data, 0).begin()->second.count, 0);
 }
+
+namespace {
+
+class CompleteCity : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cityfixture::loadLineTypes();
+        cityfixture::loadPackagedCatalogue();
+        cityfixture::loadGeneratorData();
+    }
+    static void TearDownTestSuite()
+    {
+        model::MapItemSetting::mapItems().clear();
+        model::GeneratorData::reset();
+        CellSize::reset();
+        MapItem::resetStatics();
+    }
+
+    static std::vector<CityGeneration::PhaseRun> generate(uint64_t seed, int wide, int high,
+                                                          const CityGeneration::Parameters& params,
+                                                          std::shared_ptr<MapData>* out = nullptr)
+    {
+        MapItem::resetStatics();
+        testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(seed));
+        auto data = std::make_shared<MapData>(wide, high, QString());
+        RecordingReporter reporter;
+        auto runs = CityGeneration::generateCompleteCity(data, params, reporter);
+        if (out)
+            *out = data;
+        return runs;
+    }
+
+    static bool ran(const std::vector<CityGeneration::PhaseRun>& runs, const char* name)
+    {
+        for (const auto& r : runs)
+            if (r.name == QLatin1String(name))
+                return r.ran;
+        ADD_FAILURE() << "no phase " << name;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CompleteCity, PhasesInOrderWithTheLandFirst)
+{
+    std::shared_ptr<MapData> data;
+    CityGeneration::Parameters p;
+    p.cellSize = 25;
+    const auto runs = generate(3, 40, 30, p, &data);
+    QStringList names;
+    for (const auto& r : runs)
+        names << r.name;
+    EXPECT_EQ(names, QStringList({"land", "coast", "river", "highways", "wall", "streets", "buildings", "vegetation"}));
+    for (const char* always : {"land", "highways", "streets", "buildings", "vegetation"})
+        EXPECT_TRUE(ran(runs, always)) << always;
+    // The cell size is on the document and on the canvas; the land shape is first and green.
+    EXPECT_EQ(data->getHexHeight(), 25);
+    EXPECT_EQ(data->getHexWidth(), 27);
+    EXPECT_EQ(CellSize::getHexWidth(), 27);
+    EXPECT_EQ(CellSize::getHexHeight(), 25);
+    ASSERT_FALSE(data->getContoursx().isEmpty());
+    EXPECT_EQ(std::get<QColor>(data->getContoursx()[0]->getFill()), CityGeneration::LAND_COLOR);
+    EXPECT_EQ(*data->getContoursx()[0]->getPoints()[2], QPoint(40 * 300 + 300, 30 * 300 + 300));
+    EXPECT_FALSE(data->getMapItemsx().isEmpty());
+    EXPECT_LE(data->getUndoStack().getActions().size(), model::UndoStack::limit);
+}
+
+TEST_F(CompleteCity, ChancesDecideTheOptionalPhases)
+{
+    CityGeneration::Parameters never;
+    never.harborChance = 0;
+    never.riverChance = 0;
+    never.wallChance = 100;
+    never.population = 499; // 499 / 500 = 0: no wall whatever the chance
+    CityGeneration::Parameters always;
+    always.harborChance = 100;
+    always.riverChance = 100;
+    always.wallChance = 20; // x 5000 / 500 = 200
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        const auto none = generate(seed, 30, 24, never);
+        EXPECT_FALSE(ran(none, "coast"));
+        EXPECT_FALSE(ran(none, "river"));
+        EXPECT_FALSE(ran(none, "wall"));
+        const auto all = generate(seed, 30, 24, always);
+        EXPECT_TRUE(ran(all, "coast"));
+        EXPECT_TRUE(ran(all, "river"));
+        EXPECT_EQ(ran(all, "wall"), ran(all, "streets")) << "the wall needs only the centre";
+    }
+}
+
+TEST_F(CompleteCity, SameSeedSameCityWithAndWithoutIndexes)
+{
+    for (uint64_t seed : {2u, 9u}) {
+        std::shared_ptr<MapData> first, second;
+        CityGeneration::Parameters p;
+        generate(seed, 60, 50, p, &first);
+        p.useIndexes = false;
+        generate(seed, 60, 50, p, &second);
+        EXPECT_GT(first->getMapItemsx().size(), 100);
+        EXPECT_EQ(cityfixture::itemSignature(*first), cityfixture::itemSignature(*second)) << seed;
+        EXPECT_EQ(first->getLinesx().size(), second->getLinesx().size());
+        EXPECT_EQ(first->getNotesMap().size(), second->getNotesMap().size());
+    }
+}

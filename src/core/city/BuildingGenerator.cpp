@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -245,6 +246,7 @@ struct Area {
     // Index mode: edges by cell, and by horizontal band for the inside test.
     Grid edgeGrid;
     std::vector<std::vector<int>> bands;
+    std::vector<int> all; // every edge, for the plain scan
     double bandY0 = 0, bandHeight = 1;
     mutable std::vector<unsigned> stamps;
     mutable unsigned stamp = 0;
@@ -303,12 +305,13 @@ struct BuildingGenerator::Placement::Impl {
     Grid obstacleGrid, printGrid;
     mutable std::vector<unsigned> obstacleStamps, printStamps;
     mutable unsigned obstacleStamp = 0, printStamp = 0;
-    std::vector<int> allIds; // scratch for the plain scans
+    std::array<int, 26 * 26> nextCounter; // per letter pair: every counter below is in use
 
     Impl(int W, int H)
         : obstacleGrid(-kGridMargin, -kGridMargin, W + kGridMargin, H + kGridMargin, kGridCell)
         , printGrid(-kGridMargin, -kGridMargin, W + kGridMargin, H + kGridMargin, kGridCell)
     {
+        nextCounter.fill(1);
     }
 };
 
@@ -361,8 +364,10 @@ void BuildingGenerator::Placement::addArea(const QPainterPath& path)
     area.bandHeight = kGridCell;
     area.bands.resize(static_cast<size_t>(std::max(1, compat::jtrunc(std::ceil((area.box.y1 + 1.0 - y0) / kGridCell)))));
     area.stamps.assign(area.edges.size(), 0);
+    area.all.resize(area.edges.size());
     for (int id = 0; id < static_cast<int>(area.edges.size()); ++id) {
         const auto& e = area.edges[static_cast<size_t>(id)];
+        area.all[static_cast<size_t>(id)] = id;
         area.edgeGrid.insert(id, boxOf(e.a, e.b, 0.0));
         const int b0 = area.band(std::min(e.a.y(), e.b.y()));
         const int b1 = area.band(std::max(e.a.y(), e.b.y()));
@@ -434,10 +439,7 @@ bool BuildingGenerator::Placement::overlapsArea(const QPolygonF& footprint) cons
                 if (segmentEntersConvex(e.a, e.b, quad))
                     return true;
             }
-            std::vector<int> all(area.edges.size());
-            for (size_t i = 0; i < all.size(); ++i)
-                all[i] = static_cast<int>(i);
-            if (area.insideBy(centre, all))
+            if (area.insideBy(centre, area.all))
                 return true;
         }
     }
@@ -480,6 +482,22 @@ bool BuildingGenerator::Placement::overlapsObstacle(const QPolygonF& footprint) 
             return true;
     }
     return false;
+}
+
+QString BuildingGenerator::Placement::nextId(double x, double y)
+{
+    if (x < 0 || y < 0 || x > W || y > H)
+        return MapItem::generateId(x, y, W, H);
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int col = compat::jtrunc(x / (static_cast<double>(W) + 1) * 26);
+    const int row = compat::jtrunc(y / (static_cast<double>(H) + 1) * 26);
+    const QString prefix = QString(letters.at(col)) + letters.at(row);
+    int& n = impl_->nextCounter[static_cast<size_t>(col * 26 + row)];
+    for (;; ++n) {
+        QString candidate = prefix + QString::number(n);
+        if (MapItem::idSet.find(candidate) == MapItem::idSet.end())
+            return candidate;
+    }
 }
 
 int BuildingGenerator::Placement::footprintCount() const
@@ -815,7 +833,7 @@ int BuildingGenerator::checkSingleBuilding(Placement& placement, const QPointF& 
         return OUTSIDE_MAP;
 
     const int W = placement.W, H = placement.H;
-    const QString id = MapItem::generateId(q.x(), q.y(), W, H);
+    const QString id = placement.nextId(q.x(), q.y());
     auto item = std::make_shared<MapItem>(type, shape.building ? id : QStringLiteral(""),
                                           QPoint(compat::jtrunc(q.x()), compat::jtrunc(q.y())), QColor(Qt::black),
                                           QColor(Qt::white), widthPercent, heightPercent, 360 - (base + A),

@@ -65,6 +65,12 @@ public:
         bool overlapsFootprint(const QPolygonF& footprint) const;
         bool overlapsObstacle(const QPolygonF& footprint) const;
 
+        // MapItem::generateId for a position on this map: the same id, found from where the
+        // previous search of the same letter pair stopped. Ids are never taken out of use, so
+        // every counter below that point is still taken; rejected trials use up ids too, and a
+        // search from 1 each time grew with the square of the trials.
+        QString nextId(double x, double y);
+
         int footprintCount() const;
         int obstacleCount() const;
 

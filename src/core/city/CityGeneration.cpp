@@ -1,10 +1,15 @@
 #include "city/CityGeneration.h"
 
 #include <QElapsedTimer>
+#include <functional>
 
 #include "city/BuildingGenerator.h"
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
+#include "city/CoastGenerator.h"
+#include "city/HighwayGenerator.h"
+#include "city/StreetGenerator.h"
+#include "city/WallGenerator.h"
 #include "compat/JavaMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
@@ -78,6 +83,81 @@ void CityGeneration::generateBlankCity(MapData& document, int cellSize, CityGenR
     applyCellSize(document, cellSize, false);
     document.addContour(makeLandShape(document.getNumHexesWide(), document.getNumHexesHigh(), Fill(BLANK_LAND_TEXTURE)));
     reporter.repaint();
+}
+
+std::vector<CityGeneration::PhaseRun> CityGeneration::generateCompleteCity(const std::shared_ptr<MapData>& document,
+                                                                         const Parameters& parameters,
+                                                                         CityGenReporter& reporter)
+{
+    MapData& data = *document;
+    CityGenContext ctx(document, reporter);
+    ctx.population = parameters.population;
+    ctx.useIndexes = parameters.useIndexes;
+    const int P = parameters.population;
+
+    std::vector<PhaseRun> runs;
+    auto run = [&](const char* name, bool wanted, const std::function<void()>& phase) {
+        PhaseRun entry{QString::fromLatin1(name), wanted, 0.0};
+        if (wanted) {
+            QElapsedTimer clock;
+            clock.start();
+            phase();
+            entry.milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            reporter.repaint();
+        }
+        runs.push_back(entry);
+    };
+    // r x 100 below the threshold runs the phase; one draw per chance, always taken.
+    auto chance = [](int threshold) {
+        const double r = compat::mathRandom();
+        return r * 100 < threshold;
+    };
+
+    run("land", true, [&] {
+        applyCellSize(data, parameters.cellSize, true);
+        data.addContour(makeLandShape(data.getNumHexesWide(), data.getNumHexesHigh(), Fill(LAND_COLOR)));
+    });
+    run("coast", chance(parameters.harborChance), [&] {
+        CoastGenerator(ctx).generateHarbor(0, 135, 0, CoastGenerator::ALL_RANDOM, SEA_COLOR, BEACH_COLOR);
+    });
+    run("river", chance(parameters.riverChance), [&] {
+        CoastGenerator(ctx).generateRiver(QStringLiteral("Random"), QStringLiteral("Random"), 4.0, 4.0, 5);
+    });
+    run("highways", true, [&] {
+        traceLine(QStringLiteral("about to gen main roads"));
+        const QString random = QStringLiteral("Random");
+        HighwayGenerator(ctx).generateMainRoads(random, random, random, random, 4.0, 5);
+    });
+
+    // The wall, the streets and the placement all measure from the city centre; when the
+    // highways gave none, they are skipped with one report instead of failing one by one.
+    const bool centred = ctx.getIntersectionPoint().has_value();
+    if (!centred) {
+        reporter.message(QStringLiteral("No Highways or City Center"),
+                         QStringLiteral("The highways of the new city do not cross, so it has no center.\n\n"
+                                        "The wall, the streets, the buildings and the vegetation were not generated."));
+    }
+
+    const bool wall = chance(wallThreshold(parameters.wallChance, P));
+    run("wall", centred && wall, [&] {
+        traceLine(QStringLiteral("about to gen wall"));
+        WallGenerator(ctx).generateWall(100.0, 30.0, 20.0, 35);
+        traceLine(QStringLiteral("got wall"));
+    });
+    run("streets", centred, [&] {
+        StreetGenConfig config = makeStreetConfig(P);
+        traceLine(QStringLiteral("about to gen streets"));
+        StreetGenerator(ctx).generateStreets(QStringLiteral("Random"), config);
+        traceLine(QStringLiteral("repaint"));
+    });
+    run("buildings", centred, [&] {
+        traceLine(QStringLiteral("about to start buildings"));
+        BuildingGenerator(ctx).generateBuildings(getBuildingSettings(P));
+    });
+    run("vegetation", centred, [&] {
+        BuildingGenerator(ctx).generateVegetation(getVegetationSettings(data, parameters.forestPercent));
+    });
+    return runs;
 }
 
 BuildingSettingsMap CityGeneration::getBuildingSettings(int population)
