@@ -755,7 +755,7 @@ int BuildingGenerator::placeSingleBuilding(Placement& placement, const QPointF& 
     return result;
 }
 
-BuildingGenerator::ItemShape BuildingGenerator::itemShape(Placement&, const QString& type, int widthPercent,
+BuildingGenerator::ItemShape BuildingGenerator::itemShape(const QString& type, int widthPercent,
                                                           int heightPercent)
 {
     const int cellW = CellSize::getHexWidth();
@@ -800,7 +800,7 @@ int BuildingGenerator::checkSingleBuilding(Placement& placement, const QPointF& 
             return OUTSIDE_BOUND;
     }
 
-    const ItemShape shape = itemShape(placement, type, widthPercent, heightPercent);
+    const ItemShape shape = itemShape(type, widthPercent, heightPercent);
     const int w = shape.w, h = shape.h;
 
     float D = static_cast<float>(h / 2 + 25) + ctx_.highwayWidth / 2.0f;

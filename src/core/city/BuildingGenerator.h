@@ -117,7 +117,7 @@ private:
         int h = 0;        // model units
         bool building = false;
     };
-    ItemShape itemShape(Placement& placement, const QString& type, int widthPercent, int heightPercent);
+    ItemShape itemShape(const QString& type, int widthPercent, int heightPercent);
     void runPhase(const BuildingSettingsMap& settings, bool buildings);
 
     CityGenContext& ctx_;
