@@ -11,10 +11,7 @@
 #include <memory>
 
 #include "SampleCity.h"
-#include "city/CityGenReporter.h"
-#include "city/CityGeneration.h"
-#include "model/GeneratorData.h"
-#include "model/TableLoader.h"
+#include "GeneratedCity.h"
 #include "compat/Random.h"
 #include "io/Util.h"
 #include "render/CellSize.h"
@@ -34,16 +31,7 @@ int main(int argc, char** argv)
     if (argc > 3 && QByteArray(argv[3]) == "sample") {
         data = sample::build();
     } else {
-        model::TableLoader::setupTextures();
-        model::TableLoader::setupLineStyles();
-        model::TableLoader::setupTextStyles();
-        model::TableLoader::setupMapItems();
-        model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
-        data = std::make_shared<MapData>(120, 100, QString());
-        TraceReporter reporter;
-        CityGeneration::generateCompleteCity(data, CityGeneration::Parameters(), reporter);
-        if (!data->getIntersectionPt())
-            data->setIntersectionPt(data->getMapSize().center());
+        data = generated::defaultCity();
     }
 
     RenderState state;
