@@ -27,6 +27,7 @@
 #include "util/MainSwatchPanel.h"
 #include "util/MessageDialog.h"
 #include "util/RecentSwatchPanel.h"
+#include "util/Settings.h"
 #include "util/WrappingFlowLayout.h"
 
 using mapgen::FlowScrollLayout;
@@ -394,6 +395,17 @@ TEST(ColorChooserTest, SwatchPickIsSavedAndReported)
     FixedSwatchChooserPanel* page = chooser.getSwatchPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(chooser.getColorChooserComponent()->currentColor(), QColor(Qt::red));
+    // The colour dialog's own basic-colour grid gives way to the swatch page; its custom colours stay.
+    int wells = 0;
+    int hiddenWells = 0;
+    for (const QWidget* w : chooser.getColorChooserComponent()->findChildren<QWidget*>()) {
+        if (QString::fromLatin1(w->metaObject()->className()).contains(QLatin1String("WellArray"))) {
+            ++wells;
+            hiddenWells += w->isHidden();
+        }
+    }
+    EXPECT_EQ(wells, 2);
+    EXPECT_EQ(hiddenWells, 1);
     // The named colours come from the line types, by name.
     const auto& named = FixedSwatchChooserPanel::NAMED_COLORS();
     ASSERT_EQ(named.size(), 2);
@@ -627,4 +639,19 @@ TEST(ImageToggleButtonTest, PackagedIcons)
 {
     EXPECT_FALSE(ImageToggleButton::getIcon(QStringLiteral("resources/pan.png")).isNull());
     EXPECT_TRUE(ImageToggleButton::getIcon(QStringLiteral("resources/no-such-image.png")).isNull());
+}
+
+// ---------------------------------------------------------------- grid border setting
+
+TEST(SettingsTest, NamesAndDisplayTexts)
+{
+    ASSERT_EQ(util::Settings::values().size(), 2);
+    EXPECT_EQ(util::Settings::valueOf(QStringLiteral("HEX_BORDERS_TOP_ALL")), util::Settings::HEX_BORDERS_TOP_ALL);
+    EXPECT_EQ(util::Settings::valueOf(QStringLiteral("HEX_BORDERS_ABOVE_TERRAIN_ONLY")),
+              util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY);
+    EXPECT_EQ(util::Settings::toString(util::Settings::HEX_BORDERS_TOP_ALL),
+              QStringLiteral("Hex Borders Above All Objects"));
+    EXPECT_EQ(util::Settings::toString(util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY),
+              QStringLiteral("Hex Borders Above Terrain"));
+    EXPECT_THROW(util::Settings::valueOf(QStringLiteral("Hex Borders Above Terrain")), std::invalid_argument);
 }
