@@ -51,7 +51,8 @@ EditorWindow::EditorWindow(QWidget* parent)
 
     progressBar_ = new QProgressBar;
     progressBar_->setTextVisible(true);
-    progressBar_->setMaximumWidth(300);
+    progressBar_->setMinimumWidth(320);
+    progressBar_->setMaximumWidth(420);
     progressBar_->hide();
     menuBar()->setCornerWidget(progressBar_, Qt::TopRightCorner);
 

@@ -7,13 +7,11 @@
 #include "app/Townsketcher.h"
 #include "canvas/MapPanel.h"
 #include "city/CityGenReporter.h"
-#include "compat/JavaMath.h"
+#include "city/CityGeneration.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
-#include "model/Contour.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
-#include "render/CellSize.h"
 
 namespace mapgen {
 
@@ -48,6 +46,10 @@ public:
     }
     void progressUpdate(int value, const QString& status) override
     {
+        // The bar moves for every placed item; a few updates a second are enough to see.
+        if (sinceProgress_.isValid() && sinceProgress_.elapsed() < 50)
+            return;
+        sinceProgress_.start();
         NewCityJob::Request r;
         r.kind = NewCityJob::Request::Kind::ProgressUpdate;
         r.value = value;
@@ -62,19 +64,15 @@ public:
     }
     void repaint() override
     {
-        // A phase may report many small steps; the canvas need not follow each of them, and
-        // every snapshot holds the worker up while the GUI thread renders.
-        if (sinceSnapshot_.isValid() && sinceSnapshot_.elapsed() < 200)
-            return;
+        // A phase has finished: the GUI thread renders it while the worker waits.
         NewCityJob::Request r;
         r.kind = NewCityJob::Request::Kind::Snapshot;
         job_.call(std::move(r));
-        sinceSnapshot_.start();
     }
 
 private:
     NewCityJob& job_;
-    QElapsedTimer sinceSnapshot_;
+    QElapsedTimer sinceProgress_;
 };
 
 NewCityJob::NewCityJob(Host& host, NewCityOptions options, QObject* parent)
@@ -174,7 +172,7 @@ void NewCityJob::run()
         if (options_.complete && options_.data.override)
             document->setGeneratorDataFile(options_.data.buttonText);
         document->setHexHeight(s);
-        document->setHexWidth(s + compat::jtrunc(s * 0.1));
+        document->setHexWidth(CityGeneration::cellWidthFor(s));
 
         Request status;
         status.kind = Request::Kind::Status;
@@ -209,26 +207,18 @@ void NewCityJob::run()
 void NewCityJob::generate(const std::shared_ptr<MapData>& document, const NewCityOptions& options,
                           CityGenReporter& reporter)
 {
-    const int s = options.hexSize;
-    const int w = document->getNumHexesWide();
-    const int h = document->getNumHexesHigh();
-    const Fill fill = options.complete ? Fill(QColor(160, 215, 107)) : Fill(QStringLiteral("greensward"));
-    auto land = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, fill,
-                                          Fill(QColor(Qt::black)), 1.0, 0.0, false, Line::Creation_Style::BASIC);
-    if (options.complete) {
-        document->setHexHeight(s);
-        document->setHexWidth(s + compat::jtrunc(s * 0.1));
-        CellSize::setHexSize(document->getHexWidth(), document->getHexHeight());
+    if (!options.complete) {
+        CityGeneration::generateBlankCity(*document, options.hexSize, reporter);
+        return;
     }
-    auto& points = land->getPoints();
-    const int right = compat::wrapAdd(compat::wrapMul(300, w), 300);
-    const int bottom = compat::wrapAdd(compat::wrapMul(300, h), 300);
-    points.append(makePoint(-300, -300));
-    points.append(makePoint(-300, bottom));
-    points.append(makePoint(right, bottom));
-    points.append(makePoint(right, -300));
-    document->addContour(land);
-    reporter.repaint();
+    CityGeneration::Parameters parameters;
+    parameters.population = options.population;
+    parameters.harborChance = options.harborChance;
+    parameters.riverChance = options.riverChance;
+    parameters.wallChance = options.wallChance;
+    parameters.forestPercent = options.forestPercent;
+    parameters.cellSize = options.hexSize;
+    CityGeneration::generateCompleteCity(document, parameters, reporter);
 }
 
 // ---------------------------------------------------------------- GUI side

@@ -57,7 +57,7 @@ public:
     int snapshotCount() const { return snapshots_; }
     const NewCityOptions& options() const { return options_; }
 
-    // The land of a blank or complete city (until the full generator runs here).
+    // The land of a blank city, or the whole complete city, on the worker thread.
     static void generate(const std::shared_ptr<MapData>& document, const NewCityOptions& options,
                          CityGenReporter& reporter);
 

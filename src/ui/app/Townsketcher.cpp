@@ -14,6 +14,8 @@
 #include "canvas/CityMapPanel.h"
 #include "dialogs/NewCityDialog.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/WidgetMapFileUi.h"
+#include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/TableLoader.h"
@@ -181,9 +183,19 @@ NewCityJob* Townsketcher::startNewCity(const NewCityOptions& options)
 
 void Townsketcher::loadCity()
 {
-    // Map files are read once the file reader is in place; until then the start window returns.
-    traceLine(QStringLiteral("Loading a city is not available in this build."));
-    firstPrompt();
+    WidgetMapFileUi ui;
+    std::unique_ptr<MapData> loaded = MapLoadSave::loadFile(ui);
+    if (!loaded) {
+        firstPrompt();
+        return;
+    }
+    // Only a population confirmed in a new-city dialog reaches the canvas; a cancelled dialog
+    // leaves none.
+    CityMapPanel* canvas = createMap(std::shared_ptr<MapData>(std::move(loaded)), std::nullopt);
+    if (canvas)
+        canvas->update();
+    else
+        firstPrompt();
 }
 
 void Townsketcher::setupData(const NewCityOptions* options, const std::function<void(const QString&)>& status)
