@@ -1,6 +1,7 @@
-// Render speed on the seeded sample city at 40 pixels per cell: a full repaint of the whole map and
+// Render speed on the seeded default city (or, with "sample" as third argument, the hand-built
+// sample city) at 40 pixels per cell: a full repaint of the whole map and
 // repaints of a 1000 x 800 viewport scrolled across the map, per frame. Targets: viewport under
-// 30 ms, full map under 1 s. Usage: bench_render [frames] [seed]
+// 30 ms, full map under 1 s. Usage: bench_render [frames] [seed] [sample]
 //
 // The raster engine spreads large fills over a small thread pool; on a machine whose cores are all
 // busy those helpers wait for CPU time and frames stretch. Run it pinned to one core
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "GeneratedCity.h"
 #include "SampleCity.h"
 #include "compat/Random.h"
 #include "render/CellSize.h"
@@ -50,9 +52,10 @@ int main(int argc, char** argv)
     const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1234;
     compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
-    auto data = sample::build();
-    std::printf("sample city: %lld lines, %lld shapes, %lld map items, %lld labels\n",
-                static_cast<long long>(data->getLinesx().size()), static_cast<long long>(data->getContoursx().size()),
+    const bool useSample = argc > 3 && QByteArray(argv[3]) == "sample";
+    auto data = useSample ? sample::build() : generated::defaultCity();
+    std::printf("%s:  %lld lines, %lld shapes, %lld map items, %lld labels\n",
+                useSample ? "sample city" : "default city", static_cast<long long>(data->getLinesx().size()), static_cast<long long>(data->getContoursx().size()),
                 static_cast<long long>(data->getMapItemsx().size()), static_cast<long long>(data->getTextsx().size()));
 
     const int H = 40, W = 44;

@@ -1,6 +1,8 @@
-// Renders the seeded sample city to PNG files at 10, 40 and 150 pixels per cell (cell height; the
-// width is a tenth wider, as a new city sets it), whole map where it fits in memory, else a crop
-// around the centre. Usage: render_city [output folder] [seed]
+// Renders a seeded city to PNG files at 10, 40 and 150 pixels per cell (cell height; the width is
+// a tenth wider, as a new city sets it), whole map where it fits in memory, else a crop around the
+// centre. By default it generates the default one-step city with the packaged tables and art;
+// "sample" as the third argument renders the hand-built sample document instead.
+// Usage: render_city [output folder] [seed] [sample]
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "SampleCity.h"
+#include "GeneratedCity.h"
 #include "compat/Random.h"
 #include "io/Util.h"
 #include "render/CellSize.h"
@@ -24,7 +27,12 @@ int main(int argc, char** argv)
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1234;
     QDir().mkpath(out);
     compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
-    auto data = sample::build();
+    std::shared_ptr<MapData> data;
+    if (argc > 3 && QByteArray(argv[3]) == "sample") {
+        data = sample::build();
+    } else {
+        data = generated::defaultCity();
+    }
 
     RenderState state;
     state.showCenterDot = false;

@@ -444,6 +444,7 @@ TEST_F(RenderPixels, GridNotesAndTheTemplate)
     data->getNotesMap()[NoteKey(QPoint(1, 1))] =
         std::make_shared<model::Note>(1, 1, "A note", "", model::NoteDescription(QString("text")));
     RenderState state;
+    state.showGrid = true;
     state.icosahedralTemplate = true; // far too small a map: no template, no failure
     const QImage img = renderMap(*data, state, QRect(0, 0, 200, 200), 40, 40);
     // True columns, W = 40: cell (0, 0) has its lower edge from x = 10 to 30 on y = 40; a one-pixel
@@ -497,6 +498,7 @@ TEST_F(RenderPixels, UnderlayOffsetFollowsTheLayout)
 {
     auto data = std::make_unique<MapData>(4, 4, QString());
     RenderState state = plainState();
+    state.showUnderlay = true;
     state.underlay = solidTile(kRed).scaled(10, 10);
     state.underlayXPercent = 50;
     state.trueColumns = false; // true rows: 50 % of W = 40 is 20 pixels
@@ -518,6 +520,7 @@ TEST_F(RenderPixels, SquareGridLinesUseTheCellHeight)
     data->setIsSquareGrid(true);
     data->setBorderColor(kBlue);
     RenderState state;
+    state.showGrid = true;
     state.showNotes = false;
     state.panelSize = QSize(500, 500);
     const QImage img = renderMap(*data, state, QRect(0, 0, 500, 500), 50, 40);

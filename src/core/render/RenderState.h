@@ -37,17 +37,17 @@ struct MapKeyImage {
 };
 
 struct RenderState {
-    // Show/hide panel.
+    // Show/hide panel, with its switches as a new map window starts.
     bool showNatural = true;
     bool showInfrastructure = true;
     bool showPolitical = true;
     bool showLabels = true;      // map-item labels
-    bool showGrid = true;        // "Hex Grid"
+    bool showGrid = false;       // "Hex Grid"
     bool showNotes = true;       // "Notes on Map"
     bool showGridNumbers = false;
     bool showElevation = false;
     bool showCenterDot = false;
-    bool showUnderlay = true;
+    bool showUnderlay = false;
 
     // Settings bar.
     bool gmOnly = false;   // objects tagged gm_only are shown

@@ -1,0 +1,32 @@
+#pragma once
+// The default one-step city (population 5000, 120 x 100 cells, cell size 10, chances 85 / 85 / 5 /
+// 25) generated with the packaged tables, art and generator data, for the render programs.
+// Seed the random source before calling.
+#include <memory>
+
+#include "city/CityGenReporter.h"
+#include "city/CityGeneration.h"
+#include "model/GeneratorData.h"
+#include "model/MapData.h"
+#include "model/TableLoader.h"
+
+namespace generated {
+
+inline std::shared_ptr<mapgen::MapData> defaultCity()
+{
+    using namespace mapgen;
+    model::TableLoader::setupTextures();
+    model::TableLoader::setupLineStyles();
+    model::TableLoader::setupTextStyles();
+    model::TableLoader::setupMapItems();
+    model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
+    auto data = std::make_shared<MapData>(120, 100, QString());
+    TraceReporter reporter;
+    CityGeneration::generateCompleteCity(data, CityGeneration::Parameters(), reporter);
+    // The crops centre on the city; a seed without a highway crossing centres on the map.
+    if (!data->getIntersectionPt())
+        data->setIntersectionPt(data->getMapSize().center());
+    return data;
+}
+
+} // namespace generated

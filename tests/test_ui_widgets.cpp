@@ -1,0 +1,657 @@
+// The generic widgets: file filter, flow layouts, tool group, colour chooser and the palette's
+// self-painting toggle button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QImage>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "model/LineSetting.h"
+#include "model/TextureSetting.h"
+#include "palette/ImageToggleButton.h"
+#include "util/ButtonGroupWithListener.h"
+#include "util/ColorChooser.h"
+#include "util/FixedSwatchChooserPanel.h"
+#include "util/FlowScrollLayout.h"
+#include "util/FontCellRenderer.h"
+#include "util/GenericFileFilter.h"
+#include "util/MainSwatchPanel.h"
+#include "util/MessageDialog.h"
+#include "util/RecentSwatchPanel.h"
+#include "util/Settings.h"
+#include "util/WrappingFlowLayout.h"
+
+using mapgen::FlowScrollLayout;
+using mapgen::ImageToggleButton;
+using mapgen::Line;
+using mapgen::model::LineSetting;
+using mapgen::model::TextureSetting;
+using namespace util;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
+QWidget* fixedBox(int w, int h, QWidget* parent = nullptr)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedSize(w, h);
+    return box;
+}
+
+void press(QWidget* target, QPoint at)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Line types named "type00", "type01", ... in the given colours.
+struct LineTypes {
+    explicit LineTypes(const std::vector<QColor>& colors)
+    {
+        LineSetting::resetForTests();
+        for (size_t i = 0; i < colors.size(); ++i) {
+            const QString name = QStringLiteral("type%1").arg(i, 2, 10, QLatin1Char('0'));
+            LineSetting::LINE_SETTINGS().put(
+                name, std::make_shared<LineSetting>(name, QString(), colors[i], 3.0f, QStringLiteral("SOLID"), QString()));
+        }
+    }
+    ~LineTypes() { LineSetting::resetForTests(); }
+};
+
+bool anyPainted(const QImage& image, QRect area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- file filter
+
+TEST(GenericFileFilterTest, AcceptsFoldersAndOnlyItsExtensionInAnyCase)
+{
+    const GenericFileFilter filter(QStringLiteral("png"), QStringLiteral("PNG Image File"));
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"map.PNG", true}, {"map.png", true}, {"a.b.png", true}, {".hidden.png", true}, {"png", false},
+        {".png", false},   {"map.", false},   {"map.jpg", false}, {"map.pngx", false},  {"mappng", false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases)
+        EXPECT_EQ(filter.accept(dir.filePath(QString::fromLatin1(c.name))), c.accepted) << c.name;
+    EXPECT_TRUE(filter.accept(QFileInfo(dir.path())));
+    // A folder is accepted whatever its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pictures.jpg")));
+    EXPECT_TRUE(filter.accept(dir.filePath(QStringLiteral("pictures.jpg"))));
+    EXPECT_EQ(filter.getExtension(), QStringLiteral("png"));
+    EXPECT_EQ(filter.getDescription(), QStringLiteral("PNG Image File"));
+    EXPECT_EQ(filter.nameFilter(), QStringLiteral("PNG Image File (*.png)"));
+}
+
+TEST(GenericFileFilterTest, WritesPngWithItsResolution)
+{
+    QTemporaryDir dir;
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("out.png"));
+    GenericFileFilter::writePngFile(image, path, 300);
+    const QImage back(path);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), QSize(8, 6));
+    EXPECT_EQ(back.dotsPerMeterX(), 11812);
+    EXPECT_THROW(GenericFileFilter::writePngFile(image, dir.filePath(QStringLiteral("no/such/dir/x.png")), 300),
+                 std::runtime_error);
+}
+
+// ---------------------------------------------------------------- wrapping flow layout
+
+TEST(WrappingFlowLayoutTest, PreferredSizeFollowsTheWrappedRows)
+{
+    QWidget panel;
+    auto* layout = new WrappingFlowLayout(FlowLayout::CENTER, 5, 5, &panel);
+    for (int i = 0; i < 3; ++i)
+        layout->addWidget(fixedBox(100, 20));
+    panel.resize(300, 200);
+    // Rows of 205 and 100, 20 high, 5 apart, plus twice each gap.
+    EXPECT_EQ(layout->preferredLayoutSize(), QSize(215, 55));
+    EXPECT_EQ(layout->minimumLayoutSize(), QSize(215, 55));
+    panel.resize(400, 200);
+    EXPECT_EQ(layout->preferredLayoutSize(), QSize(320, 30));
+    panel.resize(100, 200);
+    EXPECT_EQ(layout->preferredLayoutSize(), QSize(110, 80));
+}
+
+TEST(WrappingFlowLayoutTest, LaysOutRowsCentredAndTellsTheContainer)
+{
+    QWidget panel;
+    auto* layout = new WrappingFlowLayout(&panel);
+    std::vector<QWidget*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(fixedBox(100, 20));
+        layout->addWidget(boxes.back());
+    }
+    panel.resize(300, 200);
+    panel.show();
+    settle();
+    // First row: 205 wide in 290, centred; second row: 100 wide.
+    EXPECT_EQ(boxes[0]->geometry(), QRect(5 + 42, 5, 100, 20));
+    EXPECT_EQ(boxes[1]->geometry(), QRect(5 + 42 + 105, 5, 100, 20));
+    EXPECT_EQ(boxes[2]->geometry(), QRect(5 + 95, 30, 100, 20));
+    EXPECT_EQ(panel.sizeHint(), QSize(215, 55));
+}
+
+// ---------------------------------------------------------------- scrolling flow layout
+
+struct ScrollFixture {
+    QScrollArea pane;
+    QWidget* view = new QWidget;
+    FlowScrollLayout* layout = nullptr;
+
+    explicit ScrollFixture(int width, bool uniform = false)
+    {
+        pane.setFrameShape(QFrame::NoFrame);
+        pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pane.setWidget(view);
+        layout = new FlowScrollLayout(&pane, view, uniform);
+        pane.resize(width, 300);
+        pane.show();
+        settle();
+    }
+};
+
+TEST(FlowScrollLayoutTest, WrapsToTheVisibleWidth)
+{
+    ScrollFixture f(200);
+    EXPECT_EQ(f.view->layout(), f.layout);
+    std::vector<QWidget*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        buttons.push_back(fixedBox(60, 20));
+        f.layout->addWidget(buttons.back());
+    }
+    settle();
+    // 125 + 60 = 185 fits in 190; 190 + 60 does not.
+    EXPECT_EQ(f.layout->computeDesiredSize(), QSize(195, 55));
+    EXPECT_EQ(f.view->width(), 200);
+    EXPECT_EQ(f.view->height(), 300); // at least the visible height
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buttons[i]->y(), 5) << i;
+    EXPECT_EQ(buttons[3]->y(), 30);
+
+    // Narrowing the pane re-wraps at once: two to a row.
+    f.pane.resize(130, 300);
+    settle();
+    EXPECT_EQ(f.view->width(), 130);
+    EXPECT_EQ(buttons[1]->y(), 5);
+    EXPECT_EQ(buttons[2]->y(), 30);
+    EXPECT_EQ(buttons[3]->y(), 30);
+
+    // Removing a button re-wraps too; hidden ones take no room.
+    buttons[0]->hide();
+    delete buttons[3];
+    settle();
+    EXPECT_EQ(f.layout->computeDesiredSize(), QSize(130, 30));
+}
+
+TEST(FlowScrollLayoutTest, ViewGrowsForAComponentWiderThanThePane)
+{
+    ScrollFixture f(200);
+    QWidget* wide = fixedBox(300, 20);
+    f.layout->addWidget(fixedBox(60, 20));
+    f.layout->addWidget(wide);
+    settle();
+    EXPECT_EQ(f.layout->computeDesiredSize(), QSize(305, 55));
+    EXPECT_EQ(f.view->width(), 305);
+    EXPECT_EQ(wide->y(), 30);
+}
+
+TEST(FlowScrollLayoutTest, UniformHeightGivesARowItsTallestHeight)
+{
+    ScrollFixture f(200, true);
+    QPushButton* low = new QPushButton(QStringLiteral("a"));
+    low->setFixedWidth(60);
+    QWidget* high = fixedBox(60, 36);
+    low->setMinimumHeight(0);
+    low->setMaximumHeight(1000);
+    f.layout->addWidget(low);
+    f.layout->addWidget(high);
+    settle();
+    EXPECT_TRUE(f.layout->isUniformHeight());
+    EXPECT_EQ(low->height(), 36);
+    EXPECT_EQ(low->y(), high->y());
+
+    ScrollFixture plain(200);
+    QPushButton* other = new QPushButton(QStringLiteral("b"));
+    const int natural = other->sizeHint().height();
+    plain.layout->addWidget(other);
+    plain.layout->addWidget(fixedBox(60, natural + 16));
+    settle();
+    EXPECT_EQ(other->height(), natural);
+}
+
+// ---------------------------------------------------------------- tool group
+
+TEST(ButtonGroupWithListenerTest, NotifiesLastAddedListenerFirstWithTheSelectedCommand)
+{
+    ButtonGroupWithListener group;
+    std::vector<std::unique_ptr<QPushButton>> buttons;
+    for (const char* name : {"one", "two", "three"}) {
+        buttons.push_back(std::make_unique<QPushButton>(QString::fromLatin1(name)));
+        buttons.back()->setCheckable(true);
+        setActionCommand(buttons.back().get(), QStringLiteral("cmd-") + QString::fromLatin1(name));
+        group.add(buttons.back().get());
+    }
+    QStringList log;
+    const auto first = group.addActionListener([&](const ActionEvent& e) {
+        EXPECT_EQ(e.source, &group);
+        EXPECT_EQ(e.id, 1001);
+        log << QStringLiteral("first:") + e.command;
+    });
+    group.addActionListener([&](const ActionEvent& e) { log << QStringLiteral("second:") + e.command; });
+
+    buttons[1]->click();
+    EXPECT_EQ(log, QStringList({QStringLiteral("second:cmd-two"), QStringLiteral("first:cmd-two")}));
+    buttons[2]->click();
+    EXPECT_FALSE(buttons[1]->isChecked());
+    EXPECT_TRUE(buttons[2]->isChecked());
+
+    // Cleared: nothing selected, nobody told; the next press selects again.
+    log.clear();
+    group.clearSelection();
+    EXPECT_EQ(group.getSelection(), nullptr);
+    for (const auto& b : buttons)
+        EXPECT_FALSE(b->isChecked());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(group.exclusive());
+
+    group.removeActionListener(first);
+    buttons[0]->click();
+    EXPECT_EQ(log, QStringList({QStringLiteral("second:cmd-one")}));
+
+    // A press that leaves nothing selected reports the empty command.
+    log.clear();
+    group.clearSelection();
+    group.fireActionListeners();
+    EXPECT_EQ(log, QStringList({QStringLiteral("second:")}));
+}
+
+TEST(ButtonGroupWithListenerTest, AThrowingListenerDoesNotStopTheOthers)
+{
+    ButtonGroupWithListener group;
+    QPushButton button(QStringLiteral("x"));
+    button.setCheckable(true);
+    group.add(&button);
+    int told = 0;
+    group.addActionListener([&](const ActionEvent&) { ++told; });
+    group.addActionListener([](const ActionEvent&) { throw std::runtime_error("listener failure"); });
+    EXPECT_NO_THROW(button.click());
+    EXPECT_EQ(told, 1);
+    // Without an action command the button's text stands for it.
+    group.addActionListener([&](const ActionEvent& e) { EXPECT_EQ(e.command, QStringLiteral("x")); });
+    button.click();
+}
+
+// ---------------------------------------------------------------- swatches and colour chooser
+
+TEST(SwatchPanelTest, StandardGridHoldsTheDefaultTable)
+{
+    MainSwatchPanel grid;
+    ASSERT_EQ(MainSwatchPanel::standardColors().size(), 279u);
+    EXPECT_EQ(grid.sizeHint(), QSize(31 * 17 - 1, 9 * 17 - 1));
+    EXPECT_EQ(grid.getToolTipText(0, 0), QStringLiteral("255, 255, 255"));
+    EXPECT_EQ(grid.getToolTipText(30 * 17 + 3, 8 * 17 + 3), QStringLiteral("51, 51, 51"));
+    EXPECT_EQ(grid.getColorForCell(23, 3).color, QColor(153, 244, 51));
+    EXPECT_EQ(grid.getColorForCell(1, 0).color, QColor(204, 255, 255));
+    for (int c = 2; c <= 10; ++c)
+        EXPECT_EQ(grid.getColorForCell(c, 0).color, QColor(204, 204, 255)) << c;
+    const QColor firstColumn[9] = {{255, 255, 255}, {204, 204, 204}, {204, 204, 204}, {153, 153, 153}, {153, 153, 153},
+                                   {102, 102, 102}, {102, 102, 102}, {51, 51, 51},    {0, 0, 0}};
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(grid.getColorForCell(0, r).color, firstColumn[r]) << r;
+    for (int c = 26; c <= 29; ++c)
+        EXPECT_EQ(grid.getColorForCell(c, 8).color, QColor(0, 51, 51)) << c;
+    // Every component is a multiple of 51 but the one green of 244.
+    int odd = 0;
+    for (const QColor& c : MainSwatchPanel::standardColors())
+        odd += (c.red() % 51 != 0) + (c.green() % 51 != 0) + (c.blue() % 51 != 0);
+    EXPECT_EQ(odd, 1);
+    // Below or right of the grid there is no cell.
+    EXPECT_FALSE(grid.getColorForLocation(31 * 17 + 2, 0).color.isValid());
+    EXPECT_FALSE(grid.getColorForLocation(0, 9 * 17 + 2).color.isValid());
+    EXPECT_TRUE(grid.getToolTipText(0, 9 * 17 + 2).isEmpty());
+}
+
+TEST(SwatchPanelTest, NamedGridColumnsAndTextColours)
+{
+    const struct {
+        int names;
+        int columns;
+    } cases[] = {{0, 0}, {7, 1}, {15, 1}, {16, 2}, {30, 2}, {31, 3}};
+    for (const auto& c : cases) {
+        QList<NamedColor> named;
+        for (int i = 0; i < c.names; ++i)
+            named.append(NamedColor{QString::number(i), QColor(i, i, i)});
+        RecentSwatchPanel grid(named);
+        EXPECT_EQ(grid.getNumSwatches(), QSize(c.columns, 15)) << c.names;
+        EXPECT_EQ(grid.getColors().size(), static_cast<size_t>(c.columns * 15)) << c.names;
+    }
+    EXPECT_EQ(RecentSwatchPanel::nameColorFor(QColor(1, 1, 1)), QColor(Qt::white));
+    EXPECT_EQ(RecentSwatchPanel::nameColorFor(QColor(255, 255, 255)), QColor(Qt::black));
+    EXPECT_EQ(RecentSwatchPanel::nameColorFor(QColor(151, 151, 150)), QColor(Qt::white));
+
+    QList<NamedColor> two{{QStringLiteral("road"), QColor(10, 20, 30)}, {QStringLiteral("wall"), QColor(1, 2, 3)}};
+    RecentSwatchPanel grid(two);
+    EXPECT_EQ(grid.getToolTipText(5, 5), QStringLiteral("road"));
+    EXPECT_EQ(grid.getColorForLocation(5, 19 + 5).toString(), QStringLiteral("wall"));
+    // Past the last name: the default swatch colour, shown by its components.
+    const NamedColor spare = grid.getColorForLocation(5, 2 * 19 + 5);
+    EXPECT_TRUE(spare.name.isEmpty());
+    EXPECT_EQ(spare.color, RecentSwatchPanel::defaultRecentColor());
+    grid.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(grid.getColorForLocation(5, 5).toString(), QStringLiteral("road"));
+}
+
+TEST(ColorChooserTest, SwatchPickIsSavedAndReported)
+{
+    LineTypes types({QColor(200, 0, 0), QColor(0, 0, 200)});
+    std::vector<ActionEvent> events;
+    ColorChooser chooser(QStringLiteral("Fill"), QColor(Qt::red), QSize(30, 30), nullptr,
+                         [&](const ActionEvent& e) { events.push_back(e); });
+    EXPECT_EQ(chooser.text(), QStringLiteral("Color"));
+    EXPECT_EQ(chooser.sizeHint(), QSize(30, 30));
+
+    chooser.click();
+    QWidget* window = chooser.getChooserWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Color Chooser: Fill"));
+    EXPECT_TRUE(window->isVisible());
+    // Pressing again shows the same window.
+    chooser.click();
+    EXPECT_EQ(chooser.getChooserWindow(), window);
+
+    FixedSwatchChooserPanel* page = chooser.getSwatchPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(chooser.getColorChooserComponent()->currentColor(), QColor(Qt::red));
+    // The colour dialog's own basic-colour grid gives way to the swatch page; its custom colours stay.
+    int wells = 0;
+    int hiddenWells = 0;
+    for (const QWidget* w : chooser.getColorChooserComponent()->findChildren<QWidget*>()) {
+        if (QString::fromLatin1(w->metaObject()->className()).contains(QLatin1String("WellArray"))) {
+            ++wells;
+            hiddenWells += w->isHidden();
+        }
+    }
+    EXPECT_EQ(wells, 2);
+    EXPECT_EQ(hiddenWells, 1);
+    // The named colours come from the line types, by name.
+    const auto& named = FixedSwatchChooserPanel::NAMED_COLORS();
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named.first().name, QStringLiteral("type00"));
+
+    press(page->getSwatchPanel(), QPoint(17 + 3, 3)); // (204, 255, 255)
+    EXPECT_EQ(chooser.getColorChooserComponent()->currentColor(), QColor(204, 255, 255));
+    EXPECT_EQ(page->getSelectedColorPanel()->palette().color(QPalette::Window), QColor(204, 255, 255));
+    EXPECT_EQ(chooser.getSelectedColor(), QColor(Qt::red)); // not before "Save"
+    EXPECT_TRUE(events.empty());
+
+    chooser.getSaveButton()->click();
+    EXPECT_EQ(chooser.getSelectedColor(), QColor(204, 255, 255));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].source, &chooser);
+    EXPECT_EQ(events[0].id, ActionEvent::ACTION_PERFORMED);
+    EXPECT_EQ(chooser.getChooserWindow(), nullptr);
+    QPointer<QWidget> old(window);
+    settle();
+    EXPECT_TRUE(old.isNull());
+}
+
+TEST(ColorChooserTest, CancelKeepsTheColourAndTheNextPressBuildsAFreshWindow)
+{
+    auto types = std::make_unique<LineTypes>(std::vector<QColor>{QColor(9, 9, 9)});
+    int told = 0;
+    ColorChooser chooser(QStringLiteral("Line"), QColor(Qt::white), QSize(30, 30), nullptr,
+                         [&](const ActionEvent&) { ++told; });
+    chooser.click();
+    press(chooser.getSwatchPage()->getRecentSwatchPanel(), QPoint(3, 3));
+    EXPECT_EQ(chooser.getColorChooserComponent()->currentColor(), QColor(9, 9, 9));
+    chooser.getCancelButton()->click();
+    EXPECT_EQ(chooser.getSelectedColor(), QColor(Qt::white));
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(chooser.getChooserWindow(), nullptr);
+    settle();
+
+    // New line types show up in the next window.
+    types.reset();
+    LineTypes more({QColor(1, 1, 1), QColor(2, 2, 2), QColor(3, 3, 3)});
+    chooser.click();
+    ASSERT_NE(chooser.getChooserWindow(), nullptr);
+    EXPECT_EQ(FixedSwatchChooserPanel::NAMED_COLORS().size(), 3);
+    EXPECT_EQ(chooser.getSwatchPage()->getRecentSwatchPanel()->namedCount(), 3);
+    // A window closed by its frame comes back on the next press.
+    QWidget* window = chooser.getChooserWindow();
+    window->close();
+    chooser.click();
+    EXPECT_EQ(chooser.getChooserWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    chooser.getCancelButton()->click();
+    settle();
+}
+
+TEST(ColorChooserTest, SetSelectedColorAndTheColourMark)
+{
+    ColorChooser chooser(QStringLiteral("Text"), QColor(Qt::blue), QSize(30, 30));
+    chooser.setSelectedColor(QColor(0, 200, 0));
+    EXPECT_EQ(chooser.getSelectedColor(), QColor(0, 200, 0));
+    chooser.setSecondaryTitle(QStringLiteral("Other"));
+    EXPECT_EQ(chooser.getTitle(), QStringLiteral("Other"));
+    chooser.resize(30, 30);
+    const QImage shot = chooser.grab().toImage();
+    // The oval fills the middle of the button.
+    EXPECT_EQ(QColor(shot.pixel(15, 15)), QColor(0, 200, 0));
+
+    QPixmap icon(24, 24);
+    icon.fill(Qt::gray);
+    ColorChooser::setPaletteIcon(icon);
+    ColorChooser pictured(QStringLiteral("P"), QColor(Qt::red), QSize(30, 30));
+    EXPECT_EQ(pictured.sizeHint(), QSize(28, 28));
+    EXPECT_TRUE(pictured.text().isEmpty());
+    // The mark sits in the lower part of the picture: ((28 - 24) / 2 + 8, (28 - 24) / 2 - 2 + 16), 14 x 7.
+    const QImage marked = pictured.grab().toImage();
+    EXPECT_EQ(QColor(marked.pixel(17, 19)), QColor(Qt::red));
+    ColorChooser::resetPaletteIconForTests();
+}
+
+// ---------------------------------------------------------------- message window and font list
+
+TEST(MessageDialogTest, ShowsHtmlAndClosesWithItsButton)
+{
+    QPointer<MessageDialog> dialog = new MessageDialog(QStringLiteral("Help"), QStringLiteral("<b>Bold</b> text"),
+                                                       QStringLiteral("Close"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Help"));
+    EXPECT_EQ(dialog->getTextView()->toPlainText(), QStringLiteral("Bold text"));
+    EXPECT_TRUE(dialog->getTextView()->isReadOnly());
+    EXPECT_EQ(dialog->getCloseButton()->text(), QStringLiteral("Close"));
+    dialog->resize(400, 600);
+    dialog->show();
+    dialog->getCloseButton()->click();
+    settle();
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST(FontCellRendererTest, EntriesUseTheirOwnFont)
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("Courier")));
+    FontCellRenderer renderer;
+    QStyleOptionViewItem option;
+    renderer.initStyleOption(&option, model.index(0, 0));
+    EXPECT_EQ(option.text, QStringLiteral("Courier"));
+    EXPECT_EQ(option.font.family(), QStringLiteral("Courier"));
+    EXPECT_EQ(option.font.pixelSize(), 18);
+    EXPECT_FALSE(option.font.bold());
+    EXPECT_EQ(option.palette.color(QPalette::Text), QColor(Qt::black));
+}
+
+// ---------------------------------------------------------------- palette toggle button
+
+TEST(ImageToggleButtonTest, LineSamplePaintsAlongItsPath)
+{
+    ImageToggleButton button(QStringLiteral("Road"), nullptr);
+    EXPECT_EQ(button.size(), QSize(40, 36));
+    EXPECT_EQ(button.sizeHint(), QSize(40, 36));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Road"));
+    EXPECT_TRUE(button.isCheckable());
+    button.setColor(QColor(200, 0, 0));
+    button.setLineWidth(30.0f);
+    button.setLineStyle(Line::Style::SOLID);
+    const QImage icon = button.createImageIcon();
+    ASSERT_EQ(icon.size(), QSize(30, 30));
+    // The segment (110, 152)-(140, 179) passes near pixel (15, 17).
+    EXPECT_TRUE(anyPainted(icon, QRect(14, 16, 3, 3)));
+    // Nothing far from the path.
+    EXPECT_FALSE(anyPainted(icon, QRect(0, 22, 10, 8)));
+
+    button.setType(ImageToggleButton::SNAP_TO_HEX_VERTICES);
+    const QImage snapped = button.createImageIcon();
+    // (25, 150)-(175, 150) lies along row 16.
+    EXPECT_TRUE(anyPainted(snapped, QRect(8, 15, 3, 3)));
+
+    button.useSimpleIcons(false);
+    EXPECT_FALSE(button.isUseSimpleIcons());
+    EXPECT_EQ(button.iconSize(), QSize(30, 30));
+    EXPECT_FALSE(button.icon().isNull());
+}
+
+TEST(ImageToggleButtonTest, TexturedSamplesNeedTheCanvas)
+{
+    TextureSetting::resetForTests();
+    TextureSetting::TEXTURES().put(QStringLiteral("cement"),
+                                   std::make_shared<TextureSetting>(QStringLiteral("cement"), QImage(),
+                                                                    QColor(0, 0, 255), false, QString()));
+    TextureSetting::TEXTURES().put(QStringLiteral("cobbles"),
+                                   std::make_shared<TextureSetting>(QStringLiteral("cobbles"), QImage(),
+                                                                    QColor(255, 0, 0), false, QString()));
+    for (const Line::Style style : {Line::Style::TEXTURED, Line::Style::TEXTURED_W_SIDEWALK}) {
+        ImageToggleButton button(QStringLiteral("Street"), nullptr);
+        button.setLineStyle(style);
+        button.setLineTexture(QStringLiteral("cobbles"));
+        EXPECT_FALSE(anyPainted(button.createImageIcon(), QRect(0, 0, 30, 30)));
+    }
+
+    QWidget canvas;
+    ImageToggleButton street(QStringLiteral("Street"), &canvas);
+    street.setLineStyle(Line::Style::TEXTURED);
+    street.setLineTexture(QStringLiteral("cobbles"));
+    const QImage plain = street.createImageIcon();
+    EXPECT_TRUE(anyPainted(plain, QRect(13, 15, 5, 5)));
+
+    // With a sidewalk: the wider cement pass first, the street over it.
+    street.setLineStyle(Line::Style::TEXTURED_W_SIDEWALK);
+    const QImage sidewalk = street.createImageIcon();
+    int blue = 0;
+    int red = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const QRgb p = sidewalk.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            blue += qBlue(p) > qRed(p);
+            red += qRed(p) > qBlue(p);
+        }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(red, 0);
+    TextureSetting::resetForTests();
+}
+
+TEST(ImageToggleButtonTest, SymbolIcons)
+{
+    auto icon = [](const char* name) {
+        ImageToggleButton button(QStringLiteral("Simple Symbol:") + QString::fromLatin1(name), nullptr);
+        return button.createImageIcon();
+    };
+    const QImage ringedStar = icon("Ringed Star");
+    EXPECT_EQ(ringedStar.pixel(15, 15), qRgba(255, 255, 255, 255)); // the white star
+    EXPECT_EQ(ringedStar.pixel(15, 21), qRgba(0, 0, 0, 255));       // the disc between its legs
+    const QImage ring = icon("Ringed");
+    EXPECT_EQ(qAlpha(ring.pixel(15, 15)), 0);
+    EXPECT_TRUE(anyPainted(ring, QRect(7, 14, 2, 3)));
+    const QImage square = icon("Square");
+    EXPECT_EQ(square.pixel(11, 11), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(square.pixel(19, 19), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(qAlpha(square.pixel(20, 20)), 0);
+    EXPECT_TRUE(anyPainted(icon("Circle"), QRect(15, 15, 1, 1)));
+    EXPECT_TRUE(anyPainted(icon("Triangle"), QRect(15, 16, 1, 1)));
+    EXPECT_TRUE(anyPainted(icon("Three Dots"), QRect(15, 10, 1, 1)));
+    EXPECT_FALSE(anyPainted(icon("Unknown"), QRect(0, 0, 30, 30)));
+}
+
+TEST(ImageToggleButtonTest, TextIcons)
+{
+    ImageToggleButton two(QStringLiteral("Text:Natural River"), nullptr);
+    const QImage twoLines = two.createImageIcon();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(10);
+    const QFontMetrics fm(font);
+    const int naturalWidth = fm.horizontalAdvance(QStringLiteral("Natural"));
+    const int riverWidth = fm.horizontalAdvance(QStringLiteral("River"));
+    ASSERT_GT(naturalWidth, riverWidth);
+    EXPECT_EQ(twoLines.size(), QSize(naturalWidth, 30));
+    EXPECT_EQ(two.sizeHint(), QSize(std::max(naturalWidth + 10, 45), 36));
+    // Both lines drawn; the shorter one centred, so its left columns stay empty.
+    EXPECT_TRUE(anyPainted(twoLines, QRect(0, 0, twoLines.width(), 13)));
+    EXPECT_TRUE(anyPainted(twoLines, QRect(0, 16, twoLines.width(), 14)));
+    const int riverLeft = (naturalWidth - riverWidth) / 2;
+    EXPECT_FALSE(anyPainted(twoLines, QRect(0, 16, riverLeft - 1, 14)));
+
+    ImageToggleButton one(QStringLiteral("Text:Road"), nullptr);
+    const QImage oneLine = one.createImageIcon();
+    EXPECT_EQ(oneLine.width(), fm.horizontalAdvance(QStringLiteral("Road")));
+    EXPECT_TRUE(anyPainted(oneLine, QRect(0, 0, 3, 30)));
+
+    ImageToggleButton empty(QStringLiteral("Text:"), nullptr);
+    EXPECT_EQ(empty.createImageIcon().size(), QSize(1, 30));
+}
+
+TEST(ImageToggleButtonTest, PackagedIcons)
+{
+    EXPECT_FALSE(ImageToggleButton::getIcon(QStringLiteral("resources/pan.png")).isNull());
+    EXPECT_TRUE(ImageToggleButton::getIcon(QStringLiteral("resources/no-such-image.png")).isNull());
+}
+
+// ---------------------------------------------------------------- grid border setting
+
+TEST(SettingsTest, NamesAndDisplayTexts)
+{
+    ASSERT_EQ(util::Settings::values().size(), 2);
+    EXPECT_EQ(util::Settings::valueOf(QStringLiteral("HEX_BORDERS_TOP_ALL")), util::Settings::HEX_BORDERS_TOP_ALL);
+    EXPECT_EQ(util::Settings::valueOf(QStringLiteral("HEX_BORDERS_ABOVE_TERRAIN_ONLY")),
+              util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY);
+    EXPECT_EQ(util::Settings::toString(util::Settings::HEX_BORDERS_TOP_ALL),
+              QStringLiteral("Hex Borders Above All Objects"));
+    EXPECT_EQ(util::Settings::toString(util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY),
+              QStringLiteral("Hex Borders Above Terrain"));
+    EXPECT_THROW(util::Settings::valueOf(QStringLiteral("Hex Borders Above Terrain")), std::invalid_argument);
+}
