@@ -18,6 +18,10 @@
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/TextureSetting.h"
+// ColorChooser.h returns QPointers of these types from inline getters.
+#include <QColorDialog>
+#include "util/FixedSwatchChooserPanel.h"
+#include "util/ColorChooser.h"
 #include "TestSupport.h"
 #include "test_ui_shell_support.h"
 
@@ -152,6 +156,7 @@ TEST(ShellStart, StartWindowWithItsThreeButtonsOverTheSplash)
     EXPECT_EQ(start->size(), QSize(650, 600));
     EXPECT_EQ(app->getBackground().size(), QSize(650, 600));
     EXPECT_EQ(start->oneStepButton()->text(), QStringLiteral("Create a New City in Just One Step"));
+    EXPECT_FALSE(util::ColorChooser::paletteIcon().isNull()); // the colour buttons show the palette picture
     // Closing the start window ends the program.
     start->close();
     EXPECT_EQ(guard.exits, std::vector<int>{0});

@@ -70,6 +70,10 @@ protected:
 #include <QCloseEvent>
 
 #include "dialogs/Prompter.h"
+// ColorChooser.h returns QPointers of these types from inline getters.
+#include <QColorDialog>
+#include "util/FixedSwatchChooserPanel.h"
+#include "util/ColorChooser.h"
 
 namespace mapgen {
 
@@ -142,12 +146,8 @@ void Sketcher::initSketcher()
 
 void Sketcher::setIcons()
 {
-    // The colour buttons show this picture once the colour widget takes it; reading it here keeps
-    // the start-up order of the tools.
-    iconImage = QImage();
     const QImage palette = getIcon(this, QStringLiteral("resources/palette.png"));
-    if (palette.isNull())
-        traceLine(QStringLiteral("NO read:resources/palette.png"));
+    util::ColorChooser::setPaletteIcon(palette.isNull() ? QPixmap() : QPixmap::fromImage(palette));
 }
 
 bool Sketcher::isStandalone()
