@@ -1,11 +1,10 @@
 // Entry point of the city tool.
-#include <QGuiApplication>
-#include <QtGlobal>
-#include <cstdio>
+#include <QApplication>
+
+#include "app/Townsketcher.h"
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    std::printf("version:1.0.12\n%s\n", qVersion());
-    return 0;
+    QApplication app(argc, argv);
+    return mapgen::Townsketcher::main(app.arguments());
 }

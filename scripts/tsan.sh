@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the widget-layer suites with ThreadSanitizer into build-tsan/ (or $TS_TSAN_DIR) and runs
+# them. The toolkit's libraries are not instrumented; scripts/tsan.supp may name frames inside
+# them, never our own code. Extra arguments go to ctest (e.g. -R CityCanvas).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+dir="${TS_TSAN_DIR:-build-tsan}"
+targets=(test_ui_canvas test_ui_shell)
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTS_SANITIZE=thread -DTS_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" --parallel "${TS_JOBS:-$(nproc)}" --target "${targets[@]}"
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+cd "$dir"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1200 -R "^(CityCanvas|Shell)" "$@"

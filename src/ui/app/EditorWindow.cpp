@@ -1,0 +1,155 @@
+#include "app/EditorWindow.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "canvas/MapPanel.h"
+#include "model/Trace.h"
+
+namespace mapgen {
+
+QSize EditorWindow::frameSizeFor(QSize screen)
+{
+    return QSize(int(screen.width() * 0.94), int(screen.height() * 0.94));
+}
+
+EditorWindow::EditorWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(baseTitle());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    scrollPane_ = new QScrollArea;
+    scrollPane_->setWidgetResizable(false);
+    scrollPane_->setBackgroundRole(QPalette::Window);
+
+    palettePlace_ = new QWidget;
+    palettePlace_->setObjectName(QStringLiteral("palettePlace"));
+    settingsBarPlace_ = new QWidget;
+    settingsBarPlace_->setObjectName(QStringLiteral("settingsBarPlace"));
+    auto* barLayout = new QVBoxLayout(settingsBarPlace_);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addStretch();
+
+    splitA_ = new QSplitter(Qt::Horizontal);
+    splitA_->setOpaqueResize(true);
+    splitA_->setChildrenCollapsible(true);
+    splitA_->addWidget(scrollPane_);
+    splitA_->addWidget(palettePlace_);
+
+    splitB_ = new QSplitter(Qt::Horizontal);
+    splitB_->setOpaqueResize(true);
+    splitB_->addWidget(settingsBarPlace_);
+    splitB_->addWidget(splitA_);
+    setCentralWidget(splitB_);
+
+    progressBar_ = new QProgressBar;
+    progressBar_->setTextVisible(true);
+    progressBar_->setMinimumWidth(320);
+    progressBar_->setMaximumWidth(420);
+    progressBar_->hide();
+    menuBar()->setCornerWidget(progressBar_, Qt::TopRightCorner);
+
+    auto* refreshKey = new QShortcut(QKeySequence(QStringLiteral("*")), this);
+    refreshKey->setContext(Qt::WindowShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &EditorWindow::refresh);
+}
+
+void EditorWindow::setCanvas(MapPanel* canvas)
+{
+    canvas_ = canvas;
+    scrollPane_->setWidget(canvas);
+    traceLine(QStringLiteral("added panel to scrollpane"));
+}
+
+void EditorWindow::replacePlace(QWidget*& place, QWidget* replacement, int index, QSplitter* splitter)
+{
+    QWidget* old = splitter->replaceWidget(index, replacement);
+    if (old == place && old != replacement)
+        old->deleteLater();
+    place = replacement;
+}
+
+void EditorWindow::setSettingsBar(QWidget* bar)
+{
+    replacePlace(settingsBarPlace_, bar, 0, splitB_);
+    hasSettingsBar_ = true;
+}
+
+void EditorWindow::setPalette(QWidget* palette)
+{
+    replacePlace(palettePlace_, palette, 1, splitA_);
+    hasPalette_ = true;
+}
+
+void EditorWindow::setOverviewNavigator(QWidget* navigator)
+{
+    overviewNavigator_ = navigator;
+    if (auto* layout = qobject_cast<QVBoxLayout*>(settingsBarPlace_->layout()))
+        layout->insertWidget(0, navigator, 0, Qt::AlignHCenter);
+}
+
+void EditorWindow::placeDividers()
+{
+    const int total = width();
+    splitB_->setSizes({250, std::max(0, total - 250)});
+    const int a = std::max(0, total - 250);
+    const int left = std::max(0, total - 500);
+    splitA_->setSizes({left, std::max(0, a - left)});
+}
+
+void EditorWindow::setEditingBlocked(bool blocked)
+{
+    editingBlocked_ = blocked;
+    // The scroll area stays live so the user can look around the city while it grows.
+    menuBar()->setEnabled(!blocked);
+    settingsBarPlace_->setEnabled(!blocked);
+    palettePlace_->setEnabled(!blocked);
+}
+
+void EditorWindow::progressStart(int total, const QString& status)
+{
+    progressBar_->setRange(0, std::max(0, total));
+    progressBar_->setValue(0);
+    progressBar_->setFormat(status.isEmpty() ? QStringLiteral("%p%") : status);
+    progressBar_->show();
+}
+
+void EditorWindow::progressUpdate(int value, const QString& status)
+{
+    progressBar_->setValue(value);
+    if (!status.isEmpty())
+        progressBar_->setFormat(status);
+}
+
+void EditorWindow::progressEnd()
+{
+    progressBar_->hide();
+}
+
+void EditorWindow::refresh()
+{
+    if (canvas_ && canvas_->parentWidget()) {
+        QWidget* parent = canvas_->parentWidget();
+        parent->hide();
+        repaint();
+        parent->show();
+    }
+    traceLine(QStringLiteral("refresh"));
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing does nothing by itself: the handler asks and ends the program on Yes.
+    event->ignore();
+    if (closeHandler_)
+        closeHandler_();
+}
+
+} // namespace mapgen

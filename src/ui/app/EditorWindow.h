@@ -1,0 +1,86 @@
+#pragma once
+// The map editor window around the city canvas: settings bar on the left, the canvas in a scroll
+// area in the middle, the tool palette on the right, each side in a split pane.
+//
+// The settings bar (with the show/hide panel and the overview navigator in it) and the tool
+// palette are built elsewhere and slot into their places with setSettingsBar and setPalette;
+// until then each place holds an empty panel.
+#include <QMainWindow>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QVBoxLayout;
+
+namespace mapgen {
+
+class MapPanel;
+
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static QString baseTitle() { return QStringLiteral("Townsketcher Map Editor"); }
+    // 94 % of the screen, each side truncated to whole pixels.
+    static QSize frameSizeFor(QSize screen);
+
+    explicit EditorWindow(QWidget* parent = nullptr);
+
+    // Puts the canvas into the scroll area (the window does not own the document).
+    void setCanvas(MapPanel* canvas);
+    MapPanel* getCanvas() const { return canvas_; }
+    QScrollArea* getScrollPane() const { return scrollPane_; }
+    QSplitter* getSplitA() const { return splitA_; }
+    QSplitter* getSplitB() const { return splitB_; }
+
+    // ---- the places of the side panels ----
+    QWidget* getSettingsBarPlace() const { return settingsBarPlace_; }
+    QWidget* getPalettePlace() const { return palettePlace_; }
+    void setSettingsBar(QWidget* bar);
+    void setPalette(QWidget* palette);
+    // The overview navigator goes first into the settings bar, centred horizontally.
+    void setOverviewNavigator(QWidget* navigator);
+    // Which places still hold their empty stand-in panel.
+    bool hasSettingsBar() const { return hasSettingsBar_; }
+    bool hasPalette() const { return hasPalette_; }
+
+    // Split pane A's divider at the frame's width minus 500, B's at 250.
+    void placeDividers();
+
+    // While a job changes the document the menus and side panels take no input.
+    void setEditingBlocked(bool blocked);
+    bool isEditingBlocked() const { return editingBlocked_; }
+
+    // The long-phase progress bar in the menu bar.
+    void progressStart(int total, const QString& status);
+    void progressUpdate(int value, const QString& status);
+    void progressEnd();
+    QProgressBar* getProgressBar() const { return progressBar_; }
+
+    // Asked when the window system requests closing; the window closes only through the handler.
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    // '*' in the window: hide and show the canvas's parent, repaint, print "refresh".
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void replacePlace(QWidget*& place, QWidget* replacement, int index, QSplitter* splitter);
+
+    MapPanel* canvas_ = nullptr;
+    QScrollArea* scrollPane_ = nullptr;
+    QSplitter* splitA_ = nullptr;
+    QSplitter* splitB_ = nullptr;
+    QWidget* settingsBarPlace_ = nullptr;
+    QWidget* palettePlace_ = nullptr;
+    QWidget* overviewNavigator_ = nullptr;
+    bool hasSettingsBar_ = false;
+    bool hasPalette_ = false;
+    bool editingBlocked_ = false;
+    QProgressBar* progressBar_ = nullptr;
+    std::function<void()> closeHandler_;
+};
+
+} // namespace mapgen

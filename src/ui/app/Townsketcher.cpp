@@ -1,0 +1,378 @@
+#include "app/Townsketcher.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+
+#include "app/EditorWindow.h"
+#include "app/StartWindow.h"
+#include "canvas/CityMapPanel.h"
+#include "dialogs/NewCityDialog.h"
+#include "dialogs/Prompter.h"
+#include "dialogs/WidgetMapFileUi.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/MapData.h"
+#include "model/TableLoader.h"
+#include "model/Trace.h"
+
+namespace mapgen {
+
+namespace {
+
+// Runs a user action's slot: a failure is shown as a message and the program goes on.
+template <typename Fn>
+void guarded(QWidget* parent, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("Exception thrown: ") + QString::fromUtf8(e.what()));
+        Prompter::instance().message(parent, Prompter::Kind::Error, QString::fromUtf8(e.what()),
+                                     QStringLiteral("Exception thrown:"));
+    }
+}
+
+} // namespace
+
+int Townsketcher::main(const QStringList& arguments)
+{
+    registerTool();
+    // Windows come and go between the steps (start window, dialog, progress, editor); the program
+    // ends only through its exits.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installFontFallbacks();
+    const std::optional<QString> first =
+        arguments.size() > 1 ? std::optional<QString>(arguments.at(1)) : std::nullopt;
+    startSketcher(first, QStringLiteral("Townsketcher"), qualifiedName());
+    if (const auto code = pendingExitCode()) {
+        releaseAll();
+        return *code;
+    }
+    const int code = QApplication::exec();
+    releaseAll();
+    return code;
+}
+
+void Townsketcher::registerTool()
+{
+    Sketcher::registerTool(qualifiedName(), [] { return new Townsketcher; });
+}
+
+Townsketcher::Townsketcher()
+    : Sketcher(Product_List::TOWNSKETCHER)
+{
+    initSketcher();
+    traceLine(versionLine());
+    traceLine(QString::fromLatin1(qVersion()));
+    firstPrompt();
+}
+
+Townsketcher::~Townsketcher()
+{
+    releaseMap();
+    delete startWindow_.data();
+}
+
+void Townsketcher::setupGuiWidgets()
+{
+    // The shared start-screen widgets; the city tool shows none of them.
+    startButton = new QPushButton(QStringLiteral("Generate City"), this);
+    afStartButton = new QPushButton(QStringLiteral("Generate City"), this);
+    afHelpButton = new QPushButton(QStringLiteral("Help/Instructions"), this);
+    loadButton = new QPushButton(QStringLiteral("Load Map"), this);
+    importButton = new QPushButton(QStringLiteral("Import Map"), this);
+    for (QPushButton* b : {startButton, afStartButton, afHelpButton, loadButton, importButton})
+        b->hide();
+}
+
+void Townsketcher::setIcons()
+{
+    Sketcher::setIcons();
+    traceLine(QStringLiteral("hex icons setting"));
+}
+
+void Townsketcher::loadBackground(const QString& resourceName)
+{
+    background = getIcon(this, resourceName);
+    if (background.isNull())
+        traceLine(QStringLiteral("Couldn't read background"));
+}
+
+StartWindow* Townsketcher::buildStartWindow()
+{
+    loadBackground(QStringLiteral("resources/splashscreen.png"));
+    auto* window = new StartWindow(background);
+    connect(window, &StartWindow::closedByUser, this, [] { exitProcess(0); });
+    auto leave = [window] {
+        window->hide();
+        window->deleteLater();
+    };
+    connect(window->stepByStepButton(), &QPushButton::clicked, this, [this, leave] {
+        leave();
+        guarded(nullptr, [this] { createNewBlank(); });
+    });
+    connect(window->oneStepButton(), &QPushButton::clicked, this, [this, leave] {
+        leave();
+        guarded(nullptr, [this] { createNewFull(); });
+    });
+    connect(window->loadButton(), &QPushButton::clicked, this, [this, leave] {
+        leave();
+        guarded(nullptr, [this] { loadCity(); });
+    });
+    return window;
+}
+
+void Townsketcher::firstPrompt()
+{
+    try {
+        StartWindow* window = buildStartWindow();
+        startWindow_ = window;
+        window->show();
+    } catch (const std::exception& e) {
+        Prompter::instance().message(nullptr, Prompter::Kind::Error, QString::fromUtf8(e.what()),
+                                     QStringLiteral("Exception thrown:"));
+        // Without its start window the process would have no window at all.
+        exitProcess(-1);
+    }
+}
+
+void Townsketcher::createNewBlank()
+{
+    runNewCityDialog(false);
+}
+
+void Townsketcher::createNewFull()
+{
+    runNewCityDialog(true);
+}
+
+void Townsketcher::runNewCityDialog(bool complete)
+{
+    for (;;) {
+        NewCityDialog dialog(complete);
+        if (dialog.exec() != QDialog::Accepted) {
+            firstPrompt();
+            return;
+        }
+        const auto options = dialog.options();
+        if (!options) {
+            Prompter::instance().message(&dialog, Prompter::Kind::Error, QStringLiteral("Number Parse Error"),
+                                         QStringLiteral("Your population field has a non-number."));
+            continue; // a fresh dialog with its defaults
+        }
+        confirmedPopulation_ = options->population;
+        startNewCity(*options);
+        return;
+    }
+}
+
+NewCityJob* Townsketcher::startNewCity(const NewCityOptions& options)
+{
+    confirmedPopulation_ = options.population;
+    auto* job = new NewCityJob(*this, options, this);
+    job_ = job;
+    job->start();
+    return job;
+}
+
+void Townsketcher::loadCity()
+{
+    WidgetMapFileUi ui;
+    std::unique_ptr<MapData> loaded = MapLoadSave::loadFile(ui);
+    if (!loaded) {
+        firstPrompt();
+        return;
+    }
+    // Only a population confirmed in a new-city dialog reaches the canvas; a cancelled dialog
+    // leaves none.
+    CityMapPanel* canvas = createMap(std::shared_ptr<MapData>(std::move(loaded)), std::nullopt);
+    if (canvas)
+        canvas->update();
+    else
+        firstPrompt();
+}
+
+void Townsketcher::setupData(const NewCityOptions* options, const std::function<void(const QString&)>& status)
+{
+    auto step = [&](const char* text, const std::function<void()>& fn) {
+        if (status)
+            status(QString::fromLatin1(text));
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            traceLine(QString::fromLatin1(text) + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+        }
+    };
+    // An override row set to its override entry but without a chosen file falls back to the
+    // packaged table rather than leaving the table empty.
+    auto chosen = [&](const OverrideChoice& choice, const char* what) -> std::optional<QString> {
+        if (!options || !choice.override)
+            return std::nullopt;
+        if (choice.path.isEmpty()) {
+            traceLine(QStringLiteral("No file was chosen for the ") + QString::fromLatin1(what)
+                      + QStringLiteral("; using the packaged table."));
+            return std::nullopt;
+        }
+        return choice.path;
+    };
+    const NewCityOptions defaults;
+    const NewCityOptions& o = options ? *options : defaults;
+
+    step("Parsing Generator Data...", [&] {
+        if (const auto file = chosen(o.data, "generator data")) {
+            model::GeneratorData::setFilename(*file);
+            model::GeneratorData::parseFile(*file);
+        } else {
+            setupRandomData(QStringLiteral("city-medieval-gensettings.properties"));
+        }
+    });
+    step("Reading Textures...", [&] {
+        if (const auto file = chosen(o.textures, "textures"))
+            model::TableLoader::loadTexturesFile(*file);
+        else
+            setupTextures(QStringLiteral("city-textures.properties"));
+    });
+    step("Reading Line Information...", [&] {
+        if (const auto file = chosen(o.lineStyles, "line styles"))
+            model::TableLoader::loadLineStylesFile(*file);
+        else
+            setupLineStyles(QStringLiteral("city-linesettings.properties"));
+    });
+    step("Reading Text Information...", [&] {
+        if (const auto file = chosen(o.textStyles, "text styles"))
+            model::TableLoader::loadTextStylesFile(*file);
+        else
+            setupTextStyles(QStringLiteral("city-textsettings.properties"));
+    });
+    step("Reading Map Item Information...", [&] {
+        if (const auto file = chosen(o.mapItems, "map items"))
+            model::TableLoader::loadMapItemsFile(*file);
+        else
+            model::TableLoader::setupMapItems(QStringLiteral("city-mapitems.properties"));
+    });
+    traceLine(QStringLiteral("#############"));
+}
+
+CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, const std::optional<QString>& file)
+{
+    if (hmp) {
+        Prompter::instance().message(
+            nullptr, Prompter::Kind::Information, QStringLiteral("Existing Map Open"),
+            QStringLiteral("You may only have one open map at a time.\nYou currently already have a map open.\n\n"
+                           "Please close it before starting/loading a new map."));
+        return nullptr;
+    }
+    auto* frame = new EditorWindow;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    frame->resize(EditorWindow::frameSizeFor(screen ? screen->size() : QSize(1024, 768)));
+
+    auto* canvas = new CityMapPanel(data, frame, nullptr, this, nullptr, importFilename->text());
+    hmp = canvas;
+    canvas->setSketcher(this);
+    canvas->setFile(file);
+    if (confirmedPopulation_)
+        canvas->setPopulation(*confirmedPopulation_);
+
+    QString title = QStringLiteral("Townsketcher Edit Map ");
+    if (file)
+        title += QStringLiteral("Filename:") + QFileInfo(*file).fileName() + QStringLiteral(" ID:")
+                 + QString::number(data->getUploadId());
+    else
+        title += QStringLiteral("ID:") + QString::number(data->getUploadId());
+    frame->setWindowTitle(title);
+
+    canvas->setDrawBar(nullptr);
+    canvas->setTrueColumns(true);
+    canvas->setIcosahedral(false);
+    canvas->recalculateAndSetSizes();
+
+    frame->setCanvas(canvas);
+    canvas->finishOverviewSetup(frame->getScrollPane());
+
+    QMenu* fileMenu = frame->menuBar()->addMenu(QStringLiteral("File"));
+    QAction* newItem = fileMenu->addAction(QStringLiteral("New"));
+    connect(newItem, &QAction::triggered, this, [this] { guarded(editorWindow_, [this] { requestNew(); }); });
+
+    frame->setCloseHandler([this] { guarded(editorWindow_, [this] { confirmClose(); }); });
+    editorWindow_ = frame;
+    frame->show();
+    frame->placeDividers();
+    traceLine(QStringLiteral("*") + importFilename->text() + QStringLiteral("*"));
+    return canvas;
+}
+
+MapPanel* Townsketcher::createMapForJob(const std::shared_ptr<MapData>& document)
+{
+    return createMap(document, std::nullopt);
+}
+
+EditorWindow* Townsketcher::editorWindowForJob()
+{
+    return editorWindow_;
+}
+
+void Townsketcher::reset()
+{
+    if (hmp) {
+        hmp->release();
+        hmp = nullptr;
+    }
+}
+
+void Townsketcher::restart()
+{
+    reset();
+    firstPrompt();
+}
+
+void Townsketcher::confirmClose()
+{
+    const bool yes = Prompter::instance().askYesNo(
+        editorWindow_, Prompter::Kind::Warning, QStringLiteral("Confirm Close"),
+        QStringLiteral("Closing this window will close this Tilesketcher map \nand you will lose any changes since "
+                       "you last saved. \n\nDo you still wish to close the window?"));
+    if (!yes)
+        return;
+    releaseMap();
+    exitProcess(0);
+}
+
+void Townsketcher::releaseMap()
+{
+    // A running worker stops at its next report; the document is ours again after that.
+    delete job_.data();
+    job_ = nullptr;
+    reset();
+    if (editorWindow_) {
+        EditorWindow* window = editorWindow_;
+        editorWindow_ = nullptr;
+        window->hide();
+        // The window owns the canvas, which owns the document with its history.
+        delete window;
+    }
+}
+
+Sketcher* Townsketcher::requestNew()
+{
+    const bool ok = Prompter::instance().askOkCancel(
+        hmp, Prompter::Kind::Plain, QStringLiteral("Confirm close"),
+        QStringLiteral("Are you sure you wish to start a new map?\nChanges since your last save will be lost."));
+    if (!ok)
+        return nullptr;
+    // The old map goes before the new application starts: window, canvas, document, history and
+    // worker are released, not left behind.
+    QWidget* oldFrame = window();
+    releaseMap();
+    Sketcher* next = startSketcher(QString(), QStringLiteral("Townsketcher"), qualifiedName());
+    if (oldFrame && oldFrame != this)
+        oldFrame->deleteLater();
+    return next;
+}
+
+} // namespace mapgen

@@ -1,0 +1,86 @@
+#include "dialogs/Prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace mapgen {
+
+namespace {
+
+std::shared_ptr<Prompter>& installed()
+{
+    static std::shared_ptr<Prompter> prompter = std::make_shared<Prompter>();
+    return prompter;
+}
+
+QMessageBox::Icon iconOf(Prompter::Kind kind)
+{
+    switch (kind) {
+    case Prompter::Kind::Information:
+        return QMessageBox::Information;
+    case Prompter::Kind::Warning:
+        return QMessageBox::Warning;
+    case Prompter::Kind::Error:
+        return QMessageBox::Critical;
+    case Prompter::Kind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ask(QWidget* parent, Prompter::Kind kind, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape)
+{
+    QMessageBox box(iconOf(kind), title, text, buttons, parent);
+    box.setEscapeButton(escape);
+    const int answer = box.exec();
+    return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+} // namespace
+
+void Prompter::message(QWidget* parent, Kind kind, const QString& title, const QString& text)
+{
+    ask(parent, kind, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool Prompter::askYesNo(QWidget* parent, Kind kind, const QString& title, const QString& text)
+{
+    return ask(parent, kind, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Prompter::askOkCancel(QWidget* parent, Kind kind, const QString& title, const QString& text)
+{
+    return ask(parent, kind, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+           == QMessageBox::Ok;
+}
+
+std::optional<QString> Prompter::chooseOpen(QWidget* parent, const QString& folder, bool foldersOnly)
+{
+    const QString chosen = foldersOnly ? QFileDialog::getExistingDirectory(parent, QStringLiteral("Open"), folder)
+                                       : QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), folder);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> Prompter::chooseSave(QWidget* parent, const QString& folder)
+{
+    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save"), folder, QString(), nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+Prompter& Prompter::instance()
+{
+    return *installed();
+}
+
+void Prompter::setInstance(std::shared_ptr<Prompter> prompter)
+{
+    installed() = prompter ? std::move(prompter) : std::make_shared<Prompter>();
+}
+
+} // namespace mapgen

@@ -1,0 +1,34 @@
+#pragma once
+// The modal questions, messages and file choosers of the application shell. Every window asks
+// through the one installed prompter, so tests can answer without a screen; the default shows
+// ordinary message boxes and file dialogs. GUI thread only.
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace mapgen {
+
+class Prompter {
+public:
+    enum class Kind { Plain, Information, Warning, Error };
+
+    virtual ~Prompter() = default;
+
+    virtual void message(QWidget* parent, Kind kind, const QString& title, const QString& text);
+    // Yes and No; true for Yes. Closing the box is No.
+    virtual bool askYesNo(QWidget* parent, Kind kind, const QString& title, const QString& text);
+    // OK and Cancel; true for OK. Closing the box is Cancel.
+    virtual bool askOkCancel(QWidget* parent, Kind kind, const QString& title, const QString& text);
+    // An open chooser starting in `folder`; with foldersOnly it picks a folder. Nothing on cancel.
+    virtual std::optional<QString> chooseOpen(QWidget* parent, const QString& folder, bool foldersOnly);
+    // A save chooser starting in `folder`. Nothing on cancel.
+    virtual std::optional<QString> chooseSave(QWidget* parent, const QString& folder);
+
+    static Prompter& instance();
+    // Installs a prompter (tests); null puts the default back.
+    static void setInstance(std::shared_ptr<Prompter> prompter);
+};
+
+} // namespace mapgen

@@ -1,0 +1,102 @@
+#include "dialogs/WidgetMapFileUi.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include "app/Sketcher.h"
+#include "dialogs/Prompter.h"
+
+namespace mapgen {
+
+namespace {
+
+// Every chooser opens in the shared folder and moves it to the chosen file's folder.
+std::optional<QString> remembered(const std::optional<QString>& chosen)
+{
+    if (chosen)
+        Sketcher::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
+    return chosen;
+}
+
+} // namespace
+
+WidgetMapFileUi::WidgetMapFileUi(QWidget* parent)
+    : parent_(parent)
+{
+}
+
+WidgetMapFileUi::~WidgetMapFileUi()
+{
+    delete progress_.data();
+}
+
+std::optional<QString> WidgetMapFileUi::chooseSaveFile()
+{
+    return remembered(Prompter::instance().chooseSave(parent_, Sketcher::lastUsedDirectory().value_or(QString())));
+}
+
+std::optional<QString> WidgetMapFileUi::chooseOpen()
+{
+    return remembered(
+        Prompter::instance().chooseOpen(parent_, Sketcher::lastUsedDirectory().value_or(QString()), false));
+}
+
+std::optional<QString> WidgetMapFileUi::chooseOpenFile()
+{
+    return chooseOpen();
+}
+
+std::optional<QString> WidgetMapFileUi::chooseDataFile()
+{
+    return chooseOpen();
+}
+
+MapFileUi::Answer WidgetMapFileUi::askOkCancel(const QString& title, const QString& text)
+{
+    return Prompter::instance().askOkCancel(parent_, Prompter::Kind::Plain, title, text) ? Answer::Ok : Answer::Cancel;
+}
+
+bool WidgetMapFileUi::askYesNo(const QString& title, const QString& text)
+{
+    return Prompter::instance().askYesNo(parent_, Prompter::Kind::Plain, title, text);
+}
+
+void WidgetMapFileUi::showInformation(const QString& title, const QString& text)
+{
+    // Shown with Yes and No; the answer is not used.
+    Prompter::instance().askYesNo(parent_, Prompter::Kind::Information, title, text);
+}
+
+void WidgetMapFileUi::showError(const QString& title, const QString& text)
+{
+    Prompter::instance().message(parent_, Prompter::Kind::Error, title, text);
+}
+
+void WidgetMapFileUi::showProgress(const QString& title, const QString& text)
+{
+    if (!progress_)
+        progress_ = new ProgressWindow(title, text);
+    progress_->setText(text);
+    progress_->show();
+    progress_->repaint();
+}
+
+void WidgetMapFileUi::setProgressText(const QString& text)
+{
+    if (!progress_)
+        return;
+    progress_->setText(text);
+    // The load runs on the GUI thread: paint now so the text is seen while it works.
+    progress_->label()->repaint();
+}
+
+void WidgetMapFileUi::closeProgress()
+{
+    if (!progress_)
+        return;
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
+}
+
+} // namespace mapgen

@@ -1,0 +1,181 @@
+// The city canvas in its editor window, and a complete city built by the real worker while the
+// canvas repaints (the suite the thread-sanitizer build runs).
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "app/EditorWindow.h"
+#include "app/Townsketcher.h"
+#include "canvas/CityMapPanel.h"
+#include "compat/Random.h"
+#include "dialogs/ProgressWindow.h"
+#include "model/Contour.h"
+#include "model/MapData.h"
+#include "render/CellSize.h"
+#include "render/MapRenderer.h"
+#include "TestSupport.h"
+#include "test_ui_shell_support.h"
+
+using namespace mapgen;
+using shelltest::ShellGuard;
+using shelltest::waitFor;
+
+namespace {
+
+Townsketcher* startApp()
+{
+    Townsketcher::registerTool();
+    return static_cast<Townsketcher*>(
+        Sketcher::startSketcher(std::nullopt, QStringLiteral("Townsketcher"), Townsketcher::qualifiedName()));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(120, 100, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
+    RenderState state = canvas->renderState();
+    state.panelSize = QSize();
+    const QSize extent = MapRenderer::mapSize(*doc, state, 22, 20);
+    EXPECT_EQ(canvas->size(), extent);
+    EXPECT_TRUE(canvas->isTrueColumns());
+    QScrollArea* scroll = app->getEditorWindow()->getScrollPane();
+    EXPECT_EQ(scroll->widget(), canvas);
+    scroll->resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // What the canvas paints is what the renderer draws for the same area.
+    const QImage painted = canvas->grab(QRect(0, 0, 200, 150)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = MapRenderer::renderImage(*doc, canvas->renderState(), QRect(0, 0, 200, 150), 22, 20)
+                                .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted, rendered);
+}
+
+TEST(CityCanvas, BlankCityThroughTheWorker)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = false;
+    options.width = 30;
+    options.height = 20;
+    options.hexSize = 25;
+    NewCityJob* job = app->startNewCity(options);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }));
+    CityMapPanel* canvas = app->getCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto& doc = canvas->getData();
+    EXPECT_EQ(doc->getHexHeight(), 25);
+    EXPECT_EQ(doc->getHexWidth(), 27);
+    ASSERT_EQ(doc->getContoursx().size(), 1);
+    EXPECT_EQ(doc->getContoursx().front()->getFill(), Fill(QStringLiteral("greensward")));
+    EXPECT_FALSE(canvas->isJobRunning());
+    EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+    EXPECT_EQ(doc->getUndoStack().getCurrentMark(), 1);
+}
+
+TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
+{
+    ShellGuard guard;
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(20240611));
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 1500;
+    options.width = 50;
+    options.height = 40;
+    options.hexSize = 10;
+    options.harborChance = 100;
+    options.riverChance = 100;
+    options.wallChance = 100;
+
+    int ticks = 0;
+    int blockedTicks = 0;
+    PaintCounter progressPaints;
+    bool watchingProgress = false;
+    NewCityJob* job = app->startNewCity(options);
+    // The GUI thread keeps going: a timer repaints the canvas (snapshot while the job runs) and
+    // watches the progress window.
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        ++ticks;
+        if (job->progressWindow() && !watchingProgress) {
+            job->progressWindow()->label()->installEventFilter(&progressPaints);
+            watchingProgress = true;
+        }
+        if (CityMapPanel* canvas = app->getCanvas()) {
+            if (canvas->isJobRunning()) {
+                ++blockedTicks;
+                EXPECT_TRUE(app->getEditorWindow()->isEditingBlocked());
+            }
+            canvas->repaint();
+        }
+    });
+    pulse.start(1);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }, 300000));
+    pulse.stop();
+
+    CityMapPanel* canvas = app->getCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto& doc = canvas->getData();
+    EXPECT_EQ(canvas->getPopulation(), 1500);
+    EXPECT_EQ(app->getEditorWindow()->windowTitle(),
+              QStringLiteral("Townsketcher Edit Map ID:") + QString::number(doc->getUploadId()));
+    EXPECT_GE(doc->getContoursx().size(), 2); // land and sea at least
+    EXPECT_FALSE(doc->getLinesx().isEmpty());
+    EXPECT_FALSE(doc->getMapItemsx().isEmpty());
+    // Land, then every phase that ran, each shown as its own snapshot.
+    EXPECT_GE(job->snapshotCount(), 4);
+    EXPECT_GT(ticks, 10);
+    EXPECT_GT(blockedTicks, 0);
+    EXPECT_TRUE(watchingProgress);
+    EXPECT_GT(progressPaints.paints, 0);
+    EXPECT_EQ(job->progressWindow(), nullptr); // closed by the job itself
+    EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+
+    // After the job the canvas paints the document itself, and sees all of it.
+    const QImage whole = canvas->renderWholeMap();
+    EXPECT_EQ(whole.size(), canvas->size());
+}
+
+TEST(CityCanvas, ClosingWhileTheWorkerRunsStopsIt)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 3000;
+    options.width = 60;
+    options.height = 50;
+    NewCityJob* job = app->startNewCity(options);
+    QPointer<NewCityJob> watch(job);
+    ASSERT_TRUE(waitFor([&] { return app->getEditorWindow() != nullptr; }));
+    guard.prompter->answers = {true};
+    app->getEditorWindow()->close();
+    EXPECT_EQ(guard.exits, std::vector<int>{0});
+    EXPECT_TRUE(watch.isNull()); // the worker was stopped and waited for
+    EXPECT_EQ(app->getCanvas(), nullptr);
+}

@@ -1,0 +1,352 @@
+// The application shell: start-up and exits, the new-city dialogs, the editor window's life.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "app/EditorWindow.h"
+#include "app/StartWindow.h"
+#include "app/Townsketcher.h"
+#include "canvas/CityMapPanel.h"
+#include "dialogs/NewCityDialog.h"
+#include "model/GeneratorData.h"
+#include "model/MapData.h"
+#include "model/TextureSetting.h"
+// ColorChooser.h returns QPointers of these types from inline getters.
+#include <QColorDialog>
+#include "util/FixedSwatchChooserPanel.h"
+#include "util/ColorChooser.h"
+#include "TestSupport.h"
+#include "test_ui_shell_support.h"
+
+using namespace mapgen;
+using shelltest::ShellGuard;
+using shelltest::waitFor;
+
+namespace {
+
+Townsketcher* startApp()
+{
+    Townsketcher::registerTool();
+    return static_cast<Townsketcher*>(
+        Sketcher::startSketcher(std::nullopt, QStringLiteral("Townsketcher"), Townsketcher::qualifiedName()));
+}
+
+} // namespace
+
+TEST(ShellDialogs, DefaultsOfBothDialogs)
+{
+    ShellGuard guard;
+    for (const bool complete : {false, true}) {
+        NewCityDialog dialog(complete);
+        EXPECT_EQ(dialog.windowTitle(),
+                  complete ? QStringLiteral("Create a New Complete City") : QStringLiteral("Create a New Blank City"));
+        EXPECT_EQ(dialog.populationField()->text(), QStringLiteral("5000"));
+        for (auto [spinner, value] : {std::pair{dialog.widthSpinner(), 120}, std::pair{dialog.heightSpinner(), 100},
+                                      std::pair{dialog.hexHeightSpinner(), 10}}) {
+            EXPECT_EQ(spinner->value(), value);
+            EXPECT_EQ(spinner->minimum(), 10);
+            EXPECT_EQ(spinner->maximum(), 300);
+        }
+        if (complete) {
+            const std::pair<QSpinBox*, int> chances[] = {{dialog.harborSpinner(), 85},
+                                                         {dialog.riverSpinner(), 85},
+                                                         {dialog.wallSpinner(), 5},
+                                                         {dialog.forestSpinner(), 25}};
+            for (auto [spinner, value] : chances) {
+                ASSERT_NE(spinner, nullptr);
+                EXPECT_EQ(spinner->value(), value);
+                EXPECT_EQ(spinner->minimum(), 0);
+                EXPECT_EQ(spinner->maximum(), 100);
+            }
+        } else {
+            EXPECT_EQ(dialog.harborSpinner(), nullptr);
+        }
+        const char* firstEntries[] = {"Use Default Data",       "Use Default Line Styles", "Use Default Text Styles",
+                                      "Use Default Textures",   "Use Default Map Items",   "Don't Setup Interior Maps"};
+        for (int i = 0; i < 6; ++i) {
+            const auto& row = dialog.overrideRow(i);
+            EXPECT_EQ(row.choice->currentText(), QString::fromLatin1(firstEntries[i]));
+            EXPECT_EQ(row.button->size(), QSize(300, 25));
+            EXPECT_EQ(row.button->text(), i == 5 ? QStringLiteral("Choose Folder...") : QStringLiteral("Choose File..."));
+        }
+        const auto options = dialog.options();
+        ASSERT_TRUE(options.has_value());
+        EXPECT_EQ(options->population, 5000);
+        EXPECT_EQ(options->complete, complete);
+        EXPECT_FALSE(options->data.override);
+    }
+}
+
+TEST(ShellDialogs, PopulationMustBeAWholeNumber)
+{
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"5000", 5000}, {"-3", -3}, {"0", 0}, {"12a", std::nullopt}, {" 12", std::nullopt},
+        {"", std::nullopt}, {"1.5", std::nullopt}, {"99999999999", std::nullopt}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(NewCityDialog::parsePopulation(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(ShellDialogs, ChooserButtonTakesTheFileNameAndMovesTheSharedFolder)
+{
+    ShellGuard guard;
+    guard.prompter->files.push_back(QStringLiteral("/tmp/some/where/lines.properties"));
+    guard.prompter->files.push_back(QStringLiteral("/tmp/some/interiors"));
+    Sketcher::setLastUsedDirectory(QStringLiteral("/tmp/start"));
+    NewCityDialog dialog(true);
+    dialog.overrideRow(1).button->click();
+    EXPECT_EQ(guard.prompter->asked.at(0).text, QStringLiteral("/tmp/start")); // opened in the shared folder
+    EXPECT_EQ(dialog.overrideRow(1).button->text(), QStringLiteral("lines.properties"));
+    EXPECT_EQ(Sketcher::lastUsedDirectory(), QStringLiteral("/tmp/some/where"));
+    dialog.overrideRow(5).button->click();
+    EXPECT_EQ(dialog.overrideRow(5).button->text(), QStringLiteral("/tmp/some/interiors"));
+    // The choice box alone decides: a chosen file with the default entry is not an override.
+    auto options = dialog.options();
+    EXPECT_FALSE(options->lineStyles.override);
+    EXPECT_EQ(options->lineStyles.path, QStringLiteral("/tmp/some/where/lines.properties"));
+}
+
+TEST(ShellStart, UnknownToolEndsWithMinusOne)
+{
+    ShellGuard guard;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Sketcher::startSketcher(std::nullopt, QStringLiteral("X"), QStringLiteral("mapgen.NoSuchTool")), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The main mapgen.NoSuchTool file was not found."), std::string::npos) << err;
+    EXPECT_EQ(guard.exits, std::vector<int>{-1});
+    EXPECT_TRUE(Sketcher::isStandalone());
+}
+
+TEST(ShellStart, BaseFrameGeometry)
+{
+    EXPECT_EQ(Sketcher::baseFrameSize(QSize(1366, 768)), QSize(400, 630));
+    EXPECT_EQ(Sketcher::baseFramePosition(QSize(1366, 768)), QPoint(483, 69));
+    EXPECT_EQ(Sketcher::baseFrameSize(QSize(320, 240)), QSize(320, 240));
+    EXPECT_EQ(Sketcher::baseFramePosition(QSize(320, 240)), QPoint(0, 0));
+}
+
+TEST(ShellStart, IconsByExactEnding)
+{
+    EXPECT_FALSE(Sketcher::getIcon(nullptr, QStringLiteral("resources/palette.png")).isNull());
+    EXPECT_TRUE(Sketcher::getIcon(nullptr, QStringLiteral("resources/palette.PNG")).isNull());
+    EXPECT_TRUE(Sketcher::getIcon(nullptr, QStringLiteral("resources/palette.jpeg")).isNull());
+    EXPECT_TRUE(Sketcher::getIcon(nullptr, QStringLiteral("resources/missing.png")).isNull());
+    EXPECT_EQ(Sketcher::productName(Sketcher::productValues().at(2)), QStringLiteral("TILESKETCHER"));
+    EXPECT_EQ(Sketcher::productValueOf(QStringLiteral("CRYPTSKETCHER")), Sketcher::Product_List::CRYPTSKETCHER);
+}
+
+TEST(ShellStart, StartWindowWithItsThreeButtonsOverTheSplash)
+{
+    ShellGuard guard;
+    testing::internal::CaptureStdout();
+    Townsketcher* app = startApp();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(out.find("version:1.0.12\n"), std::string::npos);
+    StartWindow* start = app->getStartWindow();
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(start->windowTitle(), QStringLiteral("Townsketcher Start"));
+    EXPECT_EQ(start->size(), QSize(650, 600));
+    EXPECT_EQ(app->getBackground().size(), QSize(650, 600));
+    EXPECT_EQ(start->oneStepButton()->text(), QStringLiteral("Create a New City in Just One Step"));
+    EXPECT_FALSE(util::ColorChooser::paletteIcon().isNull()); // the colour buttons show the palette picture
+    // Closing the start window ends the program.
+    start->close();
+    EXPECT_EQ(guard.exits, std::vector<int>{0});
+}
+
+namespace {
+class FailingStart : public Townsketcher {
+public:
+    bool fail = false;
+
+protected:
+    StartWindow* buildStartWindow() override
+    {
+        if (fail)
+            throw std::runtime_error("splash panel broke");
+        return Townsketcher::buildStartWindow();
+    }
+};
+} // namespace
+
+TEST(ShellStart, AStartWindowThatFailsShowsTheErrorAndEnds)
+{
+    ShellGuard guard;
+    FailingStart app;
+    delete app.getStartWindow();
+    app.fail = true;
+    app.firstPrompt();
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("splash panel broke"));
+    EXPECT_EQ(guard.prompter->asked[0].text, QStringLiteral("Exception thrown:"));
+    EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Error);
+    EXPECT_EQ(guard.exits, std::vector<int>{-1});
+}
+
+TEST(ShellStart, NonNumberShowsParseErrorAndAFreshDialogThenCancelReturnsToStart)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    ASSERT_NE(app, nullptr);
+    std::vector<QString> seenTexts;
+    int round = 0;
+    // Each modal dialog is driven from the event loop it runs.
+    std::function<void()> drive = [&] {
+        auto* dialog = qobject_cast<NewCityDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        seenTexts.push_back(dialog->populationField()->text());
+        if (round++ == 0) {
+            dialog->populationField()->setText(QStringLiteral("12a"));
+            dialog->buttons()->button(QDialogButtonBox::Ok)->click();
+            QTimer::singleShot(10, drive);
+        } else {
+            dialog->buttons()->button(QDialogButtonBox::Cancel)->click();
+        }
+    };
+    QTimer::singleShot(10, drive);
+    app->getStartWindow()->oneStepButton()->click();
+
+    ASSERT_EQ(seenTexts.size(), 2u);
+    EXPECT_EQ(seenTexts[1], QStringLiteral("5000")); // the fresh dialog has its default again
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Number Parse Error"));
+    EXPECT_EQ(guard.prompter->asked[0].text, QStringLiteral("Your population field has a non-number."));
+    EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Error);
+    EXPECT_FALSE(app->getConfirmedPopulation().has_value());
+    ASSERT_TRUE(waitFor([&] { return app->getStartWindow() && app->getStartWindow()->isVisible(); }, 5000));
+    EXPECT_TRUE(guard.exits.empty());
+}
+
+TEST(ShellData, OverrideWithoutAFileLoadsThePackagedTable)
+{
+    ShellGuard guard;
+    model::TextureSetting::resetForTests();
+    model::GeneratorData::reset();
+    NewCityOptions options;
+    options.textures.override = true; // the override entry, but no file picked
+    options.data.override = true;
+    QStringList statuses;
+    testing::internal::CaptureStdout();
+    Townsketcher::setupData(&options, [&](const QString& s) { statuses << s; });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(model::TextureSetting::TEXTURES().size(), 0);
+    EXPECT_EQ(model::GeneratorData::filename(), QStringLiteral("city-medieval-gensettings.properties"));
+    EXPECT_NE(out.find("No file was chosen for the textures; using the packaged table."), std::string::npos);
+    EXPECT_NE(out.find("#############"), std::string::npos);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Parsing Generator Data..."), QStringLiteral("Reading Textures..."),
+                                     QStringLiteral("Reading Line Information..."),
+                                     QStringLiteral("Reading Text Information..."),
+                                     QStringLiteral("Reading Map Item Information...")}));
+}
+
+TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(20, 15, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Townsketcher Edit Map ID:") + QString::number(doc->getUploadId()));
+    EXPECT_EQ(canvas->getPopulation(), 10000); // no dialog confirmed a population
+    EXPECT_FALSE(window->hasPalette());        // the side panels come separately
+    EXPECT_FALSE(window->hasSettingsBar());
+
+    // A second map is refused.
+    EXPECT_EQ(app->createMap(std::make_shared<MapData>(5, 5, QString()), std::nullopt), nullptr);
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Existing Map Open"));
+
+    // No keeps the window; Yes ends the program with 0.
+    guard.prompter->answers = {false, true};
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(guard.exits.empty());
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm Close"));
+    QPointer<EditorWindow> watch(window);
+    std::weak_ptr<MapData> document = doc;
+    doc.reset();
+    window->close();
+    EXPECT_EQ(guard.exits, std::vector<int>{0});
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(app->getCanvas(), nullptr);
+    EXPECT_TRUE(document.expired());
+}
+
+TEST(ShellEditor, NewReleasesTheOldMapAndStartsAfresh)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(10, 10, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    QPointer<CityMapPanel> canvas = app->createMap(doc, std::nullopt);
+    QPointer<EditorWindow> window = app->getEditorWindow();
+    std::weak_ptr<MapData> document = doc;
+    doc.reset();
+    QPointer<Townsketcher> old(app);
+
+    guard.prompter->answers = {false};
+    EXPECT_EQ(app->requestNew(), nullptr); // Cancel keeps everything
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm close"));
+
+    guard.prompter->answers = {true};
+    auto* next = qobject_cast<Townsketcher*>(app->requestNew());
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(canvas.isNull());
+    EXPECT_TRUE(document.expired());
+    ASSERT_TRUE(waitFor([&] { return old.isNull(); }, 5000)); // the old application goes too
+    ASSERT_NE(next->getStartWindow(), nullptr);
+    EXPECT_TRUE(next->getStartWindow()->isVisible());
+}
+
+TEST(ShellEditor, LoadACityOpensTheFileAndACancelledChooserReturnsToStart)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    // Cancelled chooser: the start window again.
+    app->loadCity();
+    EXPECT_EQ(app->getEditorWindow(), nullptr);
+    ASSERT_NE(app->getStartWindow(), nullptr);
+    EXPECT_TRUE(app->getStartWindow()->isVisible());
+
+    guard.prompter->files.push_back(testsupport::fixturePath(QStringLiteral("mapfile/valid-small.twx")));
+    app->loadCity();
+    ASSERT_NE(app->getEditorWindow(), nullptr);
+    ASSERT_NE(app->getCanvas(), nullptr);
+    const auto& data = app->getCanvas()->getData();
+    EXPECT_EQ(data->getNumHexesWide(), 4);
+    EXPECT_EQ(app->getEditorWindow()->windowTitle(),
+              QStringLiteral("Townsketcher Edit Map ID:") + QString::number(data->getUploadId()));
+    EXPECT_EQ(app->getCanvas()->getPopulation(), 10000);
+}
+
+TEST(ShellFonts, TableFontsFallBackToMetricCompatibleFamilies)
+{
+    Sketcher::installFontFallbacks();
+    const std::pair<const char*, QStringList> cases[] = {
+        {"Arial", {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}},
+        {"Times New Roman", {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")}},
+    };
+    for (const auto& [family, acceptable] : cases) {
+        QFont font(QString::fromLatin1(family));
+        EXPECT_EQ(font.family(), QString::fromLatin1(family)); // the stored name stays
+        EXPECT_TRUE(acceptable.contains(QFontInfo(font).family())) << QFontInfo(font).family().toStdString();
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Shared by the shell and canvas suites: a prompter that answers from a script and records what
+// it was asked, and a guard that puts the application's process-wide state back.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "app/Sketcher.h"
+#include "dialogs/Prompter.h"
+
+namespace shelltest {
+
+struct Asked {
+    QString kind; // "message", "yesno", "okcancel", "open", "save"
+    mapgen::Prompter::Kind type = mapgen::Prompter::Kind::Plain;
+    QString title;
+    QString text;
+};
+
+class ScriptedPrompter : public mapgen::Prompter {
+public:
+    std::vector<Asked> asked;
+    std::deque<bool> answers;                  // yes/no and ok/cancel, in order; default false
+    std::deque<std::optional<QString>> files;  // chooser results, in order; default cancel
+
+    void message(QWidget*, Kind kind, const QString& title, const QString& text) override
+    {
+        asked.push_back({QStringLiteral("message"), kind, title, text});
+    }
+    bool askYesNo(QWidget*, Kind kind, const QString& title, const QString& text) override
+    {
+        asked.push_back({QStringLiteral("yesno"), kind, title, text});
+        return next();
+    }
+    bool askOkCancel(QWidget*, Kind kind, const QString& title, const QString& text) override
+    {
+        asked.push_back({QStringLiteral("okcancel"), kind, title, text});
+        return next();
+    }
+    std::optional<QString> chooseOpen(QWidget*, const QString& folder, bool) override
+    {
+        asked.push_back({QStringLiteral("open"), Kind::Plain, QString(), folder});
+        return nextFile();
+    }
+    std::optional<QString> chooseSave(QWidget*, const QString& folder) override
+    {
+        asked.push_back({QStringLiteral("save"), Kind::Plain, QString(), folder});
+        return nextFile();
+    }
+
+private:
+    bool next()
+    {
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> nextFile()
+    {
+        if (files.empty())
+            return std::nullopt;
+        auto f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+// Installs the scripted prompter and an exit recorder; puts everything back afterwards.
+class ShellGuard {
+public:
+    ShellGuard()
+        : prompter(std::make_shared<ScriptedPrompter>())
+    {
+        mapgen::Sketcher::resetForTests();
+        mapgen::Prompter::setInstance(prompter);
+        mapgen::Sketcher::setExitHandler([this](int code) { exits.push_back(code); });
+    }
+    ~ShellGuard()
+    {
+        mapgen::Sketcher::resetForTests();
+        mapgen::Prompter::setInstance(nullptr);
+        QApplication::processEvents();
+    }
+    std::shared_ptr<ScriptedPrompter> prompter;
+    std::vector<int> exits;
+};
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // deleteLater outside a running loop waits for this.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+} // namespace shelltest
