@@ -121,24 +121,32 @@ TEST_F(CellSizeTest, RatioPreservingCellSizeChange)
 
 TEST_F(CellSizeTest, RefusalTextsAreExact)
 {
-    const CellSize::Change low = CellSize::changeWidth({100, 10}, 90, true);
-    EXPECT_EQ(low.message,
-              QStringLiteral("Can not set width that low.\n\nThe new chosen width makes the height less than 10 "
-                             "pixels.\nHex widths and heights must be at least 10 pixels."));
-    const CellSize::Change high = CellSize::changeWidth({10, 300}, 21, true);
-    EXPECT_EQ(high.title, QStringLiteral("Error: can not set width that high."));
-    EXPECT_EQ(high.message,
-              QStringLiteral("Can not set width that high.\n\nThe new chosen width makes the height more than 600 "
-                             "pixels.\nHex widths and heights must be less than 600 pixels."));
-    const CellSize::Change hLow = CellSize::changeHeight({10, 100}, 90, true);
-    EXPECT_EQ(hLow.message,
-              QStringLiteral("Can not set height that low.\n\nThe new chosen height makes the width less than 10 "
-                             "pixels.\nHex widths and heights must be at least 10 pixels."));
-    const CellSize::Change hHigh = CellSize::changeHeight({300, 10}, 21, true);
-    EXPECT_EQ(hHigh.title, QStringLiteral("Error: can not set height that high."));
-    EXPECT_EQ(hHigh.message,
-              QStringLiteral("Can not set height that high.\n\nThe new chosen height makes the width more than 600 "
-                             "pixels.\nHex widths and heights must be less than 600 pixels."));
+    struct Case {
+        CellSize::Change change;
+        const char* title; // null: the title is not checked here
+        const char* message;
+    };
+    const Case cases[] = {
+        {CellSize::changeWidth({100, 10}, 90, true), nullptr,
+         "Can not set width that low.\n\nThe new chosen width makes the height less than 10 "
+         "pixels.\nHex widths and heights must be at least 10 pixels."},
+        {CellSize::changeWidth({10, 300}, 21, true), "Error: can not set width that high.",
+         "Can not set width that high.\n\nThe new chosen width makes the height more than 600 "
+         "pixels.\nHex widths and heights must be less than 600 pixels."},
+        {CellSize::changeHeight({10, 100}, 90, true), nullptr,
+         "Can not set height that low.\n\nThe new chosen height makes the width less than 10 "
+         "pixels.\nHex widths and heights must be at least 10 pixels."},
+        {CellSize::changeHeight({300, 10}, 21, true), "Error: can not set height that high.",
+         "Can not set height that high.\n\nThe new chosen height makes the width more than 600 "
+         "pixels.\nHex widths and heights must be less than 600 pixels."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.title) {
+            EXPECT_EQ(c.change.title, QString::fromUtf8(c.title));
+        }
+        EXPECT_EQ(c.change.message, QString::fromUtf8(c.message));
+    }
 }
 
 TEST_F(CellSizeTest, ZoomLimits)

@@ -41,7 +41,7 @@ protected:
     {
         MapItem::resetStatics();
         cityfixture::loadCatalogue();
-        cityfixture::loadGeneratorData();
+        cityfixture::loadPackagedGeneratorData();
         CellSize::setHexSize(10, 10);
     }
     void TearDown() override
@@ -123,7 +123,7 @@ TEST_F(CityBuildings, PlacedItemsKeepClearOfEachOtherWaterRoadsAndWall)
         const auto& items = data->getMapItemsx();
         ASSERT_GT(buildings, 100) << "seed " << seed;
         ASSERT_GT(items.size(), buildings) << "seed " << seed;
-        EXPECT_TRUE(reporter.messages.empty());
+        EXPECT_TRUE(reporter.titles.isEmpty());
 
         std::vector<QPainterPath> prints;
         for (const auto& item : items)
@@ -357,9 +357,9 @@ TEST_F(CityBuildings, MissingCentreAndUnknownTypes)
         CityGenContext ctx(data, reporter);
         BuildingGenerator(ctx).generateBuildings(townRows());
         BuildingGenerator(ctx).generateVegetation(forestRows());
-        ASSERT_EQ(reporter.messages.size(), 2u);
-        EXPECT_EQ(reporter.messages[0].first, QStringLiteral("No Highways or City Center"));
-        EXPECT_EQ(reporter.messages[1].first, QStringLiteral("No Highways or City Center"));
+        ASSERT_EQ(reporter.titles.size(), 2);
+        EXPECT_EQ(reporter.titles[0], QStringLiteral("No Highways or City Center"));
+        EXPECT_EQ(reporter.titles[1], QStringLiteral("No Highways or City Center"));
         EXPECT_TRUE(data->getMapItemsx().isEmpty());
         EXPECT_FALSE(data->getUndoStack().canUndo());
     }
@@ -374,7 +374,7 @@ TEST_F(CityBuildings, MissingCentreAndUnknownTypes)
             BuildingSetting(QStringLiteral("Shop"), 0, 100, false, true, false, QStringLiteral("No Restrictions"), 0);
         BuildingGenerator(ctx).generateBuildings(rows);
         EXPECT_TRUE(data->getMapItemsx().isEmpty());
-        EXPECT_TRUE(reporter.messages.empty());
+        EXPECT_TRUE(reporter.titles.isEmpty());
         EXPECT_EQ(reporter.progressStarts, 1);
         EXPECT_EQ(reporter.progressEnds, 1);
     }

@@ -1,61 +1,29 @@
 #pragma once
-// Shared set-up of the building, generation and invariant suites: the packaged line types and
-// generator data, a map-item catalogue with known image sizes, a recording reporter, and
-// independent geometry for checking placed items.
-#include <QFile>
+// Shared set-up of the building, generation and invariant suites: a map-item catalogue with known
+// image sizes, a suite base over the packaged tables, and independent geometry for checking
+// placed items.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QTransform>
 #include <cmath>
-#include <limits>
-#include <stdexcept>
 #include <memory>
-#include <utility>
-#include <vector>
 
-#include "city/CityGenReporter.h"
-#include "compat/Properties.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "render/CellSize.h"
+#include "CityTestSupport.h"
 
 namespace cityfixture {
 
-inline QString resourceFile(const char* name)
-{
-    return QStringLiteral(TS_FIXTURES_DIR "/../../resources/") + QString::fromLatin1(name);
-}
-
-inline QByteArray readResource(const char* name)
-{
-    QFile file(resourceFile(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-inline void loadLineTypes()
-{
-    mapgen::model::LineSetting::parseSettings(
-        compat::Properties::fromLatin1(readResource("city-linesettings.properties")), true);
-}
-
-inline void loadGeneratorData()
-{
-    mapgen::model::GeneratorData::reset();
-    mapgen::model::GeneratorData::parseFile(resourceFile("city-medieval-gensettings.properties"));
-}
-
 inline void putCatalogueEntry(const QString& key, const QString& tags, int w, int h)
 {
-    using mapgen::model::MapItemSetting;
-    MapItemSetting::mapItems().put(
-        key, std::make_shared<MapItemSetting>(key, key, tags, QString(), QString(), QString(), QString(),
-                                              QImage(w, h, QImage::Format_Mono), QImage(), QImage()));
+    putCatalogueEntry(key, tags, QImage(w, h, QImage::Format_Mono));
 }
 
 // Every key the one-step city names, with image sizes like the packaged art's.
@@ -89,30 +57,19 @@ inline void loadCatalogue()
     putCatalogueEntry(QStringLiteral("Gatehouse"), QStringLiteral("wall gate"), 110, 80);
 }
 
-// The packaged catalogue, its images drawn at build time and embedded.
-inline void loadPackagedCatalogue()
-{
-    QFile file(QStringLiteral(":/mapgen/city-mapitems.properties"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the map-item catalogue is not packaged");
-    mapgen::model::MapItemSetting::parseSettings(compat::Properties::fromLatin1(file.readAll()), QString(), true);
-}
-
-class RecordingReporter : public mapgen::CityGenReporter {
-public:
-    std::vector<std::pair<QString, QString>> messages;
-    int reopened = 0;
-    int progressStarts = 0;
-    int progressEnds = 0;
-    int lastProgress = -1;
-    int repaints = 0;
-
-    void message(const QString& title, const QString& text) override { messages.emplace_back(title, text); }
-    void reopenMainRoadsDialog(const QString&) override { ++reopened; }
-    void progressStart(int, const QString&) override { ++progressStarts; }
-    void progressUpdate(int value, const QString&) override { lastProgress = value; }
-    void progressEnd() override { ++progressEnds; }
-    void repaint() override { ++repaints; }
+// A suite that generates whole cities from the packaged tables, loaded once, and leaves
+// nothing of them behind.
+template <typename Base = ::testing::Test>
+class PackagedCitySuite : public Base {
+protected:
+    static void SetUpTestSuite() { loadPackagedTables(); }
+    static void TearDownTestSuite()
+    {
+        mapgen::model::MapItemSetting::mapItems().clear();
+        mapgen::model::GeneratorData::reset();
+        mapgen::CellSize::reset();
+        mapgen::MapItem::resetStatics();
+    }
 };
 
 // The item's footprint with every side moved in a little: the generator checks the

@@ -2,37 +2,17 @@
 
 #include <QPainterPath>
 
+#include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "city/CityGenContext.h"
-#include "city/CityGenReporter.h"
 #include "city/CoastGenerator.h"
-#include "compat/Random.h"
 #include "model/MapData.h"
 
 using namespace mapgen;
+using cityfixture::ConstantRandom;
+using cityfixture::RecordingReporter;
 
 namespace {
-
-class RecordingReporter : public CityGenReporter {
-public:
-    QStringList messages;
-    int repaints = 0;
-    void message(const QString& title, const QString& text) override { messages << title + "|" + text; }
-    void reopenMainRoadsDialog(const QString&) override {}
-    void progressStart(int, const QString&) override {}
-    void progressUpdate(int, const QString&) override {}
-    void progressEnd() override {}
-    void repaint() override { ++repaints; }
-};
-
-class ConstantRandom : public compat::RandomSource {
-public:
-    explicit ConstantRandom(double v) : v_(v) {}
-    double nextDouble() override { return v_; }
-
-private:
-    double v_;
-};
 
 // 120 x 100 cells.
 constexpr int W = 27075;
@@ -241,8 +221,8 @@ TEST(CityCoast, CoastlineRetriesStopAtTheCap)
     testsupport::RandomGuard guard(std::make_shared<ConstantRandom>(0.999));
     EXPECT_FALSE(CoastGenerator(f.ctx).generateHarbor(0, 359, 0, CoastGenerator::SLIGHT_ALL, CoastGenerator::SEA_COLOR,
                                                       CoastGenerator::BEACH_COLOR));
-    ASSERT_EQ(f.reporter.messages.size(), 1);
-    EXPECT_TRUE(f.reporter.messages[0].startsWith(CoastGenerator::GIVE_UP_TITLE + "|"));
+    ASSERT_EQ(f.reporter.messages().size(), 1);
+    EXPECT_TRUE(f.reporter.messages()[0].startsWith(CoastGenerator::GIVE_UP_TITLE + "|"));
     EXPECT_TRUE(f.data->getContoursx().isEmpty());
     EXPECT_TRUE(f.data->getUndoStack().getActions().isEmpty());
     EXPECT_EQ(f.ctx.harbor, before) << "the old sea outline stays";

@@ -1,41 +1,19 @@
 // Coast, river and highways as the one-step city runs them, over many seeds.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
+#include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "city/CityGenContext.h"
-#include "city/CityGenReporter.h"
 #include "city/CoastGenerator.h"
 #include "city/HighwayGenerator.h"
-#include "compat/Properties.h"
-#include "compat/Random.h"
-#include "model/LineSetting.h"
 #include "model/MapData.h"
 
 using namespace mapgen;
-
-namespace {
-
-class RecordingReporter : public CityGenReporter {
-public:
-    QStringList messages;
-    QStringList reopened;
-    void message(const QString& title, const QString& text) override { messages << title + "|" + text; }
-    void reopenMainRoadsDialog(const QString& line) override { reopened << line; }
-    void progressStart(int, const QString&) override {}
-    void progressUpdate(int, const QString&) override {}
-    void progressEnd() override {}
-    void repaint() override {}
-};
-
-} // namespace
+using cityfixture::RecordingReporter;
 
 TEST(CityCoastSeeds, CoastRiverAndHighwaysOnALargeMap)
 {
-    QFile file(QStringLiteral(TS_FIXTURES_DIR "/../../resources/city-linesettings.properties"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    model::LineSetting::parseSettings(compat::Properties::fromLatin1(file.readAll()), true);
+    cityfixture::loadPackagedLineTypes();
 
     const QString random = QStringLiteral("Random");
     for (int seed = 1; seed <= 50; ++seed) {
@@ -53,7 +31,7 @@ TEST(CityCoastSeeds, CoastRiverAndHighwaysOnALargeMap)
                                          CoastGenerator::BEACH_COLOR));
         coast.generateRiver(random, random, 4.0, 4.0, 5);
         ASSERT_TRUE(HighwayGenerator(ctx).generateMainRoads(random, random, random, random, 4.0, 5));
-        EXPECT_TRUE(reporter.messages.isEmpty());
+        EXPECT_TRUE(reporter.messages().isEmpty());
         EXPECT_TRUE(reporter.reopened.isEmpty());
 
         ASSERT_EQ(data->getContoursx().size(), 2);

@@ -157,7 +157,7 @@ TEST_F(CitySettings, NearAndAwayPlacementsBecomeRestrictions)
 
 TEST_F(CitySettings, PackagedDataAtSmallPopulation)
 {
-    cityfixture::loadGeneratorData();
+    cityfixture::loadPackagedGeneratorData();
     testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(4));
     const auto rows = CityGeneration::getBuildingSettings(499);
     // 50 building types with "sv" and the four default houses: (499 - 300) / 6 / 4 = 8 each.
@@ -204,22 +204,8 @@ TEST(CityGenerationRules, VegetationRows)
 
 namespace {
 
-class CompleteCity : public ::testing::Test {
+class CompleteCity : public cityfixture::PackagedCitySuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cityfixture::loadLineTypes();
-        cityfixture::loadPackagedCatalogue();
-        cityfixture::loadGeneratorData();
-    }
-    static void TearDownTestSuite()
-    {
-        model::MapItemSetting::mapItems().clear();
-        model::GeneratorData::reset();
-        CellSize::reset();
-        MapItem::resetStatics();
-    }
-
     static std::vector<CityGeneration::PhaseRun> generate(uint64_t seed, int wide, int high,
                                                           const CityGeneration::Parameters& params,
                                                           std::shared_ptr<MapData>* out = nullptr)

@@ -1,67 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QPainterPath>
 
+#include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "city/CityGenContext.h"
-#include "city/CityGenReporter.h"
 #include "city/HighwayGenerator.h"
-#include "compat/Properties.h"
-#include "compat/Random.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 
 using namespace mapgen;
+using cityfixture::ConstantRandom;
+using cityfixture::RecordingReporter;
 
 namespace {
 
-class RecordingReporter : public CityGenReporter {
-public:
-    QStringList messages;
-    QStringList reopened;
-    int repaints = 0;
-    void message(const QString& title, const QString& text) override { messages << title + "|" + text; }
-    void reopenMainRoadsDialog(const QString& line) override { reopened << line; }
-    void progressStart(int, const QString&) override {}
-    void progressUpdate(int, const QString&) override {}
-    void progressEnd() override {}
-    void repaint() override { ++repaints; }
-};
-
-// Every draw 0.5: end points sit in the middle of their edge third and fractal lines stay straight.
-class ConstantRandom : public compat::RandomSource {
-public:
-    explicit ConstantRandom(double v) : v_(v) {}
-    double nextDouble() override { ++draws; return v_; }
-    int draws = 0;
-
-private:
-    double v_;
-};
-
 class CityHighways : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QFile file(QStringLiteral(TS_FIXTURES_DIR "/../../resources/city-linesettings.properties"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        model::LineSetting::parseSettings(compat::Properties::fromLatin1(file.readAll()), true);
-    }
+    void SetUp() override { cityfixture::loadPackagedLineTypes(); }
     void TearDown() override { model::LineSetting::resetForTests(); }
 
     // 39 x 29 cells is 8850 x 8850 model units.
     static std::shared_ptr<MapData> squareMap() { return std::make_shared<MapData>(39, 29, QString()); }
-
-    static QList<LinePtr> highways(MapData& data)
-    {
-        QList<LinePtr> out;
-        for (const auto& l : data.getLinesx()) {
-            if (l->getIdtype() == HighwayGenerator::HIGHWAY_TYPE)
-                out << l;
-        }
-        return out;
-    }
 };
 
 LinePtr straightLine(int n)
@@ -132,8 +92,8 @@ TEST_F(CityHighways, NamedMiddlePositionsAreAcceptedInOneStep)
     auto data = squareMap();
     RecordingReporter reporter;
     CityGenContext ctx(data, reporter);
-    auto source = std::make_shared<ConstantRandom>(0.5);
-    testsupport::RandomGuard guard(source);
+    // Every draw 0.5: end points sit in the middle of their edge third and fractal lines stay straight.
+    testsupport::RandomGuard guard(std::make_shared<ConstantRandom>(0.5));
     EXPECT_TRUE(HighwayGenerator(ctx).generateMainRoads(QStringLiteral("3:00"), QStringLiteral("9:00"),
                                                         QStringLiteral("12:00"), QStringLiteral("6:00"), 4.0, 5));
     ASSERT_EQ(data->getLinesx().size(), 2);
@@ -150,7 +110,7 @@ TEST_F(CityHighways, NamedMiddlePositionsAreAcceptedInOneStep)
     EXPECT_EQ(road1->getCreationStyle(), Line::Creation_Style::FRACTAL);
     EXPECT_EQ(reporter.repaints, 1);
     EXPECT_TRUE(reporter.reopened.isEmpty());
-    EXPECT_TRUE(reporter.messages.isEmpty());
+    EXPECT_TRUE(reporter.messages().isEmpty());
     const auto centre = ctx.getIntersectionPoint();
     ASSERT_TRUE(centre);
     EXPECT_EQ(*centre, QPointF(4425, 4425));
@@ -171,7 +131,7 @@ TEST_F(CityHighways, NamedPositionsOverSeedsAddBothLinesOnceOrNothing)
         testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(seed));
         const bool added = HighwayGenerator(ctx).generateMainRoads(
             QStringLiteral("3:00"), QStringLiteral("9:00"), QStringLiteral("12:00"), QStringLiteral("6:00"), 4.0, 5);
-        EXPECT_TRUE(reporter.messages.isEmpty()) << seed;
+        EXPECT_TRUE(reporter.messages().isEmpty()) << seed;
         if (!added) {
             EXPECT_EQ(reporter.reopened, QStringList{HighwayGenerator::NO_CROSSING_MESSAGE}) << seed;
             EXPECT_TRUE(data->getLinesx().isEmpty()) << seed;
@@ -301,8 +261,8 @@ TEST_F(CityHighways, AllRandomRetriesStopAtTheCap)
     testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(5));
     EXPECT_FALSE(HighwayGenerator(ctx).generateMainRoads(QStringLiteral("Random"), QStringLiteral("Random"),
                                                          QStringLiteral("Random"), QStringLiteral("Random"), 4.0, 5));
-    ASSERT_EQ(reporter.messages.size(), 1);
-    EXPECT_TRUE(reporter.messages[0].startsWith(HighwayGenerator::GIVE_UP_TITLE + "|"));
+    ASSERT_EQ(reporter.messages().size(), 1);
+    EXPECT_TRUE(reporter.messages()[0].startsWith(HighwayGenerator::GIVE_UP_TITLE + "|"));
     EXPECT_TRUE(reporter.reopened.isEmpty());
     EXPECT_TRUE(data->getLinesx().isEmpty());
     EXPECT_TRUE(data->getUndoStack().getActions().isEmpty());
@@ -314,5 +274,5 @@ TEST_F(CityHighways, AllRandomRetriesStopAtTheCap)
     EXPECT_FALSE(HighwayGenerator(ctx2).generateMainRoads(QStringLiteral("3:00"), QStringLiteral("9:00"),
                                                           QStringLiteral("12:00"), QStringLiteral("6:00"), 4.0, 5));
     EXPECT_EQ(named.reopened.size(), 1);
-    EXPECT_TRUE(named.messages.isEmpty());
+    EXPECT_TRUE(named.messages().isEmpty());
 }

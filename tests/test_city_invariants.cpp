@@ -79,22 +79,8 @@ struct Tally {
     long placed = 0;
 };
 
-class CityInvariants : public ::testing::TestWithParam<Case> {
+class CityInvariants : public cityfixture::PackagedCitySuite<::testing::TestWithParam<Case>> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cityfixture::loadLineTypes();
-        cityfixture::loadPackagedCatalogue();
-        cityfixture::loadGeneratorData();
-    }
-    static void TearDownTestSuite()
-    {
-        model::MapItemSetting::mapItems().clear();
-        model::GeneratorData::reset();
-        CellSize::reset();
-        MapItem::resetStatics();
-    }
-
     static void checkCity(const Case& c, uint64_t seed, MapData& data,
                           const std::vector<CityGeneration::PhaseRun>& runs, const RecordingReporter& reporter,
                           Tally& tally)
@@ -111,7 +97,7 @@ protected:
         };
         for (const auto& r : runs)
             EXPECT_LT(r.milliseconds, c.phaseCapMs) << r.name.toStdString();
-        EXPECT_EQ(reporter.reopened, 0);
+        EXPECT_TRUE(reporter.reopened.isEmpty());
         EXPECT_LE(data.getUndoStack().getActions().size(), model::UndoStack::limit);
 
         // Water: every shape after the land; the sea is the one with a beach border.
@@ -137,15 +123,12 @@ protected:
             else if (line->getIdtype() == QStringLiteral("stone-wall"))
                 walls << line;
         }
-        const bool gaveUp = std::any_of(reporter.messages.begin(), reporter.messages.end(),
-                                        [](const auto& m) { return m.first == QStringLiteral("Highways Not Generated"); });
+        const bool gaveUp = reporter.titles.contains(QStringLiteral("Highways Not Generated"));
         if (highways.isEmpty()) {
             // Only a map too small for a crossing may end without highways, and then nothing
             // that needs a centre runs.
             EXPECT_TRUE(gaveUp);
-            EXPECT_TRUE(std::any_of(reporter.messages.begin(), reporter.messages.end(), [](const auto& m) {
-                return m.first == QStringLiteral("No Highways or City Center");
-            }));
+            EXPECT_TRUE(reporter.titles.contains(QStringLiteral("No Highways or City Center")));
             EXPECT_FALSE(ran("wall"));
             EXPECT_FALSE(ran("streets"));
             EXPECT_FALSE(ran("buildings"));

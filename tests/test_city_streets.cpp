@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TestSupport.h"
+#include "city/CityGeneration.h"
 #include "city/StreetGenerator.h"
 #include "city/WallGenerator.h"
 #include "test_city_streets_fixture.h"
@@ -44,7 +45,7 @@ protected:
     }
     StreetGenConfig configFor(int population)
     {
-        auto c = oneStepConfig(population);
+        auto c = CityGeneration::makeStreetConfig(population);
         c.mapWidth = size().width();
         c.mapHeight = size().height();
         return c;
@@ -69,7 +70,7 @@ bool inWater(MapData& data, const QPoint& p)
 
 TEST(CityStreetConfig, OneStepConfigurationForFiveThousand)
 {
-    const auto c = oneStepConfig(5000);
+    const auto c = CityGeneration::makeStreetConfig(5000);
     EXPECT_EQ(c.numLongerStreets, 27);
     EXPECT_EQ(c.numShorterStreets, 166);
     EXPECT_EQ(c.numStreets, 193);
@@ -84,7 +85,7 @@ TEST_F(CityStreets, HaphazardStreetsGrowAtRightAnglesOffRoads)
     testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(7));
     addWiggledHighways();
     const qsizetype before = data->getLinesx().size();
-    auto config = oneStepConfig(5000);
+    auto config = CityGeneration::makeStreetConfig(5000);
     StreetGenerator(*ctx).generateStreets(QStringLiteral("Haphazard"), config);
     EXPECT_EQ(config.mapWidth, size().width());
     EXPECT_EQ(config.mapHeight, size().height());

@@ -1,78 +1,22 @@
 #pragma once
-// Shared set-up of the wall and street suites: the packaged line types, a small map-item
-// catalogue with the wall pieces, hand-built highways, land and sea shapes, a recording reporter
-// and a text form of a document for comparing runs.
-#include <QFile>
+// Shared set-up of the wall and street suites: a small map-item catalogue with the wall pieces,
+// hand-built highways, land and sea shapes and a text form of a document for comparing runs.
 #include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QStringList>
-#include <atomic>
 
 #include "city/CityGenContext.h"
-#include "city/CityGenReporter.h"
-#include "city/StreetGenConfig.h"
-#include "compat/Properties.h"
-#include "compat/Random.h"
 #include "model/Contour.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
+#include "CityTestSupport.h"
 
 namespace cityfixture {
 
 using namespace mapgen;
-
-class RecordingReporter : public CityGenReporter {
-public:
-    QStringList titles;
-    QStringList texts;
-    int repaints = 0;
-    void message(const QString& title, const QString& text) override
-    {
-        titles.append(title);
-        texts.append(text);
-    }
-    void reopenMainRoadsDialog(const QString&) override {}
-    void progressStart(int, const QString&) override {}
-    void progressUpdate(int, const QString&) override {}
-    void progressEnd() override {}
-    void repaint() override { ++repaints; }
-};
-
-// The same value for every draw.
-class ConstantRandom : public compat::RandomSource {
-public:
-    explicit ConstantRandom(double v) : v_(v) {}
-    double nextDouble() override { return v_; }
-
-private:
-    double v_;
-};
-
-// A seeded source that counts its draws.
-class CountingRandom : public compat::RandomSource {
-public:
-    explicit CountingRandom(uint64_t seed) : inner_(seed) {}
-    double nextDouble() override
-    {
-        ++draws;
-        return inner_.nextDouble();
-    }
-    std::atomic<long> draws{0};
-
-private:
-    compat::SeededRandom inner_;
-};
-
-inline void loadPackagedLineTypes()
-{
-    QFile f(QStringLiteral(TS_FIXTURES_DIR "/../../resources/city-linesettings.properties"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("packaged line types missing");
-    model::LineSetting::parseSettings(compat::Properties::fromLatin1(f.readAll()), true);
-}
 
 inline void loadWallCatalogue(bool withGatehouse = true)
 {
@@ -80,9 +24,7 @@ inline void loadWallCatalogue(bool withGatehouse = true)
     const auto add = [](const QString& key, int w, int h) {
         QImage img(w, h, QImage::Format_ARGB32);
         img.fill(Qt::gray);
-        model::MapItemSetting::mapItems().put(
-            key, std::make_shared<model::MapItemSetting>(key, key, QStringLiteral("infrastructure wall"), QString(),
-                                                         QString(), QString(), QString(), img, QImage(), QImage()));
+        putCatalogueEntry(key, QStringLiteral("infrastructure wall"), img);
     };
     add(QStringLiteral("Wall-Tower-No-Stairs"), 100, 100);
     if (withGatehouse)
@@ -137,30 +79,6 @@ inline void addSea(CityGenContext& ctx, const QList<QPoint>& pts)
     path.addPolygon(poly);
     path.closeSubpath();
     ctx.harbor = path;
-}
-
-// The street configuration the one-step city builds for a population.
-inline StreetGenConfig oneStepConfig(int p)
-{
-    StreetGenConfig c;
-    c.segmentLength = 6.0;
-    c.skipChance = 8.0;
-    c.variance = 15;
-    c.numStreetLinks = p / 400;
-    c.numLongerStreets = p / 180;
-    int shorter = p / 45;
-    if (p > 900)
-        shorter = p / 40;
-    if (p > 2900)
-        shorter = p / 30;
-    if (p > 9900)
-        shorter = p / 25;
-    if (p > 19900)
-        shorter = p / 20;
-    c.numShorterStreets = shorter;
-    c.numStreets = shorter + p / 180;
-    c.isCircular = false;
-    return c;
 }
 
 // Everything the phases write, as text, for comparing two runs.

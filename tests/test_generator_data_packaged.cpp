@@ -12,11 +12,6 @@ using mapgen::model::GeneratorData;
 
 namespace {
 
-QString resourceFile(const QString& name)
-{
-    return QStringLiteral(TS_FIXTURES_DIR "/../../resources/") + name;
-}
-
 QStringList listOf(const QString& key)
 {
     const auto table = GeneratorData::dataProps();
@@ -36,7 +31,7 @@ protected:
     void SetUp() override
     {
         GeneratorData::reset();
-        GeneratorData::parseFile(resourceFile(QString::fromLatin1(GetParam())));
+        GeneratorData::parseFile(testsupport::resourcePath(QString::fromLatin1(GetParam())));
     }
     void TearDown() override { GeneratorData::reset(); }
 };
@@ -169,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PackagedGeneratorData,
 TEST(PackagedGeneratorDataMedieval, RacesAsGiven)
 {
     GeneratorData::reset();
-    GeneratorData::parseFile(resourceFile("city-medieval-gensettings.properties"));
+    GeneratorData::parseFile(testsupport::resourcePath("city-medieval-gensettings.properties"));
     const auto table = GeneratorData::dataProps();
     EXPECT_EQ(stringOf("human.chance"), "40");
     EXPECT_EQ(stringOf("human.cultures"), "english,spanish");

@@ -36,11 +36,6 @@ using model::TableLoader;
 
 namespace {
 
-QString resourceFile(const QString& name)
-{
-    return QStringLiteral(TS_FIXTURES_DIR "/../../resources/") + name;
-}
-
 QString fixture(const QString& name)
 {
     return testsupport::fixturePath(QStringLiteral("mapfile/") + name);
@@ -109,22 +104,19 @@ class MapFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TextureSetting::resetForTests();
-        LineSetting::resetForTests();
-        TextSetting::resetForTests();
-        MapItemSetting::resetForTests();
-        GeneratorData::reset();
-        MapItem::resetStatics();
-        TableLoader::loadTexturesFile(resourceFile(QStringLiteral("city-textures.properties")));
-        TableLoader::loadLineStylesFile(resourceFile(QStringLiteral("city-linesettings.properties")));
-        TableLoader::loadTextStylesFile(resourceFile(QStringLiteral("city-textsettings.properties")));
+        resetTables();
+        TableLoader::loadTexturesFile(testsupport::resourcePath(QStringLiteral("city-textures.properties")));
+        TableLoader::loadLineStylesFile(testsupport::resourcePath(QStringLiteral("city-linesettings.properties")));
+        TableLoader::loadTextStylesFile(testsupport::resourcePath(QStringLiteral("city-textsettings.properties")));
         TableLoader::loadMapItemsFile(fixture(QStringLiteral("mapitems.properties")));
         GeneratorData::parseFile(fixture(QStringLiteral("gendata.xml")));
         // Saved files name this data; a load finds it as a file.
         GeneratorData::setFilename(fixture(QStringLiteral("gendata.xml")));
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override
+    void TearDown() override { resetTables(); }
+
+    static void resetTables()
     {
         TextureSetting::resetForTests();
         LineSetting::resetForTests();

@@ -19,17 +19,13 @@
 
 using namespace mapgen::model;
 using compat::Properties;
+using testsupport::resourcePath;
 
 namespace {
 
-QString packagedSource(const QString& name)
-{
-    return QStringLiteral(TS_FIXTURES_DIR "/../../resources/") + name;
-}
-
 QString packagedText(const QString& name)
 {
-    QFile f(packagedSource(name));
+    QFile f(resourcePath(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return QString::fromLatin1(f.readAll());
 }
@@ -102,9 +98,9 @@ TEST_F(StyleTables, PackagedTablesRoundTrip)
 
 TEST_F(StyleTables, PackagedValuesAreThoseGiven)
 {
-    TextureSetting::parseSettings(TableLoader::readProperties(packagedSource("city-textures.properties")), true);
-    TextSetting::parseSettings(TableLoader::readProperties(packagedSource("city-textsettings.properties")), false);
-    LineSetting::parseSettings(TableLoader::readProperties(packagedSource("city-linesettings.properties")), false);
+    TextureSetting::parseSettings(TableLoader::readProperties(resourcePath("city-textures.properties")), true);
+    TextSetting::parseSettings(TableLoader::readProperties(resourcePath("city-textsettings.properties")), false);
+    LineSetting::parseSettings(TableLoader::readProperties(resourcePath("city-linesettings.properties")), false);
 
     const auto dirtDark = TextureSetting::TEXTURES().get("dirt-dark");
     ASSERT_TRUE(dirtDark);

@@ -17,4 +17,9 @@ QByteArray readFixture(const QString& name)
     return f.readAll();
 }
 
+QString resourcePath(const QString& name)
+{
+    return QStringLiteral(TS_FIXTURES_DIR "/../../resources/") + name;
+}
+
 } // namespace testsupport

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by every suite: fixtures and a seeded random source guard.
+// Helpers shared by every suite: fixtures, packaged resources and a random source guard.
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -10,6 +10,8 @@ namespace testsupport {
 
 QString fixturePath(const QString& name);
 QByteArray readFixture(const QString& name);
+// A file of the packaged resources, as it stands in the source tree.
+QString resourcePath(const QString& name);
 
 // Installs a random source for the lifetime of the guard and restores the previous one.
 class RandomGuard {
