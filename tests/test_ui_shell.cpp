@@ -18,9 +18,6 @@
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/TextureSetting.h"
-// ColorChooser.h returns QPointers of these types from inline getters.
-#include <QColorDialog>
-#include "util/FixedSwatchChooserPanel.h"
 #include "util/ColorChooser.h"
 #include "TestSupport.h"
 #include "test_ui_shell_support.h"
