@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
 
@@ -16,6 +17,7 @@
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "palette/HexBar.h"
+#include "palette/ImageToggleButton.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
 #include "render/CellSize.h"
@@ -306,4 +308,29 @@ TEST(EditorWindow, CustomLineWidgetsEditTheCurrentLine)
     // The select-line tool lets go of the current line.
     e.palette->getSelectLineButton()->click();
     EXPECT_EQ(e.doc->getCurrentLine(), nullptr);
+}
+
+TEST(EditorWindow, EveryStyledLineButtonShowsItsSample)
+{
+    ShellGuard guard;
+    Townsketcher::setupData(nullptr, {});
+    Editor e = openEditor(44, 40);
+    ASSERT_NE(e.palette, nullptr);
+    ASSERT_EQ(e.palette->getLineButtons().size(), model::LineSetting::LINE_SETTINGS().size());
+    const QColor face = e.palette->palette().color(QPalette::Button);
+    for (ImageToggleButton* b : e.palette->getLineButtons()) {
+        SCOPED_TRACE(b->toolTip().toStdString());
+        // The icon as the button shows it: over the button face.
+        QImage shown(30, 30, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(face);
+        {
+            QPainter g(&shown);
+            g.drawImage(0, 0, b->icon().pixmap(30, 30).toImage());
+        }
+        int contrasting = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x)
+                contrasting += std::abs(qGray(shown.pixel(x, y)) - qGray(face.rgb())) > 40;
+        EXPECT_GT(contrasting, 20);
+    }
 }
