@@ -310,7 +310,7 @@ TEST(EditorWindow, CustomLineWidgetsEditTheCurrentLine)
     EXPECT_EQ(e.doc->getCurrentLine(), nullptr);
 }
 
-TEST(EditorWindow, EveryStyledLineButtonShowsItsSample)
+TEST(EditorWindow, EveryLineButtonShowsItsSample)
 {
     ShellGuard guard;
     Townsketcher::setupData(nullptr, {});
@@ -318,7 +318,9 @@ TEST(EditorWindow, EveryStyledLineButtonShowsItsSample)
     ASSERT_NE(e.palette, nullptr);
     ASSERT_EQ(e.palette->getLineButtons().size(), model::LineSetting::LINE_SETTINGS().size());
     const QColor face = e.palette->palette().color(QPalette::Button);
-    for (ImageToggleButton* b : e.palette->getLineButtons()) {
+    QList<ImageToggleButton*> buttons = e.palette->getLineButtons();
+    buttons << e.palette->getFreehandLineButton();
+    for (ImageToggleButton* b : buttons) {
         SCOPED_TRACE(b->toolTip().toStdString());
         // The icon as the button shows it: over the button face.
         QImage shown(30, 30, QImage::Format_ARGB32_Premultiplied);

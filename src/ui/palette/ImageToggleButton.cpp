@@ -135,6 +135,8 @@ QImage ImageToggleButton::createLineIcon() const
         paintTexturedPass(g, line, texturedStroke(5.0f), sx, sy, false);
         break;
     default:
+        // A hairline (the freehand button's) would come out as a faint smudge at icon scale.
+        line.setWidthx(std::max(line.getWidth(), 1.5 / sx));
         DrawingPrimitives::drawLine(g, line, sx, sy, true, true, true, CellSize::getHexWidth());
         break;
     }
