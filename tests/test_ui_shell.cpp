@@ -18,9 +18,6 @@
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/TextureSetting.h"
-// ColorChooser.h returns QPointers of these types from inline getters.
-#include <QColorDialog>
-#include "util/FixedSwatchChooserPanel.h"
 #include "util/ColorChooser.h"
 #include "TestSupport.h"
 #include "test_ui_shell_support.h"
@@ -263,8 +260,8 @@ TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Townsketcher Edit Map ID:") + QString::number(doc->getUploadId()));
     EXPECT_EQ(canvas->getPopulation(), 10000); // no dialog confirmed a population
-    EXPECT_FALSE(window->hasPalette());        // the side panels come separately
-    EXPECT_FALSE(window->hasSettingsBar());
+    EXPECT_TRUE(window->hasPalette());
+    EXPECT_TRUE(window->hasSettingsBar());
 
     // A second map is refused.
     EXPECT_EQ(app->createMap(std::make_shared<MapData>(5, 5, QString()), std::nullopt), nullptr);

@@ -70,9 +70,6 @@ protected:
 #include <QCloseEvent>
 
 #include "dialogs/Prompter.h"
-// ColorChooser.h returns QPointers of these types from inline getters.
-#include <QColorDialog>
-#include "util/FixedSwatchChooserPanel.h"
 #include "util/ColorChooser.h"
 
 namespace mapgen {

@@ -20,6 +20,10 @@
 #include "model/MapData.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
+#include "palette/HexBar.h"
+#include "panels/SettingsBar.h"
+#include "panels/ShowHidePanel.h"
+#include "util/ButtonGroupWithListener.h"
 
 namespace mapgen {
 
@@ -272,7 +276,10 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     const QScreen* screen = QGuiApplication::primaryScreen();
     frame->resize(EditorWindow::frameSizeFor(screen ? screen->size() : QSize(1024, 768)));
 
-    auto* canvas = new CityMapPanel(data, frame, nullptr, this, nullptr, importFilename->text());
+    // The side panels first: the canvas listens to the palette from its construction on.
+    auto* palette = new HexBar(0, false);
+    auto* showHide = new ShowHidePanel;
+    auto* canvas = new CityMapPanel(data, frame, palette, this, showHide, importFilename->text());
     hmp = canvas;
     canvas->setSketcher(this);
     canvas->setFile(file);
@@ -287,13 +294,21 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
         title += QStringLiteral("ID:") + QString::number(data->getUploadId());
     frame->setWindowTitle(title);
 
-    canvas->setDrawBar(nullptr);
+    const CanvasLink link = canvas->canvasLink();
+    palette->setMapPanel(link);
+    auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
+                                data->getHexHeight(), showHide);
+    canvas->setDrawBar(bar);
     canvas->setTrueColumns(true);
     canvas->setIcosahedral(false);
     canvas->recalculateAndSetSizes();
+    palette->setToolGuide(bar->getToolGuide());
 
     frame->setCanvas(canvas);
+    showHide->setMapPanel(link);
+    frame->setPalette(palette);
     canvas->finishOverviewSetup(frame->getScrollPane());
+    frame->setSettingsBar(bar);
 
     QMenu* fileMenu = frame->menuBar()->addMenu(QStringLiteral("File"));
     QAction* newItem = fileMenu->addAction(QStringLiteral("New"));

@@ -5,8 +5,8 @@
 
 namespace mapgen {
 
-CityMapPanel::CityMapPanel(std::shared_ptr<MapData> d, QWidget* frame, QWidget* bar, Sketcher* app,
-                           QWidget* showHide, const QString& tracingImageName)
+CityMapPanel::CityMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Sketcher* app,
+                           ShowHidePanel* showHide, const QString& tracingImageName)
     : HexMapPanel(std::move(d), frame, bar, app, showHide, tracingImageName)
 {
     traceLine(QStringLiteral("creating CityMapPanel"));

@@ -8,8 +8,8 @@ namespace mapgen {
 class CityMapPanel : public HexMapPanel {
     Q_OBJECT
 public:
-    CityMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, QWidget* hexBar, Sketcher* sketcher,
-                 QWidget* showHidePanel, const QString& tracingImageName);
+    CityMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+                 ShowHidePanel* showHidePanel, const QString& tracingImageName);
 
     int getPopulation() const { return population; }
     // The text read as a decimal integer; throws compat::NumberFormatException otherwise.

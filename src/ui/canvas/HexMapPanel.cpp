@@ -7,7 +7,7 @@
 
 namespace mapgen {
 
-HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, QWidget* bar, Sketcher* app, QWidget* showHide,
+HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Sketcher* app, ShowHidePanel* showHide,
                          const QString& tracingImageName)
     : MapPanel(std::move(d), frame, bar, app, showHide)
 {

@@ -8,8 +8,8 @@ namespace mapgen {
 class HexMapPanel : public MapPanel {
     Q_OBJECT
 public:
-    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, QWidget* hexBar, Sketcher* sketcher,
-                QWidget* showHidePanel, const QString& tracingImageName);
+    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+                ShowHidePanel* showHidePanel, const QString& tracingImageName);
 
     void recalculateAndSetSizes() override;
     bool isTrueColumns() const override { return trueColumns; }

@@ -6,19 +6,28 @@
 // read it. beginJob() switches the canvas to the last snapshot taken; the worker stops between
 // its phases and the GUI thread takes a new snapshot (takeSnapshot) while the worker waits;
 // endJob() goes back to painting the document itself. Mouse and key input is ignored meanwhile.
+//
+// Side panels: the canvas listens to the settings bar's size, opacity, underlay, zoom and
+// game-master-only controls (setDrawBar) and to the palette's custom-line widgets and selection
+// buttons, and reads the show/hide panel, the bar and the palette on every paint.
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
+#include "panels/CanvasLink.h"
 #include "render/RenderState.h"
 
 class QScrollArea;
 
 namespace mapgen {
 
+class HexBar;
 class MapData;
+class SettingsBar;
+class ShowHidePanel;
 class Sketcher;
 
 class MapPanel : public QWidget {
@@ -40,8 +49,27 @@ public:
     void setSketcher(Sketcher* app) { sketcher = app; }
     std::optional<QString> getFile() const { return file; }
     void setFile(const std::optional<QString>& f) { file = f; }
-    QWidget* getSettingsBar() const { return settingsBar; }
-    void setDrawBar(QWidget* bar) { settingsBar = bar; }
+    HexBar* getHexBar() const;
+    SettingsBar* getSettingsBar() const;
+    ShowHidePanel* getShowHidePanel() const;
+    // Keeps the settings bar and listens to its controls. Without a tracing image the opacity
+    // spinner goes to 100, so the map is painted whole.
+    void setDrawBar(SettingsBar* bar);
+    // What the palette and the side panels need from this canvas.
+    CanvasLink canvasLink();
+
+    // The change handler of the bar's spinners and the palette's custom-line widgets and
+    // selection buttons; `source` is the widget that changed.
+    void stateChanged(QObject* source);
+    // The zoom buttons: double or halve the cell size, refused past 600 or below 10 pixels.
+    void zoomIn();
+    void zoomOut();
+    // The settings bar's "Show GM Only Objects" (false without a bar).
+    bool isGMOnly() const;
+    // The palette's select-map-item tool (false without a palette).
+    bool isSelectingMapItem() const;
+    // Map items are always drawn and measured with classic icons off.
+    bool isClassicIconsSet() const { return false; }
     QScrollArea* getParentScrollPane() const { return parentScrollPane; }
     // The scroll area holding the canvas; the overview navigator hangs on it.
     virtual void finishOverviewSetup(QScrollArea* scrollPane);
@@ -70,8 +98,8 @@ public:
     QSize sizeHint() const override { return preferredSize; }
 
 protected:
-    MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, QWidget* hexBar, Sketcher* sketcher,
-             QWidget* showHidePanel);
+    MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+             ShowHidePanel* showHidePanel);
 
     // Paints the part `clip` (widget pixels) of the document.
     virtual void paintMap(QPainter& g, const QRect& clip);
@@ -81,9 +109,9 @@ protected:
 
     std::shared_ptr<MapData> data;
     QWidget* parentFrame = nullptr;
-    QWidget* hexBar = nullptr;
-    QWidget* settingsBar = nullptr;
-    QWidget* showHidePanel = nullptr;
+    QPointer<HexBar> hexBar;
+    QPointer<SettingsBar> settingsBar;
+    QPointer<ShowHidePanel> showHidePanel;
     QScrollArea* parentScrollPane = nullptr;
     QImage backgroundImageOrig;
     QImage backgroundImage;
@@ -92,6 +120,21 @@ protected:
     bool markingCityCenter = false;
 
 private:
+    void listenToPalette();
+    // One refused cell-size change: the message box, then the old size everywhere again.
+    void refuseSizeChange(const QString& title, const QString& message, int oldValue, bool width);
+    void cellWidthChanged(int value);
+    void cellHeightChanged(int value);
+    void underlayChanged(QObject* source);
+    void currentLineChanged(QObject* source);
+    // The zoom step, run on the event thread after the button's handler: the new cell size in
+    // the document, process-wide and in the bar's spinners, then the old view's centre scrolled
+    // back into view.
+    void applyZoom(bool in);
+    // The part of the canvas the scroll area shows.
+    QRect visibleRect() const;
+    void scrollRectToVisible(const QRect& r);
+
     QSize preferredSize;
     bool jobRunning = false;
     QImage snapshot;

@@ -1,6 +1,5 @@
 #include "palette/HexBar.h"
 
-#include <QColorDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +22,6 @@
 #include "render/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
-#include "util/FixedSwatchChooserPanel.h"
 #include "util/FlowScrollLayout.h"
 #include "util/FontCellRenderer.h"
 #include "util/MessageDialog.h"

@@ -108,6 +108,14 @@ QImage ImageToggleButton::createLineIcon() const
     }
     line.addAllPointsx(points);
 
+    // A light line (a white shipping route) would vanish on the light button face: its sample
+    // gets a darker ground of its own.
+    const bool textured = lineStyle_ == Line::Style::TEXTURED || lineStyle_ == Line::Style::TEXTURED_W_SIDEWALK;
+    if (!textured && color_.isValid() && qGray(color_.rgb()) > 200) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(96, 128, 160));
+        g.drawRoundedRect(QRectF(1.0, 1.0, 28.0, 28.0), 4.0, 4.0);
+    }
     const float sx = 0.12f;
     const float sy = 0.12f * 8 / 9;
     auto texturedStroke = [](float width) {
@@ -127,6 +135,8 @@ QImage ImageToggleButton::createLineIcon() const
         paintTexturedPass(g, line, texturedStroke(5.0f), sx, sy, false);
         break;
     default:
+        // A hairline (the freehand button's) would come out as a faint smudge at icon scale.
+        line.setWidthx(std::max(line.getWidth(), 1.5 / sx));
         DrawingPrimitives::drawLine(g, line, sx, sy, true, true, true, CellSize::getHexWidth());
         break;
     }

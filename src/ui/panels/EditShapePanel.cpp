@@ -11,10 +11,7 @@
 #include "panels/PanelSupport.h"
 #include "render/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
-#include <QColorDialog>
-
 #include "util/ColorChooser.h"
-#include "util/FixedSwatchChooserPanel.h"
 
 namespace mapgen {
 

@@ -73,6 +73,31 @@ ColorChooser::ColorChooser(const QString& title, const QColor& color, const QSiz
     connect(this, &QPushButton::clicked, this, [this] { pressed(); });
 }
 
+QWidget* ColorChooser::getChooserWindow() const
+{
+    return colorChooserFrame_;
+}
+
+QColorDialog* ColorChooser::getColorChooserComponent() const
+{
+    return jcc_;
+}
+
+FixedSwatchChooserPanel* ColorChooser::getSwatchPage() const
+{
+    return swatchPage_;
+}
+
+QPushButton* ColorChooser::getSaveButton() const
+{
+    return saveButton_;
+}
+
+QPushButton* ColorChooser::getCancelButton() const
+{
+    return cancelButton_;
+}
+
 QSize ColorChooser::sizeHint() const
 {
     return preferredSize_.isValid() ? preferredSize_ : QPushButton::sizeHint();

@@ -40,12 +40,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The chooser window and its parts while the window exists, else null.
-    QWidget* getChooserWindow() const { return colorChooserFrame_; }
-    QColorDialog* getColorChooserComponent() const { return jcc_; }
-    FixedSwatchChooserPanel* getSwatchPage() const { return swatchPage_; }
-    QPushButton* getSaveButton() const { return saveButton_; }
-    QPushButton* getCancelButton() const { return cancelButton_; }
+    // The chooser window and its parts while the window exists, else null. Defined out of line:
+    // reading a QPointer of a forward-declared class needs the full class.
+    QWidget* getChooserWindow() const;
+    QColorDialog* getColorChooserComponent() const;
+    FixedSwatchChooserPanel* getSwatchPage() const;
+    QPushButton* getSaveButton() const;
+    QPushButton* getCancelButton() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
