@@ -1,0 +1,220 @@
+// Seeded one-step city generation: per-phase times of the default city (population 5000 on
+// 120 x 100 cells) and of a large one (population 50,000 on 300 x 300 cells, forest 50), the
+// cost of doubling the population, and what the placement indexes save over the plain scans.
+//
+//   bench_city [SEEDS] [large]   (SEEDS default 3: runs of the default city per configuration;
+//                                 "large": only the large city with indexes, for profiling)
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+#include "city/CityGenReporter.h"
+#include "city/CityGeneration.h"
+#include "compat/Properties.h"
+#include "compat/Random.h"
+#include "model/GeneratorData.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/MapItemSetting.h"
+#include "render/CellSize.h"
+
+using namespace mapgen;
+
+namespace {
+
+QByteArray packaged(const char* name)
+{
+    QFile f(QStringLiteral(":/mapgen/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_city: %s is not packaged\n", name);
+        std::exit(1);
+    }
+    return f.readAll();
+}
+
+// Headless: messages are counted, nothing else is shown.
+class QuietReporter : public CityGenReporter {
+public:
+    int messages = 0;
+    void message(const QString&, const QString&) override { ++messages; }
+    void reopenMainRoadsDialog(const QString&) override {}
+    void progressStart(int, const QString&) override {}
+    void progressUpdate(int, const QString&) override {}
+    void progressEnd() override {}
+    void repaint() override {}
+};
+
+// The phases print trace lines; they are kept off the report.
+class Silence {
+public:
+    Silence()
+    {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~Silence()
+    {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+struct Outcome {
+    std::vector<CityGeneration::PhaseRun> phases;
+    qsizetype items = 0;
+    qsizetype lines = 0;
+    double total() const
+    {
+        double sum = 0;
+        for (const auto& p : phases)
+            sum += p.milliseconds;
+        return sum;
+    }
+    double phase(const QString& name) const
+    {
+        for (const auto& p : phases)
+            if (p.name == name)
+                return p.milliseconds;
+        return 0.0;
+    }
+};
+
+Outcome generate(uint64_t seed, int wide, int high, CityGeneration::Parameters params)
+{
+    MapItem::resetStatics();
+    compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
+    auto data = std::make_shared<MapData>(wide, high, QString());
+    QuietReporter reporter;
+    Outcome out;
+    {
+        Silence quiet;
+        out.phases = CityGeneration::generateCompleteCity(data, params, reporter);
+    }
+    out.items = data->getMapItemsx().size();
+    out.lines = data->getLinesx().size();
+    return out;
+}
+
+void printPhases(const char* title, const std::vector<Outcome>& runs)
+{
+    std::printf("%s\n", title);
+    std::map<QString, double> sum;
+    QStringList order;
+    for (const auto& run : runs)
+        for (const auto& p : run.phases) {
+            if (!order.contains(p.name))
+                order << p.name;
+            sum[p.name] += p.milliseconds;
+        }
+    double total = 0, items = 0;
+    for (const auto& run : runs) {
+        total += run.total();
+        items += run.items;
+    }
+    for (const auto& name : order)
+        std::printf("  %-12s %9.1f ms\n", qPrintable(name), sum[name] / runs.size());
+    std::printf("  %-12s %9.1f ms   (%.0f map items on average, %zu run(s))\n", "all phases", total / runs.size(),
+                items / runs.size(), runs.size());
+}
+
+double mean(const std::vector<Outcome>& runs, const char* phase = nullptr)
+{
+    double sum = 0;
+    for (const auto& r : runs)
+        sum += phase ? r.phase(QString::fromLatin1(phase)) : r.total();
+    return sum / runs.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    model::LineSetting::parseSettings(compat::Properties::fromLatin1(packaged("city-linesettings.properties")), true);
+    model::MapItemSetting::parseSettings(compat::Properties::fromLatin1(packaged("city-mapitems.properties")),
+                                         QString(), true);
+    model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
+
+    CityGeneration::Parameters standard; // 5000 people, cell size 10, chances 85 / 85 / 5 / 25
+    auto runMany = [&](int wide, int high, CityGeneration::Parameters params, int count) {
+        std::vector<Outcome> runs;
+        for (int s = 1; s <= count; ++s)
+            runs.push_back(generate(static_cast<uint64_t>(s), wide, high, params));
+        return runs;
+    };
+
+    // Warm-up: the first run reads the catalogue images.
+    generate(99, 120, 100, standard);
+
+    if (argc > 2 && QByteArray(argv[2]) == "large") {
+        CityGeneration::Parameters large = standard;
+        large.population = 50000;
+        large.forestPercent = 50;
+        printPhases("Large city: population 50000, 300 x 300 cells, forest 50 (indexes on)",
+                    runMany(300, 300, large, seeds));
+        return 0;
+    }
+
+    const auto defaults = runMany(120, 100, standard, seeds);
+    printPhases("Default city: population 5000, 120 x 100 cells, forest 25 (indexes on)", defaults);
+
+    CityGeneration::Parameters plain = standard;
+    plain.useIndexes = false;
+    const auto plainRuns = runMany(120, 100, plain, seeds);
+    printPhases("Default city, plain scans (indexes off)", plainRuns);
+
+    CityGeneration::Parameters doubled = standard;
+    doubled.population = 10000;
+    const auto doubledRuns = runMany(120, 100, doubled, seeds);
+    printPhases("Population 10000, 120 x 100 cells", doubledRuns);
+
+    CityGeneration::Parameters large = standard;
+    large.population = 50000;
+    large.forestPercent = 50;
+    const auto largeRuns = runMany(300, 300, large, 1);
+    printPhases("Large city: population 50000, 300 x 300 cells, forest 50 (indexes on)", largeRuns);
+
+    CityGeneration::Parameters half = large;
+    half.population = 25000;
+    const auto halfRuns = runMany(300, 300, half, 1);
+    printPhases("Population 25000, 300 x 300 cells, forest 50", halfRuns);
+
+    CityGeneration::Parameters largePlain = large;
+    largePlain.useIndexes = false;
+    const auto largePlainRuns = runMany(300, 300, largePlain, 1);
+    printPhases("Large city, plain scans (indexes off)", largePlainRuns);
+
+    const double placeOn = mean(defaults, "buildings") + mean(defaults, "vegetation");
+    const double placeOff = mean(plainRuns, "buildings") + mean(plainRuns, "vegetation");
+    const double bigOn = mean(largeRuns, "buildings") + mean(largeRuns, "vegetation");
+    const double bigOff = mean(largePlainRuns, "buildings") + mean(largePlainRuns, "vegetation");
+    std::printf("\nSummary\n");
+    std::printf("  default city, all phases:            %8.1f ms  (target < 1000 ms)\n", mean(defaults));
+    std::printf("  large city, all phases:              %8.1f ms  (target < 15000 ms)\n", mean(largeRuns));
+    std::printf("  doubling 5000 -> 10000 people:       %8.2f x   (target < 2.5 x)\n",
+                mean(doubledRuns) / mean(defaults));
+    std::printf("  doubling 25000 -> 50000 people:      %8.2f x   (target < 2.5 x)\n",
+                mean(largeRuns) / mean(halfRuns));
+    std::printf("  indexes over plain scans, placement: %8.2f x default, %.2f x large\n", placeOff / placeOn,
+                bigOff / bigOn);
+    std::printf("  indexes over plain scans, all phases: %7.2f x default, %.2f x large\n",
+                mean(plainRuns) / mean(defaults), mean(largePlainRuns) / mean(largeRuns));
+    return 0;
+}

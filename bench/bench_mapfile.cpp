@@ -1,0 +1,149 @@
+// Saves and loads a city map of 100,000 records (lines, map items, texts and shapes, seeded) and
+// prints the times and the file size. Usage: bench_mapfile [records] [rounds]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "compat/JavaMath.h"
+#include "compat/Random.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/MapData.h"
+
+using namespace mapgen;
+
+namespace {
+
+int randomInt(int bound)
+{
+    const double r = compat::mathRandom();
+    return compat::jtrunc(r * bound);
+}
+
+QColor randomColor()
+{
+    const int red = randomInt(256);
+    const int green = randomInt(256);
+    const int blue = randomInt(256);
+    return QColor(red, green, blue);
+}
+
+QList<Point> randomPoints(int count)
+{
+    QList<Point> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int x = randomInt(60000);
+        const int y = randomInt(60000);
+        points.append(makePoint(x, y));
+    }
+    return points;
+}
+
+std::unique_ptr<MapData> makeDocument(int records)
+{
+    auto doc = std::make_unique<MapData>(200, 200, QString());
+    doc->setTitle(QStringLiteral("Benchmark City"));
+    doc->setHexWidth(44);
+    doc->setHexHeight(40);
+    const auto styles = Line::styleValues();
+    const auto creations = Line::creationStyleValues();
+    for (int i = 0; i < records; ++i) {
+        const int kind = randomInt(20);
+        if (kind < 8) {
+            const Line::Style style = styles[randomInt(int(styles.size()))];
+            const Line::Creation_Style creation = creations[randomInt(int(creations.size()))];
+            const QColor color = randomColor();
+            const double width = 1 + randomInt(40) / 4.0;
+            auto line = std::make_shared<Line>(QStringLiteral("road"), QStringLiteral("infrastructure road"), color,
+                width, style, false, creation);
+            line->addAllPointsx(randomPoints(2 + randomInt(12)));
+            doc->getLinesx().append(std::move(line));
+        } else if (kind < 13) {
+            const int x = randomInt(60000);
+            const int y = randomInt(60000);
+            const QColor fill = randomInt(2) ? randomColor() : QColor();
+            const int rotation = randomInt(360);
+            doc->getMapItemsx().append(std::make_shared<MapItem>(QStringLiteral("house-a"),
+                QStringLiteral("House %1").arg(i), QPoint(x, y), QColor(), fill, 100, 100, rotation, QColor(),
+                QColor(), QStringLiteral("BM%1").arg(i)));
+        } else if (kind < 16) {
+            const int x = randomInt(60000);
+            const int y = randomInt(60000);
+            const QColor color = randomColor();
+            const double rotation = randomInt(3600) / 10.0;
+            doc->getTextsx().append(std::make_shared<Text>(QStringLiteral("default"),
+                QStringLiteral("Street no. %1").arg(i), QStringLiteral("label"), QStringLiteral("Serif"), 0, 80.0f,
+                color, 2.5f, QColor(Qt::white), x, y, rotation));
+        } else {
+            const bool textured = randomInt(2) == 1;
+            const Fill fill = textured ? Fill(QStringLiteral("cobblestone")) : Fill(randomColor());
+            const double opacity = randomInt(100) / 100.0;
+            auto shape = std::make_shared<Contour>(randomInt(4) ? Contour::POLYGON : Contour::OVAL, Contour::BELOW,
+                false, true, fill, Fill(QColor(Qt::black)), opacity, 2.0, false, Line::Creation_Style::BASIC);
+            shape->getPoints().append(randomPoints(3 + randomInt(8)));
+            doc->getContoursx().append(std::move(shape));
+        }
+    }
+    return doc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    compat::setRandomSource(std::make_shared<compat::SeededRandom>(20240601));
+
+    QTemporaryDir dir;
+    const QString dataPath = dir.filePath(QStringLiteral("gendata.xml"));
+    {
+        QFile data(dataPath);
+        if (!data.open(QIODevice::WriteOnly))
+            return 1;
+        data.write("<datagen><cultures options=\"northern, southern\"/></datagen>\n");
+    }
+    model::GeneratorData::setFilename(dataPath);
+
+    QElapsedTimer timer;
+    timer.start();
+    auto doc = makeDocument(records);
+    std::printf("built %d records in %lld ms\n", records, static_cast<long long>(timer.elapsed()));
+
+    const QString path = dir.filePath(QStringLiteral("bench.twx"));
+    qint64 bestRender = -1, bestWrite = -1, bestLoad = -1;
+    qsizetype lines = 0;
+    for (int round = 0; round < rounds; ++round) {
+        timer.restart();
+        const QByteArray text = MapLoadSave::toXml(*doc);
+        const qint64 render = timer.elapsed();
+        timer.restart();
+        MapLoadSave::writeFile(path, text);
+        const qint64 write = timer.elapsed();
+        timer.restart();
+        auto loaded = MapLoadSave::loadPath(path);
+        const qint64 load = timer.elapsed();
+        lines = loaded->getLinesx().size() + loaded->getMapItemsx().size() + loaded->getTextsx().size()
+            + loaded->getContoursx().size();
+        bestRender = bestRender < 0 ? render : std::min(bestRender, render);
+        bestWrite = bestWrite < 0 ? write : std::min(bestWrite, write);
+        bestLoad = bestLoad < 0 ? load : std::min(bestLoad, load);
+        std::printf("round %d: render %lld ms, write %lld ms, load %lld ms\n", round + 1,
+            static_cast<long long>(render), static_cast<long long>(write), static_cast<long long>(load));
+    }
+    std::printf("records loaded back: %lld\n", static_cast<long long>(lines));
+    std::printf("file size: %lld bytes (%.1f MiB)\n", static_cast<long long>(QFileInfo(path).size()),
+        QFileInfo(path).size() / (1024.0 * 1024.0));
+    std::printf("best of %d: save %lld ms (render %lld + write %lld), load %lld ms\n", rounds,
+        static_cast<long long>(bestRender + bestWrite), static_cast<long long>(bestRender),
+        static_cast<long long>(bestWrite), static_cast<long long>(bestLoad));
+    return 0;
+}

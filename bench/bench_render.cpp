@@ -1,0 +1,118 @@
+// Render speed on the seeded sample city at 40 pixels per cell: a full repaint of the whole map and
+// repaints of a 1000 x 800 viewport scrolled across the map, per frame. Targets: viewport under
+// 30 ms, full map under 1 s. Usage: bench_render [frames] [seed]
+//
+// The raster engine spreads large fills over a small thread pool; on a machine whose cores are all
+// busy those helpers wait for CPU time and frames stretch. Run it pinned to one core
+// (taskset -c 0 bench_render) to see the CPU cost of a frame without that wait.
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "SampleCity.h"
+#include "compat/Random.h"
+#include "render/CellSize.h"
+#include "render/MapRenderer.h"
+
+using namespace mapgen;
+
+namespace {
+struct Stats {
+    double first = 0, mean = 0, median = 0, p90 = 0, worst = 0;
+};
+Stats summarise(std::vector<double> ms)
+{
+    Stats s;
+    s.first = ms.front();
+    ms.erase(ms.begin());
+    if (ms.empty())
+        return s;
+    double sum = 0;
+    for (double v : ms)
+        sum += v;
+    s.mean = sum / ms.size();
+    std::sort(ms.begin(), ms.end());
+    s.median = ms[ms.size() / 2];
+    s.p90 = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+    s.worst = ms.back();
+    return s;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1234;
+    compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
+    auto data = sample::build();
+    std::printf("sample city: %lld lines, %lld shapes, %lld map items, %lld labels\n",
+                static_cast<long long>(data->getLinesx().size()), static_cast<long long>(data->getContoursx().size()),
+                static_cast<long long>(data->getMapItemsx().size()), static_cast<long long>(data->getTextsx().size()));
+
+    const int H = 40, W = 44;
+    data->setHexWidth(W);
+    data->setHexHeight(H);
+    CellSize::setHexSize(W, H);
+    RenderState state;
+    const QSize size = MapRenderer::mapSize(*data, state, W, H);
+
+    // Full map, into one reused image.
+    QImage full(size, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> fullMs;
+    const int fullFrames = std::max(2, frames / 4);
+    for (int i = 0; i < fullFrames; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QPainter g(&full);
+        MapRenderer::render(g, *data, state, QRect(QPoint(0, 0), size), W, H);
+        g.end();
+        fullMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+
+    // A 1000 x 800 viewport scrolled diagonally across the map, one frame per position, as a
+    // window-sized backing store would be repainted.
+    QImage viewport(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> viewMs;
+    for (int i = 0; i < frames; ++i) {
+        const double f = frames > 1 ? double(i) / (frames - 1) : 0.0;
+        const QRect area(compat::jtrunc(f * (size.width() - 1000)), compat::jtrunc(f * (size.height() - 800)), 1000, 800);
+        QElapsedTimer t;
+        t.start();
+        QPainter g(&viewport);
+        g.translate(-area.topLeft());
+        MapRenderer::render(g, *data, state, area, W, H);
+        g.end();
+        viewMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    // The same viewport repainted in place (no scrolling): steady-state cost of one frame.
+    std::vector<double> stillMs;
+    const QPoint c = *data->getIntersectionPt();
+    const QRect centre(compat::jtrunc(c.x() * W / 300.0) - 500, compat::jtrunc(c.y() * H / 300.0) - 400, 1000, 800);
+    for (int i = 0; i < frames; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QPainter g(&viewport);
+        g.translate(-centre.topLeft());
+        MapRenderer::render(g, *data, state, centre, W, H);
+        g.end();
+        stillMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+
+    const Stats a = summarise(fullMs), b = summarise(viewMs), d = summarise(stillMs);
+    std::printf("full map %dx%d px at %dx%d px per cell: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
+                size.width(), size.height(), W, H, a.first, a.mean, a.median, a.p90, a.worst);
+    std::printf("viewport 1000x800 scrolling: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
+                b.first, b.mean, b.median, b.p90, b.worst);
+    std::printf("viewport 1000x800 at the centre: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
+                d.first, d.mean, d.median, d.p90, d.worst);
+    // Judged on the 90th percentile: single frames on a busy machine wait for the CPU.
+    std::printf("targets: viewport p90 < 30 ms %s, full map mean < 1000 ms %s\n",
+                b.p90 < 30 && d.p90 < 30 ? "met" : "MISSED", a.mean < 1000 ? "met" : "MISSED");
+    return 0;
+}

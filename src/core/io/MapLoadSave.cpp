@@ -1,0 +1,1086 @@
+#include "io/MapLoadSave.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "compat/Base64.h"
+#include "compat/ColorText.h"
+#include "compat/JavaMath.h"
+#include "compat/JavaString.h"
+#include "compat/NumberText.h"
+#include "compat/Properties.h"
+#include "compat/Random.h"
+#include "model/GeneratorData.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItemSetting.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+#include "model/Trace.h"
+
+namespace mapgen {
+
+const QString MapLoadSave::DEFAULT_GENERATOR_DATA = QStringLiteral("city-medieval-gensettings.properties");
+
+namespace {
+
+using model::Note;
+using model::NotePtr;
+using model::NoteDescription;
+using model::NoteTabs;
+using util::Base64;
+
+// Element and attribute names.
+const QString kRoot = QStringLiteral("townsketcher-map");
+const QString kGeneratorData = QStringLiteral("generator-data-filename");
+const QString kInteriorDir = QStringLiteral("interior-map-dir");
+const QString kLineSettings = QStringLiteral("line-settings");
+const QString kTextSettings = QStringLiteral("text-settings");
+const QString kTextureSettings = QStringLiteral("texture-settings");
+const QString kMapItemSettings = QStringLiteral("mapitem-settings");
+const QString kLine = QStringLiteral("line");
+const QString kText = QStringLiteral("text");
+const QString kMapItem = QStringLiteral("mapitem");
+const QString kContour = QStringLiteral("contour");
+const QString kPreNote = QStringLiteral("pre-note");
+const QString kPostNote = QStringLiteral("post-note");
+const QString kNote = QStringLiteral("note");
+const QString kPoint = QStringLiteral("point");
+const QString kDescription = QStringLiteral("description");
+const QString kTabContent = QStringLiteral("tab-content");
+
+const QString kLoadFailed = QStringLiteral("Load Failed");
+
+void printFailure(const std::exception& e)
+{
+    std::cerr << e.what() << std::endl;
+}
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString pointText(const QPoint& p)
+{
+    return QString::number(p.x()) + QLatin1Char(',') + QString::number(p.y());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// A character that XML 1.0 cannot carry, even as a character reference; the file would not read back.
+bool isXmlChar(char32_t c)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+class Writer {
+public:
+    explicit Writer(QByteArray* out)
+        : w(out)
+    {
+        // A line break between elements, no indentation.
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(0);
+    }
+
+    void start(const QString& name) { w.writeStartElement(name); element = name; }
+    // The formatter would put a line break before the first element; the file starts with it.
+    void startRoot(const QString& name)
+    {
+        w.setAutoFormatting(false);
+        start(name);
+        w.setAutoFormatting(true);
+    }
+    void end() { w.writeEndElement(); }
+
+    void attr(const QString& name, const QString& value)
+    {
+        check(value, name);
+        w.writeAttribute(name, value);
+    }
+    void attr(const QString& name, int value) { w.writeAttribute(name, QString::number(value)); }
+    void text(const QString& value)
+    {
+        check(value, QString());
+        w.writeCharacters(value);
+    }
+    void textElement(const QString& name, const QString& value)
+    {
+        start(name);
+        text(value);
+        end();
+    }
+    void finish() { w.writeEndDocument(); }
+
+private:
+    void check(const QString& value, const QString& attribute) const
+    {
+        const char16_t* s = reinterpret_cast<const char16_t*>(value.utf16());
+        const qsizetype n = value.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = s[i];
+            if (c >= 0x20 && c < 0xD800)
+                continue; // the common case
+            char32_t code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                ++i;
+                continue;
+            }
+            if (!isXmlChar(code))
+                throw MapFileException(
+                    QStringLiteral("The %1 of a \"%2\" element holds the character U+%3, which a map file cannot "
+                                   "store: \"%4\"")
+                        .arg(attribute.isEmpty() ? QStringLiteral("text") : QStringLiteral("\"%1\"").arg(attribute),
+                            element, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper(),
+                            value.left(80))
+                        .toStdString());
+        }
+    }
+
+    QXmlStreamWriter w;
+    QString element;
+};
+
+QString fillAttr(const Fill& f)
+{
+    if (const auto* c = std::get_if<QColor>(&f))
+        return compat::colorToText(*c);
+    if (const auto* s = std::get_if<QString>(&f))
+        return *s;
+    return QString(); // unset: an empty value, read back as unset
+}
+
+void appendSettings(Writer& w, const QString& name, const QString& value)
+{
+    w.textElement(name, Base64::encodeObject(value));
+}
+
+void appendPoints(Writer& w, const QList<Point>& points)
+{
+    for (const Point& p : points) {
+        w.start(kPoint);
+        w.attr(QStringLiteral("x"), p ? p->x() : 0);
+        w.attr(QStringLiteral("y"), p ? p->y() : 0);
+        w.end();
+    }
+}
+
+void appendLine(Writer& w, const Line& line)
+{
+    w.start(kLine);
+    w.attr(QStringLiteral("id-type"), line.getIdtype());
+    w.attr(QStringLiteral("tags"), line.getTags());
+    w.attr(QStringLiteral("texture"), line.getTexture());
+    w.attr(QStringLiteral("color"), compat::colorToText(line.getColor()));
+    w.attr(QStringLiteral("width"), compat::doubleToString(line.getWidth()));
+    w.attr(QStringLiteral("creation-style"), Line::creationStyleName(line.getCreationStyle()));
+    w.attr(QStringLiteral("style"), Line::styleName(line.getStyle()));
+    w.attr(QStringLiteral("snap-to-vertex"), boolText(line.isSnapToVertex()));
+    w.attr(QStringLiteral("hash-inverted"), boolText(line.isHashInverted()));
+    appendPoints(w, line.getPoints());
+    w.end();
+}
+
+void appendText(Writer& w, const Text& t)
+{
+    w.start(kText);
+    w.attr(QStringLiteral("id-type"), t.getIdtype());
+    w.attr(QStringLiteral("text"), t.getText());
+    w.attr(QStringLiteral("tags"), t.getTags());
+    w.attr(QStringLiteral("font-name"), t.getFontName());
+    w.attr(QStringLiteral("color"), compat::colorToText(t.getColor()));
+    w.attr(QStringLiteral("font-size"), compat::floatToString(t.getFontSize()));
+    w.attr(QStringLiteral("font-style"), t.getFontStyle());
+    w.attr(QStringLiteral("outline-size"), compat::floatToString(t.getOutlineSize()));
+    w.attr(QStringLiteral("outline-color"), compat::colorToText(t.getOutlineColor()));
+    w.attr(QStringLiteral("rotation"), compat::doubleToString(t.getRotation()));
+    w.attr(QStringLiteral("location"), pointText(t.getLocation()));
+    w.end();
+}
+
+void appendMapItem(Writer& w, const MapItem& item)
+{
+    const auto optionalColor = [&](const QString& name, const QColor& c) {
+        if (c.isValid())
+            w.attr(name, compat::colorToText(c));
+    };
+    w.start(kMapItem);
+    w.attr(QStringLiteral("shape"), item.getShape());
+    w.attr(QStringLiteral("id"), item.getId());
+    w.attr(QStringLiteral("label"), item.getLabel());
+    optionalColor(QStringLiteral("fill-color"), item.getFillColor());
+    optionalColor(QStringLiteral("label-bg-color"), item.getLabelBGColor());
+    w.attr(QStringLiteral("height"), item.getHeight());
+    w.attr(QStringLiteral("rotation"), item.getRotation());
+    w.attr(QStringLiteral("width"), item.getWidth());
+    optionalColor(QStringLiteral("label-text-color"), item.getLabelTextColor());
+    optionalColor(QStringLiteral("outline-color"), item.getOutlineColor());
+    w.attr(QStringLiteral("location"), pointText(item.getLocation()));
+    w.attr(QStringLiteral("gm-only"), boolText(item.isGmOnly()));
+    w.end();
+}
+
+void appendContour(Writer& w, const Contour& c)
+{
+    w.start(kContour);
+    w.attr(QStringLiteral("border"), fillAttr(c.getBorder()));
+    w.attr(QStringLiteral("fill"), fillAttr(c.getFill()));
+    w.attr(QStringLiteral("creation-style"), Line::creationStyleName(c.getCreationStyle()));
+    w.attr(QStringLiteral("width"), compat::doubleToString(c.getWidth()));
+    w.attr(QStringLiteral("opacity"), compat::doubleToString(c.getOpacity()));
+    w.attr(QStringLiteral("type"), c.getType());
+    w.attr(QStringLiteral("layer"), c.getLayer());
+    w.attr(QStringLiteral("closure"), c.getClosure());
+    w.attr(QStringLiteral("start-angle"), c.getStartangle());
+    w.attr(QStringLiteral("end-angle"), c.getEndangle());
+    w.attr(QStringLiteral("is-room-or-corridor"), boolText(c.isRoomOrCorridor()));
+    w.attr(QStringLiteral("snap-to-vertex"), boolText(c.isSnap()));
+    w.attr(QStringLiteral("is-passable"), boolText(c.isPassable()));
+    appendPoints(w, c.getPoints());
+    w.end();
+}
+
+// key: the "key" attribute of a "note" element; absent for the prepended and appended notes.
+void appendNote(Writer& w, const std::optional<QString>& key, const QString& elementName, const Note& note)
+{
+    w.start(elementName);
+    if (key)
+        w.attr(QStringLiteral("key"), *key);
+    w.attr(QStringLiteral("building-type"), note.getBuildingType());
+    w.attr(QStringLiteral("link"), note.getLink());
+    if (!note.getGraphicLink().isNull())
+        w.attr(QStringLiteral("graphic-link"), note.getGraphicLink());
+    w.attr(QStringLiteral("title"), note.getTitle());
+    w.attr(QStringLiteral("hex-x"), note.getHexX());
+    w.attr(QStringLiteral("hex-y"), note.getHexY());
+    w.attr(QStringLiteral("order"), note.getOrder().value_or(-1));
+    w.attr(QStringLiteral("type"), Note::typeName(note.getType()));
+    const NoteDescription& d = note.getDescription();
+    if (const auto* text = std::get_if<QString>(&d)) {
+        w.start(kDescription);
+        w.attr(QStringLiteral("text"), *text);
+        w.end();
+    } else if (const auto* tabs = std::get_if<NoteTabs>(&d)) {
+        for (const auto& [tab, content] : tabs->entries()) {
+            w.start(kDescription);
+            w.attr(QStringLiteral("tab"), tab);
+            if (const auto* value = std::get_if<QString>(&content)) {
+                w.attr(QStringLiteral("value"), *value);
+            } else {
+                for (const QString& row : std::get<QStringList>(content))
+                    w.textElement(kTabContent, row);
+            }
+            w.end();
+        }
+    }
+    w.end();
+}
+
+QString noteKeyText(const NoteKey& key)
+{
+    if (const auto* cell = std::get_if<QPoint>(&key))
+        return pointText(*cell);
+    return std::get<QString>(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: the whole file is read into these values before anything in force is touched.
+
+struct MapItemValues {
+    QString shape, label, id;
+    QPoint location;
+    QColor outlineColor, fillColor, labelTextColor, labelBGColor;
+    int width = 0, height = 0, rotation = 0;
+    bool gmOnly = false;
+};
+
+struct ParsedMap {
+    QString title;
+    int hexWidth = 0, hexHeight = 0, numHexesWide = 0, numHexesHigh = 0;
+    std::optional<QString> generatorDataName; // the first "generator-data-filename"
+    QStringList interiorDirs;
+    std::vector<compat::Properties> textures, lineTypes, textStyles, mapItemTables;
+    QList<LinePtr> lines;
+    QList<TextPtr> texts;
+    std::vector<MapItemValues> mapItems;
+    QList<ContourPtr> contours;
+    QList<NotePtr> preNotes, postNotes;
+    NotesMap notes;
+};
+
+// The file's text: UTF-8, or Latin-1 when the bytes are not valid UTF-8.
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+class Parser {
+public:
+    Parser(const QString& text, MapFileUi& ui)
+        : r(text)
+        , ui(ui)
+    {
+    }
+
+    ParsedMap parse()
+    {
+        while (!r.atEnd() && !r.isStartElement())
+            r.readNext();
+        checkStream();
+        if (!r.isStartElement())
+            fail(QStringLiteral("the file holds no element"));
+        if (r.name() != kRoot)
+            fail(QStringLiteral("the root element is \"%1\", not \"%2\"").arg(r.name().toString(), kRoot));
+        readRoot();
+        while (r.readNextStartElement())
+            readChild();
+        checkStream();
+        while (!r.atEnd())
+            r.readNext();
+        checkStream();
+        progressUpTo(kSteps);
+        return std::move(map);
+    }
+
+private:
+    [[noreturn]] void fail(const QString& cause) const
+    {
+        throw MapFileException(QStringLiteral("line %1: %2").arg(r.lineNumber()).arg(cause).toStdString());
+    }
+
+    void checkStream() const
+    {
+        if (r.hasError())
+            fail(QStringLiteral("not a well-formed XML file: ") + r.errorString());
+    }
+
+    // ---- attributes ----
+    QString attr(const QXmlStreamAttributes& a, QLatin1StringView name) const { return a.value(name).toString(); }
+    std::optional<QString> optionalAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        if (!a.hasAttribute(name))
+            return std::nullopt;
+        return a.value(name).toString();
+    }
+
+    QString badValue(QLatin1StringView name, const QString& value, const char* what) const
+    {
+        return QStringLiteral("the attribute \"%1\" of \"%2\" is %3: \"%4\"")
+            .arg(QString(name), r.name().toString(), QString::fromLatin1(what), value.left(80));
+    }
+
+    int intAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QString v = attr(a, name);
+        try {
+            return compat::parseInt(v);
+        } catch (const compat::NumberFormatException&) {
+            fail(badValue(name, v, a.hasAttribute(name) ? "not an integer" : "missing"));
+        }
+    }
+    double doubleAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QString v = attr(a, name);
+        try {
+            return compat::parseDouble(v);
+        } catch (const compat::NumberFormatException&) {
+            fail(badValue(name, v, "not a number"));
+        }
+    }
+    float floatAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QString v = attr(a, name);
+        try {
+            return compat::parseFloat(v);
+        } catch (const compat::NumberFormatException&) {
+            fail(badValue(name, v, "not a number"));
+        }
+    }
+    // A point coordinate: a real cut toward zero. Plain integers, which is what the writer
+    // writes and nearly every coordinate of a file, skip the general number reader.
+    int coordinateAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QStringView v = a.value(name);
+        const qsizetype n = v.size();
+        qsizetype i = n > 0 && v[0] == QLatin1Char('-') ? 1 : 0;
+        if (n > i && n - i <= 9) {
+            int value = 0;
+            for (; i < n; ++i) {
+                const char16_t c = v[i].unicode();
+                if (c < u'0' || c > u'9')
+                    break;
+                value = value * 10 + (c - u'0');
+            }
+            if (i == n)
+                return v[0] == QLatin1Char('-') ? -value : value;
+        }
+        return compat::jtrunc(doubleAttr(a, name));
+    }
+    bool boolAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        return a.value(name).compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
+    }
+    // Colours keep no alpha: they come back opaque.
+    QColor colorText(QLatin1StringView name, const QString& v) const
+    {
+        try {
+            return compat::colorFromText(v);
+        } catch (const compat::NumberFormatException&) {
+            fail(badValue(name, v, "not a colour"));
+        }
+    }
+    QColor colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        return colorText(name, attr(a, name));
+    }
+    // Empty or absent: unset.
+    QColor optionalColorAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QString v = attr(a, name);
+        return v.isEmpty() ? QColor() : colorText(name, v);
+    }
+    QPoint locationAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QString v = attr(a, name);
+        const QStringList parts = compat::split(v, QStringLiteral(","));
+        try {
+            if (parts.size() == 2)
+                return QPoint(compat::parseInt(compat::jtrim(parts[0])), compat::parseInt(compat::jtrim(parts[1])));
+        } catch (const compat::NumberFormatException&) {
+        }
+        fail(badValue(name, v, "not a location \"x,y\""));
+    }
+    template <typename Enum, typename ValueOf>
+    Enum enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ValueOf valueOf) const
+    {
+        const QString v = attr(a, name);
+        try {
+            return valueOf(v);
+        } catch (const std::invalid_argument&) {
+            fail(badValue(name, v, "not a known name"));
+        }
+    }
+    // Border and fill: all digits and '-' is a colour, empty is unset, anything else a texture name.
+    Fill fillAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        const QString v = attr(a, name);
+        if (v.isEmpty())
+            return std::monostate{};
+        for (QChar c : v) {
+            if (!(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char('-'))
+                return v;
+        }
+        return colorText(name, v);
+    }
+
+    // ---- elements ----
+    void readRoot()
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        map.title = attr(a, QLatin1StringView("title"));
+        map.hexWidth = intAttr(a, QLatin1StringView("hex-width"));
+        map.hexHeight = intAttr(a, QLatin1StringView("hex-height"));
+        map.numHexesWide = intAttr(a, QLatin1StringView("num-hexes-wide"));
+        map.numHexesHigh = intAttr(a, QLatin1StringView("num-hexes-high"));
+        const qint64 wide = map.numHexesWide;
+        const qint64 high = map.numHexesHigh;
+        if (wide < 0 || high < 0 || wide > MapLoadSave::MAX_HEXES_PER_SIDE || high > MapLoadSave::MAX_HEXES_PER_SIDE
+            || wide * high > MapLoadSave::MAX_HEXES)
+            fail(QStringLiteral("a map of %1 x %2 cells is not possible (at most %3 cells per side and %4 in all)")
+                     .arg(wide)
+                     .arg(high)
+                     .arg(MapLoadSave::MAX_HEXES_PER_SIDE)
+                     .arg(MapLoadSave::MAX_HEXES));
+    }
+
+    QString readBlob()
+    {
+        const QString name = r.name().toString();
+        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        checkStream();
+        try {
+            return Base64::decodeToObject(text);
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("the \"%1\" element does not hold a settings text: %2")
+                     .arg(name, QString::fromUtf8(e.what())));
+        }
+    }
+
+    compat::Properties readTable()
+    {
+        const QString name = r.name().toString();
+        const QString text = readBlob();
+        try {
+            return compat::Properties::fromText(text);
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("the \"%1\" element holds unreadable settings: %2")
+                     .arg(name, QString::fromUtf8(e.what())));
+        }
+    }
+
+    // The "point" children of a line or shape: reals cut to integers.
+    QList<Point> readPoints()
+    {
+        QList<Point> points;
+        while (r.readNextStartElement()) {
+            if (r.name() == kPoint) {
+                const QXmlStreamAttributes a = r.attributes();
+                points.append(makePoint(coordinateAttr(a, QLatin1StringView("x")),
+                    coordinateAttr(a, QLatin1StringView("y"))));
+            }
+            r.skipCurrentElement();
+        }
+        return points;
+    }
+
+    void readLine()
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        const QString idtype = attr(a, QLatin1StringView("id-type"));
+        const QString tags = attr(a, QLatin1StringView("tags"));
+        const QString texture = attr(a, QLatin1StringView("texture"));
+        const QColor color = colorAttr(a, QLatin1StringView("color"));
+        const double width = floatAttr(a, QLatin1StringView("width"));
+        const auto creation = enumAttr<Line::Creation_Style>(a, QLatin1StringView("creation-style"),
+            [](const QString& s) { return Line::creationStyleValueOf(s); });
+        const auto style = enumAttr<Line::Style>(a, QLatin1StringView("style"),
+            [](const QString& s) { return Line::styleValueOf(s); });
+        const bool snap = boolAttr(a, QLatin1StringView("snap-to-vertex"));
+        const bool hash = boolAttr(a, QLatin1StringView("hash-inverted"));
+        auto line = std::make_shared<Line>(idtype, tags, color, width, style, snap, creation);
+        line->setTexturex(texture);
+        line->setHashInvertedx(hash);
+        line->addAllPointsx(readPoints());
+        map.lines.append(std::move(line));
+    }
+
+    void readText()
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        const QPoint location = locationAttr(a, QLatin1StringView("location"));
+        map.texts.append(std::make_shared<Text>(attr(a, QLatin1StringView("id-type")),
+            attr(a, QLatin1StringView("text")), attr(a, QLatin1StringView("tags")),
+            attr(a, QLatin1StringView("font-name")), intAttr(a, QLatin1StringView("font-style")),
+            floatAttr(a, QLatin1StringView("font-size")), colorAttr(a, QLatin1StringView("color")),
+            floatAttr(a, QLatin1StringView("outline-size")), colorAttr(a, QLatin1StringView("outline-color")),
+            location.x(), location.y(), doubleAttr(a, QLatin1StringView("rotation"))));
+        r.skipCurrentElement();
+    }
+
+    void readMapItem()
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        MapItemValues v;
+        v.shape = attr(a, QLatin1StringView("shape"));
+        v.label = attr(a, QLatin1StringView("label"));
+        v.location = locationAttr(a, QLatin1StringView("location"));
+        v.outlineColor = optionalColorAttr(a, QLatin1StringView("outline-color"));
+        v.fillColor = optionalColorAttr(a, QLatin1StringView("fill-color"));
+        v.width = intAttr(a, QLatin1StringView("width"));
+        v.height = intAttr(a, QLatin1StringView("height"));
+        v.rotation = intAttr(a, QLatin1StringView("rotation"));
+        v.labelTextColor = optionalColorAttr(a, QLatin1StringView("label-text-color"));
+        v.labelBGColor = optionalColorAttr(a, QLatin1StringView("label-bg-color"));
+        v.id = attr(a, QLatin1StringView("id"));
+        v.gmOnly = boolAttr(a, QLatin1StringView("gm-only"));
+        map.mapItems.push_back(std::move(v));
+        r.skipCurrentElement();
+    }
+
+    void readContour()
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        const int layer = intAttr(a, QLatin1StringView("layer"));
+        const int type = intAttr(a, QLatin1StringView("type"));
+        const Fill border = fillAttr(a, QLatin1StringView("border"));
+        const Fill fill = fillAttr(a, QLatin1StringView("fill"));
+        const double width = doubleAttr(a, QLatin1StringView("width"));
+        const double opacity = doubleAttr(a, QLatin1StringView("opacity"));
+        const auto creation = enumAttr<Line::Creation_Style>(a, QLatin1StringView("creation-style"),
+            [](const QString& s) { return Line::creationStyleValueOf(s); });
+        const bool snap = boolAttr(a, QLatin1StringView("snap-to-vertex"));
+        const bool room = boolAttr(a, QLatin1StringView("is-room-or-corridor"));
+        const bool passable = boolAttr(a, QLatin1StringView("is-passable"));
+        const int closure = intAttr(a, QLatin1StringView("closure"));
+        const int start = intAttr(a, QLatin1StringView("start-angle"));
+        const int extent = intAttr(a, QLatin1StringView("end-angle"));
+        auto shape = std::make_shared<Contour>(type, layer, room, passable, fill, border, opacity, width, snap, creation);
+        shape->setClosurex(closure);
+        shape->setStartanglex(start);
+        shape->setEndanglex(extent);
+        shape->getPoints().append(readPoints());
+        map.contours.append(std::move(shape));
+    }
+
+    // The note's "description" children: the first plain text wins; otherwise tabs in order.
+    NoteDescription readDescription()
+    {
+        NoteDescription description;
+        bool plain = false;
+        while (r.readNextStartElement()) {
+            if (plain || r.name() != kDescription) {
+                r.skipCurrentElement();
+                continue;
+            }
+            const QXmlStreamAttributes a = r.attributes();
+            if (!a.hasAttribute(QLatin1StringView("tab"))) {
+                description = attr(a, QLatin1StringView("text"));
+                plain = true;
+                r.skipCurrentElement();
+                continue;
+            }
+            const QString tab = attr(a, QLatin1StringView("tab"));
+            QStringList rows;
+            bool hasRows = false;
+            while (r.readNextStartElement()) {
+                if (r.name() == kTabContent) {
+                    hasRows = true;
+                    rows.append(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                    checkStream();
+                } else {
+                    r.skipCurrentElement();
+                }
+            }
+            if (!std::holds_alternative<NoteTabs>(description))
+                description = NoteTabs();
+            auto& tabs = std::get<NoteTabs>(description);
+            if (hasRows)
+                tabs.insert(tab, rows);
+            else
+                tabs.insert(tab, attr(a, QLatin1StringView("value")));
+        }
+        return description;
+    }
+
+    NotePtr readNoteElement()
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        const auto type = enumAttr<Note::Note_Type>(a, QLatin1StringView("type"),
+            [](const QString& s) { return Note::valueOf(s); });
+        const int hexX = intAttr(a, QLatin1StringView("hex-x"));
+        const int hexY = intAttr(a, QLatin1StringView("hex-y"));
+        const int order = intAttr(a, QLatin1StringView("order"));
+        const QString buildingType = attr(a, QLatin1StringView("building-type"));
+        const QString link = attr(a, QLatin1StringView("link"));
+        const auto graphicLink = optionalAttr(a, QLatin1StringView("graphic-link"));
+        const QString title = attr(a, QLatin1StringView("title"));
+        const NoteDescription description = readDescription();
+        auto note = std::make_shared<Note>(hexX, hexY, title, description, buildingType, order, type,
+            graphicLink.value_or(QString()));
+        note->setLink(link);
+        return note;
+    }
+
+    void readNote()
+    {
+        const QString key = attr(r.attributes(), QLatin1StringView("key"));
+        NotePtr note = readNoteElement();
+        // A key "column,row" that matches the note's own cell is that cell; anything else is text.
+        NoteKey noteKey = key;
+        if (key.contains(QLatin1Char(','))) {
+            const QStringList parts = compat::split(key, QStringLiteral(","));
+            if (parts.size() == 2 && parts[0] == QString::number(note->getHexX())
+                && parts[1] == QString::number(note->getHexY()))
+                noteKey = QPoint(note->getHexX(), note->getHexY());
+            traceLine(key + QLatin1Char(':') + QString::number(note->getHexX()) + QLatin1Char(':')
+                + QString::number(note->getHexY()));
+        }
+        map.notes[noteKey] = std::move(note);
+    }
+
+    // ---- progress: the texts follow the order of the element groups ----
+    static constexpr int kSteps = 5;
+    void progressUpTo(int step)
+    {
+        static const char* const texts[kSteps] = {"Loading lines...", "Loading text objects...",
+            "Loading map items...", "Loading contours...", "Loading notes..."};
+        while (shown < step && shown < kSteps)
+            ui.setProgressText(QString::fromLatin1(texts[shown++]));
+    }
+
+    void readChild()
+    {
+        const QStringView name = r.name();
+        if (name == kLine) {
+            progressUpTo(1);
+            readLine();
+        } else if (name == kText) {
+            progressUpTo(2);
+            readText();
+        } else if (name == kMapItem) {
+            progressUpTo(3);
+            readMapItem();
+        } else if (name == kContour) {
+            progressUpTo(4);
+            readContour();
+        } else if (name == kNote) {
+            progressUpTo(5);
+            readNote();
+        } else if (name == kPreNote) {
+            map.preNotes.append(readNoteElement());
+        } else if (name == kPostNote) {
+            map.postNotes.append(readNoteElement());
+        } else if (name == kGeneratorData) {
+            const QString value = readBlob();
+            if (!map.generatorDataName)
+                map.generatorDataName = value;
+        } else if (name == kInteriorDir) {
+            map.interiorDirs.append(readBlob());
+        } else if (name == kLineSettings) {
+            map.lineTypes.push_back(readTable());
+        } else if (name == kTextSettings) {
+            map.textStyles.push_back(readTable());
+        } else if (name == kTextureSettings) {
+            map.textures.push_back(readTable());
+        } else if (name == kMapItemSettings) {
+            map.mapItemTables.push_back(readTable());
+        } else {
+            r.skipCurrentElement(); // not ours: left alone
+        }
+        checkStream();
+    }
+
+    QXmlStreamReader r;
+    MapFileUi& ui;
+    ParsedMap map;
+    int shown = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Putting the file's tables in force
+
+// The four style tables as they stand, to be put back when reading the file's tables fails.
+struct TableSnapshot {
+    model::TextureSetting::Table textures = model::TextureSetting::TEXTURES();
+    model::LineSetting::Table lineTypes = model::LineSetting::LINE_SETTINGS();
+    model::TextSetting::Table textStyles = model::TextSetting::TEXT_SETTINGS();
+    model::MapItemSetting::Table mapItems = model::MapItemSetting::mapItems();
+
+    void restore() const
+    {
+        model::TextureSetting::TEXTURES() = textures;
+        model::LineSetting::LINE_SETTINGS() = lineTypes;
+        model::TextSetting::TEXT_SETTINGS() = textStyles;
+        model::MapItemSetting::mapItems() = mapItems;
+    }
+};
+
+void updateTextures(const ParsedMap& map)
+{
+    for (const auto& props : map.textures)
+        model::TextureSetting::parseSettings(props, true);
+}
+
+void updateLineSettings(const ParsedMap& map)
+{
+    for (const auto& props : map.lineTypes)
+        model::LineSetting::parseSettings(props, false);
+}
+
+void updateTextSettings(const ParsedMap& map)
+{
+    for (const auto& props : map.textStyles)
+        model::TextSetting::parseSettings(props, false);
+}
+
+void updateMapItemSettings(const ParsedMap& map, const QString& mapFile)
+{
+    const QString folder = mapFile.isEmpty() ? QString() : QFileInfo(mapFile).absolutePath();
+    for (const auto& props : map.mapItemTables) {
+        model::MapItemSetting::parseSettings(props, folder, false);
+        traceLine(QStringLiteral("******") + folder);
+        traceLine(QStringLiteral("MapLoadSave updatemapItemSettings complete."));
+    }
+}
+
+void updateBuildingInteriorDir(const ParsedMap& map, MapData& doc)
+{
+    for (const QString& dir : map.interiorDirs)
+        doc.setBuildingInteriorDir(dir);
+}
+
+// Bytes of a readable, non-empty file or resource; nothing otherwise.
+std::optional<QByteArray> readAvailable(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+// The generator data named by the file: packaged, else a file of that path, else the user's
+// choice or the packaged default. Never fails the load: a failure is reported and the data last
+// parsed stays in force.
+void updateGeneratorDataFile(const ParsedMap& map, MapData& doc, MapFileUi& ui)
+{
+    using model::GeneratorData;
+    const QString name = map.generatorDataName.value_or(MapLoadSave::DEFAULT_GENERATOR_DATA);
+    doc.setGeneratorDataFile(name);
+
+    const QString resource = GeneratorData::resourcePath(name);
+    if (const auto bytes = readAvailable(resource)) {
+        try {
+            GeneratorData::setFilename(name);
+            GeneratorData::parseSettings(*bytes, resource);
+            traceLine(QStringLiteral("MapLoadSave updateGeneratorDataFile settings used resource:") + name);
+            return;
+        } catch (const std::exception& e) {
+            printFailure(e);
+        }
+    }
+    if (const auto bytes = readAvailable(name)) {
+        try {
+            traceLine(QStringLiteral("MapLoadSave updateGeneratorDataFile settings parsed file:") + name);
+            GeneratorData::parseSettings(*bytes, name);
+            return;
+        } catch (const std::exception& e) {
+            printFailure(e);
+        }
+    }
+    try {
+        const bool choose = ui.askYesNo(QStringLiteral("Need Data File"),
+            QStringLiteral("Generator data file not found.  Perhaps it moved or is not on this computer.\n"
+                           "Click \"Yes\" to open a file chooser to select the file, \"No\" will use "
+                           "Townsketcher's default."));
+        const std::optional<QString> chosen = choose ? ui.chooseDataFile() : std::nullopt;
+        if (chosen) {
+            traceLine(QStringLiteral("MapLoadSave updateGeneratorDataFile settings parsed default file."));
+            GeneratorData::parseFile(*chosen);
+        } else {
+            GeneratorData::parseResource(MapLoadSave::DEFAULT_GENERATOR_DATA);
+        }
+    } catch (const std::exception& e) {
+        printFailure(e);
+        ui.showError(kLoadFailed,
+            QStringLiteral("Generator data still couldn't be found/parsed.  Can not open city. \n"
+                           "Please send the map file and an explanation of what happened to Townsketcher "
+                           "support.\n")
+                + QString::fromUtf8(e.what()));
+    }
+}
+
+std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, MapFileUi& ui)
+{
+    ui.setProgressText(QStringLiteral("Constructing map..."));
+    const double draw = compat::mathRandom();
+    const int uploadId = compat::jtrunc(draw * 1000000);
+    auto doc = std::make_unique<MapData>(false, false, ContourPtr(), uploadId, map.numHexesWide, map.numHexesHigh,
+        map.title, map.preNotes, map.postNotes, map.notes, QList<ContourPtr>(), map.lines, map.contours, LinePtr(),
+        nullptr, nullptr, map.texts, QList<MapItemPtr>(), std::nullopt, std::nullopt, std::nullopt, MapItemPtr(),
+        std::nullopt, false, false, QMap<QString, QImage>(), std::nullopt, std::nullopt, QString(), false, QImage(),
+        0.0, 0.0, 0.0, 0.0, std::nullopt, false, false, false, QString());
+    doc->setHexWidth(map.hexWidth);
+    doc->setHexHeight(map.hexHeight);
+
+    // The style tables go in together or not at all. The generator data comes after them: it is
+    // the one step that cannot fail the load, so a failing table never leaves new data in force.
+    const TableSnapshot before;
+    try {
+        traceLine(QStringLiteral("ut:"));
+        updateTextures(map);
+        traceLine(QStringLiteral("uls:"));
+        updateLineSettings(map);
+        traceLine(QStringLiteral("udt:"));
+        updateTextSettings(map);
+        traceLine(QStringLiteral("mis:"));
+        updateMapItemSettings(map, path);
+    } catch (const std::exception& e) {
+        before.restore();
+        throw MapFileException(QStringLiteral("the style tables of the file cannot be read: %1")
+                                   .arg(QString::fromUtf8(e.what()))
+                                   .toStdString());
+    }
+    traceLine(QStringLiteral("gdf:"));
+    updateGeneratorDataFile(map, *doc, ui);
+    traceLine(QStringLiteral("ugdf:"));
+    updateBuildingInteriorDir(map, *doc);
+
+    // Map items register their ids process-wide, so they are made only once nothing can fail.
+    QList<MapItemPtr> items;
+    items.reserve(static_cast<qsizetype>(map.mapItems.size()));
+    for (const MapItemValues& v : map.mapItems) {
+        auto item = std::make_shared<MapItem>(v.shape, v.label, v.location, v.outlineColor, v.fillColor, v.width,
+            v.height, v.rotation, v.labelTextColor, v.labelBGColor, v.id);
+        item->setGmOnlyx(v.gmOnly);
+        items.append(std::move(item));
+    }
+    doc->setMapItems(items);
+
+    doc->setFilename(path);
+    traceLine(QStringLiteral("2mapitem:") + path);
+    return doc;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QByteArray MapLoadSave::toXml(MapData& data)
+{
+    QByteArray out;
+    Writer w(&out);
+    w.startRoot(kRoot);
+    w.attr(QStringLiteral("title"), data.getTitle());
+    w.attr(QStringLiteral("hex-width"), data.getHexWidth());
+    w.attr(QStringLiteral("hex-height"), data.getHexHeight());
+    w.attr(QStringLiteral("num-hexes-wide"), data.getNumHexesWide());
+    w.attr(QStringLiteral("num-hexes-high"), data.getNumHexesHigh());
+
+    if (const auto name = model::GeneratorData::filename())
+        appendSettings(w, kGeneratorData, *name);
+    if (!data.getBuildingInteriorDir().isNull())
+        appendSettings(w, kInteriorDir, data.getBuildingInteriorDir());
+    appendSettings(w, kLineSettings, model::LineSetting::settingsToString());
+    appendSettings(w, kTextSettings, model::TextSetting::settingsToString());
+    appendSettings(w, kTextureSettings, model::TextureSetting::settingsToString());
+    appendSettings(w, kMapItemSettings, model::MapItemSetting::getSettingsAsString());
+
+    for (const LinePtr& line : data.getLinesx())
+        appendLine(w, *line);
+    for (const TextPtr& text : data.getTextsx())
+        appendText(w, *text);
+    for (const MapItemPtr& item : data.getMapItemsx())
+        appendMapItem(w, *item);
+    for (const ContourPtr& shape : data.getContoursx())
+        appendContour(w, *shape);
+    for (const NotePtr& note : data.getPreNotesMap())
+        appendNote(w, std::nullopt, kPreNote, *note);
+    for (const NotePtr& note : data.getPostNotesMap())
+        appendNote(w, std::nullopt, kPostNote, *note);
+    for (const auto& [key, note] : data.getNotesMap())
+        appendNote(w, noteKeyText(key), kNote, *note);
+    w.end();
+    w.finish();
+    return out;
+}
+
+void MapLoadSave::writeFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a failing write reports its own cause.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw MapFileException(
+            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+    errno = 0;
+    if (file.write(text) != text.size()) {
+        // The device's own text may be the generic one; the system's cause says more.
+        const int cause = errno;
+        QString error = file.errorString();
+        if (cause != 0 && error == QLatin1StringView("Unknown error"))
+            error = QString::fromLocal8Bit(std::strerror(cause));
+        file.cancelWriting();
+        throw MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(path, error).toStdString());
+    }
+    if (!file.commit())
+        throw MapFileException(
+            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+}
+
+bool MapLoadSave::save(MapData& data, bool useCurrentFile, MapFileUi& ui)
+{
+    const auto failed = [&](const std::exception& e) {
+        printFailure(e);
+        ui.showError(QStringLiteral("Save Failed"),
+            QStringLiteral("An error occurred while saving:") + QString::fromUtf8(e.what()));
+        return false;
+    };
+    QByteArray text;
+    try {
+        text = toXml(data);
+    } catch (const std::exception& e) {
+        return failed(e);
+    }
+
+    std::optional<QString> path;
+    if (useCurrentFile && !data.getFilename().isEmpty())
+        path = data.getFilename();
+    for (;;) {
+        if (!path) {
+            path = ui.chooseSaveFile();
+            if (!path)
+                return false;
+        }
+        if (!path->endsWith(QStringLiteral(".twx")))
+            *path += QStringLiteral(".twx");
+        if (!QFileInfo::exists(*path))
+            break;
+        MapFileUi::Answer answer;
+        do {
+            answer = ui.askOkCancel(QStringLiteral("Overwrite File?"),
+                QStringLiteral("A file with the same name already exists.  Overwrite it?"));
+        } while (answer == MapFileUi::Answer::Closed);
+        if (answer == MapFileUi::Answer::Ok)
+            break;
+        path.reset();
+    }
+
+    try {
+        writeFile(*path, text);
+    } catch (const std::exception& e) {
+        return failed(e);
+    }
+    ui.showInformation(QStringLiteral("Save Complete"), QStringLiteral("Save completed successfully."));
+    return true;
+}
+
+std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, const QString& path, MapFileUi& ui)
+{
+    Parser parser(decodeText(bytes), ui);
+    ParsedMap map = parser.parse();
+    return buildDocument(std::move(map), path, ui);
+}
+
+std::unique_ptr<MapData> MapLoadSave::loadPath(const QString& path, MapFileUi& ui)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw MapFileException(QStringLiteral("cannot open the file: %1").arg(file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw MapFileException(QStringLiteral("cannot read the file: %1").arg(file.errorString()).toStdString());
+    return loadFromBytes(bytes, path, ui);
+}
+
+std::unique_ptr<MapData> MapLoadSave::loadFile(MapFileUi& ui)
+{
+    const std::optional<QString> path = ui.chooseOpenFile();
+    if (!path)
+        return nullptr;
+    ui.showProgress(QStringLiteral("Loading Map"), QStringLiteral("Loading initial data..."));
+    try {
+        auto doc = loadPath(*path, ui);
+        ui.closeProgress();
+        return doc;
+    } catch (const std::exception& e) {
+        printFailure(e);
+        ui.closeProgress();
+        ui.showError(kLoadFailed,
+            QStringLiteral("The map \"%1\" could not be loaded:\n%2").arg(*path, QString::fromUtf8(e.what())));
+    }
+    return nullptr;
+}
+
+} // namespace mapgen

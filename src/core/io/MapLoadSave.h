@@ -1,0 +1,62 @@
+#pragma once
+// The city map file (".twx"): one XML element tree holding the map's size and title, every line,
+// label, map item, shape and note, and the style tables and generator data name in force when it
+// was saved. Written and read here; the dialogs go through MapFileUi.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+#include "io/MapFileUi.h"
+
+namespace mapgen {
+
+class MapData;
+
+// A map file that cannot be read (or a document that cannot be written); the message names the
+// cause and, for reading, the line of the file.
+class MapFileException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MapLoadSave {
+public:
+    // Largest grid a file may ask for: so many cells per side, and so many in all.
+    static constexpr int MAX_HEXES_PER_SIDE = 10000;
+    static constexpr qint64 MAX_HEXES = 10000000;
+    // The generator data used when a file names none.
+    static const QString DEFAULT_GENERATOR_DATA;
+
+    MapLoadSave() = delete;
+
+    // "Save" (useCurrentFile true: the document's file when it has one) and "Save As" (false).
+    // Asks for a file as needed, confirms overwriting, writes atomically and reports the outcome.
+    // True when a file was written. Never changes the document's filename.
+    static bool save(MapData& data, bool useCurrentFile, MapFileUi& ui = MapFileUi::headless());
+
+    // "Load a City": asks for a file and reads it, with the "Loading Map" progress window. Null on
+    // cancel or failure; a failure is reported as "Load Failed" with the file and the cause, and
+    // leaves the style tables and generator data as they were.
+    static std::unique_ptr<MapData> loadFile(MapFileUi& ui = MapFileUi::headless());
+
+    // ---- without file choosers (tests, tools) ----
+
+    // The file text of the document (UTF-8, no declaration, one element per line). Throws
+    // MapFileException when a text of the document holds a character XML cannot carry.
+    static QByteArray toXml(MapData& data);
+    // Replaces the file at the path with the text, atomically: on any failure the previous file
+    // is left as it was. Throws MapFileException.
+    static void writeFile(const QString& path, const QByteArray& text);
+    // Reads a map file's bytes into a new document and puts its style tables and generator data
+    // in force. path is the file the bytes came from (it becomes the document's filename and the
+    // folder of the catalogue images); it may be empty. Throws MapFileException; on failure
+    // nothing in force has changed. The ui is asked only when the generator data is not found,
+    // and told the progress texts.
+    static std::unique_ptr<MapData> loadFromBytes(const QByteArray& bytes, const QString& path = QString(),
+                                                  MapFileUi& ui = MapFileUi::headless());
+    // Reads the file at the path with loadFromBytes. Throws MapFileException.
+    static std::unique_ptr<MapData> loadPath(const QString& path, MapFileUi& ui = MapFileUi::headless());
+};
+
+} // namespace mapgen

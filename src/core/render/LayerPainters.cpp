@@ -1,0 +1,187 @@
+#include "render/LayerPainters.h"
+
+#include <cstdio>
+
+#include "compat/JavaMath.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+
+namespace mapgen {
+
+namespace {
+
+const QString kGmOnly = QStringLiteral("gm_only");
+
+QPen widePen(double width)
+{
+    QPen pen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::SvgMiterJoin);
+    pen.setMiterLimit(10.0);
+    return pen;
+}
+
+} // namespace
+
+LayerPainters::LayerPainters(QPainter& g, MapData& data, const RenderState& state, int W, int H,
+                             DrawingPrimitives::Clip clip, CellOrigin cellOrigin)
+    : g_(g), data_(data), state_(state), W_(W), H_(H), clip_(std::move(clip)), cellOrigin_(std::move(cellOrigin)),
+      tiles_(data.getScaledTextures(), W, H)
+{
+}
+
+bool LayerPainters::gmHidden(const QString& tags) const
+{
+    return !state_.gmOnly && tags.contains(kGmOnly);
+}
+
+void LayerPainters::paintUnderlay()
+{
+    if (!state_.underlay.isNull() && state_.showUnderlay) {
+        int x = compat::jtrunc(state_.underlayXPercent * W_ / 100.0);
+        int y = compat::jtrunc(state_.underlayYPercent * H_ / 100.0);
+        if (state_.trueColumns)
+            x = x * 3 / 4;
+        else
+            y = y * 3 / 4;
+        g_.drawImage(QPoint(x, y), state_.underlay);
+    }
+    if (state_.hasSettingsBar)
+        g_.setOpacity(state_.opacity);
+}
+
+void LayerPainters::paintContours(double sx, double sy, int layer)
+{
+    const QPen kept = g_.pen();
+    const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
+    const QList<ContourPtr> shapes = data_.getContoursx();
+    for (const ContourPtr& shape : shapes) {
+        if (!shape || shape->getLayer() != layer)
+            continue;
+        if (clip_) {
+            const auto outline = shape->getShape(fsx, fsy);
+            if (!outline)
+                continue;
+            // The border's mitred corners reach beyond the outline's bounds.
+            const double reach = std::abs(fsx * shape->getWidth()) * 5.0 + 2.0;
+            const QRectF bounds = outline->controlPointRect().adjusted(-reach, -reach, reach, reach);
+            if (!clip_->intersects(bounds))
+                continue;
+        }
+        DrawingPrimitives::drawContour(g_, *shape, fsx, fsy, tiles_);
+    }
+    g_.setPen(kept);
+}
+
+void LayerPainters::paintLines(double sx, double sy)
+{
+    const QPen kept = g_.pen();
+    const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
+    const QList<LinePtr> lines = data_.getLinesx();
+    auto plain = [&](const Line& line) {
+        DrawingPrimitives::drawLine(g_, line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
+                                    state_.showPolitical, W_, clip_);
+    };
+    for (const LinePtr& line : lines) {
+        if (!line || gmHidden(line->getTags()))
+            continue;
+        if (line->getStyle() == Line::Style::TEXTURED_W_SIDEWALK)
+            DrawingPrimitives::drawTexturedLine(g_, *line, widePen(line->getWidth() * 1.3 * sx), sx, sy, true,
+                                                tiles_, clip_);
+        else
+            plain(*line);
+        g_.setPen(kept);
+    }
+    for (const LinePtr& line : lines) {
+        if (!line || gmHidden(line->getTags()))
+            continue;
+        const auto style = line->getStyle();
+        if (style == Line::Style::TEXTURED || style == Line::Style::TEXTURED_W_SIDEWALK)
+            DrawingPrimitives::drawTexturedLine(g_, *line, widePen(line->getWidth() * sx), sx, sy, false, tiles_,
+                                                clip_);
+        else
+            plain(*line);
+        g_.setPen(kept);
+    }
+    g_.setPen(kept);
+}
+
+void LayerPainters::paintSymbols()
+{
+    const auto symbols = data_.getSymbolMap();
+    if (!symbols)
+        return;
+    for (const auto& [location, symbol] : *symbols) {
+        if (symbol && (!symbol->isGmonly() || state_.gmOnly))
+            DrawingPrimitives::drawSymbol(symbol->getType(), location, symbol->getColor(), g_, W_, H_);
+    }
+}
+
+void LayerPainters::paintMapItems(double sx, double sy)
+{
+    QList<MapItemPtr>& items = data_.getMapItemsx();
+    const qsizetype count = items.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i >= items.size()) {
+            std::puts("Map Item repaint out out bounds of array.");
+            continue;
+        }
+        const MapItemPtr item = items[i];
+        if (!item || (item->isGmOnly() && !state_.gmOnly))
+            continue;
+        item->paintMapItem(g_, false, sx, sy, state_.showLabels);
+        item->paintMapItemHandle(g_, data_, state_.selectingMapItem);
+    }
+}
+
+void LayerPainters::paintTexts(double sx, double sy)
+{
+    const QPen kept = g_.pen();
+    DrawingPrimitives::TextOptions options;
+    options.gmOnly = state_.gmOnly;
+    options.showNatural = state_.showNatural;
+    options.showInfrastructure = state_.showInfrastructure;
+    options.showPolitical = state_.showPolitical;
+    options.beingEdited = state_.textBeingEdited.get();
+    const QList<TextPtr> texts = data_.getTextsx();
+    for (const TextPtr& text : texts) {
+        if (text)
+            DrawingPrimitives::drawText(g_, *text, sx, sy, options, clip_);
+    }
+    g_.setPen(kept);
+}
+
+void LayerPainters::paintCenterDots(QRect box)
+{
+    if (!state_.showCenterDot || !cellOrigin_)
+        return;
+    g_.setPen(Qt::NoPen);
+    g_.setBrush(centerDotColor());
+    for (int c = 0; c < data_.getNumHexesWide(); ++c) {
+        for (int r = 0; r < data_.getNumHexesHigh(); ++r) {
+            box.moveTopLeft(cellOrigin_(c, r));
+            if (clip_ && !clip_->intersects(QRectF(box)))
+                continue;
+            g_.drawEllipse(QRect(box.x() + W_ / 2 - 3, box.y() + H_ / 2 - 3, 5, 5));
+        }
+    }
+    g_.setBrush(Qt::NoBrush);
+    g_.setPen(QPen(centerDotColor()));
+}
+
+void LayerPainters::paintTextSelectionHandles(double sx, double sy)
+{
+    if (!state_.selectTextTool)
+        return;
+    const QList<TextPtr> texts = data_.getTextsx();
+    for (const TextPtr& text : texts) {
+        if (!text)
+            continue;
+        const int px = compat::jtrunc(text->getX() * sx), py = compat::jtrunc(text->getY() * sy);
+        const QRect handle(px - 3, py - 3, 6, 6);
+        g_.fillRect(handle, Qt::black);
+        g_.setPen(QPen(DrawingPrimitives::handleColor(), 1.0));
+        g_.setBrush(Qt::NoBrush);
+        g_.drawRect(handle);
+    }
+}
+
+} // namespace mapgen

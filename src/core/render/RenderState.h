@@ -1,0 +1,88 @@
+#pragma once
+// Everything the painters read from the widgets at paint time, gathered into one plain value so
+// that the screen, image export, printing, the overview navigator and the notes export all paint
+// a document the same way without a widget in sight.
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "model/Text.h"
+
+namespace mapgen {
+
+class MapData;
+
+// Cell numbering options of a window that offers them (the hex-map tool's number settings).
+struct NumberSettings {
+    QString fontFace = QStringLiteral("Arial");
+    int fontStyle = 0; // 0 plain, 1 bold, 2 italic, 3 both
+    int fontSize = 10; // pixels
+    QColor fontColor = Qt::black;
+    QString separator = QStringLiteral(".");
+    int firstColumn = 0;
+    int firstRow = 0;
+    QString order = QStringLiteral("Col Row"); // or "Row Col"
+    QString place = QStringLiteral("Top");     // or "Bottom"
+    QString prePadding = QStringLiteral("No"); // "No", "0" or "00"
+};
+
+// What the map key window hands to the painter: the key image and where it goes.
+struct MapKeyImage {
+    QImage image;
+    bool belowMap = false; // "Below Map"; otherwise right of the map
+};
+
+struct RenderState {
+    // Show/hide panel.
+    bool showNatural = true;
+    bool showInfrastructure = true;
+    bool showPolitical = true;
+    bool showLabels = true;      // map-item labels
+    bool showGrid = true;        // "Hex Grid"
+    bool showNotes = true;       // "Notes on Map"
+    bool showGridNumbers = false;
+    bool showElevation = false;
+    bool showCenterDot = false;
+    bool showUnderlay = true;
+
+    // Settings bar.
+    bool gmOnly = false;   // objects tagged gm_only are shown
+    bool hasSettingsBar = true;
+    double opacity = 1.0;  // 0..1, applied to everything painted after the underlay
+
+    // Tracing image, already scaled by the underlay size spinners, and its offset in percent of a cell.
+    QImage underlay;
+    int underlayXPercent = 0;
+    int underlayYPercent = 0;
+
+    // Palette.
+    TextPtr textBeingEdited;
+    bool selectTextTool = false;
+    bool selectingMapItem = false;
+
+    // Grid and layout.
+    bool trueColumns = true;
+    bool icosahedralTemplate = false;
+    // Grid line colour; invalid means the document's border colour.
+    QColor borderColor;
+    std::optional<NumberSettings> numberSettings;
+
+    // Canvas colours.
+    QColor mapBackground = QColor(255, 255, 255);
+    QColor canvasBackground = QColor(238, 238, 238);
+
+    // The panel's actual size, for the margin fill, the square grid and the template masks.
+    // Empty: the map's own extent (plus the key), as when rendering into an image.
+    QSize panelSize;
+
+    // Hooks into the widget layer. The point editors decorate the line or shape being edited;
+    // the map key window builds its key image (empty image: no key).
+    std::function<void(QPainter&)> paintEditors;
+    std::function<MapKeyImage(MapData&, int cellWidth, int cellHeight)> mapKey;
+};
+
+} // namespace mapgen

@@ -1,0 +1,85 @@
+#include "render/TextureTiles.h"
+
+#include <algorithm>
+
+#include "io/Util.h"
+#include "model/TextureSetting.h"
+
+namespace mapgen {
+
+TextureTiles::TextureTiles(QMap<QString, QImage>& store, int W, int H) : store_(store), W_(W), H_(H) {}
+
+QString TextureTiles::lineKey(int W, int H, const QString& name)
+{
+    return QString::number(W) + QLatin1Char('-') + QString::number(H) + QLatin1Char('-') + name;
+}
+
+QString TextureTiles::shapeKey(int W, int H, const QString& name)
+{
+    return QStringLiteral("shape:") + lineKey(W, H, name);
+}
+
+namespace {
+QImage scaledTile(const QImage& image, int w, int h)
+{
+    // A tile must have at least one pixel, also at the tiny cell sizes of a thumbnail.
+    const QImage scaled = image.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Premultiplied pixels are what the raster engine fills with directly; any other format
+    // would be converted on every fill.
+    return Util::toBufferedImage(scaled).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+} // namespace
+
+QBrush TextureTiles::lineBrush(const QString& name, const QColor& missing)
+{
+    const auto memo = lineMemo_.constFind(name);
+    if (memo != lineMemo_.constEnd())
+        return *memo;
+    QBrush brush;
+    const auto texture = model::TextureSetting::TEXTURES().get(name);
+    if (!texture) {
+        brush = QBrush(missing);
+    } else {
+        const QString key = lineKey(W_, H_, name);
+        auto it = store_.find(key);
+        if (it == store_.end()) {
+            const QImage image = texture->getImage();
+            if (!image.isNull())
+                it = store_.insert(key, scaledTile(image, W_ / 4, H_ / 4));
+        }
+        if (it != store_.end())
+            brush = QBrush(*it);
+        else
+            brush = QBrush(texture->getFallbackColor().isValid() ? texture->getFallbackColor() : missing);
+    }
+    lineMemo_.insert(name, brush);
+    return brush;
+}
+
+std::optional<QBrush> TextureTiles::shapeBrush(const QString& name)
+{
+    const auto memo = shapeMemo_.constFind(name);
+    if (memo != shapeMemo_.constEnd())
+        return *memo;
+    std::optional<QBrush> brush;
+    const auto texture = model::TextureSetting::TEXTURES().get(name);
+    if (!texture) {
+        brush = QBrush(missingTextureColor());
+    } else {
+        const QString key = shapeKey(W_, H_, name);
+        auto it = store_.find(key);
+        if (it == store_.end()) {
+            const QImage image = texture->getImage();
+            if (!image.isNull())
+                it = store_.insert(key, scaledTile(image, W_, H_));
+        }
+        if (it != store_.end())
+            brush = QBrush(*it);
+        else if (texture->getFallbackColor().isValid())
+            brush = QBrush(texture->getFallbackColor());
+    }
+    shapeMemo_.insert(name, brush);
+    return brush;
+}
+
+} // namespace mapgen

@@ -1,0 +1,728 @@
+// City map file: writing and reading every kind of record, the file's exact shape, the settings
+// blobs, the generator data fallbacks, refusal of broken files without touching the tables in
+// force, and the dialogs of saving and loading.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <csignal>
+#include <iostream>
+#include <sys/resource.h>
+
+#include "TestSupport.h"
+#include "compat/Base64.h"
+#include "compat/ColorText.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItemSetting.h"
+#include "model/TableLoader.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+
+using namespace mapgen;
+using model::GeneratorData;
+using model::LineSetting;
+using model::MapItemSetting;
+using model::Note;
+using model::NoteTabs;
+using model::TextSetting;
+using model::TextureSetting;
+using model::TableLoader;
+
+namespace {
+
+QString resourceFile(const QString& name)
+{
+    return QStringLiteral(TS_FIXTURES_DIR "/../../resources/") + name;
+}
+
+QString fixture(const QString& name)
+{
+    return testsupport::fixturePath(QStringLiteral("mapfile/") + name);
+}
+
+// Everything a load may put in force, as text, to compare before and after.
+QString stateInForce()
+{
+    QString out = TextureSetting::settingsToString() + LineSetting::settingsToString()
+        + TextSetting::settingsToString() + MapItemSetting::getSettingsAsString();
+    out += QStringLiteral("|gd:") + GeneratorData::filename().value_or(QStringLiteral("<none>"));
+    out += QStringLiteral("|gdtable:") + QString::number(quintptr(GeneratorData::dataProps().get()));
+    out += QStringLiteral("|ids:") + QString::number(qulonglong(MapItem::idSet.size()));
+    return out;
+}
+
+// Records every dialog; choosers and questions answer from the lists (then cancel / no).
+struct ScriptedUi : MapFileUi {
+    QStringList events;
+    QList<std::optional<QString>> saveChoices, openChoices, dataChoices;
+    QList<Answer> okCancel;
+    QList<bool> yesNo;
+
+    std::optional<QString> chooseSaveFile() override
+    {
+        events << QStringLiteral("choose-save");
+        return saveChoices.isEmpty() ? std::nullopt : saveChoices.takeFirst();
+    }
+    std::optional<QString> chooseOpenFile() override
+    {
+        events << QStringLiteral("choose-open");
+        return openChoices.isEmpty() ? std::nullopt : openChoices.takeFirst();
+    }
+    std::optional<QString> chooseDataFile() override
+    {
+        events << QStringLiteral("choose-data");
+        return dataChoices.isEmpty() ? std::nullopt : dataChoices.takeFirst();
+    }
+    Answer askOkCancel(const QString& title, const QString& text) override
+    {
+        events << QStringLiteral("ask:") + title + QLatin1Char(':') + text;
+        return okCancel.isEmpty() ? Answer::Cancel : okCancel.takeFirst();
+    }
+    bool askYesNo(const QString& title, const QString&) override
+    {
+        events << QStringLiteral("yes-no:") + title;
+        return !yesNo.isEmpty() && yesNo.takeFirst();
+    }
+    void showInformation(const QString& title, const QString& text) override
+    {
+        events << QStringLiteral("info:") + title + QLatin1Char(':') + text;
+    }
+    void showError(const QString& title, const QString& text) override
+    {
+        events << QStringLiteral("error:") + title + QLatin1Char(':') + text;
+    }
+    void showProgress(const QString& title, const QString& text) override
+    {
+        events << QStringLiteral("progress:") + title + QLatin1Char(':') + text;
+    }
+    void setProgressText(const QString& text) override { events << QStringLiteral("text:") + text; }
+    void closeProgress() override { events << QStringLiteral("close"); }
+};
+
+class MapFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TextureSetting::resetForTests();
+        LineSetting::resetForTests();
+        TextSetting::resetForTests();
+        MapItemSetting::resetForTests();
+        GeneratorData::reset();
+        MapItem::resetStatics();
+        TableLoader::loadTexturesFile(resourceFile(QStringLiteral("city-textures.properties")));
+        TableLoader::loadLineStylesFile(resourceFile(QStringLiteral("city-linesettings.properties")));
+        TableLoader::loadTextStylesFile(resourceFile(QStringLiteral("city-textsettings.properties")));
+        TableLoader::loadMapItemsFile(fixture(QStringLiteral("mapitems.properties")));
+        GeneratorData::parseFile(fixture(QStringLiteral("gendata.xml")));
+        // Saved files name this data; a load finds it as a file.
+        GeneratorData::setFilename(fixture(QStringLiteral("gendata.xml")));
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        TextureSetting::resetForTests();
+        LineSetting::resetForTests();
+        TextSetting::resetForTests();
+        MapItemSetting::resetForTests();
+        GeneratorData::reset();
+        MapItem::resetStatics();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    testsupport::RandomGuard random{std::make_shared<compat::SeededRandom>(7)};
+    QTemporaryDir dir;
+};
+
+NoteTabs staffTabs()
+{
+    NoteTabs tabs;
+    tabs.insert(QStringLiteral("Description"), QStringLiteral("A busy inn.\nTwo floors;\tcellar below."));
+    tabs.insert(QStringLiteral("Staff"),
+        QStringList{QStringLiteral("Name\tRole"), QStringLiteral("Ann\tCook"), QString(),
+            QStringLiteral("Bo & <Cy>\tPot boy")});
+    tabs.insert(QStringLiteral("Goods"), QStringLiteral(""));
+    return tabs;
+}
+
+// A document with every kind of record the file holds.
+std::unique_ptr<MapData> richDocument()
+{
+    auto doc = std::make_unique<MapData>(12, 9, QStringLiteral("/maps/interiors"));
+    doc->setTitle(QStringLiteral("Harbour <Town> & \"Sons\"\tEst. 1201"));
+    doc->setHexWidth(44);
+    doc->setHexHeight(40);
+
+    int i = 0;
+    for (Line::Style style : Line::styleValues()) {
+        for (Line::Creation_Style creation : Line::creationStyleValues()) {
+            auto line = std::make_shared<Line>(i % 2 ? QStringLiteral("road") : QString(),
+                QStringLiteral("infrastructure road"), QColor(10 * i, 20, 255 - i), 2.5 + i, style, i % 2 == 0,
+                creation);
+            if (style == Line::Style::TEXTURED || style == Line::Style::TEXTURED_W_SIDEWALK)
+                line->setTexturex(QStringLiteral("cobblestone"));
+            line->setHashInvertedx(i % 3 == 0);
+            line->addAllPointsx({makePoint(i, 2 * i), makePoint(300 + i, -5), makePoint(100000, 1000 + i)});
+            doc->getLinesx().append(line);
+            ++i;
+        }
+    }
+    doc->getLinesx().append(std::make_shared<Line>(QStringLiteral("empty"), QColor(Qt::black), 1.0,
+        Line::Style::SOLID, false, Line::Creation_Style::BASIC)); // no points
+
+    doc->getTextsx().append(std::make_shared<Text>(QStringLiteral("large"), QStringLiteral("Old\nTown"),
+        QStringLiteral("label"), QStringLiteral("Serif"), 3, 12.5f, QColor(200, 10, 10), 1.5f, QColor(Qt::white), 900,
+        -30, 45.5));
+    doc->getTextsx().append(std::make_shared<Text>(QString(), QStringLiteral("Quay"), QString(),
+        QStringLiteral("Sans"), 0, 100.0f, QColor(Qt::black), 0.0f, QColor(Qt::black), 0, 0, 1.0e7));
+
+    auto full = std::make_shared<MapItem>(QStringLiteral("house-a"), QStringLiteral("The Anchor"), QPoint(450, 600),
+        QColor(1, 2, 3), QColor(4, 5, 6), 120, 80, 270, QColor(7, 8, 9), QColor(250, 251, 252),
+        QStringLiteral("BA1"));
+    full->setGmOnlyx(true);
+    doc->getMapItemsx().append(full);
+    doc->getMapItemsx().append(std::make_shared<MapItem>(QStringLiteral("tree"), QString(), QPoint(-10, 3000),
+        QColor(), QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("CD2")));
+    doc->getMapItemsx().append(std::make_shared<MapItem>(QStringLiteral("tower"), QStringLiteral("North tower"),
+        QPoint(1, 1), QColor(), QColor(90, 90, 90), 50, 50, -15, QColor(), QColor(), QStringLiteral("AA3")));
+
+    auto land = std::make_shared<Contour>(Contour::POLYGON, Contour::BELOW, false, true, Fill(QColor(40, 120, 40)),
+        Fill(QStringLiteral("dirt")), 1.0, 3.5, true, Line::Creation_Style::FRACTAL);
+    land->getPoints().append({makePoint(0, 0), makePoint(3000, 0), makePoint(3000, 2500), makePoint(0, 2500)});
+    doc->getContoursx().append(land);
+    auto water = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, true, false,
+        Fill(QStringLiteral("water-dark")), Fill(QColor(0, 0, 128)), 0.75, 0.0, false, Line::Creation_Style::CURVE);
+    water->getPoints().append({makePoint(10, 10), makePoint(20, 40), makePoint(5, 70)});
+    doc->getContoursx().append(water);
+    auto oval = std::make_shared<Contour>(Contour::OVAL, Contour::ABOVE, false, true, Fill(QColor(255, 255, 0)),
+        Fill(QColor(0, 0, 0)), 0.5, 2.0, false, Line::Creation_Style::BASIC);
+    oval->setClosurex(2);
+    oval->setStartanglex(30);
+    oval->setEndanglex(240);
+    oval->getPoints().append({makePoint(100, 100), makePoint(400, 250)});
+    doc->getContoursx().append(oval);
+    auto outline = std::make_shared<Contour>(Contour::POLYGON, Contour::BELOW, false, true, Fill(std::monostate{}),
+        Fill(std::monostate{}), 1.0, 1.0, false, Line::Creation_Style::BASIC);
+    outline->getPoints().append({makePoint(1, 1), makePoint(2, 2), makePoint(3, 1)});
+    doc->getContoursx().append(outline);
+
+    doc->getNotesMap()[QPoint(3, 4)] = std::make_shared<Note>(3, 4, QStringLiteral("Market square"), QString(),
+        model::NoteDescription(QStringLiteral("Stalls every morning.\n\tFish on Fridays.\r\nEnd.")));
+    doc->getNotesMap()[QPoint(0, 0)] = std::make_shared<Note>(0, 0, QStringLiteral("Corner"), QString(),
+        model::NoteDescription(std::monostate{}));
+    auto inn = std::make_shared<Note>(-1, -1, QStringLiteral("The Anchor"), model::NoteDescription(staffTabs()),
+        QStringLiteral("Inn"), 4, Note::Note_Type::LOCATION_BASED, QStringLiteral("/maps/interiors/inn.png"));
+    inn->setLink(QStringLiteral("https://example.org/anchor?a=1&b=2"));
+    doc->getNotesMap()[QStringLiteral("BA1")] = inn;
+    doc->getPreNotesMap().append(std::make_shared<Note>(-1, -1, QStringLiteral("Introduction"),
+        model::NoteDescription(QStringLiteral("Read this first.")), QString(), 1, Note::Note_Type::PREPENDED,
+        QString()));
+    doc->getPostNotesMap().append(std::make_shared<Note>(-1, -1, QStringLiteral("Appendix"),
+        model::NoteDescription(staffTabs()), QString(), 2, Note::Note_Type::POSTPENDED, QString()));
+    return doc;
+}
+
+const QString kNoteStall = QStringLiteral("Stalls every morning.\n\tFish on Fridays.\r\nEnd.");
+
+} // namespace
+
+TEST_F(MapFileTest, EveryKindOfRecordSavesLoadsAndSavesAgainByteIdentical)
+{
+    auto doc = richDocument();
+    const QByteArray first = MapLoadSave::toXml(*doc);
+    const QString mapPath = path(QStringLiteral("rich.twx"));
+    auto loaded = MapLoadSave::loadFromBytes(first, mapPath);
+    ASSERT_TRUE(loaded);
+    const QByteArray second = MapLoadSave::toXml(*loaded);
+    EXPECT_EQ(QString::fromUtf8(first), QString::fromUtf8(second));
+
+    // Values that matter, read back.
+    EXPECT_EQ(loaded->getTitle(), doc->getTitle());
+    EXPECT_EQ(loaded->getNumHexesWide(), 12);
+    EXPECT_EQ(loaded->getNumHexesHigh(), 9);
+    EXPECT_EQ(loaded->getHexWidth(), 44);
+    EXPECT_EQ(loaded->getHexHeight(), 40);
+    EXPECT_EQ(loaded->getTerrain().size(), 12);
+    EXPECT_EQ(loaded->getFilename(), mapPath);
+    EXPECT_EQ(loaded->getBuildingInteriorDir(), QStringLiteral("/maps/interiors"));
+    EXPECT_EQ(loaded->getGeneratorDataFile(), fixture(QStringLiteral("gendata.xml")));
+    ASSERT_EQ(loaded->getLinesx().size(), doc->getLinesx().size());
+    const Line& l5 = *loaded->getLinesx()[5];
+    const Line& o5 = *doc->getLinesx()[5];
+    EXPECT_EQ(l5.getStyle(), o5.getStyle());
+    EXPECT_EQ(l5.getCreationStyle(), o5.getCreationStyle());
+    EXPECT_EQ(l5.getWidth(), o5.getWidth());
+    EXPECT_EQ(l5.isHashInverted(), o5.isHashInverted());
+    EXPECT_EQ(l5.isSnapToVertex(), o5.isSnapToVertex());
+    EXPECT_EQ(l5.getColor(), o5.getColor());
+    ASSERT_EQ(l5.getPoints().size(), 3);
+    EXPECT_EQ(*l5.getPoints()[2], QPoint(100000, 1005));
+    EXPECT_TRUE(loaded->getLinesx().last()->getPoints().isEmpty());
+
+    const Text& label = *loaded->getTextsx()[0];
+    EXPECT_EQ(label.getText(), QStringLiteral("Old\nTown"));
+    EXPECT_EQ(label.getFontSize(), 12.5f);
+    EXPECT_EQ(label.getFontStyle(), 3);
+    EXPECT_EQ(label.getRotation(), 45.5);
+    EXPECT_EQ(label.getLocation(), QPoint(900, -30));
+
+    const MapItem& item = *loaded->getMapItemsx()[0];
+    EXPECT_EQ(item.getId(), QStringLiteral("BA1"));
+    EXPECT_EQ(item.getLabelBGColor(), QColor(250, 251, 252));
+    EXPECT_TRUE(item.isGmOnly());
+    EXPECT_FALSE(loaded->getMapItemsx()[1]->getFillColor().isValid());
+    EXPECT_FALSE(loaded->getMapItemsx()[1]->getOutlineColor().isValid());
+    EXPECT_EQ(loaded->getMapItemsx()[2]->getFillColor(), QColor(90, 90, 90));
+
+    const auto& shapes = loaded->getContoursx();
+    EXPECT_EQ(std::get<QColor>(shapes[0]->getFill()), QColor(40, 120, 40));
+    EXPECT_EQ(std::get<QString>(shapes[0]->getBorder()), QStringLiteral("dirt"));
+    EXPECT_EQ(std::get<QString>(shapes[1]->getFill()), QStringLiteral("water-dark"));
+    EXPECT_EQ(shapes[2]->getType(), Contour::OVAL);
+    EXPECT_EQ(shapes[2]->getClosure(), 2);
+    EXPECT_EQ(shapes[2]->getStartangle(), 30);
+    EXPECT_EQ(shapes[2]->getEndangle(), 240);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(shapes[3]->getFill()));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(shapes[3]->getBorder()));
+
+    auto& notes = loaded->getNotesMap();
+    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_TRUE(notes.count(QPoint(3, 4)));
+    EXPECT_EQ(std::get<QString>(notes[QPoint(3, 4)]->getDescription()), kNoteStall);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(notes[QPoint(0, 0)]->getDescription()));
+    const Note& innNote = *notes[QStringLiteral("BA1")];
+    EXPECT_EQ(innNote.getGraphicLink(), QStringLiteral("/maps/interiors/inn.png"));
+    EXPECT_EQ(innNote.getLink(), QStringLiteral("https://example.org/anchor?a=1&b=2"));
+    EXPECT_EQ(innNote.getOrder(), 4);
+    EXPECT_EQ(innNote.getBuildingType(), QStringLiteral("Inn"));
+    EXPECT_TRUE(std::get<NoteTabs>(innNote.getDescription()) == staffTabs());
+    ASSERT_EQ(loaded->getPreNotesMap().size(), 1);
+    EXPECT_EQ(loaded->getPreNotesMap()[0]->getType(), Note::Note_Type::PREPENDED);
+    ASSERT_EQ(loaded->getPostNotesMap().size(), 1);
+    EXPECT_TRUE(std::get<NoteTabs>(loaded->getPostNotesMap()[0]->getDescription()) == staffTabs());
+}
+
+TEST_F(MapFileTest, TabsAndLineBreaksInAttributesAreWrittenAsCharacterReferences)
+{
+    auto doc = richDocument();
+    const QString text = QString::fromUtf8(MapLoadSave::toXml(*doc));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "text=\"Stalls every morning.&#10;&#9;Fish on Fridays.&#13;&#10;End.\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("title=\"Harbour &lt;Town&gt; &amp; &quot;Sons&quot;&#9;Est. 1201\"")));
+    // Rows are element text: the TAB between cells stays literal.
+    EXPECT_TRUE(text.contains(QStringLiteral("<tab-content>Ann\tCook</tab-content>")));
+}
+
+TEST_F(MapFileTest, EmptyDocumentIsTheRootWithFiveAttributesAndFourTables)
+{
+    GeneratorData::setFilename(std::nullopt);
+    MapData doc(10, 8, QString());
+    doc.setHexWidth(33);
+    doc.setHexHeight(30);
+    const QString expected = QStringLiteral("<townsketcher-map title=\"title\" hex-width=\"33\" hex-height=\"30\" "
+                                            "num-hexes-wide=\"10\" num-hexes-high=\"8\">\n")
+        + QStringLiteral("<line-settings>") + util::Base64::encodeObject(LineSetting::settingsToString())
+        + QStringLiteral("</line-settings>\n<text-settings>")
+        + util::Base64::encodeObject(TextSetting::settingsToString())
+        + QStringLiteral("</text-settings>\n<texture-settings>")
+        + util::Base64::encodeObject(TextureSetting::settingsToString())
+        + QStringLiteral("</texture-settings>\n<mapitem-settings>")
+        + util::Base64::encodeObject(MapItemSetting::getSettingsAsString())
+        + QStringLiteral("</mapitem-settings>\n</townsketcher-map>\n");
+    EXPECT_EQ(QString::fromUtf8(MapLoadSave::toXml(doc)), expected);
+
+    // The two optional settings come first when set.
+    GeneratorData::setFilename(QStringLiteral("city-fantasy-gensettings.properties"));
+    doc.setBuildingInteriorDir(QStringLiteral("/interiors"));
+    QXmlStreamReader r(MapLoadSave::toXml(doc));
+    QStringList children;
+    r.readNextStartElement();
+    while (r.readNextStartElement()) {
+        children << r.name().toString();
+        r.skipCurrentElement();
+    }
+    EXPECT_EQ(children, (QStringList{QStringLiteral("generator-data-filename"), QStringLiteral("interior-map-dir"),
+                            QStringLiteral("line-settings"), QStringLiteral("text-settings"),
+                            QStringLiteral("texture-settings"), QStringLiteral("mapitem-settings")}));
+}
+
+TEST_F(MapFileTest, NoteKeysCellsAndTexts)
+{
+    MapData doc(6, 6, QString());
+    doc.getNotesMap()[QPoint(3, 4)] = std::make_shared<Note>(3, 4, QStringLiteral("Cell"), QString(),
+        model::NoteDescription(QStringLiteral("x")));
+    doc.getNotesMap()[QStringLiteral("a,b")] = std::make_shared<Note>(1, 1, QStringLiteral("Comma text"), QString(),
+        model::NoteDescription(std::monostate{}));
+    // A key that looks like a cell but is not the note's own cell stays text.
+    doc.getNotesMap()[QStringLiteral("5,6")] = std::make_shared<Note>(3, 4, QStringLiteral("Elsewhere"), QString(),
+        model::NoteDescription(std::monostate{}));
+    const QByteArray bytes = MapLoadSave::toXml(doc);
+    EXPECT_TRUE(bytes.contains("<note key=\"3,4\" building-type=\"\" link=\"\" title=\"Cell\" hex-x=\"3\" "
+                               "hex-y=\"4\" order=\"-1\" type=\"LOCATION_BASED\">\n<description text=\"x\"/>\n</note>"));
+    auto loaded = MapLoadSave::loadFromBytes(bytes);
+    auto& notes = loaded->getNotesMap();
+    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_TRUE(notes.count(QPoint(3, 4)));
+    EXPECT_EQ(notes[QPoint(3, 4)]->getTitle(), QStringLiteral("Cell"));
+    ASSERT_TRUE(notes.count(QStringLiteral("a,b")));
+    ASSERT_TRUE(notes.count(QStringLiteral("5,6")));
+    EXPECT_EQ(notes[QStringLiteral("5,6")]->getTitle(), QStringLiteral("Elsewhere"));
+}
+
+TEST_F(MapFileTest, NumberFormatsAndColours)
+{
+    MapData doc(4, 4, QString());
+    auto line = std::make_shared<Line>(QStringLiteral("t"), QColor::fromRgba(0x80FF0000), 0.1, Line::Style::DASHED,
+        false, Line::Creation_Style::BASIC);
+    line->addAllPointsx({makePoint(1, 2)});
+    doc.getLinesx().append(line);
+    doc.getTextsx().append(std::make_shared<Text>(QString(), QStringLiteral("x"), QString(), QStringLiteral("Serif"),
+        0, 0.1f, QColor(Qt::black), 12.0f, QColor(Qt::black), 1, 2, 120.0));
+    auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::BELOW, false, true,
+        Fill(QColor::fromRgba(0x00123456)), Fill(QColor(Qt::black)), 0.001, 1.0e-4, false, Line::Creation_Style::BASIC);
+    doc.getContoursx().append(shape);
+    const QByteArray bytes = MapLoadSave::toXml(doc);
+    EXPECT_TRUE(bytes.contains("color=\"-2130771968\" width=\"0.1\""));
+    EXPECT_TRUE(bytes.contains("font-size=\"0.1\" font-style=\"0\" outline-size=\"12.0\""));
+    EXPECT_TRUE(bytes.contains("rotation=\"120.0\""));
+    EXPECT_TRUE(bytes.contains("border=\"-16777216\" fill=\"1193046\""));
+    EXPECT_TRUE(bytes.contains("width=\"1.0E-4\" opacity=\"0.001\""));
+
+    auto loaded = MapLoadSave::loadFromBytes(bytes);
+    const Line& back = *loaded->getLinesx()[0];
+    EXPECT_EQ(back.getWidth(), double(0.1f)); // a 32-bit real, widened
+    EXPECT_EQ(back.getColor(), QColor(255, 0, 0)); // opaque
+    EXPECT_EQ(std::get<QColor>(loaded->getContoursx()[0]->getFill()), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(loaded->getContoursx()[0]->getOpacity(), 0.001);
+    EXPECT_EQ(loaded->getTextsx()[0]->getFontSize(), 0.1f);
+}
+
+TEST_F(MapFileTest, EmptyTabListComesBackAsEmptyValue)
+{
+    MapData doc(4, 4, QString());
+    NoteTabs tabs;
+    tabs.insert(QStringLiteral("Staff"), QStringList());
+    doc.getNotesMap()[QPoint(1, 1)] =
+        std::make_shared<Note>(1, 1, QStringLiteral("t"), QString(), model::NoteDescription(tabs));
+    const QByteArray bytes = MapLoadSave::toXml(doc);
+    EXPECT_TRUE(bytes.contains("<description tab=\"Staff\"/>"));
+    auto loaded = MapLoadSave::loadFromBytes(bytes);
+    const auto& back = std::get<NoteTabs>(loaded->getNotesMap()[QPoint(1, 1)]->getDescription());
+    ASSERT_TRUE(back.find(QStringLiteral("Staff")));
+    EXPECT_EQ(std::get<QString>(*back.find(QStringLiteral("Staff"))), QString());
+}
+
+TEST_F(MapFileTest, FixtureLoadsAndPutsItsTablesInForce)
+{
+    auto loaded = MapLoadSave::loadFromBytes(testsupport::readFixture(QStringLiteral("mapfile/valid-small.twx")),
+        fixture(QStringLiteral("valid-small.twx")));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->getTitle(), QStringLiteral("Fixture"));
+    EXPECT_EQ(TextureSetting::TEXTURES().keys(), QStringList{QStringLiteral("fixture-tex")}); // cleared first
+    EXPECT_TRUE(LineSetting::LINE_SETTINGS().contains(QStringLiteral("fixture-line")));
+    EXPECT_TRUE(LineSetting::LINE_SETTINGS().contains(QStringLiteral("highway"))); // merged
+    EXPECT_TRUE(TextSetting::TEXT_SETTINGS().contains(QStringLiteral("fixture-text")));
+    ASSERT_TRUE(MapItemSetting::mapItems().contains(QStringLiteral("fixture-item")));
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("fixture-item"))->getImageFolder(),
+        QFileInfo(fixture(QStringLiteral("valid-small.twx"))).absolutePath());
+    EXPECT_TRUE(MapItem::idSet.count(QStringLiteral("ZZ1")));
+    // Point coordinates are reals cut toward zero.
+    const auto& points = loaded->getLinesx()[0]->getPoints();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(*points[1], QPoint(30, -40));
+    EXPECT_EQ(std::get<QString>(loaded->getNotesMap()[QPoint(1, 2)]->getDescription()),
+        QStringLiteral("Line one\nLine two"));
+}
+
+TEST_F(MapFileTest, BytesThatAreNotUtf8AreReadAsLatin1)
+{
+    auto loaded = MapLoadSave::loadFromBytes(testsupport::readFixture(QStringLiteral("mapfile/latin1-title.twx")));
+    EXPECT_EQ(loaded->getTitle(), QStringLiteral("Caf\u00e9 Stra\u00dfe"));
+
+    MapData doc(2, 2, QString());
+    doc.setTitle(QStringLiteral("Caf\u00e9 \U0001F3F0"));
+    EXPECT_EQ(MapLoadSave::loadFromBytes(MapLoadSave::toXml(doc))->getTitle(), doc.getTitle());
+}
+
+TEST_F(MapFileTest, BrokenFilesAreRefusedAndChangeNothingInForce)
+{
+    struct Case {
+        const char* file;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"empty.twx", "Premature end of document"},
+        {"truncated.twx", "not a well-formed XML file"},
+        {"bad-xml.twx", "not a well-formed XML file"},
+        {"trailing-garbage.twx", "not a well-formed XML file"},
+        {"wrong-root.twx", "root element is \"datagen\""},
+        {"missing-root-attribute.twx", "\"num-hexes-high\" of \"townsketcher-map\" is missing"},
+        {"non-numeric-root-attribute.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is not an integer: \"ten\""},
+        {"huge-cell-count.twx", "10000 x 10000 cells is not possible"},
+        {"too-wide.twx", "2000000000 x 1 cells is not possible"},
+        {"negative-cell-count.twx", "-5 x 3 cells is not possible"},
+        {"unknown-line-style.twx", "\"style\" of \"line\" is not a known name: \"WAVY\""},
+        {"unknown-note-type.twx", "\"type\" of \"note\" is not a known name: \"FOOTNOTE\""},
+        {"bad-colour.twx", "\"fill\" of \"contour\" is not a colour: \"12-34\""},
+        {"empty-colour-text.twx", "\"fill\" of \"contour\" is not a colour: \"-\""},
+        {"blob-not-a-string.twx", "\"texture-settings\" element does not hold a settings text"},
+        {"blob-not-base64.twx", "\"texture-settings\" element does not hold a settings text"},
+        {"bad-point.twx", "\"y\" of \"point\" is not a number: \"two\""},
+        {"bad-location.twx", "\"location\" of \"text\" is not a location"},
+        {"bad-table.twx", "style tables of the file cannot be read"},
+    };
+    const QString before = stateInForce();
+    ASSERT_FALSE(TextureSetting::TEXTURES().contains(QStringLiteral("fixture-tex")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromLatin1(c.file);
+        ScriptedUi ui;
+        try {
+            MapLoadSave::loadFromBytes(testsupport::readFixture(QStringLiteral("mapfile/") + name), fixture(name), ui);
+            ADD_FAILURE() << "loaded";
+        } catch (const MapFileException& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.cause))) << e.what();
+        }
+        EXPECT_EQ(stateInForce(), before);
+        EXPECT_FALSE(ui.events.contains(QStringLiteral("text:Constructing map...")) && name != "bad-table.twx");
+    }
+}
+
+TEST_F(MapFileTest, LoadFileReportsProgressAndFailures)
+{
+    {
+        ScriptedUi ui;
+        ui.openChoices << fixture(QStringLiteral("valid-small.twx"));
+        // The fixture names no generator data: the packaged default is used without a question.
+        auto doc = MapLoadSave::loadFile(ui);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->getFilename(), fixture(QStringLiteral("valid-small.twx")));
+        const QStringList head = ui.events.mid(0, 8);
+        EXPECT_EQ(head, (QStringList{QStringLiteral("choose-open"),
+                            QStringLiteral("progress:Loading Map:Loading initial data..."),
+                            QStringLiteral("text:Loading lines..."), QStringLiteral("text:Loading text objects..."),
+                            QStringLiteral("text:Loading map items..."), QStringLiteral("text:Loading contours..."),
+                            QStringLiteral("text:Loading notes..."), QStringLiteral("text:Constructing map...")}));
+        EXPECT_FALSE(ui.events.contains(QStringLiteral("yes-no:Need Data File")));
+        EXPECT_EQ(ui.events.last(), QStringLiteral("close"));
+    }
+    SetUp();
+    const QString before = stateInForce();
+    {
+        ScriptedUi ui;
+        ui.openChoices << fixture(QStringLiteral("bad-table.twx"));
+        EXPECT_FALSE(MapLoadSave::loadFile(ui));
+        ASSERT_GE(ui.events.size(), 2);
+        EXPECT_EQ(ui.events[ui.events.size() - 2], QStringLiteral("close"));
+        const QString message = ui.events.last();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("error:Load Failed:The map \"")
+            + fixture(QStringLiteral("bad-table.twx")) + QStringLiteral("\" could not be loaded:")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Line type \"fixture-line\" has the unknown style")));
+        EXPECT_EQ(stateInForce(), before);
+    }
+    {
+        ScriptedUi ui;
+        ui.openChoices << path(QStringLiteral("missing.twx"));
+        EXPECT_FALSE(MapLoadSave::loadFile(ui));
+        EXPECT_TRUE(ui.events.last().contains(QStringLiteral("missing.twx\" could not be loaded:\ncannot open")));
+    }
+    {
+        ScriptedUi ui; // cancelled chooser: nothing else happens
+        EXPECT_FALSE(MapLoadSave::loadFile(ui));
+        EXPECT_EQ(ui.events, QStringList{QStringLiteral("choose-open")});
+    }
+}
+
+TEST_F(MapFileTest, GeneratorDataFallbacks)
+{
+    MapData doc(3, 3, QString());
+    // A named file is parsed; the name in force stays.
+    {
+        const QByteArray bytes = MapLoadSave::toXml(doc);
+        GeneratorData::reset();
+        GeneratorData::setFilename(QStringLiteral("previous"));
+        ScriptedUi ui;
+        auto loaded = MapLoadSave::loadFromBytes(bytes, QString(), ui);
+        EXPECT_EQ(loaded->getGeneratorDataFile(), fixture(QStringLiteral("gendata.xml")));
+        EXPECT_TRUE(GeneratorData::dataProps()->count(QStringLiteral("cultures")));
+        EXPECT_EQ(GeneratorData::filename(), QStringLiteral("previous"));
+        EXPECT_FALSE(ui.events.contains(QStringLiteral("yes-no:Need Data File")));
+    }
+    // A name found nowhere: ask, and parse the chosen file.
+    {
+        GeneratorData::setFilename(QStringLiteral("no-such-generator-data.xml"));
+        const QByteArray bytes = MapLoadSave::toXml(doc);
+        GeneratorData::reset();
+        GeneratorData::setFilename(QStringLiteral("previous"));
+        ScriptedUi ui;
+        ui.yesNo << true;
+        ui.dataChoices << fixture(QStringLiteral("gendata.xml"));
+        auto loaded = MapLoadSave::loadFromBytes(bytes, QString(), ui);
+        EXPECT_EQ(loaded->getGeneratorDataFile(), QStringLiteral("no-such-generator-data.xml"));
+        EXPECT_TRUE(ui.events.contains(QStringLiteral("yes-no:Need Data File")));
+        EXPECT_TRUE(ui.events.contains(QStringLiteral("choose-data")));
+        EXPECT_TRUE(GeneratorData::dataProps()->count(QStringLiteral("cultures")));
+        EXPECT_EQ(GeneratorData::filename(), QStringLiteral("previous"));
+    }
+    // A chosen file that does not parse: reported, and the load goes on.
+    {
+        GeneratorData::setFilename(QStringLiteral("no-such-generator-data.xml"));
+        const QByteArray bytes = MapLoadSave::toXml(doc);
+        ScriptedUi ui;
+        ui.yesNo << true;
+        ui.dataChoices << fixture(QStringLiteral("bad-xml.twx"));
+        auto loaded = MapLoadSave::loadFromBytes(bytes, QString(), ui);
+        ASSERT_TRUE(loaded);
+        ASSERT_FALSE(ui.events.isEmpty());
+        EXPECT_TRUE(ui.events.filter(QStringLiteral("error:Load Failed:Generator data still couldn't be "
+                                                    "found/parsed.  Can not open city. \n"))
+                        .size()
+            == 1);
+    }
+    // Without the element the default name is used.
+    {
+        GeneratorData::setFilename(std::nullopt);
+        const QByteArray bytes = MapLoadSave::toXml(doc);
+        ScriptedUi ui;
+        auto loaded = MapLoadSave::loadFromBytes(bytes, QString(), ui);
+        EXPECT_EQ(loaded->getGeneratorDataFile(), QStringLiteral("city-medieval-gensettings.properties"));
+    }
+}
+
+TEST_F(MapFileTest, SaveAsksForFilesConfirmsOverwriteAndAppendsExtension)
+{
+    MapData doc(3, 3, QString());
+    // A new map asks for a file at every "Save"; cancel writes nothing.
+    {
+        ScriptedUi ui;
+        EXPECT_FALSE(MapLoadSave::save(doc, true, ui));
+        EXPECT_EQ(ui.events, QStringList{QStringLiteral("choose-save")});
+    }
+    const QString target = path(QStringLiteral("city"));
+    {
+        ScriptedUi ui;
+        ui.saveChoices << target;
+        EXPECT_TRUE(MapLoadSave::save(doc, true, ui));
+        EXPECT_EQ(ui.events, (QStringList{QStringLiteral("choose-save"),
+                                 QStringLiteral("info:Save Complete:Save completed successfully.")}));
+        EXPECT_TRUE(QFile::exists(target + QStringLiteral(".twx")));
+        EXPECT_TRUE(doc.getFilename().isEmpty()); // saving never sets it
+    }
+    const QString ask = QStringLiteral(
+        "ask:Overwrite File?:A file with the same name already exists.  Overwrite it?");
+    // The document's own file (named without the extension): the question comes; closing it asks
+    // again, Cancel goes to the chooser.
+    {
+        doc.setFilename(target);
+        ScriptedUi ui;
+        ui.okCancel << MapFileUi::Answer::Closed << MapFileUi::Answer::Cancel << MapFileUi::Answer::Ok;
+        ui.saveChoices << path(QStringLiteral("city.twx"));
+        EXPECT_TRUE(MapLoadSave::save(doc, true, ui));
+        EXPECT_EQ(ui.events, (QStringList{ask, ask, QStringLiteral("choose-save"), ask,
+                                 QStringLiteral("info:Save Complete:Save completed successfully.")}));
+    }
+    // "Save As" ignores the document's file.
+    {
+        ScriptedUi ui;
+        ui.saveChoices << path(QStringLiteral("other.twx"));
+        EXPECT_TRUE(MapLoadSave::save(doc, false, ui));
+        EXPECT_EQ(ui.events.first(), QStringLiteral("choose-save"));
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("other.twx"))));
+    }
+}
+
+TEST_F(MapFileTest, FailedWriteLeavesThePreviousFileIntact)
+{
+    MapData doc(3, 3, QString());
+    for (int i = 0; i < 2000; ++i)
+        doc.getTextsx().append(std::make_shared<Text>(QString(), QStringLiteral("label %1").arg(i), QString(),
+            QStringLiteral("Serif"), 0, 10.0f, QColor(Qt::black), 0.0f, QColor(Qt::black), i, i, 0.0));
+    const QString target = path(QStringLiteral("kept.twx"));
+    const QByteArray previous = "<townsketcher-map previous=\"yes\"/>\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(previous);
+    }
+    // Files may grow to 4 KiB only: the new text cannot be written.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ScriptedUi ui;
+    doc.setFilename(target);
+    ui.okCancel << MapFileUi::Answer::Ok;
+    const bool saved = MapLoadSave::save(doc, true, ui);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    std::cout.clear(); // output to a file may have failed meanwhile
+    std::cerr.clear();
+
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(ui.events.isEmpty());
+    EXPECT_TRUE(ui.events.last().startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write")))
+        << ui.events.last().toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.twx")}); // no leftovers
+}
+
+TEST_F(MapFileTest, TextXmlCannotCarryIsRefusedOnSave)
+{
+    MapData doc(3, 3, QString());
+    doc.getTextsx().append(std::make_shared<Text>(QString(), QStringLiteral("bell\u0007"), QString(),
+        QStringLiteral("Serif"), 0, 10.0f, QColor(Qt::black), 0.0f, QColor(Qt::black), 0, 0, 0.0));
+    EXPECT_THROW(MapLoadSave::toXml(doc), MapFileException);
+    ScriptedUi ui;
+    ui.saveChoices << path(QStringLiteral("bell.twx"));
+    EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
+    ASSERT_EQ(ui.events.size(), 1);
+    EXPECT_TRUE(ui.events[0].contains(QStringLiteral("\"text\" of a \"text\" element holds the character U+0007")))
+        << ui.events[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("bell.twx"))));
+}
+
+TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
+{
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"7", 7}, {"-7", -7}, {"007", 7}, {"-0", 0}, {"+7", 7}, {"7.9", 7}, {"-7.9", -7}, {"1e3", 1000},
+        {" 12 ", 12}, {"123456789", 123456789}, {"1234567890", 1234567890}, {"2147483648", 2147483647},
+        {"-99999999999", -2147483647 - 1}, {"NaN", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+                                            "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<line id-type=\"\" tags=\"\" "
+                                            "texture=\"\" color=\"0\" width=\"1.0\" creation-style=\"BASIC\" "
+                                            "style=\"SOLID\" snap-to-vertex=\"false\" hash-inverted=\"false\">\n"
+                                            "<point x=\"")
+            + c.text + "\" y=\"1\"/>\n</line>\n</townsketcher-map>\n";
+        auto loaded = MapLoadSave::loadFromBytes(bytes);
+        ASSERT_EQ(loaded->getLinesx()[0]->getPoints().size(), 1);
+        EXPECT_EQ(loaded->getLinesx()[0]->getPoints()[0]->x(), c.value);
+    }
+    for (const char* bad : {"", "-", "7-", "x7", "1,5"}) {
+        SCOPED_TRACE(bad);
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+                                            "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<contour border=\"\" "
+                                            "fill=\"\" creation-style=\"BASIC\" width=\"1.0\" opacity=\"1.0\" "
+                                            "type=\"100\" layer=\"225\" closure=\"0\" start-angle=\"0\" "
+                                            "end-angle=\"0\">\n<point x=\"1\" y=\"")
+            + bad + "\"/>\n</contour>\n</townsketcher-map>\n";
+        EXPECT_THROW(MapLoadSave::loadFromBytes(bytes), MapFileException);
+    }
+}
