@@ -3,6 +3,10 @@
 #include "compat/Base64.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"
+#include "io/MapFileUi.h"
+#include "io/MapLoadSave.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
@@ -23,6 +27,20 @@ using mapgen::model::GeneratorData;
 using mapgen::model::GeneratorDataException;
 using mapgen::model::SettingsException;
 using util::Base64;
+
+std::string refusal;
+
+Outcome refused(const std::exception& e)
+{
+    refusal = e.what();
+    return Outcome::Refused;
+}
+
+Outcome accepted()
+{
+    refusal.clear();
+    return Outcome::Accepted;
+}
 
 [[noreturn]] void broken(const std::string& what)
 {
@@ -63,7 +81,8 @@ bool readTable(const char* table, const Properties& props, const std::function<v
 {
     try {
         parse(props);
-    } catch (const SettingsException&) {
+    } catch (const SettingsException& e) {
+        refusal = e.what();
         return false;
     }
     const QString first = write();
@@ -123,6 +142,40 @@ void query(F&& f)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// City map file
+
+// Answers every question with no and shows nothing: a load must never wait for a person.
+class SilentUi : public mapgen::MapFileUi {
+public:
+    void showError(const QString&, const QString&) override {}
+};
+
+void resetInForce()
+{
+    using namespace mapgen::model;
+    TextureSetting::resetForTests();
+    LineSetting::resetForTests();
+    TextSetting::resetForTests();
+    MapItemSetting::resetForTests();
+    GeneratorData::reset();
+    mapgen::MapItem::resetStatics();
+    // As in the running program: the packaged data is named in force. A load keeps this name when
+    // the file's own data is found as a file or not at all, so saving writes it.
+    GeneratorData::setFilename(mapgen::MapLoadSave::DEFAULT_GENERATOR_DATA);
+}
+
+// What a load puts in force besides the document it returns.
+QString stateInForce()
+{
+    using namespace mapgen::model;
+    return TextureSetting::settingsToString() + LineSetting::settingsToString() + TextSetting::settingsToString()
+        + MapItemSetting::getSettingsAsString() + QStringLiteral("|gd:")
+        + GeneratorData::filename().value_or(QStringLiteral("<none>")) + QStringLiteral("|gdtable:")
+        + QString::number(quintptr(GeneratorData::dataProps().get())) + QStringLiteral("|ids:")
+        + QString::number(qulonglong(mapgen::MapItem::idSet.size()));
+}
+
 } // namespace
 
 Outcome properties(const QByteArray& data)
@@ -130,8 +183,8 @@ Outcome properties(const QByteArray& data)
     Properties props;
     try {
         props = Properties::fromLatin1(data);
-    } catch (const compat::PropertiesFormatException&) {
-        return Outcome::Refused;
+    } catch (const compat::PropertiesFormatException& e) {
+        return refused(e);
     }
     Properties again;
     try {
@@ -144,7 +197,7 @@ Outcome properties(const QByteArray& data)
     if (QString::fromLatin1(latin1) != props.toText())
         broken("properties: the written text does not fit ISO 8859-1");
     checkSameEntries(props, Properties::fromLatin1(latin1), "writing and reading back as ISO 8859-1");
-    return Outcome::Accepted;
+    return accepted();
 }
 
 Outcome styleTables(const QByteArray& data)
@@ -153,34 +206,36 @@ Outcome styleTables(const QByteArray& data)
     Properties props;
     try {
         props = Properties::fromLatin1(data);
-    } catch (const compat::PropertiesFormatException&) {
-        return Outcome::Refused;
+    } catch (const compat::PropertiesFormatException& e) {
+        return refused(e);
     }
-    bool accepted = true;
-    accepted &= readTable("textures", props, [](const Properties& p) { TextureSetting::parseSettings(p, true); },
+    refusal.clear();
+    bool read = true;
+    read &= readTable("textures", props, [](const Properties& p) { TextureSetting::parseSettings(p, true); },
                           &TextureSetting::settingsToString);
-    accepted &= readTable("text styles", props, [](const Properties& p) { TextSetting::parseSettings(p, true); },
+    read &= readTable("text styles", props, [](const Properties& p) { TextSetting::parseSettings(p, true); },
                           &TextSetting::settingsToString);
-    accepted &= readTable("line styles", props, [](const Properties& p) { LineSetting::parseSettings(p, true); },
+    read &= readTable("line styles", props, [](const Properties& p) { LineSetting::parseSettings(p, true); },
                           &LineSetting::settingsToString);
-    accepted &= readTable("map items", props,
+    read &= readTable("map items", props,
                           [](const Properties& p) { MapItemSetting::parseSettings(p, QString(), true); },
                           &MapItemSetting::getSettingsAsString);
     TextureSetting::resetForTests();
     TextSetting::resetForTests();
     LineSetting::resetForTests();
     MapItemSetting::resetForTests();
-    return accepted ? Outcome::Accepted : Outcome::Refused;
+    return read ? Outcome::Accepted : Outcome::Refused;
 }
 
 Outcome base64(const QByteArray& data)
 {
     if (data.isEmpty())
-        return Outcome::Refused;
+        return refused(std::invalid_argument("base64: no option byte"));
     const int options = static_cast<unsigned char>(data[0]) & (Base64::URL_SAFE | Base64::ORDERED);
     const QByteArray rest = data.mid(1);
     const QString text = QString::fromLatin1(rest);
-    bool accepted = true;
+    refusal.clear();
+    bool read = true;
 
     // Plain decoding; what decodes encodes back to text that decodes to the same bytes.
     try {
@@ -191,8 +246,9 @@ Outcome base64(const QByteArray& data)
                     broken("base64: encoding the decoded bytes does not decode back to them");
             }
         }
-    } catch (const Base64::Error&) {
-        accepted = false;
+    } catch (const Base64::Error& e) {
+        refusal = e.what();
+        read = false;
     }
 
     // Part of a byte array, no decompression.
@@ -227,7 +283,7 @@ Outcome base64(const QByteArray& data)
         }
     } catch (const Base64::Error&) {
     }
-    return accepted ? Outcome::Accepted : Outcome::Refused;
+    return read ? Outcome::Accepted : Outcome::Refused;
 }
 
 Outcome generatorData(const QByteArray& data)
@@ -236,10 +292,10 @@ Outcome generatorData(const QByteArray& data)
     const auto before = GeneratorData::dataProps();
     try {
         GeneratorData::parseSettings(data, QStringLiteral("fuzz input"));
-    } catch (const GeneratorDataException&) {
+    } catch (const GeneratorDataException& e) {
         if (GeneratorData::dataProps() != before)
             broken("generator data: a failed reading changed the table");
-        return Outcome::Refused;
+        return refused(e);
     }
 
     RandomScope random(std::make_shared<compat::SeededRandom>(1));
@@ -264,7 +320,55 @@ Outcome generatorData(const QByteArray& data)
     query([] { GeneratorData::getPerson(3, std::nullopt, true, 0.5); });
     query([] { GeneratorData::getPerson(3, QStringLiteral("Guard"), false, 1.0); });
     GeneratorData::reset();
-    return Outcome::Accepted;
+    return accepted();
+}
+
+Outcome mapFile(const QByteArray& data)
+{
+    using mapgen::MapFileException;
+    using mapgen::MapLoadSave;
+    struct Reset {
+        Reset() { resetInForce(); }
+        ~Reset() { resetInForce(); }
+    } reset;
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    SilentUi ui;
+
+    const QString before = stateInForce();
+    std::unique_ptr<mapgen::MapData> doc;
+    try {
+        doc = MapLoadSave::loadFromBytes(data, QString(), ui);
+    } catch (const MapFileException& e) {
+        if (stateInForce() != before)
+            broken("map file: a refused file changed the tables or generator data in force");
+        return refused(e);
+    }
+    if (!doc)
+        broken("map file: a load that did not fail gave no document");
+
+    QByteArray first;
+    try {
+        first = MapLoadSave::toXml(*doc);
+    } catch (const MapFileException&) {
+        return accepted(); // a text XML cannot carry: saving refuses it with its own error
+    }
+    doc.reset();
+    QByteArray second;
+    try {
+        const auto again = MapLoadSave::loadFromBytes(first, QString(), ui);
+        second = MapLoadSave::toXml(*again);
+    } catch (const std::exception& e) {
+        broken(std::string("map file: the saved text of what was read cannot be read back: ") + e.what());
+    }
+    if (first != second)
+        broken("map file: saving what was read back changes the file: " + show(QString::fromUtf8(first)) + " then "
+               + show(QString::fromUtf8(second)));
+    return accepted();
+}
+
+const std::string& lastRefusal()
+{
+    return refusal;
 }
 
 const std::vector<Target>& targets()
@@ -274,6 +378,7 @@ const std::vector<Target>& targets()
         {"style_tables", &styleTables},
         {"base64", &base64},
         {"generator_data", &generatorData},
+        {"map_file", &mapFile},
     };
     return all;
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace fuzzentry {
@@ -28,6 +29,12 @@ Outcome styleTables(const QByteArray& data);
 Outcome base64(const QByteArray& data);
 // The generator data XML reader, then the queries over what it read (seeded random source).
 Outcome generatorData(const QByteArray& data);
+// The city map file reader on bytes (no dialogs): a refused file changes nothing in force, and
+// what was read saves to a file that reads back and saves again to the same text.
+Outcome mapFile(const QByteArray& data);
+
+// The message of the last refusal (empty after an accepted input), to say why a seed was refused.
+const std::string& lastRefusal();
 
 struct Target {
     const char* name; // the fuzz program is fuzz_<name>; its seeds lie in fuzz/corpus/<name>

@@ -4,12 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <iostream>
 
 #include "FuzzEntries.h"
 #include "TestSupport.h"
 
+namespace fuzzentry {
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.name;
+}
+} // namespace fuzzentry
+
 namespace {
+
+constexpr qint64 kHangMilliseconds = 10000;
 
 QStringList inputFiles(const QString& folder)
 {
@@ -39,7 +52,7 @@ TEST_P(FuzzInputs, SeedsAreReadAsValid)
         SCOPED_TRACE(file.toStdString());
         fuzzentry::Outcome outcome = fuzzentry::Outcome::Refused;
         EXPECT_NO_THROW(outcome = target.entry(readAll(file)));
-        EXPECT_EQ(outcome, fuzzentry::Outcome::Accepted);
+        EXPECT_EQ(outcome, fuzzentry::Outcome::Accepted) << fuzzentry::lastRefusal();
     }
 }
 
@@ -50,7 +63,16 @@ TEST_P(FuzzInputs, FoundInputsAreReadOrRefused)
     ASSERT_TRUE(QDir(folder).exists()) << folder.toStdString();
     for (const QString& file : inputFiles(folder)) {
         SCOPED_TRACE(file.toStdString());
-        EXPECT_NO_THROW(target.entry(readAll(file)));
+        const QByteArray bytes = readAll(file);
+        QElapsedTimer clock;
+        clock.start();
+        fuzzentry::Outcome outcome = fuzzentry::Outcome::Refused;
+        EXPECT_NO_THROW(outcome = target.entry(bytes));
+        std::cout << QFileInfo(file).fileName().toStdString() << ": "
+                  << (outcome == fuzzentry::Outcome::Accepted ? "read" : "refused: " + fuzzentry::lastRefusal())
+                  << std::endl;
+        // The fuzz programs count an input that takes longer as a hang.
+        EXPECT_LT(clock.elapsed(), kHangMilliseconds);
     }
 }
 
