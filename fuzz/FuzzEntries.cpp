@@ -160,9 +160,6 @@ void resetInForce()
     MapItemSetting::resetForTests();
     GeneratorData::reset();
     mapgen::MapItem::resetStatics();
-    // As in the running program: the packaged data is named in force. A load keeps this name when
-    // the file's own data is found as a file or not at all, so saving writes it.
-    GeneratorData::setFilename(mapgen::MapLoadSave::DEFAULT_GENERATOR_DATA);
 }
 
 // What a load puts in force besides the document it returns.
