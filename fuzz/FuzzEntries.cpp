@@ -5,10 +5,10 @@
 #include "compat/Random.h"
 #include "io/MapFileUi.h"
 #include "io/MapLoadSave.h"
-#include "model/MapData.h"
-#include "model/MapItem.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace fuzzentry {
