@@ -535,7 +535,7 @@ TEST_F(MapFileTest, LoadFileReportsProgressAndFailures)
 TEST_F(MapFileTest, GeneratorDataFallbacks)
 {
     MapData doc(3, 3, QString());
-    // A named file is parsed; the name in force stays.
+    // A named file is parsed, and its name is put in force so that the next save names it again.
     {
         const QByteArray bytes = MapLoadSave::toXml(doc);
         GeneratorData::reset();
@@ -544,7 +544,7 @@ TEST_F(MapFileTest, GeneratorDataFallbacks)
         auto loaded = MapLoadSave::loadFromBytes(bytes, QString(), ui);
         EXPECT_EQ(loaded->getGeneratorDataFile(), fixture(QStringLiteral("gendata.xml")));
         EXPECT_TRUE(GeneratorData::dataProps()->count(QStringLiteral("cultures")));
-        EXPECT_EQ(GeneratorData::filename(), QStringLiteral("previous"));
+        EXPECT_EQ(GeneratorData::filename(), fixture(QStringLiteral("gendata.xml")));
         EXPECT_FALSE(ui.events.contains(QStringLiteral("yes-no:Need Data File")));
     }
     // A name found nowhere: ask, and parse the chosen file.
@@ -561,7 +561,8 @@ TEST_F(MapFileTest, GeneratorDataFallbacks)
         EXPECT_TRUE(ui.events.contains(QStringLiteral("yes-no:Need Data File")));
         EXPECT_TRUE(ui.events.contains(QStringLiteral("choose-data")));
         EXPECT_TRUE(GeneratorData::dataProps()->count(QStringLiteral("cultures")));
-        EXPECT_EQ(GeneratorData::filename(), QStringLiteral("previous"));
+        // The name not found stays the map's data name: the next save writes it again.
+        EXPECT_EQ(GeneratorData::filename(), QStringLiteral("no-such-generator-data.xml"));
     }
     // A chosen file that does not parse: reported, and the load goes on.
     {

@@ -833,7 +833,8 @@ std::optional<QByteArray> readAvailable(const QString& path)
 
 // The generator data named by the file: packaged, else a file of that path, else the user's
 // choice or the packaged default. Never fails the load: a failure is reported and the data last
-// parsed stays in force.
+// parsed stays in force. The file's name is put in force in every case, so that saving the map
+// names its own data again instead of whatever data was named before.
 void updateGeneratorDataFile(const ParsedMap& map, MapData& doc, MapFileUi& ui)
 {
     using model::GeneratorData;
@@ -855,11 +856,13 @@ void updateGeneratorDataFile(const ParsedMap& map, MapData& doc, MapFileUi& ui)
         try {
             traceLine(QStringLiteral("MapLoadSave updateGeneratorDataFile settings parsed file:") + name);
             GeneratorData::parseSettings(*bytes, name);
+            GeneratorData::setFilename(name);
             return;
         } catch (const std::exception& e) {
             printFailure(e);
         }
     }
+    GeneratorData::setFilename(name);
     try {
         const bool choose = ui.askYesNo(QStringLiteral("Need Data File"),
             QStringLiteral("Generator data file not found.  Perhaps it moved or is not on this computer.\n"

@@ -22,9 +22,10 @@ public:
 
 class MapLoadSave {
 public:
-    // Largest grid a file may ask for: so many cells per side, and so many in all.
+    // Largest grid a file may ask for: so many cells per side, and so many in all. Every cell is
+    // made at load, so the total stays near what the program can edit (new maps: 300 x 300).
     static constexpr int MAX_HEXES_PER_SIDE = 10000;
-    static constexpr qint64 MAX_HEXES = 10000000;
+    static constexpr qint64 MAX_HEXES = 1000000;
     // The generator data used when a file names none.
     static const QString DEFAULT_GENERATOR_DATA;
 

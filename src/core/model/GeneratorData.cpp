@@ -97,6 +97,8 @@ private:
 };
 
 constexpr std::size_t kMaxDepth = 256;
+// Most groups of one kind of person in a note, and most people in one group.
+constexpr int kMaxPersonCount = 100;
 
 class Reader {
 public:
@@ -219,6 +221,15 @@ private:
     {
         QString v = required(el, key);
         checkInt(el, key, v);
+        return v;
+    }
+
+    // A count of generated people: a note makes that many rows, so a huge one would hang the program.
+    QString requiredCount(const Element& el, const QString& key) const
+    {
+        QString v = requiredInt(el, key);
+        if (compat::parseInt(v) > kMaxPersonCount)
+            failAt(el, QStringLiteral("attribute \"%1\" is %2; at most %3 is possible").arg(key, v).arg(kMaxPersonCount));
         return v;
     }
 
@@ -375,7 +386,7 @@ private:
             types << type;
             const QString pp = prefix + type + QLatin1Char('.');
             for (const char* attr : {"mingroups", "maxgroups", "minpergroup", "maxpergroup"})
-                t_[pp + QLatin1String(attr)] = requiredInt(*p, QString::fromLatin1(attr));
+                t_[pp + QLatin1String(attr)] = requiredCount(*p, QString::fromLatin1(attr));
             t_[pp + QStringLiteral("chanceadventurer")] = requiredReal(*p, QStringLiteral("chanceadventurer"));
             const QString female = optionalNumber(*p, QStringLiteral("chancefemale"), false);
             if (!female.isEmpty())
@@ -507,7 +518,8 @@ QString cumulativePick(const QStringList& names, const std::function<int(const Q
 {
     const double r = compat::mathRandom();
     const int roll = compat::jtrunc(r * 100);
-    int sum = 0;
+    // Wide enough that no sum of int chances overflows.
+    qint64 sum = 0;
     for (const QString& name : names) {
         sum += chanceOf(name);
         if (roll < sum)

@@ -1,0 +1,384 @@
+#include "FuzzEntries.h"
+
+#include "compat/Base64.h"
+#include "compat/Properties.h"
+#include "compat/Random.h"
+#include "io/MapFileUi.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/MapItemSetting.h"
+#include "model/TableLoader.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace fuzzentry {
+
+namespace {
+
+using compat::Properties;
+using mapgen::model::GeneratorData;
+using mapgen::model::GeneratorDataException;
+using mapgen::model::SettingsException;
+using util::Base64;
+
+std::string refusal;
+
+Outcome refused(const std::exception& e)
+{
+    refusal = e.what();
+    return Outcome::Refused;
+}
+
+Outcome accepted()
+{
+    refusal.clear();
+    return Outcome::Accepted;
+}
+
+[[noreturn]] void broken(const std::string& what)
+{
+    throw InvariantBroken(what);
+}
+
+std::string show(const QString& s)
+{
+    return '"' + s.left(200).toStdString() + (s.size() > 200 ? "...\"" : "\"");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties text
+
+void checkSameEntries(const Properties& a, const Properties& b, const char* how)
+{
+    if (a.entries() == b.entries())
+        return;
+    std::string what = std::string("properties: ") + how + " gives " + std::to_string(b.size())
+        + " entries instead of the " + std::to_string(a.size()) + " read";
+    for (std::size_t i = 0; i < a.entries().size() && i < b.entries().size(); ++i) {
+        if (a.entries()[i] != b.entries()[i]) {
+            what += "; first difference: " + show(a.entries()[i].first) + "=" + show(a.entries()[i].second)
+                + " became " + show(b.entries()[i].first) + "=" + show(b.entries()[i].second);
+            break;
+        }
+    }
+    broken(what);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style tables
+
+// Reads the table, then reads back what it writes: the written text must be readable, and
+// reading it gives the same text again (the first reading may normalise, later ones may not).
+bool readTable(const char* table, const Properties& props, const std::function<void(const Properties&)>& parse,
+               const std::function<QString()>& write)
+{
+    try {
+        parse(props);
+    } catch (const SettingsException& e) {
+        refusal = e.what();
+        return false;
+    }
+    const QString first = write();
+    QString second;
+    QString third;
+    try {
+        parse(Properties::fromText(first));
+        second = write();
+        parse(Properties::fromText(second));
+        third = write();
+    } catch (const std::exception& e) {
+        broken(std::string(table) + ": the written table cannot be read back: " + e.what());
+    }
+    if (second != third)
+        broken(std::string(table) + ": writing what was read back changes the text: " + show(second) + " then "
+               + show(third));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Base64, the settings-string blob and gzip
+
+bool startsLikeGzip(const QByteArray& bytes)
+{
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f
+        && static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+// Smaller than the reader's own limit so that every input runs quickly; the limit check is the same.
+constexpr qsizetype kGunzipLimit = qsizetype(1) << 20;
+
+// ---------------------------------------------------------------------------------------------
+// Generator data
+
+class RandomScope {
+public:
+    explicit RandomScope(std::shared_ptr<compat::RandomSource> source)
+        : previous_(compat::randomSource())
+    {
+        compat::setRandomSource(std::move(source));
+    }
+    ~RandomScope() { compat::setRandomSource(previous_); }
+    RandomScope(const RandomScope&) = delete;
+    RandomScope& operator=(const RandomScope&) = delete;
+
+private:
+    std::shared_ptr<compat::RandomSource> previous_;
+};
+
+// The queries may refuse data that lacks what they need; that refusal is their documented error.
+template <typename F>
+void query(F&& f)
+{
+    try {
+        f();
+    } catch (const GeneratorDataException&) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// City map file
+
+// Answers every question with no and shows nothing: a load must never wait for a person.
+class SilentUi : public mapgen::MapFileUi {
+public:
+    void showError(const QString&, const QString&) override {}
+};
+
+void resetInForce()
+{
+    using namespace mapgen::model;
+    TextureSetting::resetForTests();
+    LineSetting::resetForTests();
+    TextSetting::resetForTests();
+    MapItemSetting::resetForTests();
+    GeneratorData::reset();
+    mapgen::MapItem::resetStatics();
+}
+
+// What a load puts in force besides the document it returns.
+QString stateInForce()
+{
+    using namespace mapgen::model;
+    return TextureSetting::settingsToString() + LineSetting::settingsToString() + TextSetting::settingsToString()
+        + MapItemSetting::getSettingsAsString() + QStringLiteral("|gd:")
+        + GeneratorData::filename().value_or(QStringLiteral("<none>")) + QStringLiteral("|gdtable:")
+        + QString::number(quintptr(GeneratorData::dataProps().get())) + QStringLiteral("|ids:")
+        + QString::number(qulonglong(mapgen::MapItem::idSet.size()));
+}
+
+} // namespace
+
+Outcome properties(const QByteArray& data)
+{
+    Properties props;
+    try {
+        props = Properties::fromLatin1(data);
+    } catch (const compat::PropertiesFormatException& e) {
+        return refused(e);
+    }
+    Properties again;
+    try {
+        again = Properties::fromText(props.toText());
+    } catch (const compat::PropertiesFormatException& e) {
+        broken(std::string("properties: the written text cannot be read back: ") + e.what());
+    }
+    checkSameEntries(props, again, "writing and reading back");
+    const QByteArray latin1 = props.toLatin1();
+    if (QString::fromLatin1(latin1) != props.toText())
+        broken("properties: the written text does not fit ISO 8859-1");
+    checkSameEntries(props, Properties::fromLatin1(latin1), "writing and reading back as ISO 8859-1");
+    return accepted();
+}
+
+Outcome styleTables(const QByteArray& data)
+{
+    using namespace mapgen::model;
+    Properties props;
+    try {
+        props = Properties::fromLatin1(data);
+    } catch (const compat::PropertiesFormatException& e) {
+        return refused(e);
+    }
+    refusal.clear();
+    bool read = true;
+    read &= readTable("textures", props, [](const Properties& p) { TextureSetting::parseSettings(p, true); },
+                          &TextureSetting::settingsToString);
+    read &= readTable("text styles", props, [](const Properties& p) { TextSetting::parseSettings(p, true); },
+                          &TextSetting::settingsToString);
+    read &= readTable("line styles", props, [](const Properties& p) { LineSetting::parseSettings(p, true); },
+                          &LineSetting::settingsToString);
+    read &= readTable("map items", props,
+                          [](const Properties& p) { MapItemSetting::parseSettings(p, QString(), true); },
+                          &MapItemSetting::getSettingsAsString);
+    TextureSetting::resetForTests();
+    TextSetting::resetForTests();
+    LineSetting::resetForTests();
+    MapItemSetting::resetForTests();
+    return read ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome base64(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return refused(std::invalid_argument("base64: no option byte"));
+    const int options = static_cast<unsigned char>(data[0]) & (Base64::URL_SAFE | Base64::ORDERED);
+    const QByteArray rest = data.mid(1);
+    const QString text = QString::fromLatin1(rest);
+    refusal.clear();
+    bool read = true;
+
+    // Plain decoding; what decodes encodes back to text that decodes to the same bytes.
+    try {
+        const QByteArray bytes = Base64::decode(text, options);
+        if (!startsLikeGzip(bytes)) {
+            for (int extra : {Base64::NO_OPTIONS, Base64::DONT_BREAK_LINES}) {
+                if (Base64::decode(Base64::encodeBytes(bytes, options | extra), options) != bytes)
+                    broken("base64: encoding the decoded bytes does not decode back to them");
+            }
+        }
+    } catch (const Base64::Error& e) {
+        refusal = e.what();
+        read = false;
+    }
+
+    // Part of a byte array, no decompression.
+    try {
+        const qsizetype offset = rest.size() / 3;
+        Base64::decode(rest, offset, rest.size() - offset, options);
+    } catch (const Base64::Error&) {
+    }
+
+    // The settings-string blob, plain and compressed.
+    try {
+        const QString object = Base64::decodeToObject(text);
+        for (int extra : {Base64::NO_OPTIONS, Base64::GZIP}) {
+            if (Base64::decodeToObject(Base64::encodeObject(object, extra)) != object)
+                broken("base64: a settings blob written from the string read does not read back to it");
+        }
+    } catch (const Base64::Error&) {
+    }
+
+    // The serialised-string stream and gzip on the raw bytes.
+    try {
+        const QString object = Base64::deserialiseString(rest);
+        if (Base64::deserialiseString(Base64::serialiseString(object)) != object)
+            broken("base64: a serialised string does not read back to itself");
+    } catch (const Base64::Error&) {
+    }
+    try {
+        if (const auto unpacked = Base64::gunzip(rest, kGunzipLimit)) {
+            const auto again = Base64::gunzip(Base64::gzip(*unpacked), kGunzipLimit);
+            if (!again || *again != *unpacked)
+                broken("base64: compressing the unpacked bytes does not unpack to them");
+        }
+    } catch (const Base64::Error&) {
+    }
+    return read ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome generatorData(const QByteArray& data)
+{
+    GeneratorData::reset();
+    const auto before = GeneratorData::dataProps();
+    try {
+        GeneratorData::parseSettings(data, QStringLiteral("fuzz input"));
+    } catch (const GeneratorDataException& e) {
+        if (GeneratorData::dataProps() != before)
+            broken("generator data: a failed reading changed the table");
+        return refused(e);
+    }
+
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    const auto table = GeneratorData::dataProps();
+    QStringList types;
+    query([&] {
+        if (const auto buildings = GeneratorData::getBuildings()) {
+            for (const auto& b : *buildings)
+                types << b.type;
+        }
+    });
+    query([] { GeneratorData::getRemainingBuildings(); });
+    query([] { GeneratorData::getVegetation(); });
+    query([] { GeneratorData::getName(std::nullopt); });
+    const auto special = table->find(QStringLiteral("special_buildings"));
+    if (special != table->end() && std::holds_alternative<QStringList>(special->second))
+        types << std::get<QStringList>(special->second);
+    for (const QString& type : types) {
+        query([&] { GeneratorData::getName(type); });
+        query([&] { GeneratorData::getNoteData(type.trimmed()); });
+    }
+    query([] { GeneratorData::getPerson(3, std::nullopt, true, 0.5); });
+    query([] { GeneratorData::getPerson(3, QStringLiteral("Guard"), false, 1.0); });
+    GeneratorData::reset();
+    return accepted();
+}
+
+Outcome mapFile(const QByteArray& data)
+{
+    using mapgen::MapFileException;
+    using mapgen::MapLoadSave;
+    struct Reset {
+        Reset() { resetInForce(); }
+        ~Reset() { resetInForce(); }
+    } reset;
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    SilentUi ui;
+
+    const QString before = stateInForce();
+    std::unique_ptr<mapgen::MapData> doc;
+    try {
+        doc = MapLoadSave::loadFromBytes(data, QString(), ui);
+    } catch (const MapFileException& e) {
+        if (stateInForce() != before)
+            broken("map file: a refused file changed the tables or generator data in force");
+        return refused(e);
+    }
+    if (!doc)
+        broken("map file: a load that did not fail gave no document");
+
+    QByteArray first;
+    try {
+        first = MapLoadSave::toXml(*doc);
+    } catch (const MapFileException&) {
+        return accepted(); // a text XML cannot carry: saving refuses it with its own error
+    }
+    doc.reset();
+    QByteArray second;
+    try {
+        const auto again = MapLoadSave::loadFromBytes(first, QString(), ui);
+        second = MapLoadSave::toXml(*again);
+    } catch (const std::exception& e) {
+        broken(std::string("map file: the saved text of what was read cannot be read back: ") + e.what());
+    }
+    if (first != second)
+        broken("map file: saving what was read back changes the file: " + show(QString::fromUtf8(first)) + " then "
+               + show(QString::fromUtf8(second)));
+    return accepted();
+}
+
+const std::string& lastRefusal()
+{
+    return refusal;
+}
+
+const std::vector<Target>& targets()
+{
+    static const std::vector<Target> all = {
+        {"properties", &properties},
+        {"style_tables", &styleTables},
+        {"base64", &base64},
+        {"generator_data", &generatorData},
+        {"map_file", &mapFile},
+    };
+    return all;
+}
+
+} // namespace fuzzentry
