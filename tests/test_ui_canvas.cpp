@@ -179,3 +179,27 @@ TEST(CityCanvas, ClosingWhileTheWorkerRunsStopsIt)
     EXPECT_TRUE(watch.isNull()); // the worker was stopped and waited for
     EXPECT_EQ(app->getCanvas(), nullptr);
 }
+
+TEST(CityCanvas, GeneratorMessagesReachTheUserInOrderThroughTheWorker)
+{
+    ShellGuard guard;
+    // A one-cell map leaves the highways no room: the generator gives up on them and then reports
+    // the missing centre, each time waiting for the user.
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(2));
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 200;
+    options.width = 1;
+    options.height = 1;
+    NewCityJob* job = app->startNewCity(options);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }));
+    ASSERT_EQ(guard.prompter->asked.size(), 2u);
+    EXPECT_EQ(guard.prompter->asked[0].kind, QStringLiteral("message"));
+    EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Error);
+    EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Highways Not Generated"));
+    EXPECT_EQ(guard.prompter->asked[1].title, QStringLiteral("No Highways or City Center"));
+    ASSERT_NE(app->getCanvas(), nullptr);
+    EXPECT_FALSE(app->getCanvas()->isJobRunning());
+    EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+}

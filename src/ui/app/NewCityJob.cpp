@@ -1,7 +1,6 @@
 #include "app/NewCityJob.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
@@ -80,6 +79,8 @@ NewCityJob::NewCityJob(Host& host, NewCityOptions options, QObject* parent)
     , host_(host)
     , options_(std::move(options))
 {
+    drainTimer_.setInterval(kDrainIntervalMs);
+    connect(&drainTimer_, &QTimer::timeout, this, &NewCityJob::drain);
 }
 
 NewCityJob::~NewCityJob()
@@ -89,22 +90,18 @@ NewCityJob::~NewCityJob()
         cancelled_ = true;
     }
     answered_.notify_all();
-    if (thread_) {
-        thread_->wait();
-        // Taking the mailbox's lock once more orders the worker's last use of it before the
-        // members go away (the toolkit's own wait is invisible to the race checker).
-        { std::lock_guard lock(mutex_); }
-        thread_.reset();
-    }
+    drainTimer_.stop();
+    // The join orders everything the worker did before the members go away.
+    if (thread_.joinable())
+        thread_.join();
     if (progress_)
         delete progress_.data();
 }
 
 void NewCityJob::start()
 {
-    thread_.reset(QThread::create([this] { run(); }));
-    thread_->setObjectName(QStringLiteral("new city"));
-    thread_->start();
+    drainTimer_.start();
+    thread_ = std::thread([this] { run(); });
 }
 
 // ---------------------------------------------------------------- worker side
@@ -117,9 +114,6 @@ void NewCityJob::post(Request request)
             return;
         queue_.push_back(std::move(request));
     }
-    // Only a wake-up crosses through the toolkit's event queue; the request itself stays in the
-    // mailbox, guarded by our own mutex.
-    QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
 }
 
 bool NewCityJob::call(Request request)
@@ -133,7 +127,6 @@ bool NewCityJob::call(Request request)
         request.id = id;
         queue_.push_back(std::move(request));
     }
-    QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
     std::unique_lock lock(mutex_);
     answered_.wait(lock, [&] { return cancelled_ || answers_.count(id) > 0; });
     if (cancelled_)
@@ -225,8 +218,8 @@ void NewCityJob::generate(const std::shared_ptr<MapData>& document, const NewCit
 
 void NewCityJob::drain()
 {
-    // A modal message runs a nested event loop; a wake-up arriving meanwhile leaves the queue to
-    // the outer call, which keeps the requests in order.
+    // A modal message runs a nested event loop; a tick arriving meanwhile leaves the queue to the
+    // outer call, which keeps the requests in order.
     if (draining_)
         return;
     draining_ = true;
@@ -253,6 +246,10 @@ void NewCityJob::drain()
             }
             answered_.notify_all();
         }
+        // A new text in the progress window stays up until the next tick, so it gets painted
+        // even when the worker sends the next one at once.
+        if ((request.kind == Request::Kind::ShowProgress || request.kind == Request::Kind::Status) && progress_)
+            break;
     }
     draining_ = false;
 }
@@ -321,6 +318,7 @@ bool NewCityJob::handle(const Request& request)
             window_->progressEnd();
             window_->setEditingBlocked(false);
         }
+        drainTimer_.stop();
         finished_ = true;
         emit finished();
         return true;

@@ -2,28 +2,31 @@
 // The new-city worker: loads the tables, builds the document, has the GUI thread open the editor
 // window on it, then lays down the land and, for a complete city, runs the generator's phases.
 //
-// Threads. The worker runs on its own thread and is the only one that touches the document while
-// it runs; the GUI thread opens every window. The worker talks to the GUI thread through a
-// mailbox guarded by a std::mutex: it queues a request and wakes the GUI thread, which handles
-// the queue in order. Requests that need an answer (open the window, a modal message, a
+// Threads. The worker runs on its own std::thread and is the only one that touches the document
+// while it runs; the GUI thread opens every window. The worker talks to the GUI thread only
+// through a mailbox guarded by a std::mutex: it queues a request, and the GUI thread empties the
+// queue in order from a short timer that runs while the job does. The worker never posts the
+// toolkit's events: their queue is locked in a way the thread sanitizer cannot see, so every
+// handoff between the two threads goes through the std::mutex, the std::condition_variable and
+// the final join instead. Requests that need an answer (open the window, a modal message, a
 // snapshot of the finished phase) block the worker until the GUI thread has answered, so the
 // canvas reads the document only while the worker waits. Between answers the canvas shows the
 // last snapshot and editing is blocked.
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "app/NewCityOptions.h"
 #include "app/EditorWindow.h"
 #include "canvas/MapPanel.h"
 #include "dialogs/ProgressWindow.h"
-
-class QThread;
 
 namespace mapgen {
 
@@ -88,7 +91,10 @@ private:
     };
     struct Cancelled {};
 
-    Q_INVOKABLE void drain();
+    // How often the GUI thread looks into the mailbox while the job runs.
+    static constexpr int kDrainIntervalMs = 20;
+
+    void drain();
     bool handle(const Request& request);
 
     // ---- worker side ----
@@ -99,7 +105,7 @@ private:
 
     Host& host_;
     const NewCityOptions options_;
-    std::unique_ptr<QThread> thread_;
+    std::thread thread_;
 
     std::mutex mutex_;
     std::condition_variable answered_;
@@ -109,6 +115,7 @@ private:
     bool cancelled_ = false;
 
     // GUI thread only.
+    QTimer drainTimer_;
     bool draining_ = false;
     bool finished_ = false;
     int snapshots_ = 0;
