@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only when some are missing. Safe to run again.
+# Installs the Debian packages the build needs, and any further packages named as arguments, only
+# when some are missing. Safe to run again.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins zlib1g-dev libgtest-dev
-          fonts-liberation fonts-dejavu-core)
+          fonts-liberation fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

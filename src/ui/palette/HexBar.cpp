@@ -968,17 +968,19 @@ void HexBar::filterMapItems()
     mapItemPanel->update();
 }
 
-void HexBar::updateStyledLinesPanel()
+// Rebuilds one panel's style buttons from its table: the old buttons leave the panel and the tool
+// group before they go, so the group never holds a button that no longer exists; the panel's
+// other widgets keep their place after the new buttons.
+template <typename Button>
+void HexBar::rebuildStyleButtons(QWidget* panel, QList<Button*>& buttons, void (HexBar::*create)())
 {
-    QLayout* l = styledLinesPanel->layout();
-    // The old buttons leave the panel and the tool group before they go, so the group never
-    // holds a button that no longer exists.
-    for (ImageToggleButton* b : lineButtons) {
+    QLayout* l = panel->layout();
+    for (Button* b : buttons) {
         l->removeWidget(b);
         group->remove(b);
         b->deleteLater();
     }
-    lineButtons.clear();
+    buttons.clear();
     QList<QWidget*> rest;
     while (l->count() > 0) {
         QLayoutItem* item = l->takeAt(0);
@@ -986,34 +988,22 @@ void HexBar::updateStyledLinesPanel()
             rest.append(item->widget());
         delete item;
     }
-    createStyledLinesButtons();
+    (this->*create)();
     for (QWidget* w : rest)
-        addToPanel(styledLinesPanel, w);
+        addToPanel(panel, w);
+    panel->updateGeometry();
+}
+
+void HexBar::updateStyledLinesPanel()
+{
+    rebuildStyleButtons(styledLinesPanel, lineButtons, &HexBar::createStyledLinesButtons);
     for (ImageToggleButton* b : lineButtons)
         b->setMapPanel(mapPanel.canvas);
-    styledLinesPanel->updateGeometry();
 }
 
 void HexBar::updateStyledTextsPanel()
 {
-    QLayout* l = styledTextPanel->layout();
-    for (QToolButton* b : textButtons) {
-        l->removeWidget(b);
-        group->remove(b);
-        b->deleteLater();
-    }
-    textButtons.clear();
-    QList<QWidget*> rest;
-    while (l->count() > 0) {
-        QLayoutItem* item = l->takeAt(0);
-        if (item->widget())
-            rest.append(item->widget());
-        delete item;
-    }
-    createStyledTextsButtons();
-    for (QWidget* w : rest)
-        addToPanel(styledTextPanel, w);
-    styledTextPanel->updateGeometry();
+    rebuildStyleButtons(styledTextPanel, textButtons, &HexBar::createStyledTextsButtons);
 }
 
 void HexBar::updateImageButtons()

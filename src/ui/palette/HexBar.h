@@ -201,6 +201,8 @@ private:
     void createAndAddMapItemsPane();
     void createStyledLinesButtons();
     void createStyledTextsButtons();
+    template <typename Button>
+    void rebuildStyleButtons(QWidget* panel, QList<Button*>& buttons, void (HexBar::*create)());
     void showHelp(const QString& title, const QString& html);
     void tabChanged(int index);
     void moveSharedControls(int index);
