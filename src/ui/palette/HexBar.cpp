@@ -268,7 +268,19 @@ HexBar::HexBar(int, bool squaremap, QWidget* parent) : QTabWidget(parent), squar
     connect(this, &QTabWidget::currentChanged, this, &HexBar::tabChanged);
 }
 
-HexBar::~HexBar() = default;
+HexBar::~HexBar()
+{
+    // The shared controls live in whichever tab was shown last; those of tabs never shown have
+    // no parent yet and would outlive the palette.
+    const QList<QWidget*> shared = {gmOnlyCB, lineSnapCheckBox, styledLineHashInvertButton, newLineButton,
+                                    undoLinePtButton, selectLineButton, toFrontButton, toBackButton,
+                                    deleteLineButton, textRotationPanel, selectTextButton, deleteTextButton,
+                                    deleteMapItemButton};
+    for (QWidget* w : shared) {
+        if (w && !w->parent())
+            delete w;
+    }
+}
 
 QWidget* HexBar::createTab(const QString& helpTitle, QWidget** centre, QScrollArea** scroll)
 {
