@@ -21,16 +21,10 @@
 
 using namespace mapgen;
 using shelltest::ShellGuard;
+using shelltest::startApp;
 using shelltest::waitFor;
 
 namespace {
-
-Townsketcher* startApp()
-{
-    Townsketcher::registerTool();
-    return static_cast<Townsketcher*>(
-        Sketcher::startSketcher(std::nullopt, QStringLiteral("Townsketcher"), Townsketcher::qualifiedName()));
-}
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {

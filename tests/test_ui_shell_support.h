@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/Sketcher.h"
+#include "app/Townsketcher.h"
 #include "dialogs/Prompter.h"
 
 namespace shelltest {
@@ -103,6 +104,14 @@ inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 1
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// Starts the city tool the way its entry point does.
+inline mapgen::Townsketcher* startApp()
+{
+    mapgen::Townsketcher::registerTool();
+    return static_cast<mapgen::Townsketcher*>(mapgen::Sketcher::startSketcher(
+        std::nullopt, QStringLiteral("Townsketcher"), mapgen::Townsketcher::qualifiedName()));
 }
 
 } // namespace shelltest

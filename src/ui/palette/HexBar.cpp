@@ -74,6 +74,19 @@ QCheckBox* checkBox(const QString& text)
     return c;
 }
 
+// The "Type:" column of the three feature-tag boxes, as the custom lines and custom texts show it.
+QWidget* featureTagColumn(QCheckBox* natural, QCheckBox* political, QCheckBox* infrastructure)
+{
+    auto* tags = new QWidget;
+    auto* v = new QVBoxLayout(tags);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(row({label(QStringLiteral("Type:")), natural}));
+    v->addWidget(political);
+    v->addWidget(infrastructure);
+    return tags;
+}
+
 QDoubleSpinBox* realSpinner(double value, double min, double max, double step)
 {
     auto* s = new QDoubleSpinBox;
@@ -395,13 +408,7 @@ void HexBar::createAndAddArbitraryLinesPanel()
     lNaturalFeatureCB = checkBox(QStringLiteral("Natural"));
     lPoliticalFeatureCB = checkBox(QStringLiteral("Political"));
     lInfrastructureFeatureCB = checkBox(QStringLiteral("Infrastructure"));
-    auto* tags = new QWidget;
-    auto* v = new QVBoxLayout(tags);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(row({label(QStringLiteral("Type:")), lNaturalFeatureCB}));
-    v->addWidget(lPoliticalFeatureCB);
-    v->addWidget(lInfrastructureFeatureCB);
+    QWidget* tags = featureTagColumn(lNaturalFeatureCB, lPoliticalFeatureCB, lInfrastructureFeatureCB);
     addToPanel(arbLinesPanel, tags);
     addTab(tab, QStringLiteral("Custom Lines"));
 }
@@ -514,13 +521,7 @@ void HexBar::createAndAddArbitraryTextPanel()
     tNaturalFeatureCB = checkBox(QStringLiteral("Natural"));
     tPoliticalFeatureCB = checkBox(QStringLiteral("Political"));
     tInfrastructureFeatureCB = checkBox(QStringLiteral("Infrastructure"));
-    auto* tags = new QWidget;
-    auto* v = new QVBoxLayout(tags);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(row({label(QStringLiteral("Type:")), tNaturalFeatureCB}));
-    v->addWidget(tPoliticalFeatureCB);
-    v->addWidget(tInfrastructureFeatureCB);
+    QWidget* tags = featureTagColumn(tNaturalFeatureCB, tPoliticalFeatureCB, tInfrastructureFeatureCB);
     addToPanel(arbTextPanel, tags);
     addTab(tab, QStringLiteral("Custom Text"));
 }
