@@ -27,10 +27,6 @@ using shelltest::ShellGuard;
 using shelltest::startApp;
 using shelltest::waitFor;
 
-namespace {
-
-} // namespace
-
 TEST(ShellDialogs, DefaultsOfBothDialogs)
 {
     ShellGuard guard;
