@@ -766,32 +766,30 @@ Line::Style HexBar::getArbLineStyle() const
     }
 }
 
-QString HexBar::getArbLineFeatureTypes() const
+// The tag string of the ticked feature boxes and the game-master-only box, each word followed by a blank.
+static QString featureTags(const QCheckBox* natural, const QCheckBox* political, const QCheckBox* infrastructure,
+                           const QCheckBox* gmOnly)
 {
     QString tags;
-    if (lNaturalFeatureCB->isChecked())
+    if (natural->isChecked())
         tags += QStringLiteral("natural ");
-    if (lPoliticalFeatureCB->isChecked())
+    if (political->isChecked())
         tags += QStringLiteral("political ");
-    if (lInfrastructureFeatureCB->isChecked())
+    if (infrastructure->isChecked())
         tags += QStringLiteral("infrastructure ");
-    if (gmOnlyCB->isChecked())
+    if (gmOnly->isChecked())
         tags += QStringLiteral("gm_only ");
     return tags;
 }
 
+QString HexBar::getArbLineFeatureTypes() const
+{
+    return featureTags(lNaturalFeatureCB, lPoliticalFeatureCB, lInfrastructureFeatureCB, gmOnlyCB);
+}
+
 QString HexBar::getArbTextFeatureTypes() const
 {
-    QString tags;
-    if (tNaturalFeatureCB->isChecked())
-        tags += QStringLiteral("natural ");
-    if (tPoliticalFeatureCB->isChecked())
-        tags += QStringLiteral("political ");
-    if (tInfrastructureFeatureCB->isChecked())
-        tags += QStringLiteral("infrastructure ");
-    if (gmOnlyCB->isChecked())
-        tags += QStringLiteral("gm_only ");
-    return tags;
+    return featureTags(tNaturalFeatureCB, tPoliticalFeatureCB, tInfrastructureFeatureCB, gmOnlyCB);
 }
 
 QString HexBar::getText() const
