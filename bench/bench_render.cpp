@@ -3,9 +3,9 @@
 // repaints of a 1000 x 800 viewport scrolled across the map, per frame. Targets: viewport under
 // 30 ms, full map under 1 s. Usage: bench_render [frames] [seed] [sample]
 //
-// The raster engine spreads large fills over a small thread pool; on a machine whose cores are all
-// busy those helpers wait for CPU time and frames stretch. Run it pinned to one core
-// (taskset -c 0 bench_render) to see the CPU cost of a frame without that wait.
+// Painted on the calling thread, the raster engine hands large fills to its thread pool one by
+// one and a frame spends most of its time waking pool threads; the canvas renders on a pool
+// thread instead (MapRenderer::renderInto). Both are measured.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -65,57 +65,72 @@ int main(int argc, char** argv)
     RenderState state;
     const QSize size = MapRenderer::mapSize(*data, state, W, H);
 
-    // Full map, into one reused image.
+    // Each measurement is taken twice: painted on the calling thread (as printing does), and the
+    // way the canvas and export paint (rendered on a pool thread, then for the canvas copied
+    // onto the window's surface).
     QImage full(size, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> fullMs;
-    const int fullFrames = std::max(2, frames / 4);
-    for (int i = 0; i < fullFrames; ++i) {
-        QElapsedTimer t;
-        t.start();
+    QImage viewport(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    QImage window(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    auto paintFull = [&](bool pooled) {
+        if (pooled) {
+            MapRenderer::renderInto(full, *data, state, QRect(QPoint(0, 0), size), W, H);
+            return;
+        }
         QPainter g(&full);
         MapRenderer::render(g, *data, state, QRect(QPoint(0, 0), size), W, H);
-        g.end();
-        fullMs.push_back(t.nsecsElapsed() / 1e6);
-    }
-
-    // A 1000 x 800 viewport scrolled diagonally across the map, one frame per position, as a
-    // window-sized backing store would be repainted.
-    QImage viewport(1000, 800, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> viewMs;
-    for (int i = 0; i < frames; ++i) {
-        const double f = frames > 1 ? double(i) / (frames - 1) : 0.0;
-        const QRect area(compat::jtrunc(f * (size.width() - 1000)), compat::jtrunc(f * (size.height() - 800)), 1000, 800);
-        QElapsedTimer t;
-        t.start();
+    };
+    auto paintView = [&](bool pooled, const QRect& area) {
+        if (pooled) {
+            MapRenderer::renderInto(viewport, *data, state, area, W, H);
+            QPainter g(&window);
+            g.drawImage(0, 0, viewport);
+            return;
+        }
         QPainter g(&viewport);
         g.translate(-area.topLeft());
         MapRenderer::render(g, *data, state, area, W, H);
-        g.end();
-        viewMs.push_back(t.nsecsElapsed() / 1e6);
-    }
-    // The same viewport repainted in place (no scrolling): steady-state cost of one frame.
-    std::vector<double> stillMs;
+    };
     const QPoint c = *data->getIntersectionPt();
     const QRect centre(compat::jtrunc(c.x() * W / 300.0) - 500, compat::jtrunc(c.y() * H / 300.0) - 400, 1000, 800);
-    for (int i = 0; i < frames; ++i) {
-        QElapsedTimer t;
-        t.start();
-        QPainter g(&viewport);
-        g.translate(-centre.topLeft());
-        MapRenderer::render(g, *data, state, centre, W, H);
-        g.end();
-        stillMs.push_back(t.nsecsElapsed() / 1e6);
-    }
 
-    const Stats a = summarise(fullMs), b = summarise(viewMs), d = summarise(stillMs);
-    std::printf("full map %dx%d px at %dx%d px per cell: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
-                size.width(), size.height(), W, H, a.first, a.mean, a.median, a.p90, a.worst);
-    std::printf("viewport 1000x800 scrolling: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
-                b.first, b.mean, b.median, b.p90, b.worst);
-    std::printf("viewport 1000x800 at the centre: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
-                d.first, d.mean, d.median, d.p90, d.worst);
-    // Judged on the 90th percentile: single frames on a busy machine wait for the CPU.
-    std::printf("targets: viewport p90 < 30 ms %s, full map mean < 1000 ms %s\n",
-                b.p90 < 30 && d.p90 < 30 ? "met" : "MISSED", a.mean < 1000 ? "met" : "MISSED");
-    return 0;
+    bool allMet = true;
+    for (const bool pooled : {false, true}) {
+        std::vector<double> fullMs, viewMs, stillMs;
+        auto timed = [](auto&& f) {
+            QElapsedTimer t;
+            t.start();
+            f();
+            return t.nsecsElapsed() / 1e6;
+        };
+        const int fullFrames = std::max(2, frames / 4);
+        for (int i = 0; i < fullFrames; ++i)
+            fullMs.push_back(timed([&] { paintFull(pooled); }));
+        // A 1000 x 800 viewport scrolled diagonally across the map, one frame per position.
+        for (int i = 0; i < frames; ++i) {
+            const double f = frames > 1 ? double(i) / (frames - 1) : 0.0;
+            const QRect area(compat::jtrunc(f * (size.width() - 1000)), compat::jtrunc(f * (size.height() - 800)),
+                             1000, 800);
+            viewMs.push_back(timed([&] { paintView(pooled, area); }));
+        }
+        // The same viewport repainted in place: the steady cost of one frame.
+        for (int i = 0; i < frames; ++i)
+            stillMs.push_back(timed([&] { paintView(pooled, centre); }));
+
+        const Stats a = summarise(fullMs), b = summarise(viewMs), d = summarise(stillMs);
+        std::printf("%s\n", pooled ? "rendered on a pool thread (canvas, export):" : "painted on the calling thread (printing):");
+        std::printf("  full map %dx%d px at %dx%d px per cell: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
+                    size.width(), size.height(), W, H, a.first, a.mean, a.median, a.p90, a.worst);
+        std::printf("  viewport 1000x800 scrolling: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
+                    b.first, b.mean, b.median, b.p90, b.worst);
+        std::printf("  viewport 1000x800 at the centre: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
+                    d.first, d.mean, d.median, d.p90, d.worst);
+        if (pooled) {
+            // Judged on the 90th percentile: single frames on a busy machine wait for the CPU.
+            const bool viewMet = b.p90 < 30 && d.p90 < 30, fullMet = a.mean < 1000;
+            std::printf("targets (canvas path): viewport p90 < 30 ms %s, full map mean < 1000 ms %s\n",
+                        viewMet ? "met" : "MISSED", fullMet ? "met" : "MISSED");
+            allMet = viewMet && fullMet;
+        }
+    }
+    return allMet ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "compat/Random.h"
 #include "dialogs/ProgressWindow.h"
 #include "model/Contour.h"
+#include "model/Line.h"
 #include "model/MapData.h"
 #include "render/CellSize.h"
 #include "render/MapRenderer.h"
@@ -61,11 +62,18 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
     QApplication::processEvents();
     EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
-    // What the canvas paints is what the renderer draws for the same area.
-    const QImage painted = canvas->grab(QRect(0, 0, 200, 150)).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage rendered = MapRenderer::renderImage(*doc, canvas->renderState(), QRect(0, 0, 200, 150), 22, 20)
-                                .convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(painted, rendered);
+    // What the canvas paints is what the renderer draws for the same area, also for an area away
+    // from the corner (the canvas renders into a frame of its own and copies it into place).
+    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
+                                       Line::Creation_Style::BASIC);
+    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(QPoint(3000, 2500))});
+    doc->getLinesx() << line;
+    for (const QRect area : {QRect(0, 0, 200, 150), QRect(37, 23, 200, 150)}) {
+        const QImage painted = canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage rendered = MapRenderer::renderImage(*doc, canvas->renderState(), area, 22, 20)
+                                    .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(painted, rendered) << area.x() << "," << area.y();
+    }
 }
 
 TEST(CityCanvas, BlankCityThroughTheWorker)

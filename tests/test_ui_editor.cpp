@@ -246,8 +246,9 @@ TEST(EditorWindow, ZoomButtonsDoubleAndHalveWithinTheLimits)
         EXPECT_EQ(e.bar->getHexWidthSpinner()->value(), c.expectW);
         EXPECT_EQ(e.bar->getHexHeightSpinner()->value(), c.expectH);
         EXPECT_EQ(guard.prompter->asked.size(), c.refused ? 1u : 0u);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(guard.prompter->asked[0].title.startsWith(QStringLiteral("Error: can not zoom further")));
+        }
     }
 
     // Two presses queued before either step runs never pass the limit.

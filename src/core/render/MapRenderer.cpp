@@ -3,6 +3,7 @@
 #include "model/MapData.h"
 #include "render/HexGeometry.h"
 #include "render/HexMapPainter.h"
+#include "render/RenderThread.h"
 
 namespace mapgen {
 
@@ -25,15 +26,25 @@ QSize MapRenderer::mapSize(const MapData& data, const RenderState& state, int ce
         .mapExtent();
 }
 
+void MapRenderer::renderInto(QImage& target, MapData& data, const RenderState& state, const QRect& area,
+                             int cellWidth, int cellHeight, double scale)
+{
+    if (target.isNull() || area.isEmpty())
+        return;
+    RenderThread::run([&] {
+        QPainter g(&target);
+        g.scale(scale, scale);
+        g.translate(-area.topLeft());
+        render(g, data, state, area, cellWidth, cellHeight);
+    });
+}
+
 QImage MapRenderer::renderImage(MapData& data, const RenderState& state, const QRect& area, int cellWidth,
                                 int cellHeight)
 {
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter g(&image);
-    g.translate(-area.topLeft());
-    render(g, data, state, area, cellWidth, cellHeight);
-    g.end();
+    renderInto(image, data, state, area, cellWidth, cellHeight);
     return image;
 }
 

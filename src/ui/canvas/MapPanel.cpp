@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtMath>
 #include <cmath>
 
 #include "compat/JavaMath.h"
@@ -481,11 +482,7 @@ void MapPanel::takeSnapshot()
                           std::max(1, int(mapSize.height() * snapshotScale)));
     QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(state.canvasBackground);
-    {
-        QPainter g(&image);
-        g.scale(snapshotScale, snapshotScale);
-        MapRenderer::render(g, *data, state, QRect(QPoint(0, 0), mapSize), W, H);
-    }
+    MapRenderer::renderInto(image, *data, state, QRect(QPoint(0, 0), mapSize), W, H, snapshotScale);
     snapshot = image;
     update();
 }
@@ -518,7 +515,21 @@ void MapPanel::paintMap(QPainter& g, const QRect& clip)
 {
     if (getHexWidth() <= 0 || getHexHeight() <= 0)
         return;
-    MapRenderer::render(g, *data, renderState(), clip, getHexWidth(), getHexHeight());
+    // Rendered into an image off the GUI thread (see MapRenderer::renderInto), then copied.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(clip.width() * ratio), qCeil(clip.height() * ratio));
+    if (frame.size() != pixels)
+        frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    const RenderState state = renderState();
+    if (data->isPaintingImage())
+        frame.fill(Qt::transparent);
+    MapRenderer::renderInto(frame, *data, state, clip, getHexWidth(), getHexHeight());
+    g.drawImage(clip.topLeft(), frame);
+    // Window-sized frames are kept for the next paint; a grab of the whole map is not.
+    constexpr qint64 kKeptFramePixels = 4096LL * 2160LL;
+    if (qint64(pixels.width()) * pixels.height() > kKeptFramePixels)
+        frame = QImage();
 }
 
 void MapPanel::paintEvent(QPaintEvent* event)

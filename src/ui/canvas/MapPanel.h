@@ -139,6 +139,9 @@ private:
     bool jobRunning = false;
     QImage snapshot;
     double snapshotScale = 1.0; // snapshot pixels per map pixel
+    // The frame the map is rendered into before it is copied onto the widget; kept between
+    // paints so that scrolling does not allocate one per step.
+    QImage frame;
 };
 
 } // namespace mapgen
