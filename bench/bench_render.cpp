@@ -1,7 +1,8 @@
 // Render speed on the seeded default city (or, with "sample" as third argument, the hand-built
-// sample city) at 40 pixels per cell: a full repaint of the whole map and
-// repaints of a 1000 x 800 viewport scrolled across the map, per frame. Targets: viewport under
-// 30 ms, full map under 1 s. Usage: bench_render [frames] [seed] [sample]
+// sample city) at 44 x 40 pixels per cell (another cell height as fourth argument): a full repaint
+// of the whole map and repaints of a 1000 x 800 viewport scrolled across the map, per frame.
+// Targets: viewport under 30 ms, full map under 1 s.
+// Usage: bench_render [frames] [seed] [default|sample] [cell height]
 //
 // Painted on the calling thread, the raster engine hands large fills to its thread pool one by
 // one and a frame spends most of its time waking pool threads; the canvas renders on a pool
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
                 useSample ? "sample city" : "default city", static_cast<long long>(data->getLinesx().size()), static_cast<long long>(data->getContoursx().size()),
                 static_cast<long long>(data->getMapItemsx().size()), static_cast<long long>(data->getTextsx().size()));
 
-    const int H = 40, W = 44;
+    const int H = argc > 4 ? std::max(2, std::atoi(argv[4])) : 40, W = H + H / 10;
     data->setHexWidth(W);
     data->setHexHeight(H);
     CellSize::setHexSize(W, H);

@@ -236,7 +236,12 @@ void MapItem::paintMapItemHandle(QPainter& g, const MapData& data, bool selectin
     const auto entry = mapItems().get(shape);
     if (!entry)
         return;
-    const int side = entry->getName().toLower().startsWith(QStringLiteral("token:")) ? 3 : 5;
+    // Only an item whose type is selected needs its note looked up; the rest of a frame's items
+    // skip the lookup.
+    const bool current = currentMapItem.get() == this;
+    const bool typeSelected = selectType == QStringLiteral("All") || selectType == shape;
+    if (!typeSelected && !selectingMapItem && !current)
+        return;
 
     // Older items carry a cell position in their id ("col"x"row"); their note may sit under that cell.
     const NotesMap& notes = data.getNotesMap();
@@ -257,11 +262,11 @@ void MapItem::paintMapItemHandle(QPainter& g, const MapData& data, bool selectin
             note = it->second;
     }
 
-    const bool current = currentMapItem.get() == this;
-    const bool picked = note && (selectType == QStringLiteral("All") || selectType == shape);
+    const bool picked = note && typeSelected;
     if (!picked && !selectingMapItem && !current)
         return;
 
+    const int side = entry->getName().toLower().startsWith(QStringLiteral("token:")) ? 3 : 5;
     const CellSize::Size cell = CellSize::current();
     const int hx = compat::jtrunc(cell.width * location.x() / 300.0);
     const int hy = compat::jtrunc(cell.height * location.y() / 300.0);
