@@ -325,6 +325,30 @@ TEST_F(Palette, CurrentMapItemEditsGoThroughTheDocument)
     doc->undo();
     EXPECT_FALSE(item->isGmOnly());
 
+    // Each colour chooser sets its own colour of the item as one step of the history.
+    struct ColourCase {
+        util::ColorChooser* chooser;
+        QColor (MapItem::*get)() const;
+        QColor colour;
+    };
+    const ColourCase colours[] = {
+        {bar->getBuildingFillColorChooser(), &MapItem::getFillColor, QColor(10, 20, 30)},
+        {bar->getBuildingOutlineColorChooser(), &MapItem::getOutlineColor, QColor(40, 50, 60)},
+        {bar->getMiLabelTextColor(), &MapItem::getLabelTextColor, QColor(70, 80, 90)},
+        {bar->getMiLabelBGColor(), &MapItem::getLabelBGColor, QColor(100, 110, 120)},
+    };
+    for (const ColourCase& c : colours) {
+        const QColor was = ((*item).*c.get)();
+        c.chooser->displayPopup();
+        c.chooser->getColorChooserComponent()->setCurrentColor(c.colour);
+        c.chooser->getSaveButton()->click();
+        EXPECT_EQ(((*item).*c.get)(), c.colour);
+        doc->undo();
+        EXPECT_EQ(((*item).*c.get)(), was);
+        doc->redo();
+        EXPECT_EQ(((*item).*c.get)(), c.colour);
+    }
+
     // The select tool ends the editing of the item.
     bar->getSelectMapItemButton()->click();
     EXPECT_EQ(MapItem::currentMapItem, nullptr);

@@ -13,14 +13,6 @@ namespace assetgen {
 namespace {
 
 const QColor kStone(168, 162, 150);
-using Draw = void (*)(Sprite&, Rng&, QSize);
-
-void add(Registry& r, const QString& key, int w, int h, const QString& why, Draw draw)
-{
-    r.add("resources/buildings/" + key + ".png", w, h, why, [draw](Rng& rng, QSize size) {
-        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); });
-    });
-}
 
 void fieldRows(Sprite& s, Rng& g, const QRectF& r, const QColor& crop, double spacing, bool across)
 {
@@ -372,24 +364,24 @@ void waterfront(Sprite& s, Rng& g, QSize size)
 
 void registerCivic(Registry& r)
 {
-    add(r, "Inn", 200, 170, "an inn round its coaching yard: the size of four cottages", inn);
-    add(r, "Tavern", 150, 140, "an L-shaped alehouse and its beer garden, a little more than a house", tavern);
-    add(r, "Brothel", 150, 136, "a courtyard house, a little more than a house", brothel);
-    add(r, "Guildhouse", 200, 160, "a guild hall with its tower and forecourt, two frontages", guildhouse);
-    add(r, "Town-Hall", 220, 190, "the hall, its clock tower and its plaza: dominates the centre", townHall);
-    add(r, "Jail", 170, 140, "a walled cell block with its yard", jail);
-    add(r, "Tenement", 180, 130, "a crowded block of rooms, a frontage and a half", tenement);
-    add(r, "Mansion", 220, 190, "a great house and its garden, two frontages", mansion);
-    add(r, "Noble-Villa", 260, 210, "a villa round a colonnaded court, nearly a cell", nobleVilla);
-    add(r, "Granary", 150, 120, "a barn-sized store with two round bins", granary);
-    add(r, "Storehouse", 170, 110, "a long warehouse, a frontage and a half", storehouse);
-    add(r, "Lumber-Yard", 230, 160, "sheds and stacks in a fenced yard, two frontages", lumberYard);
-    add(r, "Tannery", 200, 150, "a long shed over its vats and frames, away from the centre", tannery);
-    add(r, "Brewery", 190, 150, "a brewhouse with its malt kiln", brewery);
-    add(r, "Barn", 160, 110, "a farm barn, a house and a half long", barn);
-    add(r, "Farm-Large", 600, 480, "a farmstead among its fields, 2 x 1.6 cells: 166 of them ring a town of 5000", farmLarge);
-    add(r, "Mine", 220, 200, "an adit in a rocky hillside with its spoil heap", mine);
-    add(r, "Waterfront", 260, 150, "a quay with jetties and a warehouse, nearly a cell long", waterfront);
+    addBuilding(r, "Inn", 200, 170, "an inn round its coaching yard: the size of four cottages", inn);
+    addBuilding(r, "Tavern", 150, 140, "an L-shaped alehouse and its beer garden, a little more than a house", tavern);
+    addBuilding(r, "Brothel", 150, 136, "a courtyard house, a little more than a house", brothel);
+    addBuilding(r, "Guildhouse", 200, 160, "a guild hall with its tower and forecourt, two frontages", guildhouse);
+    addBuilding(r, "Town-Hall", 220, 190, "the hall, its clock tower and its plaza: dominates the centre", townHall);
+    addBuilding(r, "Jail", 170, 140, "a walled cell block with its yard", jail);
+    addBuilding(r, "Tenement", 180, 130, "a crowded block of rooms, a frontage and a half", tenement);
+    addBuilding(r, "Mansion", 220, 190, "a great house and its garden, two frontages", mansion);
+    addBuilding(r, "Noble-Villa", 260, 210, "a villa round a colonnaded court, nearly a cell", nobleVilla);
+    addBuilding(r, "Granary", 150, 120, "a barn-sized store with two round bins", granary);
+    addBuilding(r, "Storehouse", 170, 110, "a long warehouse, a frontage and a half", storehouse);
+    addBuilding(r, "Lumber-Yard", 230, 160, "sheds and stacks in a fenced yard, two frontages", lumberYard);
+    addBuilding(r, "Tannery", 200, 150, "a long shed over its vats and frames, away from the centre", tannery);
+    addBuilding(r, "Brewery", 190, 150, "a brewhouse with its malt kiln", brewery);
+    addBuilding(r, "Barn", 160, 110, "a farm barn, a house and a half long", barn);
+    addBuilding(r, "Farm-Large", 600, 480, "a farmstead among its fields, 2 x 1.6 cells: 166 of them ring a town of 5000", farmLarge);
+    addBuilding(r, "Mine", 220, 200, "an adit in a rocky hillside with its spoil heap", mine);
+    addBuilding(r, "Waterfront", 260, 150, "a quay with jetties and a warehouse, nearly a cell long", waterfront);
 }
 
 } // namespace assetgen

@@ -11,7 +11,6 @@
 namespace assetgen {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 const QColor kStone(168, 162, 150);
 } // namespace
 

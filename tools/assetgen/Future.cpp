@@ -12,15 +12,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const QColor kTeal(60, 190, 190);
-
-void add(Registry& r, const QString& key, int w, int h, const QString& why, std::function<void(Sprite&, Rng&, QSize)> draw)
-{
-    r.add("resources/buildings/" + key + ".png", w, h, why, [draw](Rng& rng, QSize size) {
-        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); });
-    });
-}
 
 // A white rounded shell with a glowing seam and a glass oculus.
 void pod(Sprite& s, Rng& g, const QRectF& r, double height, bool dome = true)
@@ -137,13 +129,13 @@ void registerFuture(Registry& r)
 {
     const QString house = "a dwelling the size of a modern house";
     // Clean.
-    add(r, "Future-Clean-House-A", 150, 140, house, [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-House-A", 150, 140, house, [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(4, 4, 136, 126), Mat::Grass, g, QColor(120, 176, 110), 20);
         pod(s, g, QRectF(14, 14, 80, 80), 16);
         solarField(s, QRectF(100, 14, 30, 40));
         pool(s, QRectF(90, 80, 40, 36), 14);
     });
-    add(r, "Future-Clean-House-B", 160, 140, house, [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-House-B", 160, 140, house, [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(4, 4, 146, 126), Mat::Grass, g, QColor(120, 176, 110), 20);
         s.paint([&](QPainter& p) {
             p.setPen(QPen(QColor(230, 234, 236), 10));
@@ -152,13 +144,13 @@ void registerFuture(Registry& r)
         pod(s, g, QRectF(12, 16, 76, 76), 16);
         pod(s, g, QRectF(92, 40, 54, 54), 12);
     });
-    add(r, "Future-Clean-House-C", 160, 140, house, [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-House-C", 160, 140, house, [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(4, 4, 146, 126), Mat::Grass, g, QColor(120, 176, 110), 20);
         greenRoof(s, g, QRectF(14, 14, 120, 60), 14);
         whiteBlock(s, g, QRectF(14, 74, 60, 40), 10, 1);
         solarField(s, QRectF(80, 80, 54, 30));
     });
-    add(r, "Future-Clean-Mansion-A", 300, 240, "a villa of linked domes round a pool, a cell wide", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Mansion-A", 300, 240, "a villa of linked domes round a pool, a cell wide", [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(4, 4, 286, 226), Mat::Grass, g, QColor(120, 176, 110), 30);
         pool(s, QRectF(110, 120, 90, 60), 28);
         pod(s, g, QRectF(20, 20, 100, 100), 20);
@@ -166,14 +158,14 @@ void registerFuture(Registry& r)
         pod(s, g, QRectF(220, 100, 60, 60), 14);
         solarField(s, QRectF(20, 150, 70, 60));
     });
-    add(r, "Future-Clean-Small-Building-A", 140, 120, "a small shop pavilion", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Small-Building-A", 140, 120, "a small shop pavilion", [](Sprite& s, Rng& g, QSize) {
         pod(s, g, QRectF(8, 8, 118, 98), 14, false);
     });
-    add(r, "Future-Clean-Small-Building-B", 140, 120, "a small office block with a green roof", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Small-Building-B", 140, 120, "a small office block with a green roof", [](Sprite& s, Rng& g, QSize) {
         whiteBlock(s, g, QRectF(8, 8, 120, 96), 16, 3);
         greenRoof(s, g, QRectF(22, 22, 92, 68), 17);
     });
-    add(r, "Future-Clean-Medium-Office-A", 230, 190, "an oval glass office with a terrace ring", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Medium-Office-A", 230, 190, "an oval glass office with a terrace ring", [](Sprite& s, Rng& g, QSize) {
         QPainterPath o;
         o.addEllipse(QRectF(10, 10, 200, 160));
         ground(s, o, Mat::White, g, QColor(236, 240, 242));
@@ -191,7 +183,7 @@ void registerFuture(Registry& r)
         s.raise(in, 34);
         greenRoof(s, g, QRectF(80, 66, 60, 48), 35);
     });
-    add(r, "Future-Clean-Tall-Building-A", 250, 250, "a tiered round tower with a landing deck, nearly a cell", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Tall-Building-A", 250, 250, "a tiered round tower with a landing deck, nearly a cell", [](Sprite& s, Rng& g, QSize) {
         const QPointF c(118, 118);
         ringBuilding(s, g, c, 110, 0.1, 30, Mat::White);
         drawRoofs(s, {Wing::dome(c, 84, Mat::Glass).at(40).pitch(0.2)}, g.next());
@@ -205,13 +197,13 @@ void registerFuture(Registry& r)
             p.drawEllipse(c, 24, 24);
         });
     });
-    add(r, "Future-Clean-Large-Flat-Building-A", 330, 230, "a broad low hall under a solar skin, a cell wide", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Large-Flat-Building-A", 330, 230, "a broad low hall under a solar skin, a cell wide", [](Sprite& s, Rng& g, QSize) {
         whiteBlock(s, g, QRectF(8, 8, 310, 206), 18, 0);
         solarField(s, QRectF(24, 24, 180, 170));
         for (int i = 0; i < 3; ++i)
             drawRoofs(s, {Wing::dome(QPointF(250, 50 + i * 60), 22, Mat::Glass).at(18).pitch(0.3)}, g.next());
     });
-    add(r, "Future-Clean-School-A", 270, 210, "a ring school round its play field", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-School-A", 270, 210, "a ring school round its play field", [](Sprite& s, Rng& g, QSize) {
         const QPointF c(128, 98);
         ringBuilding(s, g, c, 92, 60, 18, Mat::White);
         groundRect(s, QRectF(c.x() - 56, c.y() - 56, 112, 112), Mat::Grass, g, QColor(100, 170, 90), 56);
@@ -223,7 +215,7 @@ void registerFuture(Registry& r)
         });
         solarField(s, QRectF(210, 150, 50, 44));
     });
-    add(r, "Future-Clean-Factory-A", 330, 230, "clean fabrication halls, tanks and a conveyor", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Factory-A", 330, 230, "clean fabrication halls, tanks and a conveyor", [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(6, 6, 314, 214), Mat::Concrete, g, QColor(200, 204, 206), 8);
         whiteBlock(s, g, QRectF(16, 16, 180, 80), 20, 2);
         whiteBlock(s, g, QRectF(16, 110, 180, 90), 20, 2);
@@ -235,7 +227,7 @@ void registerFuture(Registry& r)
             p.drawLine(QPointF(196, 160), QPointF(226, 160));
         });
     });
-    add(r, "Future-Clean-Farm-A", 360, 260, "rows of glass growing halls and hydroponic beds, 1.2 cells", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Farm-A", 360, 260, "rows of glass growing halls and hydroponic beds, 1.2 cells", [](Sprite& s, Rng& g, QSize) {
         for (int i = 0; i < 5; ++i)
             drawRoofs(s, {Wing{Roof::GableX, QRectF(10, 10 + i * 30, 210, 26), Mat::Glass}.at(10).pitch(0.5)}, g.next());
         for (int i = 0; i < 6; ++i)
@@ -243,7 +235,7 @@ void registerFuture(Registry& r)
         whiteBlock(s, g, QRectF(10, 170, 120, 70), 14, 1);
         solarField(s, QRectF(150, 176, 190, 60));
     });
-    add(r, "Future-Clean-Power-Station-A", 330, 270, "a fusion dome with its cooling rings", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Power-Station-A", 330, 270, "a fusion dome with its cooling rings", [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(6, 6, 314, 254), Mat::Concrete, g, QColor(200, 204, 206), 10);
         ringBuilding(s, g, QPointF(120, 130), 100, 80, 12, Mat::White);
         drawRoofs(s, {Wing::dome(QPointF(120, 130), 70, Mat::White).at(14).pitch(0.55)}, g.next());
@@ -262,12 +254,12 @@ void registerFuture(Registry& r)
             p.drawEllipse(QPointF(120, 130), 20, 20);
         });
     });
-    add(r, "Future-Clean-Arena-A", 400, 340, "an arena under a glass dome, 1.3 cells", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Arena-A", 400, 340, "an arena under a glass dome, 1.3 cells", [](Sprite& s, Rng& g, QSize) {
         const QPointF c(188, 158);
         ringBuilding(s, g, c, 150, 120, 20, Mat::White);
         drawRoofs(s, {Wing::dome(c, 124, Mat::Glass).at(16).pitch(0.3)}, g.next());
     });
-    add(r, "Future-Clean-Landing-Pad-A", 220, 220, "a landing pad for one craft, two thirds of a cell", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Clean-Landing-Pad-A", 220, 220, "a landing pad for one craft, two thirds of a cell", [](Sprite& s, Rng& g, QSize) {
         const QPointF c(104, 104);
         drawRoofs(s, {Wing::flat(QRectF(c.x() - 96, c.y() - 96, 192, 192), Mat::Concrete, 4).color(QColor(170, 176, 180))}, g.next());
         s.paint([&](QPainter& p) {
@@ -290,40 +282,40 @@ void registerFuture(Registry& r)
         });
     });
     // Gritty.
-    add(r, "Future-Gritty-House-A", 150, 140, house, [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-House-A", 150, 140, house, [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(4, 4, 136, 126), Mat::Dirt, g, QColor(110, 100, 86), 4);
         grittyBlock(s, g, QRectF(12, 12, 90, 70), 14, 2);
         drawRoofs(s, {Wing::flat(QRectF(70, 70, 60, 26), Mat::Rust, 10).color(QColor(70, 100, 120))}, g.next());
         crate(s, QRectF(20, 100, 12, 10), QColor(110, 100, 90));
         barrel(s, QPointF(50, 108), 5, QColor(60, 80, 90));
     });
-    add(r, "Future-Gritty-House-B", 160, 140, house, [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-House-B", 160, 140, house, [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(4, 4, 146, 126), Mat::Dirt, g, QColor(104, 96, 84), 4);
         for (int i = 0; i < 3; ++i)
             drawRoofs(s, {Wing::flat(QRectF(14 + i * 12, 14 + i * 28, 100, 26), Mat::Rust, 10 + i * 4).color(i == 1 ? QColor(40, 90, 130) : QColor())}, g.next());
         grittyBlock(s, g, QRectF(110, 20, 36, 60), 8, 0);
     });
-    add(r, "Future-Gritty-Small-Building-A", 140, 120, "a small shop of welded plate", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-Small-Building-A", 140, 120, "a small shop of welded plate", [](Sprite& s, Rng& g, QSize) {
         grittyBlock(s, g, QRectF(8, 8, 118, 96), 16, 3);
     });
-    add(r, "Future-Gritty-Small-Building-B", 140, 120, "a small office of stacked containers", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-Small-Building-B", 140, 120, "a small office of stacked containers", [](Sprite& s, Rng& g, QSize) {
         for (int i = 0; i < 4; ++i)
             drawRoofs(s, {Wing::flat(QRectF(8 + (i % 2) * 58, 8 + (i / 2) * 48, 56, 44), Mat::Metal, 12 + (i % 3) * 6)
                               .color(i % 2 ? QColor(150, 70, 40) : QColor(60, 90, 110))}, g.next());
         grittyBlock(s, g, QRectF(40, 40, 50, 30), 26, 0);
     });
-    add(r, "Future-Gritty-Medium-Office-A", 230, 190, "a patched office block", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-Medium-Office-A", 230, 190, "a patched office block", [](Sprite& s, Rng& g, QSize) {
         grittyBlock(s, g, QRectF(8, 8, 210, 170), 30, 6);
     });
-    add(r, "Future-Gritty-Large-Flat-Building-A", 330, 230, "a broad rusting hall", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-Large-Flat-Building-A", 330, 230, "a broad rusting hall", [](Sprite& s, Rng& g, QSize) {
         grittyBlock(s, g, QRectF(8, 8, 310, 208), 18, 9);
     });
-    add(r, "Future-Gritty-Tall-Building-A", 250, 250, "a stacked tower of plate and containers", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-Tall-Building-A", 250, 250, "a stacked tower of plate and containers", [](Sprite& s, Rng& g, QSize) {
         grittyBlock(s, g, QRectF(8, 8, 226, 226), 26, 4);
         grittyBlock(s, g, QRectF(40, 40, 150, 150), 44, 3);
         grittyBlock(s, g, QRectF(70, 70, 80, 80), 62, 1);
     });
-    add(r, "Future-Gritty-Factory-A", 340, 240, "a smoking works of tanks and pipes", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Future-Gritty-Factory-A", 340, 240, "a smoking works of tanks and pipes", [](Sprite& s, Rng& g, QSize) {
         groundRect(s, QRectF(6, 6, 322, 222), Mat::Dirt, g, QColor(96, 90, 82), 4);
         grittyBlock(s, g, QRectF(14, 14, 190, 120), 22, 5);
         for (int i = 0; i < 3; ++i)

@@ -1,6 +1,7 @@
 #include "Kit.h"
 
 #include "Noise.h"
+#include "Registry.h"
 
 #include <QLinearGradient>
 #include <QRadialGradient>
@@ -11,7 +12,6 @@
 namespace assetgen {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 QPointF polar(const QPointF& c, double r, double angle) { return c + QPointF(r * std::cos(angle), r * std::sin(angle)); }
 
@@ -31,6 +31,28 @@ QImage render(QSize size, Rng& rng, const std::function<void(Sprite&, Rng&)>& bo
     Sprite s(size.width(), size.height());
     body(s, rng);
     return s.finish(look);
+}
+
+namespace {
+void addSprite(Registry& r, const QString& path, int w, int h, const QString& why, SpriteDraw draw,
+               const ShadowLook& look)
+{
+    r.add(path, w, h, why, [draw = std::move(draw), look](Rng& rng, QSize size) {
+        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); }, look);
+    });
+}
+} // namespace
+
+void addBuilding(Registry& r, const QString& key, int w, int h, const QString& why, SpriteDraw draw,
+                 const ShadowLook& look)
+{
+    addSprite(r, "resources/buildings/" + key + ".png", w, h, why, std::move(draw), look);
+}
+
+void addMapObject(Registry& r, const QString& key, int w, int h, const QString& why, SpriteDraw draw,
+                  const ShadowLook& look)
+{
+    addSprite(r, "resources/othermapobjects/semi-real-" + key.toLower() + ".png", w, h, why, std::move(draw), look);
 }
 
 QPainterPath roundedRect(const QRectF& r, double radius)

@@ -13,8 +13,19 @@
 
 namespace assetgen {
 
+class Registry;
+
 // Draws a whole image: a sprite of that size handed to `body`, then the shadows.
 QImage render(QSize size, Rng& rng, const std::function<void(Sprite&, Rng&)>& body, const ShadowLook& look = {});
+
+// Registers an image drawn as a sprite by `draw` (given the image size), then shadowed: a
+// building at "resources/buildings/<key>.png", a map object at
+// "resources/othermapobjects/semi-real-<key in lower case>.png".
+using SpriteDraw = std::function<void(Sprite&, Rng&, QSize)>;
+void addBuilding(Registry& r, const QString& key, int w, int h, const QString& why, SpriteDraw draw,
+                 const ShadowLook& look = {});
+void addMapObject(Registry& r, const QString& key, int w, int h, const QString& why, SpriteDraw draw,
+                  const ShadowLook& look = {});
 
 // Ground patches (height 0): a yard of dirt, a paved court, a lawn. Flat, textured by material.
 void ground(Sprite& s, const QPainterPath& area, Mat mat, Rng& rng, const QColor& tint = QColor());

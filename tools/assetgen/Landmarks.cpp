@@ -12,7 +12,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const QColor kStone(168, 162, 150);
 
 void castle(Sprite& s, Rng& g, QSize size)
@@ -347,29 +346,21 @@ void shrine(Sprite& s, Rng& g, QSize size)
     drawRoofs(s, {Wing::hip(QRectF(c.x() - 18, c.y() - 18, 36, 36), Mat::Tile).color(QColor(160, 60, 50)).at(14).pitch(0.6)}, g.next());
 }
 
-void add(Registry& r, const QString& key, int w, int h, const QString& why, void (*draw)(Sprite&, Rng&, QSize),
-         ShadowLook look = {})
-{
-    r.add("resources/buildings/" + key + ".png", w, h, why, [draw, look](Rng& rng, QSize size) {
-        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); }, look);
-    });
-}
-
 } // namespace
 
 void registerLandmarks(Registry& r)
 {
-    add(r, "Castle", 420, 380, "placed at 200 %: 840 x 760 units, nearly three cells, the largest thing in the town", castle);
-    add(r, "Cathedral", 460, 300, "45 x 30 m cross plan: three house frontages long, it fills its block", cathedral);
-    add(r, "Arena", 420, 350, "an amphitheatre 1.4 cells across: a district of its own", arena);
-    add(r, "Market", 180, 150, "placed at 350 %: 630 x 525 units, a market square about two cells wide", market);
-    add(r, "Temple", 170, 180, "a domed temple on its platform, half a cell", temple);
-    add(r, "Theatre", 220, 160, "a half-round theatre, three quarters of a cell", theatre);
-    add(r, "Mill", 150, 150, "a windmill whose sails span half a cell", mill);
-    add(r, "Library", 240, 150, "a long reading hall with a dome, two house frontages", library);
-    add(r, "Academy", 300, 240, "a quadrangle round a lawn, a cell across", academy);
-    add(r, "Casters-Tower", 130, 130, "a mage's round tower with its garden, about one house", castersTower);
-    add(r, "Shrine", 76, 76, "a wayside shrine, half a cottage", shrine);
+    addBuilding(r, "Castle", 420, 380, "placed at 200 %: 840 x 760 units, nearly three cells, the largest thing in the town", castle);
+    addBuilding(r, "Cathedral", 460, 300, "45 x 30 m cross plan: three house frontages long, it fills its block", cathedral);
+    addBuilding(r, "Arena", 420, 350, "an amphitheatre 1.4 cells across: a district of its own", arena);
+    addBuilding(r, "Market", 180, 150, "placed at 350 %: 630 x 525 units, a market square about two cells wide", market);
+    addBuilding(r, "Temple", 170, 180, "a domed temple on its platform, half a cell", temple);
+    addBuilding(r, "Theatre", 220, 160, "a half-round theatre, three quarters of a cell", theatre);
+    addBuilding(r, "Mill", 150, 150, "a windmill whose sails span half a cell", mill);
+    addBuilding(r, "Library", 240, 150, "a long reading hall with a dome, two house frontages", library);
+    addBuilding(r, "Academy", 300, 240, "a quadrangle round a lawn, a cell across", academy);
+    addBuilding(r, "Casters-Tower", 130, 130, "a mage's round tower with its garden, about one house", castersTower);
+    addBuilding(r, "Shrine", 76, 76, "a wayside shrine, half a cottage", shrine);
 }
 
 } // namespace assetgen

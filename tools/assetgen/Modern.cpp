@@ -12,15 +12,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const QColor kAsphaltShingle(92, 90, 92);
-
-void add(Registry& r, const QString& key, int w, int h, const QString& why, std::function<void(Sprite&, Rng&, QSize)> draw)
-{
-    r.add("resources/buildings/" + key + ".png", w, h, why, [draw](Rng& rng, QSize size) {
-        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); });
-    });
-}
 
 QColor carColor(Rng& g)
 {
@@ -161,8 +153,8 @@ void registerModern(Registry& r)
 {
     const QString house = "a detached house on its lot, a little larger than a town house";
     for (int v = 0; v < 4; ++v)
-        add(r, QString("Modern-House-%1").arg(QChar('A' + v)), 160, 150, house, [v](Sprite& s, Rng& g, QSize sz) { suburbanHouse(s, g, sz, v); });
-    add(r, "Modern-Mansion-A", 300, 240, "a large house with pool and turning circle, a cell wide", [](Sprite& s, Rng& g, QSize sz) {
+        addBuilding(r, QString("Modern-House-%1").arg(QChar('A' + v)), 160, 150, house, [v](Sprite& s, Rng& g, QSize sz) { suburbanHouse(s, g, sz, v); });
+    addBuilding(r, "Modern-Mansion-A", 300, 240, "a large house with pool and turning circle, a cell wide", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF lot(3, 3, sz.width() - 10, sz.height() - 10);
         groundRect(s, lot, Mat::Grass, g, QColor(112, 166, 80));
         QPainterPath drive;
@@ -180,7 +172,7 @@ void registerModern(Registry& r)
         for (int i = 0; i < 5; ++i)
             broadleaf(s, QPointF(lot.left() + 20 + i * 60, lot.bottom() - 10), 12, g);
     });
-    add(r, "Modern-Townhouse-A", 200, 130, "a terrace of four narrow houses, each 5 m wide", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Townhouse-A", 200, 130, "a terrace of four narrow houses, each 5 m wide", [](Sprite& s, Rng& g, QSize sz) {
         const QColor tints[4] = {QColor(150, 80, 66), QColor(100, 96, 96), QColor(160, 100, 70), QColor(88, 90, 100)};
         std::vector<Wing> w;
         const double uw = (sz.width() - 16) / 4.0;
@@ -192,7 +184,7 @@ void registerModern(Registry& r)
         for (int i = 0; i < 4; ++i)
             chimney(s, w, QPointF(4 + i * uw + uw / 2, 20), 5, g.next());
     });
-    add(r, "Modern-Townhouse-B", 200, 130, "a terrace of three wider houses with flat roofs", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Townhouse-B", 200, 130, "a terrace of three wider houses with flat roofs", [](Sprite& s, Rng& g, QSize sz) {
         const double uw = (sz.width() - 16) / 3.0;
         for (int i = 0; i < 3; ++i) {
             groundRect(s, QRectF(4 + i * uw, 80, uw - 2, 36), Mat::Stone, g, QColor(196, 186, 166));
@@ -200,30 +192,30 @@ void registerModern(Registry& r)
             broadleaf(s, QPointF(4 + i * uw + uw / 2, 100), 8, g);
         }
     });
-    add(r, "Modern-Tenement-A", 230, 150, "an apartment block, three frontages long", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Tenement-A", 230, 150, "an apartment block, three frontages long", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF b(4, 4, sz.width() - 14, sz.height() - 14);
         flatBlock(s, g, b, Mat::Membrane, 30, QColor(), 5);
         for (int i = 0; i < 3; ++i)
             drawRoofs(s, {Wing::flat(QRectF(b.left() + 30 + i * 70, b.center().y() - 10, 22, 20), Mat::Concrete, 34)}, g.next());
     });
-    add(r, "Modern-Kiosk-A", 56, 46, "a newsstand, 5 m across", [](Sprite& s, Rng& g, QSize) {
+    addBuilding(r, "Modern-Kiosk-A", 56, 46, "a newsstand, 5 m across", [](Sprite& s, Rng& g, QSize) {
         drawRoofs(s, {Wing::flat(QRectF(6, 6, 40, 24), Mat::Metal, 8).color(QColor(40, 110, 80))}, g.next());
         awning(s, QRectF(8, 30, 36, 7), QColor(220, 60, 50), QColor(245, 245, 240), 3);
     });
-    add(r, "Modern-Cafe-A", 130, 110, "a cafe with a terrace of umbrellas", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Cafe-A", 130, 110, "a cafe with a terrace of umbrellas", [](Sprite& s, Rng& g, QSize sz) {
         groundRect(s, QRectF(4, 60, sz.width() - 14, 38), Mat::Stone, g, QColor(200, 186, 160));
         flatBlock(s, g, QRectF(10, 6, sz.width() - 28, 52), Mat::Gravel, 14, QColor(), 1);
         awning(s, QRectF(20, 56, sz.width() - 48, 8), QColor(40, 70, 60), QColor(230, 220, 190));
         for (int i = 0; i < 4; ++i)
             umbrella(s, QPointF(18 + i * 26, 84), 9, QColor(230, 230, 220), QColor(180, 60, 50));
     });
-    add(r, "Modern-Restaurant-A", 180, 150, "a restaurant and its parking, two frontages", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Restaurant-A", 180, 150, "a restaurant and its parking, two frontages", [](Sprite& s, Rng& g, QSize sz) {
         parking(s, g, QRectF(4, 88, sz.width() - 14, 50), 0.5, true);
         std::vector<Wing> w = {Wing::hip(QRectF(12, 6, 130, 74), Mat::Tile).color(QColor(140, 60, 50))};
         drawRoofs(s, w, g.next());
         awning(s, QRectF(30, 78, 80, 8), QColor(140, 30, 40), QColor(240, 230, 200));
     });
-    add(r, "Modern-FastFood-A", 200, 170, "a drive-through with its lane and parking", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-FastFood-A", 200, 170, "a drive-through with its lane and parking", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF lot(4, 4, sz.width() - 14, sz.height() - 14);
         groundRect(s, lot, Mat::Concrete, g, QColor(86, 86, 90));
         s.paint([&](QPainter& p) {  // the drive-through lane
@@ -236,21 +228,21 @@ void registerModern(Registry& r)
         car(s, QPointF(lot.left() + 24, lot.top() + 60), 15, 90, carColor(g));
         broadleaf(s, QPointF(lot.left() + 20, lot.bottom() - 20), 10, g);
     });
-    add(r, "Modern-Convenience-Store-A", 170, 140, "a corner store and its forecourt", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Convenience-Store-A", 170, 140, "a corner store and its forecourt", [](Sprite& s, Rng& g, QSize sz) {
         parking(s, g, QRectF(4, 74, sz.width() - 14, 54), 0.4, true);
         flatBlock(s, g, QRectF(10, 6, sz.width() - 30, 64), Mat::Membrane, 12, QColor(), 2);
         awning(s, QRectF(20, 68, sz.width() - 50, 6), QColor(40, 130, 70), QColor(240, 240, 230), 0);
     });
-    add(r, "Modern-GroceryStore-A", 280, 220, "a supermarket and its lot, a cell wide", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-GroceryStore-A", 280, 220, "a supermarket and its lot, a cell wide", [](Sprite& s, Rng& g, QSize sz) {
         parking(s, g, QRectF(4, 110, sz.width() - 14, sz.height() - 120), 0.55, true);
         flatBlock(s, g, QRectF(10, 6, sz.width() - 30, 100), Mat::Membrane, 16, QColor(), 7);
     });
-    add(r, "Modern-Box-Store-A", 380, 300, "a big-box store: 1.3 x 1 cells with its parking", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Box-Store-A", 380, 300, "a big-box store: 1.3 x 1 cells with its parking", [](Sprite& s, Rng& g, QSize sz) {
         parking(s, g, QRectF(4, 150, sz.width() - 14, sz.height() - 160), 0.45, true);
         flatBlock(s, g, QRectF(10, 6, sz.width() - 30, 140), Mat::Membrane, 20, QColor(210, 210, 206), 12);
     });
     auto mall = [&](const QString& key, int w, int h, int shops, const QString& why) {
-        add(r, key, w, h, why, [shops](Sprite& s, Rng& g, QSize sz) {
+        addBuilding(r, key, w, h, why, [shops](Sprite& s, Rng& g, QSize sz) {
             const double depth = sz.height() * 0.42;
             parking(s, g, QRectF(4, depth + 14, sz.width() - 14, sz.height() - depth - 24), 0.5, true);
             const double uw = (sz.width() - 24) / double(shops);
@@ -264,17 +256,17 @@ void registerModern(Registry& r)
     mall("Modern-StripMall-A", 300, 170, 4, "a row of four shops with parking, a cell long");
     mall("Modern-StripMall-B", 280, 170, 3, "three larger shops with parking");
     mall("Modern-StripMall-Large-A", 440, 250, 7, "seven shops and a wide lot, 1.5 cells");
-    add(r, "Modern-Bank-A", 170, 150, "a columned bank, a frontage and a half", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Bank-A", 170, 150, "a columned bank, a frontage and a half", [](Sprite& s, Rng& g, QSize sz) {
         groundRect(s, QRectF(20, 100, sz.width() - 50, 36), Mat::Stone, g, QColor(214, 208, 196));
         flatBlock(s, g, QRectF(10, 6, sz.width() - 30, 86), Mat::Stone, 20, QColor(206, 200, 186), 2);
         drawRoofs(s, {Wing{Roof::GableY, QRectF(40, 80, sz.width() - 90, 22), Mat::Stone}.color(QColor(214, 208, 194)).at(18)}, g.next());
         columnsAround(s, QRectF(42, 104, sz.width() - 94, 0.1), 12, 2.6, 18);
     });
-    add(r, "Modern-Office-Building-A", 230, 190, "an office block with rooftop plant", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Office-Building-A", 230, 190, "an office block with rooftop plant", [](Sprite& s, Rng& g, QSize sz) {
         flatBlock(s, g, QRectF(6, 6, sz.width() - 20, sz.height() - 20), Mat::Gravel, 34, QColor(), 6);
         drawRoofs(s, {Wing::flat(QRectF(sz.width() / 2.0 - 30, sz.height() / 2.0 - 20, 50, 30), Mat::Concrete, 40)}, g.next());
     });
-    add(r, "Modern-Office-Building-B", 240, 200, "an L-shaped glass office", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Office-Building-B", 240, 200, "an L-shaped glass office", [](Sprite& s, Rng& g, QSize sz) {
         std::vector<Wing> w = {Wing::flat(QRectF(6, 6, sz.width() - 20, 70), Mat::Glass, 36),
                                Wing::flat(QRectF(6, 6, 80, sz.height() - 20), Mat::Glass, 36)};
         drawRoofs(s, w, g.next());
@@ -282,7 +274,7 @@ void registerModern(Registry& r)
         broadleaf(s, QPointF(150, 130), 14, g);
         hvac(s, QRectF(30, 30, 12, 10), 36);
     });
-    add(r, "Modern-Skyscraper-A", 270, 270, "a tower in three setbacks with a helipad, nearly a cell", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Skyscraper-A", 270, 270, "a tower in three setbacks with a helipad, nearly a cell", [](Sprite& s, Rng& g, QSize sz) {
         const QPointF c(sz.width() / 2.0 - 12, sz.height() / 2.0 - 12);
         flatBlock(s, g, QRectF(c.x() - 110, c.y() - 110, 220, 220), Mat::Gravel, 30, QColor(), 4);
         drawRoofs(s, {Wing::flat(QRectF(c.x() - 80, c.y() - 80, 160, 160), Mat::Glass, 50)}, g.next());
@@ -297,7 +289,7 @@ void registerModern(Registry& r)
             p.drawLine(c + QPointF(-12, 0), c + QPointF(12, 0));
         });
     });
-    add(r, "Modern-Church-A", 220, 170, "a cross-plan church with its steeple and car park", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Church-A", 220, 170, "a cross-plan church with its steeple and car park", [](Sprite& s, Rng& g, QSize sz) {
         parking(s, g, QRectF(sz.width() - 74, 6, 62, sz.height() - 20), 0.4, false);
         groundRect(s, QRectF(6, 120, 136, 36), Mat::Grass, g, QColor(116, 164, 82));
         const QColor roof(86, 84, 90);
@@ -309,7 +301,7 @@ void registerModern(Registry& r)
         broadleaf(s, QPointF(40, 138), 10, g);
         broadleaf(s, QPointF(110, 140), 9, g);
     });
-    add(r, "Modern-Factory-A", 340, 240, "a works with saw-tooth roofs, chimneys and loading yard", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Factory-A", 340, 240, "a works with saw-tooth roofs, chimneys and loading yard", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF b(6, 6, sz.width() - 20, sz.height() - 20);
         groundRect(s, b, Mat::Concrete, g, QColor(130, 130, 128));
         std::vector<Wing> teeth;
@@ -335,7 +327,7 @@ void registerModern(Registry& r)
         for (int i = 0; i < 3; ++i)
             car(s, QPointF(b.left() + 50 + i * 50, b.bottom() - 24), 34, 90, QColor(220, 220, 216));
     });
-    add(r, "Modern-Arena-A", 400, 340, "an indoor arena under a ribbed oval roof, 1.3 cells", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Arena-A", 400, 340, "an indoor arena under a ribbed oval roof, 1.3 cells", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF o(10, 10, sz.width() - 36, sz.height() - 36);
         parking(s, g, QRectF(4, 4, 70, sz.height() - 16), 0.3, false);
         QPainterPath roof;
@@ -362,7 +354,7 @@ void registerModern(Registry& r)
             s.raise(t.map(roof), 24 + k * 6);
         }
     });
-    add(r, "Modern-Stadium-nonUSFootball", 480, 360, "a football ground: the 105 x 68 m pitch drawn at half scale inside its stands", [](Sprite& s, Rng& g, QSize sz) {
+    addBuilding(r, "Modern-Stadium-nonUSFootball", 480, 360, "a football ground: the 105 x 68 m pitch drawn at half scale inside its stands", [](Sprite& s, Rng& g, QSize sz) {
         const QRectF out(8, 8, sz.width() - 30, sz.height() - 30);
         const QRectF field(out.left() + 70, out.top() + 60, out.width() - 140, out.height() - 120);
         tiers(s, field.adjusted(-6, -6, 6, 6), out, false, QColor(190, 60, 60), QColor(170, 170, 176), 30);

@@ -12,16 +12,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-void add(Registry& r, const QString& key, int w, int h, const QString& why, std::function<void(Sprite&, Rng&, QSize)> draw,
-         ShadowLook look = {})
-{
-    r.add("resources/othermapobjects/semi-real-" + key.toLower() + ".png", w, h, why, [draw, look](Rng& rng, QSize size) {
-        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); }, look);
-    });
-}
-
 enum class Mixture { Broadleaf, Evergreen, Mixed };
 
 // Trees packed into an irregular blob, largest first so small ones fill the gaps at the edge.
@@ -243,34 +233,34 @@ void park(Sprite& s, Rng& g, QSize size)
 
 void registerNature(Registry& r)
 {
-    add(r, "Tree", 110, 110, "one broadleaf tree, a 10 m crown: a third of a cell", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree", 110, 110, "one broadleaf tree, a 10 m crown: a third of a cell", [](Sprite& s, Rng& g, QSize sz) {
         broadleaf(s, QPointF(sz.width() / 2.0 - 5, sz.height() / 2.0 - 5), 46, g, 22);
     });
-    add(r, "Tree-Evergreen", 90, 90, "one conifer, narrower than the broadleaf", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree-Evergreen", 90, 90, "one conifer, narrower than the broadleaf", [](Sprite& s, Rng& g, QSize sz) {
         evergreen(s, QPointF(sz.width() / 2.0 - 5, sz.height() / 2.0 - 5), 36, g, 26);
     });
-    add(r, "Tree-Cluster", 300, 300, "a stand of broadleaves covering one cell", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree-Cluster", 300, 300, "a stand of broadleaves covering one cell", [](Sprite& s, Rng& g, QSize sz) {
         cluster(s, g, sz, 26, 22, 42, Mixture::Broadleaf);
     });
-    add(r, "Tree-Evergreen-Cluster", 300, 300, "a stand of conifers covering one cell", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree-Evergreen-Cluster", 300, 300, "a stand of conifers covering one cell", [](Sprite& s, Rng& g, QSize sz) {
         cluster(s, g, sz, 34, 18, 32, Mixture::Evergreen);
     });
-    add(r, "Tree-Mixed-Cluster", 320, 300, "a mixed stand, a little wider than a cell", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree-Mixed-Cluster", 320, 300, "a mixed stand, a little wider than a cell", [](Sprite& s, Rng& g, QSize sz) {
         cluster(s, g, sz, 30, 18, 38, Mixture::Mixed);
     });
-    add(r, "Tree-Mini-Cluster", 170, 170, "a copse of a few broadleaves, a third of a cell's area", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree-Mini-Cluster", 170, 170, "a copse of a few broadleaves, a third of a cell's area", [](Sprite& s, Rng& g, QSize sz) {
         cluster(s, g, sz, 8, 18, 34, Mixture::Broadleaf);
     });
-    add(r, "Tree-Evergreen-Mini-Cluster", 170, 170, "a few conifers together", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Tree-Evergreen-Mini-Cluster", 170, 170, "a few conifers together", [](Sprite& s, Rng& g, QSize sz) {
         cluster(s, g, sz, 10, 16, 28, Mixture::Evergreen);
     });
-    add(r, "Fields-Green", 600, 400, "strip fields of 2 x 1.3 cells, furrows every 6 units", [](Sprite& s, Rng& g, QSize sz) { fields(s, g, sz, false); },
+    addMapObject(r, "Fields-Green", 600, 400, "strip fields of 2 x 1.3 cells, furrows every 6 units", [](Sprite& s, Rng& g, QSize sz) { fields(s, g, sz, false); },
         ShadowLook{});
-    add(r, "Fields-Wheat", 600, 400, "ripe wheat in the same strips", [](Sprite& s, Rng& g, QSize sz) { fields(s, g, sz, true); });
-    add(r, "Rolling-Hill", 600, 400, "a grassy rise two cells across", [](Sprite& s, Rng& g, QSize sz) { hill(s, g, sz, false); });
-    add(r, "Jagged-Hill", 500, 400, "a rocky crag, a cell and a half across", [](Sprite& s, Rng& g, QSize sz) { hill(s, g, sz, true); });
-    add(r, "Rough", 300, 300, "a cell of stony scrub", rough);
-    add(r, "Park", 300, 300, "a town park of one cell: lawn, paths, pond and trees", park);
+    addMapObject(r, "Fields-Wheat", 600, 400, "ripe wheat in the same strips", [](Sprite& s, Rng& g, QSize sz) { fields(s, g, sz, true); });
+    addMapObject(r, "Rolling-Hill", 600, 400, "a grassy rise two cells across", [](Sprite& s, Rng& g, QSize sz) { hill(s, g, sz, false); });
+    addMapObject(r, "Jagged-Hill", 500, 400, "a rocky crag, a cell and a half across", [](Sprite& s, Rng& g, QSize sz) { hill(s, g, sz, true); });
+    addMapObject(r, "Rough", 300, 300, "a cell of stony scrub", rough);
+    addMapObject(r, "Park", 300, 300, "a town park of one cell: lawn, paths, pond and trees", park);
 }
 
 } // namespace assetgen

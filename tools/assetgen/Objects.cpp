@@ -9,16 +9,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-void add(Registry& r, const QString& key, int w, int h, const QString& why, std::function<void(Sprite&, Rng&, QSize)> draw,
-         ShadowLook look = {})
-{
-    r.add("resources/othermapobjects/semi-real-" + key.toLower() + ".png", w, h, why, [draw, look](Rng& rng, QSize size) {
-        return render(size, rng, [&](Sprite& s, Rng& g) { draw(s, g, size); }, look);
-    });
-}
-
 void compassRose(Sprite& s, Rng&, QSize size)
 {
     const QPointF c(size.width() / 2.0, size.height() / 2.0);
@@ -179,16 +169,16 @@ void dump(Sprite& s, Rng& g, QSize size)
 
 void registerObjects(Registry& r)
 {
-    add(r, "Compass-Rose", 300, 300, "a map decoration a cell across", compassRose, ShadowLook{1.7, 0.0, 0.0, 1.5});
-    add(r, "Monument", 80, 80, "an obelisk on its plinth, a quarter of a cell", monument);
-    add(r, "Pier", 300, 70, "a jetty one cell long and 2 m wide", pier);
-    add(r, "Bridge-Stone", 480, 130, "spans 1.6 cells; widen it to 300 % for the generator's four-cell rivers", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Compass-Rose", 300, 300, "a map decoration a cell across", compassRose, ShadowLook{1.7, 0.0, 0.0, 1.5});
+    addMapObject(r, "Monument", 80, 80, "an obelisk on its plinth, a quarter of a cell", monument);
+    addMapObject(r, "Pier", 300, 70, "a jetty one cell long and 2 m wide", pier);
+    addMapObject(r, "Bridge-Stone", 480, 130, "spans 1.6 cells; widen it to 300 % for the generator's four-cell rivers", [](Sprite& s, Rng& g, QSize sz) {
         bridge(s, g, sz, true);
     });
-    add(r, "Bridge-Wood", 480, 110, "a timber bridge of the same span, narrower deck", [](Sprite& s, Rng& g, QSize sz) {
+    addMapObject(r, "Bridge-Wood", 480, 110, "a timber bridge of the same span, narrower deck", [](Sprite& s, Rng& g, QSize sz) {
         bridge(s, g, sz, false);
     });
-    add(r, "Dump", 220, 170, "a fenced refuse ground, two frontages", dump);
+    addMapObject(r, "Dump", 220, 170, "a fenced refuse ground, two frontages", dump);
 }
 
 } // namespace assetgen

@@ -11,8 +11,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct Sample {
     double h = 0;       // surface height
     double d = 0;       // distance in from the eave (flat roofs: from the rim)

@@ -13,8 +13,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct Front {
     HousePlan plan = HousePlan::Square;
     Roofing roofing = Roofing::Ceramic;

@@ -11,6 +11,8 @@
 
 namespace assetgen {
 
+inline constexpr double kPi = 3.14159265358979323846;
+
 struct ShadowLook {
     double slope = 1.7;      // height lost per pixel of shadow run: larger means shorter shadows
     double ground = 0.5;    // shadow opacity on the transparent ground around the object

@@ -220,22 +220,23 @@ HexBar::HexBar(int, bool squaremap, QWidget* parent) : QTabWidget(parent), squar
     connect(buildingRotationSpinner, &QSpinBox::valueChanged, this, [this](int v) {
         applyToMapItem([v](MapData& d, const MapItemPtr& i) { d.setMapItemRotation(i, v); });
     });
-    buildingFillColorChooser->setActionListener([this](const util::ActionEvent&) {
-        const QColor c = buildingFillColorChooser->getSelectedColor();
-        applyToMapItem([c](MapData& d, const MapItemPtr& i) { d.setMapItemFillColor(i, c); });
-    });
-    buildingOutlineColorChooser->setActionListener([this](const util::ActionEvent&) {
-        const QColor c = buildingOutlineColorChooser->getSelectedColor();
-        applyToMapItem([c](MapData& d, const MapItemPtr& i) { d.setMapItemOutlineColor(i, c); });
-    });
-    miLabelTextColor->setActionListener([this](const util::ActionEvent&) {
-        const QColor c = miLabelTextColor->getSelectedColor();
-        applyToMapItem([c](MapData& d, const MapItemPtr& i) { d.setMapItemLabelTextColor(i, c); });
-    });
-    miLabelBGColor->setActionListener([this](const util::ActionEvent&) {
-        const QColor c = miLabelBGColor->getSelectedColor();
-        applyToMapItem([c](MapData& d, const MapItemPtr& i) { d.setMapItemLabelBGColor(i, c); });
-    });
+    // A chooser whose colour goes to the edited item or text through one document setter.
+    auto itemColor = [this](util::ColorChooser* chooser, void (MapData::*set)(MapItemPtr, const QColor&)) {
+        chooser->setActionListener([this, chooser, set](const util::ActionEvent&) {
+            const QColor c = chooser->getSelectedColor();
+            applyToMapItem([c, set](MapData& d, const MapItemPtr& i) { (d.*set)(i, c); });
+        });
+    };
+    auto textColor = [this](util::ColorChooser* chooser, void (MapData::*set)(TextPtr, const QColor&)) {
+        chooser->setActionListener([this, chooser, set](const util::ActionEvent&) {
+            const QColor c = chooser->getSelectedColor();
+            applyToText([c, set](MapData& d, const TextPtr& t) { (d.*set)(t, c); });
+        });
+    };
+    itemColor(buildingFillColorChooser, &MapData::setMapItemFillColor);
+    itemColor(buildingOutlineColorChooser, &MapData::setMapItemOutlineColor);
+    itemColor(miLabelTextColor, &MapData::setMapItemLabelTextColor);
+    itemColor(miLabelBGColor, &MapData::setMapItemLabelBGColor);
     connect(gmOnlyCB, &QAbstractButton::clicked, this, [this](bool on) {
         applyToMapItem([on](MapData& d, const MapItemPtr& i) { d.setMapItemGMOnly(i, on); });
     });
@@ -244,14 +245,8 @@ HexBar::HexBar(int, bool squaremap, QWidget* parent) : QTabWidget(parent), squar
     });
 
     // Text edits.
-    arbTextColorChooser->setActionListener([this](const util::ActionEvent&) {
-        const QColor c = arbTextColorChooser->getSelectedColor();
-        applyToText([c](MapData& d, const TextPtr& t) { d.setTextColor(t, c); });
-    });
-    arbTextOutlineColorChooser->setActionListener([this](const util::ActionEvent&) {
-        const QColor c = arbTextOutlineColorChooser->getSelectedColor();
-        applyToText([c](MapData& d, const TextPtr& t) { d.setTextOutlineColor(t, c); });
-    });
+    textColor(arbTextColorChooser, &MapData::setTextColor);
+    textColor(arbTextOutlineColorChooser, &MapData::setTextOutlineColor);
     connect(arbTextFontSizeSpinner, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         const float H = static_cast<float>(CellSize::getHexHeight());
         if (H <= 0.0f)
