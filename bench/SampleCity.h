@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "model/Contour.h"
 #include "model/Line.h"

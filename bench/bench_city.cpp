@@ -24,7 +24,7 @@
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 using namespace mapgen;
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"

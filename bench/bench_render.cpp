@@ -18,7 +18,7 @@
 #include "GeneratedCity.h"
 #include "SampleCity.h"
 #include "compat/Random.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/MapRenderer.h"
 
 using namespace mapgen;

@@ -20,7 +20,7 @@
 #include "panels/EditShapePanel.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/MapRenderer.h"
 #include "render/RenderState.h"
 #include "util/ButtonGroupWithListener.h"

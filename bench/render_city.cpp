@@ -14,7 +14,7 @@
 #include "GeneratedCity.h"
 #include "compat/Random.h"
 #include "io/Util.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/MapRenderer.h"
 
 using namespace mapgen;

@@ -193,7 +193,7 @@ TEST(PackagedResources, ToolImagesAndSplash)
 TEST(PackagedResources, SizeTableMatchesTheImages)
 {
     // The table lives beside the catalogue in the source tree.
-    QFile readme(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../resources/README.md"));
+    QFile readme(QStringLiteral(TS_FIXTURES_DIR "/../../resources/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
     const QRegularExpression row(R"(^\| (resources/\S+\.png) \| (\d+) x (\d+) \|)");
     int rows = 0;

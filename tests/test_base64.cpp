@@ -11,7 +11,7 @@
 
 #include "TestSupport.h"
 #include "compat/Base64.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/Random.h"
 
 using util::Base64;

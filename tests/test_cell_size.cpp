@@ -5,7 +5,7 @@
 #include <ostream>
 #include <thread>
 
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 using mapgen::CellSize;
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "compat/ColorText.h"
-#include "compat/JavaMath.h"
-#include "compat/JavaString.h"
+#include "compat/IntMath.h"
+#include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
 #include "TestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <ostream>
 
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/HexGeometry.h"
 #include "render/SquareGeometry.h"
 

@@ -18,7 +18,7 @@
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/Note.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os)

@@ -15,7 +15,7 @@
 #include "model/Contour.h"
 #include "model/Line.h"
 #include "model/MapData.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/MapRenderer.h"
 #include "TestSupport.h"
 #include "test_ui_shell_support.h"

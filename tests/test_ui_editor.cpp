@@ -20,7 +20,7 @@
 #include "palette/ImageToggleButton.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;

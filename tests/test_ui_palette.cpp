@@ -16,7 +16,7 @@
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
 #include "panels/EditShapePanel.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 #include "util/FixedSwatchChooserPanel.h"

@@ -12,7 +12,7 @@
 #include "panels/EditShapePanel.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 #include "util/FixedSwatchChooserPanel.h"

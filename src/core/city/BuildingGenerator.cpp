@@ -10,13 +10,13 @@
 
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/Trace.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 namespace mapgen {
 

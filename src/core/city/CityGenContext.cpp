@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "city/CityGenReporter.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "model/LineSetting.h"
 
 namespace mapgen {

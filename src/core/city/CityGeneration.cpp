@@ -10,13 +10,13 @@
 #include "city/HighwayGenerator.h"
 #include "city/StreetGenerator.h"
 #include "city/WallGenerator.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 namespace mapgen {
 

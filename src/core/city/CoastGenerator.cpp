@@ -7,7 +7,7 @@
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
 #include "city/HighwayGenerator.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "model/MapData.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Colours as the original stores them: signed 32-bit ARGB integers (opaque black is -16777216).
+// Colours as stored settings keep them: signed 32-bit ARGB integers (opaque black is -16777216).
 #include <QColor>
 #include <QString>
 #include <cstdint>

@@ -10,7 +10,7 @@ namespace {
 
 // Splits the shortest scientific text of to_chars into its digits and decimal exponent.
 template <typename T>
-QString javaRealText(T v)
+QString shortestRealText(T v)
 {
     if (std::isnan(v))
         return QStringLiteral("NaN");
@@ -23,7 +23,7 @@ QString javaRealText(T v)
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     std::string sci(buf, res.ptr);
     if (sci.find('.') == std::string::npos) {
-        // One significant digit: the original always shows two and picks the closer pair
+        // One significant digit: the text always shows two and picks the closer pair
         // (4.9E-324 rather than 5.0E-324).
         res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 1);
         sci.assign(buf, res.ptr);
@@ -103,15 +103,15 @@ T parseIntegral(const QString& text, const char* what)
 
 } // namespace
 
-QString doubleToString(double v) { return javaRealText(v); }
-QString floatToString(float v) { return javaRealText(v); }
+QString doubleToString(double v) { return shortestRealText(v); }
+QString floatToString(float v) { return shortestRealText(v); }
 
 int32_t parseInt(const QString& text) { return parseIntegral<int32_t>(text, "int"); }
 int64_t parseLong(const QString& text) { return parseIntegral<int64_t>(text, "long"); }
 
 double parseDouble(const QString& input)
 {
-    // Like the original: surrounding control characters and blanks are ignored.
+    // Surrounding control characters and blanks are ignored.
     qsizetype b = 0, e = input.size();
     while (b < e && input[b].unicode() <= ' ')
         ++b;
@@ -173,7 +173,7 @@ double parseDouble(const QString& input)
     double value = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
-        // from_chars refuses overflow and underflow; the original gives infinity or zero.
+        // from_chars refuses overflow and underflow; the text reads as infinity or zero.
         const bool tiny = s.find_first_of("123456789") == std::string::npos ||
                           std::strtod(s.c_str(), nullptr) == 0.0;
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();

@@ -13,7 +13,7 @@ SeededRandom::SeededRandom(uint64_t seed)
 double SeededRandom::nextDouble()
 {
     std::lock_guard lock(mutex_);
-    // 53 random bits scaled into [0, 1), as the original's generator does.
+    // 53 random bits scaled into [0, 1), with full double precision.
     return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
 }
 

@@ -15,8 +15,8 @@
 
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
-#include "compat/JavaMath.h"
-#include "compat/JavaString.h"
+#include "compat/IntMath.h"
+#include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"

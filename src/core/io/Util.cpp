@@ -1,15 +1,15 @@
 #include "io/Util.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <cstdio>
 #include <stdexcept>
 
-#include "compat/JavaMath.h"
-#include "compat/JavaString.h"
+#include "compat/IntMath.h"
+#include "compat/TextSplit.h"
+#include "model/TableLoader.h"
 
 namespace mapgen {
 
@@ -18,19 +18,6 @@ namespace {
 void trace(const QString& line)
 {
     std::printf("%s\n", line.toLocal8Bit().constData());
-}
-
-QImage readImageAt(const QString& location)
-{
-    if (!location.endsWith(QLatin1String(".png")) && !location.endsWith(QLatin1String(".gif"))
-        && !location.endsWith(QLatin1String(".jpg")))
-        return {};
-    const QString suffix = location.mid(location.lastIndexOf('.') + 1);
-    QImageReader reader(location, suffix.toLatin1());
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
 }
 
 // Writes through a save file so that a failed write leaves any earlier file untouched.
@@ -67,10 +54,7 @@ QImage smooth(const QImage& image, int width, int height)
 
 QImage Util::readImage(const QString& path)
 {
-    QImage image = readImageAt(path);
-    if (image.isNull())
-        image = readImageAt(QDir::homePath() + QLatin1Char('/') + path);
-    return image;
+    return model::TableLoader::readImageFile(path);
 }
 
 QImage Util::toBufferedImage(const QImage& image)

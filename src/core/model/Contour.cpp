@@ -4,7 +4,7 @@
 #include <QRectF>
 #include <cmath>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/NumberText.h"
 
 namespace mapgen {

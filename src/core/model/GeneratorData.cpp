@@ -1,7 +1,7 @@
 #include "model/GeneratorData.h"
 
-#include "compat/JavaMath.h"
-#include "compat/JavaString.h"
+#include "compat/IntMath.h"
+#include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
 

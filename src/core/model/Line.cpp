@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "compat/ColorText.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
 

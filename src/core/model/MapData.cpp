@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "compat/ColorText.h"
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "model/Trace.h"
 

@@ -11,14 +11,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "compat/JavaMath.h"
-#include "compat/JavaString.h"
+#include "compat/IntMath.h"
+#include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/Note.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 namespace mapgen {
 

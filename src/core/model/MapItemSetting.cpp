@@ -5,7 +5,7 @@
 #include <QSet>
 #include <iostream>
 
-#include "compat/JavaString.h"
+#include "compat/TextSplit.h"
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"

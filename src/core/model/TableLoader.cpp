@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <iostream>
 
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
-#include "io/Util.h"
 
 namespace mapgen::model {
 
@@ -65,14 +65,34 @@ QString TableLoader::resourcePath(const QString& name)
     return QStringLiteral(":/mapgen/") + relative;
 }
 
+namespace {
+
+QImage readImageAt(const QString& location)
+{
+    if (!location.endsWith(QLatin1String(".png")) && !location.endsWith(QLatin1String(".gif"))
+        && !location.endsWith(QLatin1String(".jpg")))
+        return {};
+    const QString suffix = location.mid(location.lastIndexOf('.') + 1);
+    QImageReader reader(location, suffix.toLatin1());
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+} // namespace
+
 QImage TableLoader::packagedImage(const QString& name)
 {
-    return Util::readImage(resourcePath(name));
+    return readImageFile(resourcePath(name));
 }
 
 QImage TableLoader::readImageFile(const QString& path)
 {
-    return Util::readImage(path);
+    QImage image = readImageAt(path);
+    if (image.isNull())
+        image = readImageAt(QDir::homePath() + QLatin1Char('/') + path);
+    return image;
 }
 
 compat::Properties TableLoader::readProperties(const QString& source)

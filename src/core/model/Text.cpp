@@ -1,6 +1,6 @@
 #include "model/Text.h"
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 
 namespace mapgen {
 

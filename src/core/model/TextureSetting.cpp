@@ -1,7 +1,7 @@
 #include "TextureSetting.h"
 
 #include "compat/ColorText.h"
-#include "compat/JavaString.h"
+#include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 
 namespace mapgen {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compat/JavaMath.h"
-#include "render/CellSize.h"
+#include "compat/IntMath.h"
+#include "model/CellSize.h"
 
 using compat::jtrunc;
 using compat::wrapAdd;

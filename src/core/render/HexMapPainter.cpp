@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "model/MapData.h"
 #include "model/Note.h"
 #include "terrain/Hex.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 

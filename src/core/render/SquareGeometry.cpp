@@ -1,7 +1,7 @@
 #include "render/SquareGeometry.h"
 
-#include "compat/JavaMath.h"
-#include "render/CellSize.h"
+#include "compat/IntMath.h"
+#include "model/CellSize.h"
 
 using compat::jtrunc;
 using compat::wrapMul;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <stdexcept>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 
 namespace mapgen::terrain {
 

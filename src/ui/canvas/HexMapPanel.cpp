@@ -2,7 +2,7 @@
 
 #include "model/MapData.h"
 #include "model/Trace.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/MapRenderer.h"
 
 namespace mapgen {

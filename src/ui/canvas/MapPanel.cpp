@@ -8,7 +8,7 @@
 #include <QtMath>
 #include <cmath>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "dialogs/Prompter.h"
 #include "model/Contour.h"
 #include "model/Line.h"
@@ -19,7 +19,7 @@
 #include "palette/ImageToggleButton.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/MapRenderer.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"

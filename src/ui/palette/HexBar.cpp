@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compat/JavaMath.h"
-#include "compat/JavaString.h"
+#include "compat/IntMath.h"
+#include "compat/TextSplit.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/TextSetting.h"
@@ -19,7 +19,7 @@
 #include "palette/ImageToggleButton.h"
 #include "panels/EditShapePanel.h"
 #include "panels/PanelSupport.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 #include "util/FlowScrollLayout.h"

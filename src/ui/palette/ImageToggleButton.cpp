@@ -8,11 +8,11 @@
 #include <QPolygon>
 #include <algorithm>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "io/Util.h"
 #include "model/Point.h"
 #include "model/Trace.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "render/DrawingPrimitives.h"
 #include "render/TextureTiles.h"
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 #include "model/MapData.h"
 #include "model/TextureSetting.h"
 #include "panels/PanelSupport.h"
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 

@@ -1,4 +1,4 @@
-#include "JavaString.h"
+#include "TextSplit.h"
 
 namespace compat {
 namespace {

@@ -1,10 +1,10 @@
-#include "render/CellSize.h"
+#include "model/CellSize.h"
 
 #include <atomic>
 #include <cmath>
 #include <limits>
 
-#include "compat/JavaMath.h"
+#include "compat/IntMath.h"
 
 namespace mapgen {
 

@@ -1,4 +1,4 @@
-#include "JavaMath.h"
+#include "IntMath.h"
 
 #include <stdexcept>
 

@@ -1,12 +1,12 @@
 #pragma once
-// Numeric conversions with the original runtime's semantics.
+// Saturating real-to-integer truncation and 32-bit wrap-around integer arithmetic.
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace compat {
 
-// (int) cast of a real: truncates toward zero, saturates at the 32-bit range, NaN gives 0.
+// A real to a 32-bit integer: truncates toward zero, saturates at the 32-bit range, NaN gives 0.
 inline int32_t jtrunc(double v) noexcept
 {
     if (std::isnan(v))
@@ -18,7 +18,7 @@ inline int32_t jtrunc(double v) noexcept
     return static_cast<int32_t>(v);
 }
 
-// (long) cast of a real: truncates toward zero, saturates at the 64-bit range, NaN gives 0.
+// A real to a 64-bit integer: truncates toward zero, saturates at the 64-bit range, NaN gives 0.
 inline int64_t jtrunc64(double v) noexcept
 {
     if (std::isnan(v))
@@ -30,7 +30,7 @@ inline int64_t jtrunc64(double v) noexcept
     return static_cast<int64_t>(v);
 }
 
-// 32-bit integer arithmetic that wraps like the original instead of being undefined.
+// 32-bit integer arithmetic that wraps around instead of being undefined.
 inline int32_t wrapAdd(int32_t a, int32_t b) noexcept
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -39,7 +39,7 @@ inline int32_t wrapMul(int32_t a, int32_t b) noexcept
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-// Integer division truncating toward zero; MIN / -1 wraps and division by zero throws like the original.
+// Integer division truncating toward zero; MIN / -1 wraps and division by zero throws.
 int32_t jdiv(int32_t a, int32_t b);
 
 // Math.round of a double: floor(v + 0.5) saturated to 64 bits, NaN gives 0.
