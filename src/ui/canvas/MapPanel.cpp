@@ -120,6 +120,12 @@ bool MapPanel::isSelectingMapItem() const
     return hexBar && hexBar->isSelectingMapItem();
 }
 
+void MapPanel::rightMouseClicked(QMouseEvent*, int, int) {}
+
+void MapPanel::actionPerformed(const util::ActionEvent&) {}
+
+void MapPanel::openNoteEditor(const std::shared_ptr<model::Note>&) {}
+
 CanvasLink MapPanel::canvasLink()
 {
     CanvasLink link;

@@ -18,14 +18,19 @@
 #include <optional>
 
 #include "panels/CanvasLink.h"
+#include "util/ActionEvent.h"
 #include "render/RenderState.h"
 
+class QMouseEvent;
 class QScrollArea;
 
 namespace mapgen {
 
 class HexBar;
 class MapData;
+namespace model {
+class Note;
+}
 class SettingsBar;
 class ShowHidePanel;
 class Sketcher;
@@ -73,6 +78,14 @@ public:
     QScrollArea* getParentScrollPane() const { return parentScrollPane; }
     // The scroll area holding the canvas; the overview navigator hangs on it.
     virtual void finishOverviewSetup(QScrollArea* scrollPane);
+
+    // The right-button action; column and row are -1 when no cell is under the pointer.
+    virtual void rightMouseClicked(QMouseEvent* e, int column, int row);
+    // The map window's one action handler: its menu items, the palette's editing buttons and the
+    // settings bar's zoom buttons report here.
+    virtual void actionPerformed(const util::ActionEvent& e);
+    // The note tool: opens the note editor on the note and shows it.
+    virtual void openNoteEditor(const std::shared_ptr<model::Note>& note);
 
     // The preferred size from the cell counts, the cell size and the layout.
     virtual void recalculateAndSetSizes() = 0;
