@@ -22,11 +22,14 @@
 #include "model/CellSize.h"
 #include "model/Contour.h"
 #include "model/Line.h"
+#include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/Point.h"
 #include "model/Text.h"
+#include "model/TextSetting.h"
 #include "palette/HexBar.h"
+#include "palette/ImageToggleButton.h"
 #include "panels/EditShapePanel.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
@@ -490,6 +493,57 @@ TEST(CanvasActions, SelectCopyAndThePastePopupAtTheClickedPoint)
     EXPECT_EQ(w.doc->getLinesx().size(), 2);
 }
 
+TEST(CanvasActions, StyleButtonsRestyleTheCurrentLineAndTheLabelBeingEdited)
+{
+    ShellGuard guard;
+    ASSERT_TRUE(Sketcher::setupTextures(QStringLiteral("city-textures.properties")));
+    ASSERT_TRUE(Sketcher::setupLineStyles(QStringLiteral("city-linesettings.properties")));
+    ASSERT_TRUE(Sketcher::setupTextStyles(QStringLiteral("city-textsettings.properties")));
+    CityWindow w(smallMap());
+
+    ImageToggleButton* button = nullptr;
+    std::shared_ptr<model::LineSetting> style;
+    for (ImageToggleButton* b : w.palette->getLineButtons()) {
+        style = model::LineSetting::LINE_SETTINGS().get(b->getId());
+        if (style && !style->getTags().isEmpty() && !style->getTags().endsWith(QLatin1Char(' '))) {
+            button = b;
+            break;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    const LinePtr line = lineOf(QStringLiteral("natural"), {QPoint(0, 0), QPoint(900, 300)});
+    w.doc->addLine(line);
+    w.doc->setCurrentLine(line);
+    w.palette->getGMOnlyCheckBox()->setChecked(true);
+    w.palette->getLineSnapCheckBox()->setChecked(true);
+    const auto entries = w.doc->getUndoStack().getActions().size();
+    button->click();
+    EXPECT_EQ(line->getIdtype(), button->getId());
+    // The tag goes straight after the style's tags, without a blank.
+    EXPECT_EQ(line->getTags(), style->getTags() + QStringLiteral("gm_only"));
+    EXPECT_EQ(line->getColor(), style->getColor());
+    EXPECT_EQ(line->getWidth(), style->getWidth());
+    EXPECT_EQ(Line::styleName(line->getStyle()), style->getStyle());
+    EXPECT_TRUE(line->isSnapToVertex());
+    EXPECT_GT(w.doc->getUndoStack().getActions().size(), entries);
+
+    const TextPtr text = label(QStringLiteral("natural"), 100, 100);
+    w.doc->addText(text);
+    QToolButton* textButton = w.palette->getTextButtons().value(0);
+    ASSERT_NE(textButton, nullptr);
+    const auto textStyle = model::TextSetting::TEXT_SETTINGS().get(util::actionCommand(textButton));
+    ASSERT_NE(textStyle, nullptr);
+    w.palette->setTextBeingEdited(text);
+    textButton->click();
+    EXPECT_EQ(text->getFontName(), textStyle->getFontFace());
+    EXPECT_EQ(text->getColor(), textStyle->getColor());
+    EXPECT_EQ(text->getTags(), textStyle->getTags());
+    EXPECT_EQ(text->getFontStyle(), textStyle->getStyle());
+    // Sizes are stored in model units: pixels at the current cell height x 300 / height.
+    EXPECT_FLOAT_EQ(text->getFontSize(), float(textStyle->getSize() * 300.0 / w.doc->getHexHeight()));
+    EXPECT_EQ(text->getIdtype(), QStringLiteral("label"));
+}
+
 TEST(CityFile, SaveFromTheMenuCloseAndLoadFromTheStartWindowKeepsTheText)
 {
     ShellGuard guard;
@@ -545,6 +599,32 @@ TEST(CityFile, SaveFromTheMenuCloseAndLoadFromTheStartWindowKeepsTheText)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), bytes);
     EXPECT_GT(bytes.size(), 1000);
+}
+
+TEST(CityMenus, AMenuClosedWithoutAChoiceDropsTheSelectedCell)
+{
+    ShellGuard guard;
+    CityWindow w(smallMap());
+    QMenu* help = nullptr;
+    for (QAction* m : w.bar()->actions())
+        if (m->text() == QStringLiteral("Help"))
+            help = m->menu();
+    ASSERT_NE(help, nullptr);
+
+    // A choice keeps the cell.
+    w.doc->setSelectedx(3);
+    w.doc->setSelectedy(4);
+    help->popup(QPoint(10, 10));
+    help->actions().at(2)->trigger();
+    help->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->getSelectedx(), 3);
+
+    help->popup(QPoint(10, 10));
+    help->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->getSelectedx(), -1);
+    EXPECT_EQ(w.doc->getSelectedy(), -1);
 }
 
 TEST(CanvasActions, JpgFilterAcceptsByTheTextAfterTheLastDot)
