@@ -491,6 +491,14 @@ TEST(CanvasActions, SelectCopyAndThePastePopupAtTheClickedPoint)
     w.item(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
     EXPECT_EQ(w.doc->getTextsx().size(), 2);
     EXPECT_EQ(w.doc->getLinesx().size(), 2);
+
+    // While a job owns the document, items (reached by their shortcuts) and the popup do nothing.
+    w.canvas->beginJob();
+    w.item(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+    w.canvas->getPastePopup()->actions()[0]->trigger();
+    w.canvas->endJob();
+    EXPECT_EQ(w.doc->getTextsx().size(), 2);
+    EXPECT_EQ(w.doc->getLinesx().size(), 2);
 }
 
 TEST(CanvasActions, StyleButtonsRestyleTheCurrentLineAndTheLabelBeingEdited)

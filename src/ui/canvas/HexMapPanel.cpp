@@ -152,6 +152,10 @@ QAction* HexMapPanel::addItem(QMenu* menu, const QString& text, QAction** field,
 
 void HexMapPanel::dispatch(QObject* source, const QString& command)
 {
+    // While a job changes the document nothing else may touch it; the menus are greyed out then,
+    // but their shortcuts still arrive here.
+    if (isJobRunning())
+        return;
     try {
         actionPerformed(util::ActionEvent{source, util::ActionEvent::ACTION_PERFORMED, command});
     } catch (const std::exception& e) {
@@ -613,6 +617,8 @@ void HexMapPanel::rightMouseClicked(QMouseEvent* e, int, int)
         pastePopup = new QMenu(this);
         QAction* paste = pastePopup->addAction(QStringLiteral("Paste"));
         connect(paste, &QAction::triggered, this, [this] {
+            if (isJobRunning())
+                return;
             try {
                 data->paste(pastePoint.x() * BASE_SIZE / getHexWidth(), pastePoint.y() * BASE_SIZE / getHexHeight());
                 update();
