@@ -285,6 +285,25 @@ TEST_F(NoteEditorTest, TabContentsShowAsTextOrTablesAndSaveBack)
     EXPECT_EQ(rowsOf(saved, "Items"), (QStringList{"Item\tPrice\tQty", "Rope\t1gp\t", "Lamp\t2sp\t3"}));
 }
 
+TEST_F(NoteEditorTest, OversizedTablesFromAFileShowAsTextAndKeepTheirContent)
+{
+    // A few kilobytes that, as a table, would ask for a slot per cell.
+    QStringList wide{QString(QLatin1Char('\t')).repeated(1000)};
+    QStringList tall{QStringLiteral("a\tb\tc")};
+    for (int i = 0; i < 100000; ++i)
+        tall << QString();
+    NoteTabs tabs;
+    tabs.insert(QStringLiteral("Wide"), wide);
+    tabs.insert(QStringLiteral("Tall"), tall);
+    auto note = std::make_shared<Note>(-1, -1, QStringLiteral("Odd"), QString(), tabs);
+    NoteFrame* frame = open(note);
+    ASSERT_NE(textOf(frame, "Wide"), nullptr);
+    ASSERT_NE(textOf(frame, "Tall"), nullptr);
+    frame->getSaveButton()->click();
+    EXPECT_EQ(std::get<QString>(*tabsOf(note).find("Wide")), wide.first() + QLatin1Char('\n'));
+    EXPECT_EQ(std::get<QString>(*tabsOf(note).find("Tall")), tall.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
 TEST_F(NoteEditorTest, AddedRowsAndTheCellBeingEditedAreSaved)
 {
     NoteTabs tabs;

@@ -42,6 +42,10 @@ using model::NoteTabs;
 namespace {
 
 constexpr int kTableWidths[6] = {100, 80, 80, 50, 120, 150};
+// A table's model holds a slot for every cell, so a few bytes of TABs in a map file could ask for
+// gigabytes; beyond these sizes the rows are shown (and saved) as text.
+constexpr qsizetype kMaxTableColumns = 256;
+constexpr qsizetype kMaxTableCells = 250000;
 
 NoteFrame::DesktopOpener& desktopOpener()
 {
@@ -401,7 +405,11 @@ QWidget* NoteFrame::buildTabWidget(const NoteTabContent& content, QWidget*& read
         return area;
     }
     const QStringList& rows = std::get<QStringList>(content);
-    if (rows.isEmpty() || !rows.first().contains(QLatin1Char('\t'))) {
+    const qsizetype columns = rows.isEmpty() ? 0 : rows.first().count(QLatin1Char('\t')) + 1;
+    const bool tooLarge = columns > kMaxTableColumns || columns * (rows.size() - 1) > kMaxTableCells;
+    if (tooLarge)
+        traceLine(QStringLiteral("note table shown as text: %1 columns, %2 rows").arg(columns).arg(rows.size() - 1));
+    if (rows.isEmpty() || columns < 2 || tooLarge) {
         QString text;
         for (const QString& row : rows)
             text += row + QLatin1Char('\n');
