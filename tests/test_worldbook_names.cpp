@@ -208,6 +208,16 @@ TEST(WorldBookNames, PlaceRulesShareThePartsAndAFaultyPartIsReported)
         RandomGuard guard(std::make_shared<ScriptedRandom>(QList<double>{0.7}));
         EXPECT_THROW(book.getName("Spanish", true), NameDataException);
     }
+    {
+        // Place rules are checked as they build: one that outgrows the bound is refused, not built.
+        QString text = "Languages=X\nLanguage.Syllables.X=1\nLanguage.Syllables.X.1=" + QString(60, 'a') + "\n"
+                       "Language.Construction.X=1:1\nLanguage.Construction.Place.X=2:1\n"
+                       "Language.Construction.X.1=1\nLanguage.Construction.X.2=1,1,1,1\n";
+        WorldBook longNames(nameData(text));
+        RandomGuard guard(std::make_shared<compat::SeededRandom>(1));
+        EXPECT_EQ(longNames.getName("X").size(), 60);
+        EXPECT_THROW(longNames.getName("X", true), NameDataException);
+    }
 }
 
 TEST(WorldBookNames, RulesThatNeverReachTheDrawGiveNoName)
@@ -229,6 +239,8 @@ TEST(WorldBookNameData, FaultyNameDataIsRefusedWhenLoaded)
                          "Language.Syllables.X=1\nLanguage.Syllables.X.1=a,b\n"
                          "Language.Construction.X=1:1\nLanguage.Construction.X.1=1,1\n";
     ASSERT_NO_THROW(WorldBook{nameData(good)});
+    // Two syllables of 100 characters make the longest name a rule may build.
+    ASSERT_NO_THROW(WorldBook{nameData(QString(good).replace("X.1=a,b", "X.1=a," + QString(100, 'b')))});
     struct Case {
         const char* why;
         QString text;
@@ -244,6 +256,7 @@ TEST(WorldBookNameData, FaultyNameDataIsRefusedWhenLoaded)
         {"likelihood not a number", QString(good).replace("Construction.X=1:1", "Construction.X=1:often")},
         {"rule without parts", QString(good).replace("Construction.X=1:1", "Construction.X=2:1")},
         {"part naming an undeclared list", QString(good).replace("X.1=1,1", "X.1=1,Pre1")},
+        {"rule building names over 200 characters", QString(good).replace("X.1=a,b", "X.1=a," + QString(101, 'b'))},
     };
     for (const Case& c : cases) {
         WorldBook::NAME_TYPES = {"before"};

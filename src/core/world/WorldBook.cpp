@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <stdexcept>
 
 #include "compat/IntMath.h"
@@ -18,6 +19,8 @@ const QString CONSTRUCTION = QStringLiteral("Language.Construction.");
 const QString PLACE = QStringLiteral("Place.");
 // The packaged table is a few kilobytes; anything far larger is not name data.
 constexpr qint64 MAX_NAME_DATA_BYTES = 4 * 1024 * 1024;
+// A world holds hundreds of names: rules that could build longer ones are faulty data, not names.
+constexpr qsizetype MAX_NAME_LENGTH = 200;
 
 [[noreturn]] void fault(const QString& what)
 {
@@ -75,6 +78,21 @@ const QStringList& listOf(const Syllables& s, const QString& id, const QString& 
     return *it;
 }
 
+qsizetype longest(const QStringList& list)
+{
+    qsizetype n = 0;
+    for (const QString& syllable : list)
+        n = std::max(n, syllable.size());
+    return n;
+}
+
+[[noreturn]] void tooLong(const QString& rule, const QString& language)
+{
+    fault(QString("The construction rule \"%1\" of %2 can build names longer than %3 characters.")
+              .arg(rule, language)
+              .arg(MAX_NAME_LENGTH));
+}
+
 } // namespace
 
 const QString WorldBook::VERSION = QStringLiteral("0.3");
@@ -124,11 +142,17 @@ void WorldBook::loadNameData()
     // are checked only when used: the world book builds no place names.
     for (const QString& language : languages) {
         const Syllables s = syllablesOf(props, language);
+        qsizetype longestOfAll = 0;
+        for (const QStringList& list : s.lists)
+            longestOfAll = std::max(longestOfAll, longest(list));
         for (const QString& rule : compat::split(required(props, CONSTRUCTION + language), ",")) {
             const QString key = parseRule(rule, language).first;
-            for (const QString& part : compat::split(required(props, CONSTRUCTION + language + "." + key), ","))
-                if (part != "+")
-                    listOf(s, part, language);
+            qsizetype length = 0;
+            for (const QString& part : compat::split(required(props, CONSTRUCTION + language + "." + key), ",")) {
+                length += part == "+" ? longestOfAll : longest(listOf(s, part, language));
+                if (length > MAX_NAME_LENGTH)
+                    tooLong(rule, language);
+            }
         }
     }
     NAME_TYPES = languages;
@@ -334,6 +358,8 @@ QString WorldBook::getNameDynamic(const QString& language, bool place)
     for (const QString& part : parts) {
         const QStringList& list = listOf(s, part == "+" ? s.ids[pick(s.ids.size())] : part, language);
         name += list[pick(list.size())];
+        if (name.size() > MAX_NAME_LENGTH)
+            tooLong(key, language);
     }
     if (!name.isEmpty())
         name[0] = name[0].toUpper();
