@@ -48,7 +48,8 @@ public:
 
     // A name in the language (an empty language: one picked at random); place names use the place rules.
     QString getName(const QString& language, bool place = false);
-    // Throws NameDataException when the rules of the language name data that is not there.
+    // Throws NameDataException when the language's rules name data that is not there or would build
+    // a name longer than 200 characters.
     QString getNameDynamic(const QString& language, bool place);
 
     // Every culture invented so far, in creation order.
