@@ -13,8 +13,10 @@
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "world/WorldBook.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -369,6 +371,43 @@ const std::string& lastRefusal()
     return refusal;
 }
 
+// ---------------------------------------------------------------------------------------------
+// World book name data
+
+Outcome nameData(const QByteArray& data)
+{
+    std::optional<worldbook::WorldBook> book;
+    try {
+        book.emplace(Properties::fromLatin1(data));
+    } catch (const compat::PropertiesFormatException& e) {
+        return refused(e);
+    } catch (const worldbook::NameDataException& e) {
+        return refused(e);
+    }
+
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    const QStringList languages = worldbook::WorldBook::NAME_TYPES;
+    if (languages.isEmpty())
+        broken("name data: accepted without a language");
+    for (const QString& language : languages) {
+        for (int i = 0; i < 4; ++i) {
+            // Ordinary names were checked when the data was read: they never fail.
+            const QString name = book->getName(language);
+            if (name.size() > 200)
+                broken("name data: a name of " + std::to_string(name.size()) + " characters");
+            // Place rules are checked only when used; refusing faulty ones is their documented error.
+            try {
+                book->getName(language, true);
+            } catch (const worldbook::NameDataException&) {
+            }
+        }
+    }
+    const auto entries = book->generateAllInfo();
+    if (entries.size() != 5 || book->getCultures().empty())
+        broken("name data: a world without its five entries or without a culture");
+    return accepted();
+}
+
 const std::vector<Target>& targets()
 {
     static const std::vector<Target> all = {
@@ -377,6 +416,7 @@ const std::vector<Target>& targets()
         {"base64", &base64},
         {"generator_data", &generatorData},
         {"map_file", &mapFile},
+        {"name_data", &nameData},
     };
     return all;
 }
