@@ -1,0 +1,396 @@
+#include "world/MapControl.h"
+
+#include "dialogs/ProgressWindow.h"
+#include "dialogs/Prompter.h"
+#include "util/GenericFileFilter.h"
+#include "world/HexButton.h"
+#include "world/Map.h"
+#include "world/MapView.h"
+#include "world/WorldMapFiles.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <exception>
+
+namespace worldbook {
+
+namespace {
+
+using mapgen::Prompter;
+
+// A design file larger than this cannot be one the tool wrote, even for the largest map.
+constexpr qint64 kMaxDesignBytes = 64LL * 1024 * 1024;
+
+QLabel* smallLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setFont(QFont(QStringLiteral("Arial"), 10));
+    return label;
+}
+
+QComboBox* levelBox()
+{
+    auto* box = new QComboBox;
+    box->addItems({QStringLiteral("Min"), QStringLiteral("Low"), QStringLiteral("Med"), QStringLiteral("High"),
+                   QStringLiteral("Max")});
+    box->setCurrentIndex(2);
+    return box;
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(why.toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace
+
+struct MapControl::Job {
+    std::shared_ptr<Map> map;
+    QString error;
+};
+
+QString MapControl::frameTitle()
+{
+    return QStringLiteral("Icosahedral World Map .5 - 2014 Jan 29");
+}
+
+int MapControl::getFrequency(const QString& text)
+{
+    if (text == QLatin1String("Min"))
+        return Map::MINIMUM;
+    if (text == QLatin1String("Low"))
+        return Map::LOW;
+    if (text == QLatin1String("High"))
+        return Map::HIGH;
+    if (text == QLatin1String("Max"))
+        return Map::MAXIMUM;
+    return Map::MEDIUM;
+}
+
+MapControl::MapControl(QWidget* parent)
+    : QWidget(parent), m_(std::make_unique<Map>())
+{
+    m_->generateMap();
+    view_ = new MapView(m_.get());
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(view_);
+
+    hexWidthBox_ = new QComboBox;
+    for (int w : {18, 22, 26, 30, 34, 38, 40, 44, 48})
+        hexWidthBox_->addItem(QString::number(w), w);
+    hexWidthBox_->setCurrentIndex(1);
+    sizeBox_ = new QComboBox;
+    for (int t = 7; t <= 35; ++t)
+        sizeBox_->addItem(QString::number(t), t);
+    sizeBox_->setCurrentIndex(2);
+    // The layout choice exists but is placed nowhere: the vertical net is unfinished.
+    modeBox_ = new QComboBox(this);
+    modeBox_->addItem(QStringLiteral("HORIZONTAL"));
+    modeBox_->addItem(QStringLiteral("VERTICAL"));
+    modeBox_->hide();
+    landFrequencyBox_ = levelBox();
+    mountainFrequencyBox_ = levelBox();
+    vegetationFrequencyBox_ = levelBox();
+    temperatureFrequencyBox_ = levelBox();
+    typeCombo_ = new QComboBox;
+    typeCombo_->addItems({QStringLiteral("Terrain"), QStringLiteral("Nations")});
+    regenerateButton_ = new QPushButton(QStringLiteral("Recreate"));
+    exportButton_ = new QPushButton(QStringLiteral("Export as Tilesketcher File"));
+    exportImageButton_ = new QPushButton(QStringLiteral("Export PNG Image"));
+    saveButton_ = new QPushButton(QStringLiteral("Save"));
+    loadButton_ = new QPushButton(QStringLiteral("Load"));
+    buttonGroup_ = new QButtonGroup(this);
+    buttonGroup_->setExclusive(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(smallLabel(QStringLiteral("HexWidth:")));
+    top->addWidget(hexWidthBox_);
+    top->addWidget(smallLabel(QStringLiteral("Size:")));
+    top->addWidget(sizeBox_);
+    top->addWidget(smallLabel(QStringLiteral("Land%:")));
+    top->addWidget(landFrequencyBox_);
+    top->addWidget(smallLabel(QStringLiteral("Mountains%:")));
+    top->addWidget(mountainFrequencyBox_);
+    top->addWidget(smallLabel(QStringLiteral("Vegetation%:")));
+    top->addWidget(vegetationFrequencyBox_);
+    top->addWidget(smallLabel(QStringLiteral("Temperature:")));
+    top->addWidget(temperatureFrequencyBox_);
+    top->addWidget(regenerateButton_);
+    top->addStretch(1);
+
+    auto* terrainRow = new QHBoxLayout;
+    terrainRow->setSpacing(2);
+    terrainRow->addWidget(new QLabel(QStringLiteral("Terrain:")));
+    for (const QString& type : Hex::TYPES()) {
+        auto hex = std::make_shared<Hex>(type);
+        hex->setSpecialPurpose(Hex::PURPOSE::TERRAIN);
+        if (type == QLatin1String("Icy"))
+            hex->setIcy(true);
+        auto* button = new HexButton(hex);
+        buttonGroup_->addButton(button);
+        terrainRow->addWidget(button);
+    }
+    terrainRow->addStretch(1);
+
+    auto* nationRow = new QHBoxLayout;
+    nationRow->setSpacing(2);
+    nationRow->addWidget(new QLabel(QStringLiteral("Nations:")));
+    for (const QColor& color : Map::NATION_COLORS()) {
+        auto hex = std::make_shared<Hex>(QStringLiteral("Farmland"));
+        hex->setSpecialPurpose(Hex::PURPOSE::NATIONS);
+        hex->setBackgroundColor(color);
+        auto* button = new HexButton(hex);
+        buttonGroup_->addButton(button);
+        nationRow->addWidget(button);
+    }
+    nationRow->addStretch(1);
+
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(new QLabel(QStringLiteral("View:")));
+    viewRow->addWidget(typeCombo_);
+    viewRow->addWidget(exportButton_);
+    viewRow->addWidget(exportImageButton_);
+    viewRow->addWidget(loadButton_);
+    viewRow->addWidget(saveButton_);
+    viewRow->addStretch(1);
+
+    auto* bottom = new QVBoxLayout;
+    bottom->addLayout(terrainRow);
+    bottom->addLayout(nationRow);
+    bottom->addLayout(viewRow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(scroll_, 1);
+    layout->addLayout(bottom);
+
+    connect(buttonGroup_, &QButtonGroup::buttonClicked, this, &MapControl::paletteChosen);
+    connect(regenerateButton_, &QPushButton::clicked, this, &MapControl::regenerate);
+    connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
+        Map::setBgMode(typeCombo_->currentText() == QLatin1String("Nations") ? Map::BG_MODE::NATIONS
+                                                                              : Map::BG_MODE::TERRAIN);
+        view_->update();
+    });
+    connect(hexWidthBox_, &QComboBox::currentIndexChanged, this, [this] {
+        m_->setHexWidth(hexWidthBox_->currentData().toInt());
+        view_->refreshSize();
+    });
+    connect(saveButton_, &QPushButton::clicked, this, &MapControl::saveDesign);
+    connect(loadButton_, &QPushButton::clicked, this, &MapControl::loadDesign);
+    connect(exportButton_, &QPushButton::clicked, this, &MapControl::exportTileMap);
+    connect(exportImageButton_, &QPushButton::clicked, this, &MapControl::exportImage);
+}
+
+MapControl::~MapControl()
+{
+    if (watcher_)
+        watcher_->waitForFinished();
+}
+
+bool MapControl::isGenerating() const
+{
+    return job_ != nullptr;
+}
+
+void MapControl::paletteChosen(QAbstractButton* button)
+{
+    auto* hexButton = qobject_cast<HexButton*>(button);
+    if (!hexButton || !hexButton->getHex())
+        return;
+    const auto hex = hexButton->getHex();
+    if (hex->getSpecialPurpose() == Hex::PURPOSE::NATIONS)
+        m_->setSelectedHexNation(hex->getBackgroundColor());
+    else
+        m_->setSelectedHex(hex->getType());
+}
+
+void MapControl::regenerate()
+{
+    if (job_)
+        return;
+    auto fresh = std::make_shared<Map>();
+    fresh->setTriangleSize(sizeBox_->currentData().toInt());
+    fresh->setMode(modeBox_->currentIndex() == 1 ? Map::MODE::VERTICAL : Map::MODE::HORIZONTAL);
+    fresh->setLandFrequency(getFrequency(landFrequencyBox_->currentText()));
+    fresh->setMountainFrequency(getFrequency(mountainFrequencyBox_->currentText()));
+    fresh->setVegetationFrequency(getFrequency(vegetationFrequencyBox_->currentText()));
+    fresh->setTemperature(getFrequency(temperatureFrequencyBox_->currentText()));
+
+    job_ = std::make_shared<Job>();
+    job_->map = fresh;
+    QPointer<MapControl> self(this);
+    fresh->setPhaseListener([self](const QString& phase) {
+        if (phase.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, phase] {
+                if (self && self->progress_)
+                    self->progress_->setText(QStringLiteral("Making the %1...").arg(phase));
+            },
+            Qt::QueuedConnection);
+    });
+    // Editing stays off while the worker builds the new planet.
+    setEnabled(false);
+    watcher_ = new QFutureWatcher<void>(this);
+    connect(watcher_, &QFutureWatcher<void>::finished, this, &MapControl::generationDone);
+    const std::shared_ptr<Job> job = job_;
+    watcher_->setFuture(QtConcurrent::run([job] {
+        try {
+            job->map->generateMap();
+        } catch (const std::exception& e) {
+            job->error = QString::fromStdString(e.what());
+        } catch (...) {
+            job->error = QStringLiteral("unknown failure");
+        }
+    }));
+    // Small planets are done at once; a progress window only when it takes longer than a moment.
+    QTimer::singleShot(300, this, [this, job] {
+        if (job_ != job || progress_)
+            return;
+        progress_ = new mapgen::ProgressWindow(QStringLiteral("Creating Map"), QStringLiteral("Making the world..."),
+                                               this);
+        progress_->show();
+    });
+}
+
+void MapControl::generationDone()
+{
+    const std::shared_ptr<Job> job = std::move(job_);
+    job_.reset();
+    watcher_->deleteLater();
+    watcher_ = nullptr;
+    if (progress_) {
+        progress_->close();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    setEnabled(true);
+    if (!job)
+        return;
+    if (!job->error.isEmpty()) {
+        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Recreate Failed"),
+                                     QStringLiteral("The world could not be made:\n\n") + job->error);
+    } else {
+        job->map->setPhaseListener({});
+        m_->adoptGenerated(*job->map);
+        view_->refreshSize();
+        for (const QString& note : m_->generationNotes()) {
+            if (note.contains(QLatin1String("no nations")))
+                Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("No Nations"), note);
+        }
+    }
+    emit generationFinished();
+}
+
+QString MapControl::chooseFileToWrite(const QString& presetName, const QString& ext)
+{
+    QString folder = QDir::current().filePath(presetName);
+    for (;;) {
+        const std::optional<QString> chosen = Prompter::instance().chooseSave(this, folder);
+        if (!chosen)
+            return QString();
+        const QString path = WorldMapFiles::withExtension(*chosen, ext);
+        if (!QFileInfo::exists(path))
+            return path;
+        if (Prompter::instance().askOkCancel(this, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
+                                             QStringLiteral("A file with that name already exists.  Overwrite it?")))
+            return path;
+        folder = path;
+    }
+}
+
+void MapControl::saveDesign()
+{
+    try {
+        const QByteArray text = WorldMapFiles::designText(*m_);
+        const QString path = chooseFileToWrite(QStringLiteral("mymap.tzx"), QStringLiteral("tzx"));
+        if (path.isEmpty())
+            return;
+        writeAtomically(path, text);
+    } catch (const std::exception& e) {
+        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Save Failed"),
+                                     QStringLiteral("The design could not be saved.\n\n") + QString::fromStdString(e.what()));
+    }
+}
+
+void MapControl::loadDesign()
+{
+    try {
+        const std::optional<QString> chosen = Prompter::instance().chooseOpen(this, QDir::currentPath(), false);
+        if (!chosen)
+            return;
+        QFile file(*chosen);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DesignFileError(file.errorString().toStdString());
+        if (file.size() > kMaxDesignBytes)
+            throw DesignFileError("The file is too large to be a world-map design.");
+        const QByteArray data = file.readAll();
+        WorldMapFiles::loadDesign(*m_, data);
+        view_->refreshSize();
+    } catch (const std::exception& e) {
+        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Load Failed"),
+                                     QStringLiteral("The design could not be loaded; the map is unchanged.\n\n")
+                                         + QString::fromStdString(e.what()));
+    }
+}
+
+void MapControl::exportFailed(const QString& cause)
+{
+    std::fprintf(stderr, "%s\n", cause.toLocal8Bit().constData());
+    Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Error exporting design"),
+                                 QStringLiteral("There was an error while exporting your design.\n\n") + cause);
+}
+
+void MapControl::exportTileMap()
+{
+    try {
+        const QString path = chooseFileToWrite(QStringLiteral("mymap.tzk"), QStringLiteral("tzk"));
+        if (path.isEmpty())
+            return;
+        writeAtomically(path, WorldMapFiles::tileMapBytes(*m_));
+        Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("File Saved"),
+                                     QStringLiteral("File saved successfully:\n") + path);
+    } catch (const std::exception& e) {
+        exportFailed(QString::fromStdString(e.what()));
+    }
+}
+
+void MapControl::exportImage()
+{
+    try {
+        const QString path = chooseFileToWrite(QStringLiteral("mymap.png"), QStringLiteral("png"));
+        if (path.isEmpty())
+            return;
+        util::GenericFileFilter::writePngFile(view_->getImageFromComponent(), path, 300);
+    } catch (const std::exception& e) {
+        exportFailed(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace worldbook
