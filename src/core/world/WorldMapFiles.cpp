@@ -178,6 +178,9 @@ QByteArray WorldMapFiles::designText(const Map& map)
     writer.writeAttribute(QStringLiteral("version"), VERSION());
     map.getHexesXMLNode(writer);
     writer.writeEndElement();
+    // Auto-formatting without a declaration starts with a line break; the file starts with the root.
+    if (out.startsWith('\n'))
+        out.remove(0, 1);
     out.append('\n');
     return out;
 }
