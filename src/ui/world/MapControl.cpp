@@ -68,7 +68,8 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 } // namespace
 
 struct MapControl::Job {
-    std::shared_ptr<Map> map;
+    std::function<QString()> work;
+    std::function<void(const QString&)> done;
     QString error;
 };
 
@@ -229,6 +230,51 @@ void MapControl::paletteChosen(QAbstractButton* button)
         m_->setSelectedHex(hex->getType());
 }
 
+void MapControl::runJob(const QString& title, std::function<QString()> work,
+                        std::function<void(const QString&)> done)
+{
+    job_ = std::make_shared<Job>();
+    job_->work = std::move(work);
+    job_->done = std::move(done);
+    // Editing stays off while the worker reads or replaces the map.
+    setEnabled(false);
+    watcher_ = new QFutureWatcher<void>(this);
+    connect(watcher_, &QFutureWatcher<void>::finished, this, &MapControl::jobDone);
+    const std::shared_ptr<Job> job = job_;
+    watcher_->setFuture(QtConcurrent::run([job] {
+        try {
+            job->error = job->work();
+        } catch (const std::exception& e) {
+            job->error = QString::fromStdString(e.what());
+        } catch (...) {
+            job->error = QStringLiteral("unknown failure");
+        }
+    }));
+    // Quick jobs are done at once; a progress window only when one takes longer than a moment.
+    QTimer::singleShot(300, this, [this, job, title] {
+        if (job_ != job || progress_)
+            return;
+        progress_ = new mapgen::ProgressWindow(title, QStringLiteral("Working..."), this);
+        progress_->show();
+    });
+}
+
+void MapControl::jobDone()
+{
+    const std::shared_ptr<Job> job = std::move(job_);
+    job_.reset();
+    watcher_->deleteLater();
+    watcher_ = nullptr;
+    if (progress_) {
+        progress_->close();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    setEnabled(true);
+    if (job && job->done)
+        job->done(job->error);
+}
+
 void MapControl::regenerate()
 {
     if (job_)
@@ -240,9 +286,6 @@ void MapControl::regenerate()
     fresh->setMountainFrequency(getFrequency(mountainFrequencyBox_->currentText()));
     fresh->setVegetationFrequency(getFrequency(vegetationFrequencyBox_->currentText()));
     fresh->setTemperature(getFrequency(temperatureFrequencyBox_->currentText()));
-
-    job_ = std::make_shared<Job>();
-    job_->map = fresh;
     QPointer<MapControl> self(this);
     fresh->setPhaseListener([self](const QString& phase) {
         if (phase.isEmpty())
@@ -255,57 +298,28 @@ void MapControl::regenerate()
             },
             Qt::QueuedConnection);
     });
-    // Editing stays off while the worker builds the new planet.
-    setEnabled(false);
-    watcher_ = new QFutureWatcher<void>(this);
-    connect(watcher_, &QFutureWatcher<void>::finished, this, &MapControl::generationDone);
-    const std::shared_ptr<Job> job = job_;
-    watcher_->setFuture(QtConcurrent::run([job] {
-        try {
-            job->map->generateMap();
-        } catch (const std::exception& e) {
-            job->error = QString::fromStdString(e.what());
-        } catch (...) {
-            job->error = QStringLiteral("unknown failure");
-        }
-    }));
-    // Small planets are done at once; a progress window only when it takes longer than a moment.
-    QTimer::singleShot(300, this, [this, job] {
-        if (job_ != job || progress_)
-            return;
-        progress_ = new mapgen::ProgressWindow(QStringLiteral("Creating Map"), QStringLiteral("Making the world..."),
-                                               this);
-        progress_->show();
-    });
-}
-
-void MapControl::generationDone()
-{
-    const std::shared_ptr<Job> job = std::move(job_);
-    job_.reset();
-    watcher_->deleteLater();
-    watcher_ = nullptr;
-    if (progress_) {
-        progress_->close();
-        progress_->deleteLater();
-        progress_ = nullptr;
-    }
-    setEnabled(true);
-    if (!job)
-        return;
-    if (!job->error.isEmpty()) {
-        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Recreate Failed"),
-                                     QStringLiteral("The world could not be made:\n\n") + job->error);
-    } else {
-        job->map->setPhaseListener({});
-        m_->adoptGenerated(*job->map);
-        view_->refreshSize();
-        for (const QString& note : m_->generationNotes()) {
-            if (note.contains(QLatin1String("no nations")))
-                Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("No Nations"), note);
-        }
-    }
-    emit generationFinished();
+    runJob(
+        QStringLiteral("Creating Map"),
+        [fresh] {
+            fresh->generateMap();
+            return QString();
+        },
+        [this, fresh](const QString& error) {
+            fresh->setPhaseListener({});
+            if (!error.isEmpty()) {
+                Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Recreate Failed"),
+                                             QStringLiteral("The world could not be made:\n\n") + error);
+            } else {
+                m_->adoptGenerated(*fresh);
+                view_->refreshSize();
+                for (const QString& note : m_->generationNotes()) {
+                    if (note.contains(QLatin1String("no nations")))
+                        Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("No Nations"),
+                                                     note);
+                }
+            }
+            emit generationFinished();
+        });
 }
 
 QString MapControl::chooseFileToWrite(const QString& presetName, const QString& ext)
@@ -383,14 +397,32 @@ void MapControl::exportTileMap()
 
 void MapControl::exportImage()
 {
+    if (job_)
+        return;
+    QString path;
     try {
-        const QString path = chooseFileToWrite(QStringLiteral("mymap.png"), QStringLiteral("png"));
-        if (path.isEmpty())
-            return;
-        util::GenericFileFilter::writePngFile(view_->getImageFromComponent(), path, 300);
+        path = chooseFileToWrite(QStringLiteral("mymap.png"), QStringLiteral("png"));
     } catch (const std::exception& e) {
         exportFailed(QString::fromStdString(e.what()));
+        return;
     }
+    if (path.isEmpty())
+        return;
+    // A large planet at a large cell size takes seconds to paint and encode: off the GUI thread,
+    // while the window is disabled so nothing changes the cells meanwhile.
+    const QColor background = view_->palette().color(QPalette::Window);
+    Map* map = m_.get();
+    runJob(
+        QStringLiteral("Exporting"),
+        [map, background, path] {
+            util::GenericFileFilter::writePngFile(MapView::paintImage(*map, background), path, 300);
+            return QString();
+        },
+        [this](const QString& error) {
+            if (!error.isEmpty())
+                exportFailed(error);
+            emit exportFinished();
+        });
 }
 
 } // namespace worldbook

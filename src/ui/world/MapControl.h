@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -64,10 +65,15 @@ public:
 signals:
     // A new planet has replaced the old one (or its generation failed).
     void generationFinished();
+    // The PNG export has ended, written or failed.
+    void exportFinished();
 
 private:
     void paletteChosen(QAbstractButton* button);
-    void generationDone();
+    // Runs work on a pool thread with the window disabled, a progress window once it takes more
+    // than a moment, then done(error) on the GUI thread; error is empty on success.
+    void runJob(const QString& title, std::function<QString()> work, std::function<void(const QString&)> done);
+    void jobDone();
     // The save chooser with a preset name; the extension appended; an existing file confirmed.
     // Empty when cancelled.
     QString chooseFileToWrite(const QString& presetName, const QString& ext);

@@ -8,6 +8,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <stdexcept>
+#include <string>
+
 namespace worldbook {
 
 MapView::MapView(Map* map, QWidget* parent)
@@ -36,11 +39,19 @@ void MapView::paintEvent(QPaintEvent* event)
 
 QImage MapView::getImageFromComponent() const
 {
-    const QSize size = map_->panelSize();
+    return paintImage(*map_, palette().color(QPalette::Window));
+}
+
+QImage MapView::paintImage(const Map& map, const QColor& background)
+{
+    const QSize size = map.panelSize();
     QImage image(size, QImage::Format_ARGB32);
-    image.fill(palette().color(QPalette::Window));
+    if (image.isNull())
+        throw std::runtime_error("not enough memory for an image of " + std::to_string(size.width()) + " x "
+                                 + std::to_string(size.height()) + " pixels");
+    image.fill(background);
     QPainter g(&image);
-    map_->paint(g, QRect(QPoint(0, 0), size));
+    map.paint(g, QRect(QPoint(0, 0), size));
     g.end();
     return image;
 }

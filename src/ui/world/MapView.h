@@ -18,6 +18,9 @@ public:
     void refreshSize();
     // The panel as an ARGB image of its full current size, painted as on screen.
     QImage getImageFromComponent() const;
+    // The map painted onto an ARGB image of its panel size over the background; any thread,
+    // while nothing changes the map.
+    static QImage paintImage(const Map& map, const QColor& background);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
