@@ -230,7 +230,7 @@ void MapControl::paletteChosen(QAbstractButton* button)
         m_->setSelectedHex(hex->getType());
 }
 
-void MapControl::runJob(const QString& title, std::function<QString()> work,
+void MapControl::runJob(const QString& title, const QString& text, std::function<QString()> work,
                         std::function<void(const QString&)> done)
 {
     job_ = std::make_shared<Job>();
@@ -251,10 +251,10 @@ void MapControl::runJob(const QString& title, std::function<QString()> work,
         }
     }));
     // Quick jobs are done at once; a progress window only when one takes longer than a moment.
-    QTimer::singleShot(300, this, [this, job, title] {
+    QTimer::singleShot(300, this, [this, job, title, text] {
         if (job_ != job || progress_)
             return;
-        progress_ = new mapgen::ProgressWindow(title, QStringLiteral("Working..."), this);
+        progress_ = new mapgen::ProgressWindow(title, text, this);
         progress_->show();
     });
 }
@@ -299,7 +299,7 @@ void MapControl::regenerate()
             Qt::QueuedConnection);
     });
     runJob(
-        QStringLiteral("Creating Map"),
+        QStringLiteral("Creating Map"), QStringLiteral("Making the world..."),
         [fresh] {
             fresh->generateMap();
             return QString();
@@ -413,7 +413,7 @@ void MapControl::exportImage()
     const QColor background = view_->palette().color(QPalette::Window);
     Map* map = m_.get();
     runJob(
-        QStringLiteral("Exporting"),
+        QStringLiteral("Exporting"), QStringLiteral("Writing the image..."),
         [map, background, path] {
             util::GenericFileFilter::writePngFile(MapView::paintImage(*map, background), path, 300);
             return QString();

@@ -72,7 +72,7 @@ private:
     void paletteChosen(QAbstractButton* button);
     // Runs work on a pool thread with the window disabled, a progress window once it takes more
     // than a moment, then done(error) on the GUI thread; error is empty on success.
-    void runJob(const QString& title, std::function<QString()> work, std::function<void(const QString&)> done);
+    void runJob(const QString& title, const QString& text, std::function<QString()> work, std::function<void(const QString&)> done);
     void jobDone();
     // The save chooser with a preset name; the extension appended; an existing file confirmed.
     // Empty when cancelled.
