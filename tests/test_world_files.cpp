@@ -145,6 +145,21 @@ TEST(WorldDesignFile, LoadGivesBackTypesIcySeamsButNotNations)
     EXPECT_EQ(m->getHex(5, 0)->getType(), QStringLiteral("Volcano"));
 }
 
+TEST(WorldDesignFile, ADesignOfAnotherSizeKeepsTheTriangleSizeAndOutlines)
+{
+    auto small = planet(8, 7);
+    auto m = planet(9);
+    const auto north = m->getNorthXs();
+    const auto capitals = m->getCapitals();
+    WorldMapFiles::loadDesign(*m, WorldMapFiles::designText(*small));
+    EXPECT_EQ(m->columns(), 40);
+    EXPECT_EQ(m->rows(), 22);
+    EXPECT_EQ(m->getTriangelSize(), 9);
+    EXPECT_EQ(m->getNorthXs(), north);
+    EXPECT_EQ(m->getCapitals(), capitals);
+    EXPECT_EQ(m->panelSize(), QSize(40 * 26 + 13, (22 * 28 * 3) / 4 + 7));
+}
+
 TEST(WorldDesignFile, LoadTakesTheLastHexdataAnyLetterCaseOfTrueAndOtherRoots)
 {
     const QByteArray text = "<!-- kept --><world version=\"9\">\n"

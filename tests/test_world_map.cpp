@@ -6,6 +6,8 @@
 #include "world/Map.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 
 #include <functional>
@@ -234,6 +236,28 @@ TEST(WorldMapGeneration, TerminatesOnAThousandSeedsAtExtremeSettings)
     // All levels at the maximum leave some planets whose forests cannot be completed.
     EXPECT_GT(notes, 0);
     EXPECT_LT(timer.elapsed(), 60000);
+}
+
+// The vertical layout is unfinished (only its northern rows exist) but must stay inside the array.
+TEST(WorldMapGeneration, VerticalLayoutGeneratesPaintsAndEditsInsideTheArray)
+{
+    for (int t : {7, 9, 35}) {
+        RandomGuard guard(std::make_shared<compat::SeededRandom>(t));
+        Map m;
+        m.setTriangleSize(t);
+        m.setMode(Map::MODE::VERTICAL);
+        m.generateMap();
+        EXPECT_EQ(m.columns(), static_cast<int>(5.5 * t + 2.0));
+        EXPECT_GT(countPositions(m, QStringLiteral("Empty")), 0);
+        QImage image(m.panelSize(), QImage::Format_ARGB32);
+        QPainter g(&image);
+        m.paint(g, image.rect());
+        g.end();
+        m.setSelectedHex(QStringLiteral("Hills"));
+        for (int px = -50; px < image.width() + 50; px += 37)
+            for (int py = -50; py < image.height() + 50; py += 41)
+                m.mouseClicked(px, py);
+    }
 }
 
 TEST(WorldMapGeneration, TriangleSizeOutsideTheUsableRangeIsRefused)

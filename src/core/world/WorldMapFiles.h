@@ -28,10 +28,10 @@ public:
 
     // Value of the design root's "version" attribute.
     static const QString& VERSION();
-    // Largest cell array a design may hold: well above what the largest triangle size makes,
-    // and small enough that painting and exporting it stay bounded.
-    static constexpr int kMaxColumns = 256;
-    static constexpr int kMaxRows = 160;
+    // Largest cell array a design may hold: room for the largest planet the window makes
+    // (194 x 106), and small enough that painting and exporting it stay bounded.
+    static constexpr int kMaxColumns = 200;
+    static constexpr int kMaxRows = 112;
 
     // A design as read: the cell array column by column, seam cells shared.
     struct Design {
