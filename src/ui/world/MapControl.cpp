@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 namespace worldbook {
 
@@ -67,10 +68,19 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// One job on a pool thread. Everything the worker and the GUI thread share is handed over under
+// `lock`, so the hand-over is visible to the thread sanitizer too (the pool's own locks are not).
 struct MapControl::Job {
-    std::function<QString()> work;
+    std::mutex lock;
+    std::function<QString(const Report&)> work; // read by the worker
+    QString phase;                 // written by the worker: what it is doing now
+    QString error;                 // written by the worker: why it failed, empty on success
+    bool finished = false;
+    // GUI thread only.
     std::function<void(const QString&)> done;
-    QString error;
+    QString title;
+    QString text;
+    QElapsedTimer started;
 };
 
 QString MapControl::frameTitle()
@@ -190,6 +200,10 @@ MapControl::MapControl(QWidget* parent)
     layout->addWidget(scroll_, 1);
     layout->addLayout(bottom);
 
+    poll_ = new QTimer(this);
+    poll_->setInterval(40);
+    connect(poll_, &QTimer::timeout, this, &MapControl::pollJob);
+
     connect(buttonGroup_, &QButtonGroup::buttonClicked, this, &MapControl::paletteChosen);
     connect(regenerateButton_, &QPushButton::clicked, this, &MapControl::regenerate);
     connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
@@ -209,8 +223,7 @@ MapControl::MapControl(QWidget* parent)
 
 MapControl::~MapControl()
 {
-    if (watcher_)
-        watcher_->waitForFinished();
+    future_.waitForFinished();
 }
 
 bool MapControl::isGenerating() const
@@ -230,49 +243,94 @@ void MapControl::paletteChosen(QAbstractButton* button)
         m_->setSelectedHex(hex->getType());
 }
 
-void MapControl::runJob(const QString& title, const QString& text, std::function<QString()> work,
+void MapControl::runJob(const QString& title, const QString& text, std::function<QString(const Report&)> work,
                         std::function<void(const QString&)> done)
 {
     job_ = std::make_shared<Job>();
-    job_->work = std::move(work);
     job_->done = std::move(done);
+    job_->title = title;
+    job_->text = text;
+    job_->started.start();
+    {
+        const std::lock_guard<std::mutex> guard(job_->lock);
+        job_->work = std::move(work);
+    }
     // Editing stays off while the worker reads or replaces the map.
     setEnabled(false);
-    watcher_ = new QFutureWatcher<void>(this);
-    connect(watcher_, &QFutureWatcher<void>::finished, this, &MapControl::jobDone);
     const std::shared_ptr<Job> job = job_;
-    watcher_->setFuture(QtConcurrent::run([job] {
-        try {
-            job->error = job->work();
-        } catch (const std::exception& e) {
-            job->error = QString::fromStdString(e.what());
-        } catch (...) {
-            job->error = QStringLiteral("unknown failure");
+    future_ = QtConcurrent::run([job] {
+        std::function<QString(const Report&)> work;
+        {
+            const std::lock_guard<std::mutex> guard(job->lock);
+            work = std::move(job->work);
         }
-    }));
-    // Quick jobs are done at once; a progress window only when one takes longer than a moment.
-    QTimer::singleShot(300, this, [this, job, title, text] {
-        if (job_ != job || progress_)
-            return;
-        progress_ = new mapgen::ProgressWindow(title, text, this);
-        progress_->show();
+        const Report report = [&job](const QString& phase) {
+            const std::lock_guard<std::mutex> guard(job->lock);
+            job->phase = phase;
+        };
+        QString error;
+        try {
+            error = work(report);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        } catch (...) {
+            error = QStringLiteral("unknown failure");
+        }
+        work = nullptr;
+        const std::lock_guard<std::mutex> guard(job->lock);
+        job->error = error;
+        job->finished = true;
     });
+    poll_->start();
+}
+
+void MapControl::pollJob()
+{
+    if (!job_) {
+        poll_->stop();
+        return;
+    }
+    bool finished;
+    QString phase;
+    {
+        const std::lock_guard<std::mutex> guard(job_->lock);
+        finished = job_->finished;
+        phase = job_->phase;
+    }
+    if (finished) {
+        jobDone();
+        return;
+    }
+    // Quick jobs are done at once; a progress window only when one takes longer than a moment.
+    if (!progress_ && job_->started.elapsed() >= 300) {
+        progress_ = new mapgen::ProgressWindow(job_->title, job_->text, this);
+        progress_->show();
+    }
+    if (progress_ && !phase.isEmpty())
+        progress_->setText(phase);
 }
 
 void MapControl::jobDone()
 {
+    poll_->stop();
+    future_.waitForFinished();
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
-    watcher_->deleteLater();
-    watcher_ = nullptr;
     if (progress_) {
         progress_->close();
         progress_->deleteLater();
         progress_ = nullptr;
     }
     setEnabled(true);
-    if (job && job->done)
-        job->done(job->error);
+    if (!job)
+        return;
+    QString error;
+    {
+        const std::lock_guard<std::mutex> guard(job->lock);
+        error = job->error;
+    }
+    if (job->done)
+        job->done(error);
 }
 
 void MapControl::regenerate()
@@ -286,26 +344,23 @@ void MapControl::regenerate()
     fresh->setMountainFrequency(getFrequency(mountainFrequencyBox_->currentText()));
     fresh->setVegetationFrequency(getFrequency(vegetationFrequencyBox_->currentText()));
     fresh->setTemperature(getFrequency(temperatureFrequencyBox_->currentText()));
-    QPointer<MapControl> self(this);
-    fresh->setPhaseListener([self](const QString& phase) {
-        if (phase.isEmpty())
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, phase] {
-                if (self && self->progress_)
-                    self->progress_->setText(QStringLiteral("Making the %1...").arg(phase));
-            },
-            Qt::QueuedConnection);
-    });
     runJob(
         QStringLiteral("Creating Map"), QStringLiteral("Making the world..."),
-        [fresh] {
-            fresh->generateMap();
+        [fresh](const Report& report) {
+            fresh->setPhaseListener([&report](const QString& phase) {
+                if (!phase.isEmpty())
+                    report(QStringLiteral("Making the %1...").arg(phase));
+            });
+            try {
+                fresh->generateMap();
+            } catch (...) {
+                fresh->setPhaseListener({});
+                throw;
+            }
+            fresh->setPhaseListener({});
             return QString();
         },
         [this, fresh](const QString& error) {
-            fresh->setPhaseListener({});
             if (!error.isEmpty()) {
                 Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Recreate Failed"),
                                              QStringLiteral("The world could not be made:\n\n") + error);
@@ -414,7 +469,7 @@ void MapControl::exportImage()
     Map* map = m_.get();
     runJob(
         QStringLiteral("Exporting"), QStringLiteral("Writing the image..."),
-        [map, background, path] {
+        [map, background, path](const Report&) {
             util::GenericFileFilter::writePngFile(MapView::paintImage(*map, background), path, 300);
             return QString();
         },

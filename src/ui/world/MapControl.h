@@ -2,6 +2,7 @@
 // The window content of the world-map builder: the map panel in a scroll pane, the generation
 // settings, the terrain and nation palettes, the view switch and the file actions.
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -14,8 +15,7 @@ class QButtonGroup;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
-template <typename T>
-class QFutureWatcher;
+class QTimer;
 
 namespace mapgen {
 class ProgressWindow;
@@ -70,9 +70,13 @@ signals:
 
 private:
     void paletteChosen(QAbstractButton* button);
-    // Runs work on a pool thread with the window disabled, a progress window once it takes more
-    // than a moment, then done(error) on the GUI thread; error is empty on success.
-    void runJob(const QString& title, const QString& text, std::function<QString()> work, std::function<void(const QString&)> done);
+    // Runs work on a pool thread with the window disabled and a progress window once it takes more
+    // than a moment (work may report what it does), then done(error) on the GUI thread; error is
+    // empty on success.
+    using Report = std::function<void(const QString&)>;
+    void runJob(const QString& title, const QString& text, std::function<QString(const Report&)> work,
+                std::function<void(const QString&)> done);
+    void pollJob();
     void jobDone();
     // The save chooser with a preset name; the extension appended; an existing file confirmed.
     // Empty when cancelled.
@@ -99,7 +103,8 @@ private:
 
     struct Job;
     std::shared_ptr<Job> job_;
-    QFutureWatcher<void>* watcher_ = nullptr;
+    QFuture<void> future_;
+    QTimer* poll_ = nullptr;
     mapgen::ProgressWindow* progress_ = nullptr;
 };
 
