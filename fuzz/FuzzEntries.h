@@ -36,6 +36,10 @@ Outcome mapFile(const QByteArray& data);
 // rules) and one whole world built from it (seeded random source).
 Outcome nameData(const QByteArray& data);
 
+// The world-map design reader: a refused file changes nothing in the map it was loaded into, and
+// what was read saves to a text that reads back and saves again to the same text.
+Outcome worldDesign(const QByteArray& data);
+
 // The message of the last refusal (empty after an accepted input), to say why a seed was refused.
 const std::string& lastRefusal();
 
