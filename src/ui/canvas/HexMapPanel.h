@@ -2,6 +2,7 @@
 // The hex-grid canvas: the document's cells in true columns or true rows, painted through the
 // renderer; the canvas's size is the map's extent at the current cell size.
 #include "canvas/MapPanel.h"
+#include "render/HexGeometry.h"
 
 namespace mapgen {
 
@@ -20,7 +21,16 @@ public:
 
     RenderState renderState() const override;
 
+    // ---- grid geometry and the snapped-line click ----
+    std::optional<QPoint> getSelectedHex(int x, int y) const override;
+    int getHexPointX(int column, int row) const override;
+    int getHexPointY(int column, int row) const override;
+    QPoint normalizePoint(QPointF pixel) const override;
+    void drawSnap(QMouseEvent* e) override;
+
 private:
+    HexGeometry geometry() const;
+
     bool trueColumns = true;
     bool icosahedral = false;
 };
