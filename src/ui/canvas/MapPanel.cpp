@@ -1013,7 +1013,7 @@ bool MapPanel::placeMapItem(QMouseEvent* e, const QPoint& p)
         update(QRect(pixel.x() - size.width() / 2, pixel.y() - size.height() / 2, size.width(), size.height()));
     }
     // A snapped item lands away from the click; its new place is painted too.
-    update();
+    update(mapItemPixelRect(*item));
     MapItem::currentMapItem.reset();
     return true;
 }
@@ -1390,14 +1390,22 @@ void MapPanel::mouseDragged(QMouseEvent* e)
 QRect MapPanel::mapItemPixelRect(const MapItem& item) const
 {
     const int W = getHexWidth(), H = getHexHeight();
-    if (!item.getLabel().isEmpty())
-        return visibleRect(); // a label may be wider than the item
     const QSize size = item.calculateSize(isClassicIconsSet());
     // Turned by any angle, the item stays inside the circle round its diagonal.
     const int reach = compat::jtrunc(std::hypot(double(size.width()), double(size.height())) / 2) + 4;
     const QPoint at(compat::jtrunc(item.getLocation().x() * W / 300.0), compat::jtrunc(item.getLocation().y() * H / 300.0));
     // The selection handle sits beside the item.
-    return QRect(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach).adjusted(-12, -12, 12, 12);
+    QRect r = QRect(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach).adjusted(-12, -12, 12, 12);
+    if (!item.getLabel().isEmpty()) {
+        // The label is centred below the item at a quarter of the cell height.
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(std::max(1, H / 4));
+        const int width = compat::jtrunc(QFontMetricsF(font).horizontalAdvance(item.getLabel())) + 16;
+        const int height = std::max(1, H / 4) * 2 + 8;
+        const int y = at.y() + size.height() / 2;
+        r |= QRect(at.x() - width / 2, y - height / 2, width, height);
+    }
+    return r;
 }
 
 void MapPanel::mouseReleased(QMouseEvent* e)
