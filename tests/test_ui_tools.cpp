@@ -723,6 +723,13 @@ TEST_F(LargeMapTools, SpaceBarPansInsteadOfDrawing)
     v->setValue(100);
     ASSERT_EQ(h->value(), 100);
     choose(bar->getLineButtons().front());
+    // An earlier press elsewhere leaves a press point behind, and the shape selection tool
+    // stores none of its own; the pan must not start from the old one.
+    click({400, 300});
+    bar->getNewLineButton()->click();
+    while (mark() > 0)
+        doc->undo();
+    choose(bar->getEditShapePanel()->getSelectShapeButton());
     const std::string before = saved();
     QTest::keyPress(canvas, Qt::Key_Space);
     EXPECT_TRUE(doc->isSpaceDown());
@@ -739,6 +746,7 @@ TEST_F(LargeMapTools, SpaceBarPansInsteadOfDrawing)
     QTest::keyRelease(canvas, Qt::Key_Space);
     EXPECT_FALSE(doc->isSpaceDown());
     // The tool is back.
+    choose(bar->getLineButtons().front());
     drag({{150, 150}, {170, 160}, {190, 170}});
     EXPECT_EQ(doc->getLinesx().size(), 1);
 }

@@ -1265,7 +1265,13 @@ void MapPanel::mousePressed(QMouseEvent* e)
     if (Wd <= 0 || Hd <= 0)
         return;
     const QPoint p = modelPoint(e->position(), Wd, Hd);
+    // A pan starts from this press whatever tool is selected: no editor sees it, and no press
+    // point left over from an earlier press can move the view.
     panAnchor = p;
+    if (panning()) {
+        data->setPressPoint(p);
+        return;
+    }
     if (hexBar && hexBar->getSelectLineButton()->isChecked()) {
         lineEditor()->mousePressed(e);
         return;
@@ -1276,9 +1282,8 @@ void MapPanel::mousePressed(QMouseEvent* e)
         return;
     }
     data->setPressPoint(p);
-    // While the view is being panned, or the marking polygon is being drawn, no other tool
-    // starts anything.
-    if (panning() || data->isMarkingPolygon())
+    // While the marking polygon is being drawn no other tool starts anything.
+    if (data->isMarkingPolygon())
         return;
     if (hexBar) {
         if (const TextPtr t = hexBar->getTextBeingEdited()) {
@@ -1323,8 +1328,7 @@ void MapPanel::mouseDragged(QMouseEvent* e)
         return;
     const QPoint p = modelPoint(e->position(), Wd, Hd);
     if (panning()) {
-        // A drag whose press stored no press point pans from where it began.
-        const std::optional<QPoint> from = data->getPressPoint() ? data->getPressPoint() : panAnchor;
+        const std::optional<QPoint> from = panAnchor;
         if (!from) {
             panAnchor = p;
             return;
