@@ -103,11 +103,18 @@ int main(int argc, char** argv)
                 static_cast<long long>(data->getMapItemsx().size()), canvas->width(), canvas->height(),
                 qPrintable(item->getShape()));
 
-    const int markBefore = data->getUndoStack().getCurrentMark();
     PaintCounter counter;
     canvas->installEventFilter(&counter);
     send(canvas, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     QApplication::processEvents();
+    const MapItemPtr picked = data->getDraggingMapItem();
+    if (!picked) {
+        std::printf("the press picked no map item\n");
+        return 1;
+    }
+    const QPoint before = picked->getLocation();
+    if (picked != item)
+        std::printf("the press picked %s, an item listed before the nearest one\n", qPrintable(picked->getShape()));
     std::vector<double> ms;
     int unpainted = 0;
     QElapsedTimer timer;
@@ -125,14 +132,20 @@ int main(int argc, char** argv)
     }
     send(canvas, QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
+    // The whole drag is one undo step.
+    const QPoint after = picked->getLocation();
+    data->undo();
+    const bool oneStep = picked->getLocation() == before;
+    data->redo();
+    const bool redone = picked->getLocation() == after;
 
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
     const double p90 = sorted[std::min(sorted.size() - 1, sorted.size() * 9 / 10)];
     std::printf("%d moves: median %.2f ms, p90 %.2f ms, worst %.2f ms per move; %d moves without a repaint; "
-                "undo steps for the drag: %d\n",
-                moves, median, p90, sorted.back(), unpainted, data->getUndoStack().getCurrentMark() - markBefore);
+                "one undo takes the item back: %s, redo brings it again: %s\n",
+                moves, median, p90, sorted.back(), unpainted, oneStep ? "yes" : "no", redone ? "yes" : "no");
     std::printf("target p90 < 16 ms: %s\n", p90 < 16.0 ? "met" : "missed");
     return 0;
 }

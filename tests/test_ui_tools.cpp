@@ -499,6 +499,11 @@ TEST_F(Tools, MapItemPlacedDraggedAndDeleted)
     EXPECT_EQ(mark(), afterPlace + 1);
     const std::string draggedText = saved();
     expectUndoRedo(afterPlace, placed, afterPlace + 1, draggedText);
+    // A second drag of the same item is a step of its own.
+    drag({{140, 130}, {150, 140}, {160, 150}});
+    EXPECT_EQ(item->getLocation(), QPoint(1500, 1400));
+    doc->undo();
+    EXPECT_EQ(item->getLocation(), QPoint(1400, 1300));
 
     // Selected by a click (14 pixels off still hits, 15 does not), deleted by the key.
     click({155, 130});

@@ -1312,7 +1312,11 @@ void MapPanel::mousePressed(QMouseEvent* e)
     }
     if (!isSelectingMapItem() && !MapItem::currentMapItem)
         return;
-    data->setDraggingMapItem(mapItemAt(p, Wd, Hd));
+    const MapItemPtr picked = mapItemAt(p, Wd, Hd);
+    data->setDraggingMapItem(picked);
+    // Each drag is an undo step of its own, also when the same item was dragged just before.
+    if (picked)
+        data->startMapItemMove();
 }
 
 void MapPanel::mouseDragged(QMouseEvent* e)
