@@ -19,6 +19,7 @@
 #include "canvas/ContourEditor.h"
 #include "canvas/LineEditor.h"
 #include "compat/IntMath.h"
+#include "dialogs/NoteFrame.h"
 #include "dialogs/Prompter.h"
 #include "model/Contour.h"
 #include "model/Line.h"
@@ -159,7 +160,14 @@ void MapPanel::rightMouseClicked(QMouseEvent*, int, int) {}
 
 void MapPanel::actionPerformed(const util::ActionEvent&) {}
 
-void MapPanel::openNoteEditor(const std::shared_ptr<model::Note>&) {}
+void MapPanel::openNoteEditor(const std::shared_ptr<model::Note>& note)
+{
+    if (!note)
+        return;
+    auto* editor = new NoteFrame(note, this, data->getHexNumberSettings());
+    editor->show();
+    editor->raise();
+}
 
 CanvasLink MapPanel::canvasLink()
 {
