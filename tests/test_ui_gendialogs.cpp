@@ -576,3 +576,32 @@ TEST_F(GenDialogs, FailingOrCancelledPhaseLeavesTheDocumentAsItWas)
         delete second.data();
     }
 }
+
+TEST_F(GenDialogs, HighwaysThatDoNotCrossBringTheirWindowBack)
+{
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(5));
+    CityMapPanel* canvas = openBlankCity(60, 50, 3000);
+    ASSERT_NE(canvas, nullptr);
+    const DocumentState before = DocumentState::of(*canvas->getData());
+    auto* frame = new GenMainRoadsFrame(canvas, "");
+    field<QComboBox>(*frame, "Road 1 starts at:")->setCurrentText("12:00");
+    field<QComboBox>(*frame, "Road 1 ends at:")->setCurrentText("1:00");
+    field<QComboBox>(*frame, "Road 2 starts at:")->setCurrentText("6:00");
+    field<QComboBox>(*frame, "Road 2 ends at:")->setCurrentText("7:00");
+    EXPECT_FALSE(generate(frame));
+    EXPECT_TRUE(DocumentState::of(*canvas->getData()).sameContent(before));
+    EXPECT_EQ(DocumentState::of(*canvas->getData()).mark, before.mark);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GenMainRoadsFrame* again = nullptr;
+    for (auto* w : canvas->window()->findChildren<GenMainRoadsFrame*>())
+        if (w->isVisible())
+            again = w;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getTextLabel()->text(),
+              "<html>The end points you selected didn't result in an intersection point.<br>The roads need to "
+              "cross.<br>Pick the clock positions of the map where the main roads lead on/off the map.</html>");
+    // Its positions start at "Random" again.
+    EXPECT_EQ(field<QComboBox>(*again, "Road 1 starts at:")->currentText(), "Random");
+    EXPECT_TRUE(guard.prompter->asked.empty());
+    delete again;
+}

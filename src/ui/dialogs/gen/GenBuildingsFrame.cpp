@@ -73,6 +73,9 @@ QList<GenBuildingsFrame::MapItemComboBoxItem> GenBuildingsFrame::catalogueItems(
 QComboBox* GenBuildingsFrame::makeCatalogueChoice()
 {
     auto* box = new QComboBox;
+    // Sized for a typical name rather than the longest one, so the table fits its window.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
     for (const auto& item : catalogueItems())
         box->addItem(item.display, item.key);
     return box;
@@ -128,13 +131,13 @@ GenBuildingsFrame::GenBuildingsFrame(CityMapPanel* panel)
                 const double r1 = compat::mathRandom();
                 const double r2 = compat::mathRandom();
                 const int d = compat::jtrunc((count / 10) * r1);
-                count = r2 > 0.5 ? count + d : count - d;
+                count = r2 > 0.5 ? compat::wrapAdd(count, d) : compat::wrapAdd(count, -d);
             }
             createRow(building.type, count, &params);
             used += 6;
         }
     }
-    const int remaining = std::max(0, (P - used) / 6);
+    const int remaining = std::max(0, compat::wrapAdd(P, -used) / 6);
     const QStringList names = model::GeneratorData::getRemainingBuildings();
     for (const QString& name : names)
         createRow(name, remaining / static_cast<int>(names.size()), nullptr);
