@@ -20,6 +20,8 @@ namespace {
 
 // The canvas keeps the sea outline between the coast window and the later ones.
 constexpr const char* kHarborProperty = "cityGenHarbor";
+// The sea shape the outline belongs to: once undo has taken it away, the outline is void.
+constexpr const char* kHarborShapeProperty = "cityGenHarborShape";
 
 // One clock for the worker's throttles.
 qint64 nowMs()
@@ -125,15 +127,20 @@ PhaseJob* PhaseJob::running(const CityMapPanel* canvas)
 
 QPainterPath PhaseJob::harborOf(const CityMapPanel* canvas)
 {
-    if (!canvas)
+    if (!canvas || !canvas->getData())
+        return QPainterPath();
+    const auto shape = canvas->property(kHarborShapeProperty).value<ContourPtr>();
+    if (!shape || !canvas->getData()->getContoursx().contains(shape))
         return QPainterPath();
     return canvas->property(kHarborProperty).value<QPainterPath>();
 }
 
-void PhaseJob::setHarbor(CityMapPanel* canvas, const QPainterPath& harbor)
+void PhaseJob::setHarbor(CityMapPanel* canvas, const QPainterPath& harbor, const ContourPtr& shape)
 {
-    if (canvas)
-        canvas->setProperty(kHarborProperty, QVariant::fromValue(harbor));
+    if (!canvas)
+        return;
+    canvas->setProperty(kHarborProperty, QVariant::fromValue(harbor));
+    canvas->setProperty(kHarborShapeProperty, QVariant::fromValue(shape));
 }
 
 PhaseJob::PhaseJob(CityMapPanel* canvas, const QString& title, const QString& status, Phase phase)
@@ -321,8 +328,11 @@ void PhaseJob::run()
     // Read by the GUI thread after the join.
     committed_ = ok && !empty;
     failure_ = failure;
-    if (ok)
+    // The coast phase adds its sea shape last.
+    if (ok && ctx.harbor != harbor_ && !data.getContoursx().isEmpty()) {
         harbor_ = ctx.harbor;
+        harborShape_ = data.getContoursx().last();
+    }
 
     Request done;
     done.kind = Request::Kind::Done;
@@ -411,8 +421,8 @@ void PhaseJob::finish()
         progress_ = nullptr;
     }
     if (canvas_) {
-        if (committed_)
-            setHarbor(canvas_, harbor_);
+        if (committed_ && harborShape_)
+            setHarbor(canvas_, harbor_, harborShape_);
         canvas_->endJob();
     }
     if (window_) {

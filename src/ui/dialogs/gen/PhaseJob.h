@@ -23,6 +23,7 @@
 #include <mutex>
 #include <thread>
 
+#include "model/Contour.h"
 #include "render/RenderState.h"
 
 class QPushButton;
@@ -48,9 +49,10 @@ public:
     // The job running on the canvas, or null.
     static PhaseJob* running(const CityMapPanel* canvas);
 
-    // The sea outline the coast phase left on this canvas; later phases keep clear of it.
+    // The sea outline the coast phase left on this canvas, which later phases keep clear of;
+    // empty when there is none or its sea shape is no longer in the document.
     static QPainterPath harborOf(const CityMapPanel* canvas);
-    static void setHarbor(CityMapPanel* canvas, const QPainterPath& harbor);
+    static void setHarbor(CityMapPanel* canvas, const QPainterPath& harbor, const ContourPtr& shape);
 
     ~PhaseJob() override;
 
@@ -113,6 +115,7 @@ private:
     int cellWidth_ = 0;
     int cellHeight_ = 0;
     QPainterPath harbor_;
+    ContourPtr harborShape_; // set by a coast phase
     float highwayWidth_ = 120.0f;
     float streetWidth_ = 100.0f;
     float riverWidth_ = 360.0f;
