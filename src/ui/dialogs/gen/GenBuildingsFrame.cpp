@@ -75,7 +75,7 @@ QComboBox* GenBuildingsFrame::makeCatalogueChoice()
     auto* box = new QComboBox;
     // Sized for a typical name rather than the longest one, so the table fits its window.
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(16);
+    box->setMinimumContentsLength(12);
     for (const auto& item : catalogueItems())
         box->addItem(item.display, item.key);
     return box;
@@ -149,8 +149,12 @@ void GenBuildingsFrame::createHeaderRow(QGridLayout* panel)
                                 QStringLiteral("On Road"),       QStringLiteral("Farm?"),
                                 QStringLiteral("Placement"),     QStringLiteral("Allowed Distance")};
     int column = 0;
-    for (const QString& title : titles)
-        panel->addWidget(new QLabel(title), 0, column++);
+    for (const QString& title : titles) {
+        // Long titles wrap, so they do not widen the narrow columns under them.
+        auto* label = new QLabel(title);
+        label->setWordWrap(true);
+        panel->addWidget(label, 0, column++);
+    }
     auto* dense = new QWidget;
     auto* denseLayout = new QVBoxLayout(dense);
     denseLayout->setContentsMargins(0, 0, 0, 0);
@@ -193,6 +197,9 @@ void GenBuildingsFrame::createRow(const QString& type, int count, const std::map
     auto* distanceSpinner = makeSpinner(distance, 0, 1000);
     auto* denseBox = makeCheck(dense);
     auto* countSpinner = makeSpinner(count, 0, 100000);
+    // Narrow number columns, so the table fits the window's width without scrolling sideways.
+    for (QSpinBox* spinner : {sizeSpinner, distanceSpinner, countSpinner})
+        spinner->setMaximumWidth(spinner->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 24);
 
     buildingboxes.append(box);
     sizeSpinners.append(sizeSpinner);
