@@ -515,24 +515,36 @@ void MapPanel::takeSnapshot()
     jobRunning = false;
     recalculateAndSetSizes();
     jobRunning = was;
-    const int W = getHexWidth();
-    const int H = getHexHeight();
     RenderState state = renderState();
     state.panelSize = QSize();
-    const QSize mapSize = MapRenderer::mapSize(*data, state, W, H);
-    if (mapSize.isEmpty()) {
-        snapshot = QImage();
-        update();
-        return;
-    }
+    double scale = 1.0;
+    snapshot = renderSnapshot(*data, state, getHexWidth(), getHexHeight(), scale);
+    snapshotScale = scale;
+    update();
+}
+
+QImage MapPanel::renderSnapshot(MapData& document, const RenderState& state, int cellWidth, int cellHeight,
+                                double& scale)
+{
+    scale = 1.0;
+    const QSize mapSize = MapRenderer::mapSize(document, state, cellWidth, cellHeight);
+    if (mapSize.isEmpty())
+        return QImage();
     const double pixels = double(mapSize.width()) * double(mapSize.height());
-    snapshotScale = pixels > kMaxSnapshotPixels ? std::sqrt(kMaxSnapshotPixels / pixels) : 1.0;
-    const QSize imageSize(std::max(1, int(mapSize.width() * snapshotScale)),
-                          std::max(1, int(mapSize.height() * snapshotScale)));
+    scale = pixels > kMaxSnapshotPixels ? std::sqrt(kMaxSnapshotPixels / pixels) : 1.0;
+    const QSize imageSize(std::max(1, int(mapSize.width() * scale)), std::max(1, int(mapSize.height() * scale)));
     QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(state.canvasBackground);
-    MapRenderer::renderInto(image, *data, state, QRect(QPoint(0, 0), mapSize), W, H, snapshotScale);
+    MapRenderer::renderInto(image, document, state, QRect(QPoint(0, 0), mapSize), cellWidth, cellHeight, scale);
+    return image;
+}
+
+void MapPanel::showSnapshot(const QImage& image, double scale)
+{
+    if (!jobRunning)
+        return;
     snapshot = image;
+    snapshotScale = scale > 0 ? scale : 1.0;
     update();
 }
 

@@ -109,6 +109,12 @@ public:
     void beginJob();
     // GUI thread, while the worker waits: renders the document as it stands.
     void takeSnapshot();
+    // A worker that owns the document renders its own snapshot (no widget read) and hands the
+    // image to the GUI thread, which shows it while the job runs; scale is snapshot pixels per
+    // map pixel.
+    static QImage renderSnapshot(MapData& document, const RenderState& state, int cellWidth, int cellHeight,
+                                 double& scale);
+    void showSnapshot(const QImage& image, double scale);
     void endJob();
     bool isJobRunning() const { return jobRunning; }
     const QImage& getSnapshot() const { return snapshot; }
