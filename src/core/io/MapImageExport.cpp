@@ -131,6 +131,16 @@ private:
 // Rows rendered beyond each band's edges and then dropped.
 constexpr int kBandOverlap = 16;
 
+// Rows [first, first + count) of the image as an image sharing its pixels; the view keeps the
+// image's pixels alive until it goes.
+QImage rowsOf(QImage image, int first, int count)
+{
+    auto* owner = new QImage(std::move(image));
+    return QImage(
+        owner->constScanLine(first), owner->width(), count, owner->bytesPerLine(), owner->format(),
+        [](void* info) { delete static_cast<QImage*>(info); }, owner);
+}
+
 QString sizeText(const QRect& area)
 {
     return QStringLiteral("%1 x %2 pixels").arg(area.width()).arg(area.height());
@@ -179,7 +189,8 @@ void MapImageExport::writePng(MapData& data, const RenderState& state, const QRe
             MapRenderer::renderInto(rendered, data, state,
                                     QRect(area.x(), area.y() + top - above, area.width(), rendered.height()), cellWidth,
                                     cellHeight);
-            QImage band = above == 0 && below == 0 ? std::move(rendered) : rendered.copy(0, above, area.width(), h);
+            // The kept rows, without a copy: the view holds the rendered picture alive.
+            QImage band = above == 0 && below == 0 ? std::move(rendered) : rowsOf(std::move(rendered), above, h);
             if (queue.failure())
                 break;
             queue.push(std::move(band));

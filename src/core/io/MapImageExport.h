@@ -50,7 +50,7 @@ public:
     struct Options {
         int dpi = 0;                      // recorded in the file; 0 records none
         int compression = 6;              // zlib level
-        qint64 bandBytes = 16LL << 20;    // pixels rendered at a time
+        qint64 bandBytes = 8LL << 20;    // pixels rendered at a time
         // Called on the calling thread after each band: rows written so far, rows in all.
         std::function<void(int done, int total)> progress;
         // Fills each band before painting; transparent when invalid.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <png.h>
 #include <stdexcept>
+#include <vector>
 
 #include "io/Util.h"
 
@@ -19,6 +20,7 @@ struct PngStreamWriter::State {
     png_structp png = nullptr;
     png_infop info = nullptr;
     char error[256] = {0};
+    std::vector<unsigned char> row;
 
     explicit State(const QString& p)
         : path(p)
@@ -77,12 +79,36 @@ bool startFile(png_structp png, png_infop info, int width, int height, int dpi, 
     return true;
 }
 
-bool writeRowsOf(png_structp png, const QImage& rgba)
+// One row of 32-bit pixels as RGBA bytes, unpremultiplied where needed.
+void toRgbaRow(const QImage& image, int y, unsigned char* out)
+{
+    const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const int w = image.width();
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    for (int x = 0; x < w; ++x) {
+        const QRgb p = premultiplied ? qUnpremultiply(in[x]) : in[x];
+        out[4 * x] = static_cast<unsigned char>(qRed(p));
+        out[4 * x + 1] = static_cast<unsigned char>(qGreen(p));
+        out[4 * x + 2] = static_cast<unsigned char>(qBlue(p));
+        out[4 * x + 3] = opaque ? 255 : static_cast<unsigned char>(qAlpha(p));
+    }
+}
+
+// Rows go through one row buffer, so a band is never copied whole.
+bool writeRowsOf(png_structp png, const QImage& image, unsigned char* row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    for (int y = 0; y < rgba.height(); ++y)
-        png_write_row(png, rgba.constScanLine(y));
+    const bool direct = image.format() == QImage::Format_RGBA8888;
+    for (int y = 0; y < image.height(); ++y) {
+        if (direct) {
+            png_write_row(png, image.constScanLine(y));
+        } else {
+            toRgbaRow(image, y, row);
+            png_write_row(png, row);
+        }
+    }
     return true;
 }
 
@@ -142,10 +168,14 @@ void PngStreamWriter::writeRows(const QImage& band)
                                      .toStdString());
     if (band.height() > height_ - rows_)
         throw std::runtime_error("PNG band runs past the picture's last row");
-    const QImage rgba = band.format() == QImage::Format_RGBA8888 ? band : band.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull())
+    const QImage::Format f = band.format();
+    const bool ready = f == QImage::Format_RGBA8888 || f == QImage::Format_ARGB32_Premultiplied
+                       || f == QImage::Format_ARGB32 || f == QImage::Format_RGB32;
+    const QImage rows = ready ? band : band.convertToFormat(QImage::Format_ARGB32);
+    if (rows.isNull())
         throw std::runtime_error("Not enough memory to convert a PNG band");
-    if (!writeRowsOf(state_->png, rgba))
+    state_->row.resize(size_t(width_) * 4);
+    if (!writeRowsOf(state_->png, rows, state_->row.data()))
         state_->fail("cannot write PNG rows");
     rows_ += band.height();
 }
