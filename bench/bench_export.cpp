@@ -132,6 +132,26 @@ int main(int argc, char** argv)
                 wide, high, static_cast<long long>(data->getMapItemsx().size()),
                 static_cast<long long>(data->getLinesx().size()), clock.elapsed() / 1000.0);
 
+    // The overview navigator's thumbnail (100 pixels wide) of the map at the usual screen cell size.
+    {
+        CellSize::setHexSize(11, 10);
+        RenderState screen;
+        const QSize canvas = MapRenderer::mapSize(*data, screen, 11, 10);
+        const double scale = 100.0 / canvas.width();
+        QImage thumb(100, int(100LL * canvas.height() / canvas.width()), QImage::Format_ARGB32_Premultiplied);
+        qint64 first = 0, again = 0;
+        {
+            Silence quiet;
+            clock.restart();
+            MapRenderer::renderInto(thumb, *data, screen, QRect(QPoint(0, 0), canvas), 11, 10, scale);
+            first = clock.elapsed();
+            clock.restart();
+            MapRenderer::renderInto(thumb, *data, screen, QRect(QPoint(0, 0), canvas), 11, 10, scale);
+            again = clock.elapsed();
+        }
+        std::printf("navigator thumbnail of the %d x %d canvas: %lld ms first, %lld ms again\n", canvas.width(),
+                    canvas.height(), static_cast<long long>(first), static_cast<long long>(again));
+    }
     const QSize cell = MapImageExport::exportCellSize(MapImageExport::cellSide(dpi, perInch), false, true);
     CellSize::setHexSize(cell.width(), cell.height());
     data->setHexWidth(cell.width());

@@ -138,6 +138,8 @@ TEST(PrintTilingTest, MarginsAsLargeAsThePaperAreRefused)
 {
     EXPECT_THROW(PrintTiling({100, 100}, QRectF(306, 72, 0, 648)), std::invalid_argument);
     EXPECT_THROW(PrintTiling({100, 100}, QRectF(72, 72, 468, -10)), std::invalid_argument);
+    // A picture that would need more pages than anyone prints.
+    EXPECT_THROW(PrintTiling({2000000000, 2000000000}, QRectF(72, 72, 468, 648)), std::length_error);
 }
 
 TEST(PngStream, SizeAndResolutionBlock)

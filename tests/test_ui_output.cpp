@@ -239,7 +239,9 @@ TEST_F(Output, ExportRefusesBadValuesWithoutResizingTheMap)
     } cases[] = {{"0", 0, "Squares Per Inch Is Not a Positive Number"},
                  {"-2", 0, "Squares Per Inch Is Not a Positive Number"},
                  {"four", 0, "Squares Per Inch Is Not a Positive Number"},
-                 {"100", 4, "Squares Per Inch Too High"}};
+                 {"100", 4, "Squares Per Inch Too High"},
+                 // A cell of millions of pixels: no picture could hold the map.
+                 {"0.000001", 0, "Out of Memory Error"}};
     for (const Case& c : cases) {
         guard.prompter->asked.clear();
         auto* frame = ExportMapFrame::open(canvas, false, false);

@@ -69,6 +69,11 @@ QSize MapImageExport::uploadSize(QSize size, int limit)
     return QSize(limit, int(h * limit / w));
 }
 
+QSizeF MapImageExport::estimatedSize(QSize cell, int cellsWide, int cellsHigh)
+{
+    return QSizeF(double(cell.width()) * (cellsWide + 1.0), double(cell.height()) * (cellsHigh + 1.0));
+}
+
 int MapImageExport::bandRows(int width, qint64 bandBytes)
 {
     const qint64 rowBytes = std::max<qint64>(1, qint64(width) * 4);

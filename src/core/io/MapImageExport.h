@@ -44,6 +44,12 @@ public:
     // The size an upload is scaled to: the longer side at most `limit` pixels, the ratio kept.
     static QSize uploadSize(QSize size, int limit = 1200);
 
+    // A picture side beyond this is refused before anything is rendered.
+    static constexpr double kMaxSide = 2147483647.0;
+    // About how large the map's picture is at a cell size (a cell more than the cells in each
+    // axis), without the integer arithmetic of the layout that such sizes would overflow.
+    static QSizeF estimatedSize(QSize cell, int cellsWide, int cellsHigh);
+
     // Rows per band for a picture of the given width so that one band holds about `bandBytes`.
     static int bandRows(int width, qint64 bandBytes);
 

@@ -1,6 +1,7 @@
 #include "io/PrintTiling.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "compat/IntMath.h"
 
@@ -17,6 +18,9 @@ PrintTiling::PrintTiling(QSize picture, const QRectF& printable)
     // Integer division truncates toward zero, so a picture of up to 30 pixels is one page too.
     nx_ = (picture.width() - kEdgeSlack) / pw_ + 1;
     ny_ = (picture.height() - kEdgeSlack) / ph_ + 1;
+    if (qint64(nx_) * ny_ > kMaxPages)
+        throw std::length_error("The map would need " + std::to_string(qint64(nx_) * ny_) + " pages; at most "
+                                + std::to_string(kMaxPages) + " can be printed at once.");
 }
 
 QPointF PrintTiling::origin(int index) const

@@ -14,9 +14,10 @@ public:
     static constexpr double kPixelsPerPoint = 300.0 / 72.0;
     static constexpr double kPointsPerPixel = 72.0 / 300.0;
     static constexpr int kEdgeSlack = 30;
+    static constexpr int kMaxPages = 100000;
 
     // Throws std::invalid_argument when the printable area holds less than one pixel across or
-    // down (margins as large as the paper).
+    // down (margins as large as the paper), std::length_error beyond kMaxPages pages.
     PrintTiling(QSize picture, const QRectF& printableInPoints);
 
     int pixelsAcross() const { return pw_; } // Pw

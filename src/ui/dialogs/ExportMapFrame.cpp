@@ -46,9 +46,6 @@ QString& baseAddress()
     return base;
 }
 
-// A picture side beyond this is refused before anything is rendered.
-constexpr double kMaxSide = 2147483647.0;
-
 QString pictureText(QSize size)
 {
     return QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height());
@@ -268,6 +265,26 @@ void ExportMapFrame::runExport()
         return;
     }
 
+    const int W0 = CellSize::getHexWidth();
+    int H0 = CellSize::getHexHeight();
+    traceLine(QStringLiteral("ExportMapFrame run: new width:") + QString::number(d));
+    const bool square = type == QLatin1String("Square");
+    if (square)
+        H0 = W0;
+    const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
+    MapData& data = *mapPanel->getData();
+    // The picture's size is known before anything is rendered: refuse what no file can hold.
+    const QSizeF estimate = MapImageExport::estimatedSize(cell, data.getNumHexesWide(), data.getNumHexesHigh());
+    const double estW = estimate.width(), estH = estimate.height();
+    if (estW > MapImageExport::kMaxSide || estH > MapImageExport::kMaxSide) {
+        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"),
+                         QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
+                                        "\"Squares per inch\" setting.\n\nThe picture would be about ")
+                             + pictureText(estW, estH) + QStringLiteral("."));
+        closeSaveFrame();
+        return;
+    }
+
     const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
     QString path;
     for (;;) {
@@ -287,26 +304,6 @@ void ExportMapFrame::runExport()
             break;
     }
 
-    const int W0 = CellSize::getHexWidth();
-    int H0 = CellSize::getHexHeight();
-    traceLine(QStringLiteral("ExportMapFrame run: new width:") + QString::number(d));
-    const bool square = type == QLatin1String("Square");
-    if (square)
-        H0 = W0;
-    const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
-    MapData& data = *mapPanel->getData();
-
-    // The picture's size is known before anything is rendered: refuse what no file can hold.
-    const double estW = double(cell.width()) * (data.getNumHexesWide() + 1.0);
-    const double estH = double(cell.height()) * (data.getNumHexesHigh() + 1.0);
-    if (estW > kMaxSide || estH > kMaxSide) {
-        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"),
-                         QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
-                                        "\"Squares per inch\" setting.\n\nThe picture would be about ")
-                             + pictureText(estW, estH) + QStringLiteral("."));
-        closeSaveFrame();
-        return;
-    }
     RenderState state = MapRenderJob::renderStateFor(mapPanel, cell);
     const QRect whole(QPoint(0, 0), MapRenderer::mapSize(data, state, cell.width(), cell.height()));
     QRect area = whole;

@@ -312,6 +312,14 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
         H0 = W0;
     const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
     MapData& data = *mapPanel->getData();
+    const QSizeF estimate = MapImageExport::estimatedSize(cell, data.getNumHexesWide(), data.getNumHexesHigh());
+    if (estimate.width() > MapImageExport::kMaxSide || estimate.height() > MapImageExport::kMaxSide) {
+        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"),
+                         QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
+                                        "\"Squares per inch\" setting."));
+        closeSaveFrame();
+        return;
+    }
 
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     traceLine(QStringLiteral("got printer job"));
@@ -398,7 +406,8 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
             if (!g.end())
                 throw std::runtime_error("The printer could not finish the job.");
         },
-        [this, count, first, last](std::exception_ptr failure) {
+        // The printer and the pages go on the GUI thread, once the worker has let go of them.
+        [this, count, first, last, printer, panel](std::exception_ptr failure) {
             closeSaveFrame();
             saveButton->setEnabled(true);
             Prompter& prompter = Prompter::instance();
