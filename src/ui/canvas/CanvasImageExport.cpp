@@ -90,7 +90,7 @@ void CanvasImageExport::exportImage(MapPanel* canvas, const QString& ext)
             }
             Util::saveBufferedImage(image, ext, path);
         },
-        [job, owner, document, path](std::exception_ptr failure) {
+        [job, owner, path](std::exception_ptr failure) {
             QWidget* parent = owner;
             Prompter& prompter = Prompter::instance();
             if (!failure) {

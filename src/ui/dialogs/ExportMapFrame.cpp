@@ -442,7 +442,7 @@ namespace {
 // One upload in flight per canvas; deletes itself when it has reported.
 class UploadRun : public QObject {
 public:
-    UploadRun(MapPanel* canvas)
+    explicit UploadRun(MapPanel* canvas)
         : job(canvas, QSize())
     {
     }
@@ -513,7 +513,7 @@ void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea
     const bool elevation = state.showElevation;
 
     auto finish = [mapPanel = QPointer<MapPanel>(mapPanel), closeWindows](const QString& reply, const QString& base,
-                                                                         const QString& id, bool squares, int uploadId) {
+                                                                         bool squares, int uploadId) {
         Prompter& prompter = Prompter::instance();
         if (reply.startsWith(base + QStringLiteral("X")))
             prompter.message(nullptr, Prompter::Kind::Information, QStringLiteral("Upload Successful"),
@@ -523,7 +523,6 @@ void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea
         else
             prompter.message(nullptr, Prompter::Kind::Information, QStringLiteral("Upload Failed"),
                              QStringLiteral("<html>Image failed to upload:<br>") + reply + QStringLiteral("</html>"));
-        Q_UNUSED(id);
         if (mapPanel) {
             mapPanel->getData()->setSaveAreaEndPt(std::nullopt);
             mapPanel->getData()->setSaveAreaStartPt(std::nullopt);
@@ -532,7 +531,7 @@ void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea
         closeWindows();
     };
     if (area.width() < 1 || area.height() < 1) {
-        finish(QStringLiteral("Error the selected area is empty"), base, id, squares, uploadId);
+        finish(QStringLiteral("Error the selected area is empty"), base, squares, uploadId);
         return;
     }
 
@@ -554,7 +553,7 @@ void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea
                 image = Util::getPerspectiveImage(image);
             *reply = UploadRequest::postFile(Util::toBufferedImage(image), QStringLiteral("png"), base, id);
         },
-        [run, reply, finish, base, id, squares, uploadId](std::exception_ptr failure) {
+        [run, reply, finish, base, squares, uploadId](std::exception_ptr failure) {
             QString text = *reply;
             if (failure) {
                 try {
@@ -565,7 +564,7 @@ void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea
                     text = QStringLiteral("Error");
                 }
             }
-            finish(text, base, id, squares, uploadId);
+            finish(text, base, squares, uploadId);
             run->deleteLater();
         });
 }

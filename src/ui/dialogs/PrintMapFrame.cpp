@@ -387,7 +387,6 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
         last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
     }
     saveButton->setEnabled(false);
-    const int count = pages.pageCount();
     job = std::make_unique<MapRenderJob>(mapPanel, cell);
     job->start(
         [printer, panel, printable, first, last] {
@@ -407,7 +406,7 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 throw std::runtime_error("The printer could not finish the job.");
         },
         // The printer and the pages go on the GUI thread, once the worker has let go of them.
-        [this, count, first, last, printer, panel](std::exception_ptr failure) {
+        [this, first, last, printer, panel](std::exception_ptr failure) {
             closeSaveFrame();
             saveButton->setEnabled(true);
             Prompter& prompter = Prompter::instance();
@@ -426,7 +425,6 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 prompter.message(this, Prompter::Kind::Error, title, text);
                 return;
             }
-            Q_UNUSED(count);
             hide();
             prompter.message(nullptr, Prompter::Kind::Information, QStringLiteral("Map Printed"),
                              QStringLiteral("Your map was printed on %1 page(s).").arg(last - first + 1));
