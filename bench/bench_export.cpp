@@ -164,25 +164,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("city.png"));
-    const qint64 before = residentBytes();
-    const qint64 maxBefore = maxRssBytes();
     MapImageExport::Options options;
     options.dpi = dpi;
-    double wall = 0;
-    qint64 peak = 0;
-    {
-        Silence quiet;
-        RssSampler sampler;
-        clock.restart();
-        MapImageExport::writePng(*data, state, area, cell.width(), cell.height(), path, options);
-        wall = clock.elapsed() / 1000.0;
-        peak = sampler.finish();
-    }
-    const qint64 fileBytes = QFileInfo(path).size();
-    QFile::remove(path);
-
-    // The same pixels, band by band as the export makes them: rendering alone, then encoding alone
-    // (each band rendered again untimed before it is encoded).
     const int rows = MapImageExport::bandRows(area.width(), options.bandBytes);
     auto renderBand = [&](int top) {
         const int h = std::min(rows, area.height() - top);
@@ -191,29 +174,51 @@ int main(int argc, char** argv)
         MapRenderer::renderInto(band, *data, state, QRect(0, top, area.width(), h), cell.width(), cell.height());
         return band;
     };
-    double render = 0, encode = 0;
-    {
+
+    // Each measurement is taken in turn, `rounds` times, and the best kept: on a shared machine a
+    // single run says more about the neighbours than about the export.
+    const int rounds = 2;
+    const qint64 before = residentBytes();
+    const qint64 maxBefore = maxRssBytes();
+    double wall = 1e300, render = 1e300, encode = 1e300;
+    qint64 peak = 0, fileBytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            Silence quiet;
+            RssSampler sampler;
+            clock.restart();
+            MapImageExport::writePng(*data, state, area, cell.width(), cell.height(), path, options);
+            wall = std::min(wall, clock.elapsed() / 1000.0);
+            peak = std::max(peak, sampler.finish());
+        }
+        fileBytes = QFileInfo(path).size();
+        QFile::remove(path);
+
+        // The same pixels, band by band as the export makes them: rendering alone, then encoding
+        // alone (each band rendered again untimed before it is encoded).
         Silence quiet;
         QElapsedTimer t;
         t.start();
         for (int top = 0; top < area.height(); top += rows)
             renderBand(top);
-        render = t.elapsed() / 1000.0;
+        render = std::min(render, t.elapsed() / 1000.0);
+        double encoding = 0;
         PngStreamWriter writer(path, area.width(), area.height(), dpi);
         for (int top = 0; top < area.height(); top += rows) {
             const QImage band = renderBand(top);
             t.restart();
             writer.writeRows(band);
-            encode += t.elapsed() / 1000.0;
+            encoding += t.elapsed() / 1000.0;
         }
         t.restart();
         writer.finish();
-        encode += t.elapsed() / 1000.0;
+        encoding += t.elapsed() / 1000.0;
+        encode = std::min(encode, encoding);
+        QFile::remove(path);
     }
-    QFile::remove(path);
 
-    std::printf("streamed export: %.1f s wall, PNG %.0f MB\n", wall, mb(fileBytes));
-    std::printf("render alone %.1f s + encode alone %.1f s = %.1f s; export / (render + encode) = %.2f (target <= 1.5)\n",
+    std::printf("streamed export: %.1f s wall (best of %d), PNG %.0f MB\n", wall, rounds, mb(fileBytes));
+    std::printf("render alone %.1f s + encode alone %.1f s (best of each) = %.1f s; export / (render + encode) = %.2f (target <= 1.5)\n",
                 render, encode, render + encode, wall / (render + encode));
     std::printf("resident set: %.0f MB before the export, %.0f MB at its peak (+%.0f MB); process max RSS %.0f MB "
                 "(%.0f MB before the export)\n",

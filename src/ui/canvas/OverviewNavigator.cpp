@@ -28,8 +28,17 @@ OverviewNavigator::OverviewNavigator(MapPanel* canvas, QWidget* parentWidget)
     connect(&timer, &QTimer::timeout, this, &OverviewNavigator::tick);
     timer.start(2 * delay);
     // Without its canvas the navigator has nothing to show.
-    if (canvas)
+    if (canvas) {
         connect(canvas, &QObject::destroyed, this, &OverviewNavigator::stop);
+        canvas->installEventFilter(this);
+    }
+}
+
+bool OverviewNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent && event->type() == QEvent::Paint)
+        canvasPainted = true;
+    return false;
 }
 
 QSize OverviewNavigator::sizeFor(QSize canvas)
@@ -164,6 +173,7 @@ void OverviewNavigator::refresh()
         return;
     }
     i = thumb;
+    canvasPainted = false;
     update();
 }
 
@@ -171,7 +181,7 @@ void OverviewNavigator::tick()
 {
     if (end || !parent)
         return;
-    if (isVisible() && parent->width() > 0 && parent->height() > 0)
+    if (isVisible() && canvasPainted && parent->width() > 0 && parent->height() > 0)
         refresh();
     timer.start(delay);
 }

@@ -2,8 +2,9 @@
 // The overview navigator beside the settings bar: a thumbnail of the whole map, 100 pixels wide,
 // with a frame around the part the map window shows. Pressing or dragging in it scrolls the
 // window so that the frame is centred on the pointer; the frame follows the scroll bars. The
-// thumbnail is renewed every 5 seconds (first after 10) while the navigator is visible and the
-// canvas is not busy with a job.
+// thumbnail is renewed every 5 seconds (first after 10) while the navigator is visible, the
+// canvas is not busy with a job and has been repainted since (every edit repaints it; an idle map
+// costs nothing).
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -48,6 +49,7 @@ public:
     static QPoint recenterValues(QSize navigator, int ex, int ey, int hmax, int vmax, int VW, int VH);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -63,6 +65,7 @@ private:
     QImage i;
     QTimer timer;
     bool end = false;
+    bool canvasPainted = true;
 };
 
 } // namespace mapgen
