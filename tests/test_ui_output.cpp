@@ -702,3 +702,19 @@ TEST(WindowHelpers, CentringPaintingAndSaving)
     EXPECT_EQ(WidgetUtil::saveBufferedImage(QImage(), QStringLiteral("png"), dir.filePath(QStringLiteral("n.png")), nullptr), -1);
     EXPECT_EQ(guard.prompter->asked[1].text, QStringLiteral("There was an error saving your file.\nUnknown."));
 }
+
+TEST(ExportTransform, IsometricShearFitsTheBounds)
+{
+    QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 30, 30));
+    const double s = ExportMapFrame::SQRT_3_4;
+    const QImage out = ExportMapFrame::apply(image, QTransform(s, 0.5, -s, 0.5, 0, 0));
+    // Corners (0, 50) and (100, 0) go to (-43.3, 25) and (86.6, 50): 129.9 x 75, rounded up.
+    EXPECT_EQ(out.size(), QSize(130, 75));
+    // The picture's middle lands in the middle; the corners of the bounds stay transparent.
+    EXPECT_EQ(out.pixelColor(65, 37).red(), 200);
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(out.pixelColor(129, 74).alpha(), 0);
+    // A transform that cannot be inverted gives the picture back as it was.
+    EXPECT_EQ(ExportMapFrame::apply(image, QTransform(0, 0, 0, 0, 0, 0)).size(), image.size());
+}
