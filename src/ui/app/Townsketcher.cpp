@@ -12,6 +12,7 @@
 #include "app/EditorWindow.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
+#include "canvas/OverviewNavigator.h"
 #include "dialogs/NewCityDialog.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
@@ -294,7 +295,9 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
         title += QStringLiteral("ID:") + QString::number(data->getUploadId());
     frame->setWindowTitle(title);
 
-    const CanvasLink link = canvas->canvasLink();
+    CanvasLink link = canvas->canvasLink();
+    auto* navigator = new OverviewNavigator(canvas);
+    link.overviewNavigator = navigator;
     palette->setMapPanel(link);
     auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
                                 data->getHexHeight(), showHide);
@@ -308,11 +311,8 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     showHide->setMapPanel(link);
     frame->setPalette(palette);
     canvas->finishOverviewSetup(frame->getScrollPane());
+    navigator->finishSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
-
-    QMenu* fileMenu = frame->menuBar()->addMenu(QStringLiteral("File"));
-    QAction* newItem = fileMenu->addAction(QStringLiteral("New"));
-    connect(newItem, &QAction::triggered, this, [this] { guarded(editorWindow_, [this] { requestNew(); }); });
 
     frame->setCloseHandler([this] { guarded(editorWindow_, [this] { confirmClose(); }); });
     editorWindow_ = frame;

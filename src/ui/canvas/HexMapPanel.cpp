@@ -15,6 +15,9 @@
 
 #include "app/EditorWindow.h"
 #include "app/Sketcher.h"
+#include "canvas/CanvasImageExport.h"
+#include "dialogs/ExportMapFrame.h"
+#include "dialogs/PrintMapFrame.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "io/MapLoadSave.h"
@@ -713,24 +716,24 @@ void HexMapPanel::showNotImplemented()
                                  notImplementedText());
 }
 
-void HexMapPanel::openExportDialog(const QString&, bool, bool)
+void HexMapPanel::openExportDialog(const QString& cellWord, bool areaSelection, bool upload)
 {
-    showNotImplemented();
+    new ExportMapFrame(this, cellWord, isTrueColumns(), areaSelection, upload);
 }
 
-void HexMapPanel::openPrintDialog(const QString&, bool)
+void HexMapPanel::openPrintDialog(const QString& cellWord, bool areaSelection)
 {
-    showNotImplemented();
+    new PrintMapFrame(this, cellWord, isTrueColumns(), areaSelection);
 }
 
-void HexMapPanel::exportImage(const QString&, const util::GenericFileFilter&)
+void HexMapPanel::exportImage(const QString& extension, const util::GenericFileFilter&)
 {
-    showNotImplemented();
+    CanvasImageExport::exportImage(this, extension);
 }
 
 void HexMapPanel::quickUpload()
 {
-    showNotImplemented();
+    ExportMapFrame::quickUpload(this);
 }
 
 void HexMapPanel::exportNotes()
