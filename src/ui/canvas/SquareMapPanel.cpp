@@ -60,6 +60,11 @@ SquareMapPanel::~SquareMapPanel()
     delete mapKeyFrame;
 }
 
+OnePageDungeonFrame* SquareMapPanel::getOnePageDungeonFrame() const
+{
+    return onePageFrame;
+}
+
 SquareGeometry SquareMapPanel::geometry() const
 {
     return SquareGeometry::withCurrentCellSize(data->getHexWidth(), data->getHexHeight(), data->getNumHexesWide(),

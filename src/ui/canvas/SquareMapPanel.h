@@ -58,7 +58,7 @@ public:
     QMenu* getRoomPopup() const { return roomPopup; }
     QAction* getRoomPopupItem() const { return roomPopupItem; }
     // The last one-page wizard opened from the menu.
-    OnePageDungeonFrame* getOnePageDungeonFrame() const { return onePageFrame; }
+    OnePageDungeonFrame* getOnePageDungeonFrame() const;
 
     QAction* squareOverlayMI = nullptr;
     QAction* hexColumnsOverlayMI = nullptr;
