@@ -7,6 +7,7 @@
 // and the map key window, for trying it by hand (closing the canvas window quits).
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
@@ -175,6 +176,9 @@ int main(int argc, char** argv)
     auto* scroll = new QScrollArea;
     scroll->setWidget(canvas);
     frame->setCentralWidget(scroll);
+    auto* dock = new QDockWidget(QStringLiteral("Show/Hide"));
+    dock->setWidget(showHide);
+    frame->addDockWidget(Qt::LeftDockWidgetArea, dock);
     frame->resize(900, 700);
     frame->move(10, 10);
     frame->show();

@@ -50,7 +50,8 @@ const QColor kDefaultRowColor = QColor(238, 238, 238);
 
 QGroupBox* section(const QString& title)
 {
-    auto* box = new QGroupBox(title);
+    // "&" in a title would mark a shortcut letter instead of showing itself.
+    auto* box = new QGroupBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid blue; margin-top: 1.2em; } "
                                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
     return box;
@@ -100,6 +101,9 @@ QWidget* MapKeyFrame::createTextFontPanel(int index, const QString& face, int st
     auto* layout = new QHBoxLayout(row);
     fontFaceList[index] = new QComboBox;
     fontFaceList[index]->addItems(fontset);
+    // A face this machine lacks stays the key's face rather than silently becoming another one.
+    if (fontFaceList[index]->findText(face) < 0)
+        fontFaceList[index]->insertItem(0, face);
     fontFaceList[index]->setCurrentText(face);
     fontColorChooser[index] = new util::ColorChooser(QStringLiteral("Color"), color, QSize(30, 30), this);
     fontColorChooser[index]->setStyleSheet(QStringLiteral("border: 1px solid black;"));
