@@ -200,6 +200,24 @@ void SquareMapPanel::createMenu(QMainWindow* frame)
     takeMenuBar(frame);
 }
 
+void SquareMapPanel::listenToIconButtons()
+{
+    if (!settingsBar || iconButtonsOf == settingsBar)
+        return;
+    iconButtonsOf = settingsBar;
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(settingsBar->getClassicIconsButton()),
+                               static_cast<QAbstractButton*>(settingsBar->getBattlematIconsButton())}) {
+        if (b)
+            connect(b, &QAbstractButton::clicked, this, [this, b] { dispatch(b, b->text()); });
+    }
+}
+
+void SquareMapPanel::showEvent(QShowEvent* e)
+{
+    listenToIconButtons();
+    HexMapPanel::showEvent(e);
+}
+
 void SquareMapPanel::showBeta()
 {
     Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("Beta Feature"),

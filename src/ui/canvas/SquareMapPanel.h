@@ -60,6 +60,10 @@ public:
     // The last one-page wizard opened from the menu.
     OnePageDungeonFrame* getOnePageDungeonFrame() const;
 
+    // Reports the settings bar's classic and battlemat icon buttons to the handler; runs once the
+    // bar is set (the bar arrives after construction), at the latest when the canvas is shown.
+    void listenToIconButtons();
+
     QAction* squareOverlayMI = nullptr;
     QAction* hexColumnsOverlayMI = nullptr;
     QAction* hexRowsOverlayMI = nullptr;
@@ -68,6 +72,9 @@ public:
     QAction* editNoteMI = nullptr;
     QAction* onePageDungeonMI = nullptr;
     QAction* largeDrawTerrainMI = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     void editTitle();
@@ -81,6 +88,7 @@ private:
     QAction* roomPopupItem = nullptr;
     ContourPtr roomPopupShape;
     QPointer<OnePageDungeonFrame> onePageFrame;
+    QPointer<SettingsBar> iconButtonsOf;
 };
 
 } // namespace mapgen
