@@ -122,17 +122,17 @@ TEST(SquareCanvas, GeometryOfTheSquareGrid)
     EXPECT_FALSE(w.canvas->isTrueColumns());
     EXPECT_EQ(w.canvas->sizeHint(), QSize(120, 80));
     EXPECT_EQ(w.canvas->normalizePoint(QPointF(14, 14)), QPoint(75, 75));
-    EXPECT_EQ(w.canvas->getSelectedHex(-5, 10), QPoint(0, 0));
+    EXPECT_EQ(w.canvas->getSelectedHex(-5, 10), std::optional<QPoint>(QPoint(0, 0)));
     EXPECT_EQ(w.canvas->getHexPointX(2, 1), 80);
     EXPECT_EQ(w.canvas->getHexPointY(2, 1), 40);
 
     auto line = std::make_shared<Line>(QStringLiteral("x"), QColor(Qt::black), 3.0, Line::Style::SOLID, false,
                                        Line::Creation_Style::BASIC);
     line->addPtx(makePoint(0, 0));
-    line->addPtx(makePoint(300, 0));
     w.doc->setCurrentLine(line);
     w.canvas->drawSnap(QPointF(14, 26));
-    ASSERT_EQ(line->getPoints().size(), 3);
+    // Also the second point of a line goes last.
+    ASSERT_EQ(line->getPoints().size(), 2);
     EXPECT_EQ(*line->getPoints().last(), QPoint(75, 225));
 }
 

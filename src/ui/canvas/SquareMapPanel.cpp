@@ -81,8 +81,10 @@ int SquareMapPanel::getHexPointY(int column, int row) const
     return geometry().getHexPointY(column, row);
 }
 
-QPoint SquareMapPanel::getSelectedHex(int x, int y) const
+std::optional<QPoint> SquareMapPanel::getSelectedHex(int x, int y) const
 {
+    if (data->getHexWidth() <= 0 || data->getHexHeight() <= 0)
+        return std::nullopt;
     return geometry().getSelectedHex(x, y);
 }
 
@@ -94,12 +96,18 @@ QPoint SquareMapPanel::normalizePoint(QPointF pixel) const
     return p;
 }
 
+void SquareMapPanel::drawSnap(QMouseEvent* e)
+{
+    if (e)
+        drawSnap(e->position());
+}
+
 void SquareMapPanel::drawSnap(QPointF pixel)
 {
     const LinePtr line = data->getCurrentLine();
     if (!line)
         return;
-    data->addPointToLine(line, static_cast<int>(line->getPoints().size()) - 1, makePoint(geometry().snapPoint(pixel)));
+    appendPointToLine(*data, line, makePoint(geometry().snapPoint(pixel)));
     update();
 }
 

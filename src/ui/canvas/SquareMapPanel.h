@@ -29,12 +29,14 @@ public:
     ~SquareMapPanel() override;
 
     // ---- geometry ----
-    int getHexPointX(int column, int row) const;
-    int getHexPointY(int column, int row) const;
-    QPoint getSelectedHex(int x, int y) const;
+    int getHexPointX(int column, int row) const override;
+    int getHexPointY(int column, int row) const override;
+    // Always a cell, also outside the map.
+    std::optional<QPoint> getSelectedHex(int x, int y) const override;
     bool isTrueColumns() const override { return false; }
-    QPoint normalizePoint(QPointF pixel) const;
-    // Adds the click's snapped point to the current line and repaints.
+    QPoint normalizePoint(QPointF pixel) const override;
+    // Adds the click's snapped point (quarter cells of the current size) to the current line.
+    void drawSnap(QMouseEvent* e) override;
     void drawSnap(QPointF pixel);
     SquareGeometry geometry() const;
 
