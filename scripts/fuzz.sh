@@ -15,7 +15,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(properties style_tables base64 generator_data map_file name_data world_design)
+  targets=(properties style_tables base64 generator_data map_file map_paint name_data world_design)
 fi
 bash scripts/fuzz-setup.sh
 dir="${TS_FUZZ_BUILD_DIR:-build/fuzz}"
@@ -33,9 +33,16 @@ for t in "${targets[@]}"; do
   regressions="tests/fixtures/fuzz-regressions/$t"
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$dir/artifacts/$t/")
+  seeds=("fuzz/corpus/$t")
+  case "$t" in
+    # Map files carry large settings blobs: inputs up to 1 MB, and the map painter starts from
+    # the map reader's dictionary and seeds.
+    map_file) args+=(-max_len=1048576) ;;
+    map_paint) args+=(-max_len=1048576 -dict=fuzz/map_file.dict); seeds+=("fuzz/corpus/map_file") ;;
+  esac
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
   # The first folder collects new inputs; the seeds and the regression cases are read too.
-  "$dir/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "fuzz/corpus/$t" "$regressions" \
+  "$dir/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "${seeds[@]}" "$regressions" \
     >"$dir/logs/$t.log" 2>&1 &
   pids[$t]=$!
 done
