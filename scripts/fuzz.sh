@@ -26,6 +26,7 @@ cmake --build "$dir" --parallel "${TS_JOBS:-$(nproc)}" --target "${targets[@]/#/
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}"
 mkdir -p "$dir/logs"
 declare -A pids
 for t in "${targets[@]}"; do
