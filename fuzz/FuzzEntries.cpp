@@ -18,10 +18,15 @@
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "render/MapRenderer.h"
+#include "render/RenderState.h"
 #include "world/WorldBook.h"
 #include "world/Map.h"
 #include "world/WorldMapFiles.h"
 
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -417,6 +422,36 @@ Outcome worldDesign(const QByteArray& data)
     return accepted();
 }
 
+Outcome mapPaint(const QByteArray& data)
+{
+    using mapgen::MapFileException;
+    using mapgen::MapLoadSave;
+    struct Reset {
+        Reset() { resetInForce(); }
+        ~Reset() { resetInForce(); }
+    } reset;
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    SilentUi ui;
+    std::unique_ptr<mapgen::MapData> doc;
+    try {
+        doc = MapLoadSave::loadFromBytes(data, QString(), ui);
+    } catch (const MapFileException& e) {
+        return refused(e);
+    }
+    // What a window shows first: the top left of the map at its own cell size.
+    const int W = doc->getHexWidth(), H = doc->getHexHeight();
+    const mapgen::RenderState state;
+    const QSize size = mapgen::MapRenderer::mapSize(*doc, state, W, H);
+    const QRect view(0, 0, std::min(size.width(), 640), std::min(size.height(), 480));
+    if (view.isEmpty())
+        return accepted();
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    mapgen::MapRenderer::render(g, *doc, state, view, W, H);
+    return accepted();
+}
+
 const std::string& lastRefusal()
 {
     return refusal;
@@ -531,6 +566,7 @@ const std::vector<Target>& targets()
         {"base64_streams", &base64Streams},
         {"generator_data", &generatorData},
         {"map_file", &mapFile},
+        {"map_paint", &mapPaint},
         {"name_data", &nameData},
         {"world_design", &worldDesign},
     };

@@ -34,6 +34,9 @@ Outcome generatorData(const QByteArray& data);
 // The city map file reader on bytes (no dialogs): a refused file changes nothing in force, and
 // what was read saves to a file that reads back and saves again to the same text.
 Outcome mapFile(const QByteArray& data);
+// The city map file read and, when accepted, the first window's worth of it painted at its own cell
+// size: nothing a file holds may make painting run away in time or memory.
+Outcome mapPaint(const QByteArray& data);
 // The world book's name data: read and checked, then names in every language (ordinary and place
 // rules) and one whole world built from it (seeded random source).
 Outcome nameData(const QByteArray& data);

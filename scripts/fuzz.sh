@@ -15,7 +15,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(properties style_tables base64 base64_streams generator_data map_file name_data world_design)
+  targets=(properties style_tables base64 base64_streams generator_data map_file map_paint name_data world_design)
 fi
 bash scripts/fuzz-setup.sh
 dir="${TS_FUZZ_BUILD_DIR:-build/fuzz}"
@@ -26,6 +26,7 @@ cmake --build "$dir" --parallel "${TS_JOBS:-$(nproc)}" --target "${targets[@]/#/
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}"
 mkdir -p "$dir/logs"
 declare -A pids
 for t in "${targets[@]}"; do
@@ -33,9 +34,16 @@ for t in "${targets[@]}"; do
   regressions="tests/fixtures/fuzz-regressions/$t"
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$dir/artifacts/$t/")
+  seeds=("fuzz/corpus/$t")
+  case "$t" in
+    # Map files carry large settings blobs: inputs up to 1 MB, and the map painter starts from
+    # the map reader's dictionary and seeds.
+    map_file) args+=(-max_len=1048576) ;;
+    map_paint) args+=(-max_len=1048576 -dict=fuzz/map_file.dict); seeds+=("fuzz/corpus/map_file") ;;
+  esac
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
   # The first folder collects new inputs; the seeds and the regression cases are read too.
-  "$dir/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "fuzz/corpus/$t" "$regressions" \
+  "$dir/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "${seeds[@]}" "$regressions" \
     >"$dir/logs/$t.log" 2>&1 &
   pids[$t]=$!
 done

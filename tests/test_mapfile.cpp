@@ -711,8 +711,7 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
     };
     const Case cases[] = {
         {"7", 7}, {"-7", -7}, {"007", 7}, {"-0", 0}, {"+7", 7}, {"7.9", 7}, {"-7.9", -7}, {"1e3", 1000},
-        {" 12 ", 12}, {"123456789", 123456789}, {"1234567890", 1234567890}, {"2147483648", 2147483647},
-        {"-99999999999", -2147483647 - 1}, {"NaN", 0},
+        {" 12 ", 12}, {"99999999", 99999999}, {"-100000000", -100000000}, {"1e8", 100000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -726,7 +725,8 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
         ASSERT_EQ(loaded->getLinesx()[0]->getPoints().size(), 1);
         EXPECT_EQ(loaded->getLinesx()[0]->getPoints()[0]->x(), c.value);
     }
-    for (const char* bad : {"", "-", "7-", "x7", "1,5"}) {
+    // Beyond 100,000,000 units (over thirty times the largest map) a coordinate is refused, and so is NaN.
+    for (const char* bad : {"", "-", "7-", "x7", "1,5", "100000001", "1234567890", "2147483648", "-99999999999", "NaN"}) {
         SCOPED_TRACE(bad);
         const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
                                             "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<contour border=\"\" "

@@ -278,14 +278,14 @@ QByteArray Base64::decode(const QByteArray& source, qsizetype offset, qsizetype 
     return out;
 }
 
-QByteArray Base64::decode(const QString& text, int options)
+QByteArray Base64::decode(const QString& text, int options, qsizetype maxSize)
 {
     const QByteArray encoded = text.toUtf8();
     QByteArray bytes = decode(encoded, 0, encoded.size(), options);
     if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0x1f
         && static_cast<unsigned char>(bytes[1]) == 0x8b) {
         // Data that merely looks like gzip is kept as decoded.
-        if (std::optional<QByteArray> unpacked = gunzip(bytes))
+        if (std::optional<QByteArray> unpacked = gunzip(bytes, maxSize))
             return std::move(*unpacked);
     }
     return bytes;

@@ -47,7 +47,8 @@ public:
     // Decoded bytes, gunzipped when they are gzip data. Throws Error on a character outside the
     // alphabet (bytes from 127 up included), on misplaced padding, and on decompressed data
     // larger than MAX_GUNZIPPED_SIZE. An incomplete trailing group is dropped.
-    static QByteArray decode(const QString& text, int options = NO_OPTIONS);
+    // maxSize bounds the decompressed size (a caller with a budget of its own passes what is left).
+    static QByteArray decode(const QString& text, int options = NO_OPTIONS, qsizetype maxSize = MAX_GUNZIPPED_SIZE);
     // Plain decoding of part of an encoded byte array (no decompression).
     static QByteArray decode(const QByteArray& source, qsizetype offset, qsizetype length, int options);
 

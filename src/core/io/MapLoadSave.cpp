@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -416,6 +419,31 @@ private:
             fail(badValue(name, v, "not a number"));
         }
     }
+    // A real that must be finite and within [low, high].
+    double boundedReal(QLatin1StringView name, double v, double low, double high) const
+    {
+        if (!std::isfinite(v) || v < low || v > high)
+            fail(badValue(name, compat::doubleToString(v),
+                QStringLiteral("outside %1 to %2").arg(low).arg(high).toLatin1().constData()));
+        return v;
+    }
+    int boundedInt(QLatin1StringView name, int v, int low, int high) const
+    {
+        if (v < low || v > high)
+            fail(badValue(name, QString::number(v),
+                QStringLiteral("outside %1 to %2").arg(low).arg(high).toLatin1().constData()));
+        return v;
+    }
+    QString labelAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    {
+        QString v = attr(a, name);
+        if (v.size() > MapLoadSave::MAX_LABEL_LENGTH)
+            fail(QStringLiteral("the attribute \"%1\" of \"%2\" has %3 characters, more than the %4 a label may have")
+                     .arg(QString(name), r.name().toString())
+                     .arg(v.size())
+                     .arg(MapLoadSave::MAX_LABEL_LENGTH));
+        return v;
+    }
     // A point coordinate: a real cut toward zero. Plain integers, which is what the writer
     // writes and nearly every coordinate of a file, skip the general number reader.
     int coordinateAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
@@ -431,10 +459,13 @@ private:
                     break;
                 value = value * 10 + (c - u'0');
             }
-            if (i == n)
-                return v[0] == QLatin1Char('-') ? -value : value;
+            if (i == n) {
+                const int coordinate = v[0] == QLatin1Char('-') ? -value : value;
+                return boundedInt(name, coordinate, -MapLoadSave::MAX_COORDINATE, MapLoadSave::MAX_COORDINATE);
+            }
         }
-        return compat::jtrunc(doubleAttr(a, name));
+        const double real = doubleAttr(a, name);
+        return compat::jtrunc(boundedReal(name, real, -MapLoadSave::MAX_COORDINATE, MapLoadSave::MAX_COORDINATE));
     }
     bool boolAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
     {
@@ -498,13 +529,17 @@ private:
     {
         const QXmlStreamAttributes a = r.attributes();
         map.title = attr(a, QLatin1StringView("title"));
-        map.hexWidth = intAttr(a, QLatin1StringView("hex-width"));
-        map.hexHeight = intAttr(a, QLatin1StringView("hex-height"));
+        // A cell size the program cannot show (zoom and spinners keep 10 to 600 pixels) is brought
+        // back within those limits: it is a view setting, and the map's content does not depend on it.
+        map.hexWidth = std::clamp(intAttr(a, QLatin1StringView("hex-width")), MapLoadSave::MIN_CELL_PIXELS,
+            MapLoadSave::MAX_CELL_PIXELS);
+        map.hexHeight = std::clamp(intAttr(a, QLatin1StringView("hex-height")), MapLoadSave::MIN_CELL_PIXELS,
+            MapLoadSave::MAX_CELL_PIXELS);
         map.numHexesWide = intAttr(a, QLatin1StringView("num-hexes-wide"));
         map.numHexesHigh = intAttr(a, QLatin1StringView("num-hexes-high"));
         const qint64 wide = map.numHexesWide;
         const qint64 high = map.numHexesHigh;
-        if (wide < 0 || high < 0 || wide > MapLoadSave::MAX_HEXES_PER_SIDE || high > MapLoadSave::MAX_HEXES_PER_SIDE
+        if (wide < 1 || high < 1 || wide > MapLoadSave::MAX_HEXES_PER_SIDE || high > MapLoadSave::MAX_HEXES_PER_SIDE
             || wide * high > MapLoadSave::MAX_HEXES)
             fail(QStringLiteral("a map of %1 x %2 cells is not possible (at most %3 cells per side and %4 in all)")
                      .arg(wide)
@@ -513,13 +548,20 @@ private:
                      .arg(MapLoadSave::MAX_HEXES));
     }
 
+    // Every blob of the file draws its decompressed size from one budget, so a few small
+    // compressed blobs cannot add up to gigabytes.
     QString readBlob()
     {
         const QString name = r.name().toString();
         const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
         checkStream();
         try {
-            return Base64::decodeToObject(text);
+            const QByteArray bytes = Base64::decode(text, Base64::NO_OPTIONS, settingsBudget);
+            if (bytes.size() > settingsBudget)
+                throw Base64::Error("the settings of the file exceed " + std::to_string(MapLoadSave::MAX_SETTINGS_BYTES)
+                    + " bytes in all");
+            settingsBudget -= bytes.size();
+            return Base64::deserialiseString(bytes);
         } catch (const std::exception& e) {
             fail(QStringLiteral("the \"%1\" element does not hold a settings text: %2")
                      .arg(name, QString::fromUtf8(e.what())));
@@ -560,7 +602,8 @@ private:
         const QString tags = attr(a, QLatin1StringView("tags"));
         const QString texture = attr(a, QLatin1StringView("texture"));
         const QColor color = colorAttr(a, QLatin1StringView("color"));
-        const double width = floatAttr(a, QLatin1StringView("width"));
+        const double width = boundedReal(QLatin1StringView("width"), floatAttr(a, QLatin1StringView("width")),
+            -MapLoadSave::MAX_STROKE, MapLoadSave::MAX_STROKE);
         const auto creation = enumAttr<Line::Creation_Style>(a, QLatin1StringView("creation-style"),
             [](const QString& s) { return Line::creationStyleValueOf(s); });
         const auto style = enumAttr<Line::Style>(a, QLatin1StringView("style"),
@@ -578,12 +621,17 @@ private:
     {
         const QXmlStreamAttributes a = r.attributes();
         const QPoint location = locationAttr(a, QLatin1StringView("location"));
+        const auto size = [&](const char* name) {
+            const QLatin1StringView n(name);
+            return static_cast<float>(boundedReal(n, floatAttr(a, n), -MapLoadSave::MAX_STROKE, MapLoadSave::MAX_STROKE));
+        };
+        const QLatin1StringView rotation("rotation");
         map.texts.append(std::make_shared<Text>(attr(a, QLatin1StringView("id-type")),
-            attr(a, QLatin1StringView("text")), attr(a, QLatin1StringView("tags")),
+            labelAttr(a, QLatin1StringView("text")), attr(a, QLatin1StringView("tags")),
             attr(a, QLatin1StringView("font-name")), intAttr(a, QLatin1StringView("font-style")),
-            floatAttr(a, QLatin1StringView("font-size")), colorAttr(a, QLatin1StringView("color")),
-            floatAttr(a, QLatin1StringView("outline-size")), colorAttr(a, QLatin1StringView("outline-color")),
-            location.x(), location.y(), doubleAttr(a, QLatin1StringView("rotation"))));
+            size("font-size"), colorAttr(a, QLatin1StringView("color")), size("outline-size"),
+            colorAttr(a, QLatin1StringView("outline-color")), location.x(), location.y(),
+            boundedReal(rotation, doubleAttr(a, rotation), -1e9, 1e9)));
         r.skipCurrentElement();
     }
 
@@ -592,12 +640,16 @@ private:
         const QXmlStreamAttributes a = r.attributes();
         MapItemValues v;
         v.shape = attr(a, QLatin1StringView("shape"));
-        v.label = attr(a, QLatin1StringView("label"));
+        v.label = labelAttr(a, QLatin1StringView("label"));
         v.location = locationAttr(a, QLatin1StringView("location"));
         v.outlineColor = optionalColorAttr(a, QLatin1StringView("outline-color"));
         v.fillColor = optionalColorAttr(a, QLatin1StringView("fill-color"));
-        v.width = intAttr(a, QLatin1StringView("width"));
-        v.height = intAttr(a, QLatin1StringView("height"));
+        const auto percent = [&](const char* name) {
+            const QLatin1StringView n(name);
+            return boundedInt(n, intAttr(a, n), 0, MapLoadSave::MAX_ITEM_PERCENT);
+        };
+        v.width = percent("width");
+        v.height = percent("height");
         v.rotation = intAttr(a, QLatin1StringView("rotation"));
         v.labelTextColor = optionalColorAttr(a, QLatin1StringView("label-text-color"));
         v.labelBGColor = optionalColorAttr(a, QLatin1StringView("label-bg-color"));
@@ -614,8 +666,11 @@ private:
         const int type = intAttr(a, QLatin1StringView("type"));
         const Fill border = fillAttr(a, QLatin1StringView("border"));
         const Fill fill = fillAttr(a, QLatin1StringView("fill"));
-        const double width = doubleAttr(a, QLatin1StringView("width"));
-        const double opacity = doubleAttr(a, QLatin1StringView("opacity"));
+        const double width = boundedReal(QLatin1StringView("width"), doubleAttr(a, QLatin1StringView("width")),
+            -MapLoadSave::MAX_STROKE, MapLoadSave::MAX_STROKE);
+        // An opacity just outside 0..1 paints like its limit, so it is brought back within them.
+        const QLatin1StringView opacityName("opacity");
+        const double opacity = std::clamp(boundedReal(opacityName, doubleAttr(a, opacityName), -1e9, 1e9), 0.0, 1.0);
         const auto creation = enumAttr<Line::Creation_Style>(a, QLatin1StringView("creation-style"),
             [](const QString& s) { return Line::creationStyleValueOf(s); });
         const bool snap = boolAttr(a, QLatin1StringView("snap-to-vertex"));
@@ -764,6 +819,7 @@ private:
     MapFileUi& ui;
     ParsedMap map;
     int shown = 0;
+    qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -928,9 +984,23 @@ std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, Map
     // Map items register their ids process-wide, so they are made only once nothing can fail.
     QList<MapItemPtr> items;
     items.reserve(static_cast<qsizetype>(map.mapItems.size()));
+    // Every id of the file is taken before a fresh one is made, so a fresh id never meets a later item's.
+    for (const MapItemValues& v : map.mapItems)
+        MapItem::idSet.insert(v.id);
+    const QRect mapSize = doc->getMapSize();
+    QSet<QString> used;
     for (const MapItemValues& v : map.mapItems) {
+        QString id = v.id;
+        if (used.contains(id)) {
+            // A second item under an id: it gets a fresh one, and a note stored under the id stays
+            // with the first.
+            do
+                id = MapItem::generateId(v.location.x(), v.location.y(), mapSize.width(), mapSize.height());
+            while (MapItem::idSet.count(id));
+        }
+        used.insert(id);
         auto item = std::make_shared<MapItem>(v.shape, v.label, v.location, v.outlineColor, v.fillColor, v.width,
-            v.height, v.rotation, v.labelTextColor, v.labelBGColor, v.id);
+            v.height, v.rotation, v.labelTextColor, v.labelBGColor, id);
         item->setGmOnlyx(v.gmOnly);
         items.append(std::move(item));
     }

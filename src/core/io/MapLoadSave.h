@@ -26,6 +26,21 @@ public:
     // made at load, so the total stays near what the program can edit (new maps: 300 x 300).
     static constexpr int MAX_HEXES_PER_SIDE = 10000;
     static constexpr qint64 MAX_HEXES = 1000000;
+    // Limits of what a file may hold, each far beyond anything the program writes: a file is
+    // refused beyond them rather than costing minutes or gigabytes to load or paint.
+    // All settings blobs together, decompressed (the packaged tables are about 100 KB).
+    static constexpr qsizetype MAX_SETTINGS_BYTES = qsizetype(16) * 1024 * 1024;
+    // A point coordinate, in model units (the largest map is 3,000,000 units a side).
+    static constexpr int MAX_COORDINATE = 100000000;
+    // Line, border and text widths and sizes, in model units (100 cells).
+    static constexpr double MAX_STROKE = 30000.0;
+    // A map item's width and height, in percent of its image.
+    static constexpr int MAX_ITEM_PERCENT = 100000;
+    // Characters of a label that is painted (text labels and map-item labels).
+    static constexpr qsizetype MAX_LABEL_LENGTH = 1000;
+    // Cell sizes outside these pixel limits are brought inside them on load.
+    static constexpr int MIN_CELL_PIXELS = 10;
+    static constexpr int MAX_CELL_PIXELS = 600;
     // The generator data used when a file names none.
     static const QString DEFAULT_GENERATOR_DATA;
 

@@ -170,12 +170,15 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
     // Generated names of types without name formats fall back to the entries' display names.
     MapItem::useCatalogueNames();
     const auto keys = detail::readHeader(table, props, kHeader, clear);
+    // Collected first and put in as one batch: a catalogue of many thousand entries would
+    // otherwise re-sort the table once per entry.
+    std::vector<Table::Entry> batch;
     const auto add = [&](const QString& key, const QString& name, const QString& tags, const QString& file,
                          const QString& attribution) {
         auto item = std::make_shared<MapItemSetting>(key, name, tags, file, kSame, QString(), attribution, QImage(),
             QImage(), QImage());
         item->setImageFolder(imageFolder);
-        table.put(key, std::move(item));
+        batch.emplace_back(key, std::move(item));
     };
     if (keys) {
         // The key itself is the prefix; unlike the style tables, blanks stay.
@@ -184,6 +187,7 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
             add(key, attr("name"), props.get(detail::attributeKey(key, "tags")).value_or(QStringLiteral("")),
                 attr("file"), attr("attribution"));
         }
+        table.putAll(std::move(batch));
         return;
     }
     // The older layout: key = name TAB tags TAB file TAB attribution [TAB ...].
@@ -192,10 +196,11 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
         if (fields.size() < 4) {
             std::cerr << "Map item \"" << key.toStdString() << "\" has " << fields.size()
                       << " of the 4 TAB-separated fields (name, tags, file, attribution); reading stopped." << std::endl;
-            return;
+            break;
         }
         add(key, fields[0], fields[1], fields[2], fields[3]);
     }
+    table.putAll(std::move(batch));
 }
 
 QString MapItemSetting::getSettingsAsString()

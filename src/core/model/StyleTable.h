@@ -42,8 +42,33 @@ public:
         }
         const auto pos = std::lower_bound(entries_.begin(), entries_.end(), key,
             [](const Entry& e, const QString& k) { return e.first < k; });
+        const size_t at = static_cast<size_t>(pos - entries_.begin());
         entries_.insert(pos, Entry(key, std::move(record)));
-        reindex();
+        // Only the entries behind the new one move; appending in key order touches one index.
+        for (size_t i = at; i < entries_.size(); ++i)
+            index_.insert(entries_[i].first, static_cast<int>(i));
+    }
+
+    // Adds or replaces many records, as put() one after the other would, with one sort and one
+    // index build for the whole batch: a table read from settings text may hold many thousands.
+    void putAll(std::vector<Entry> batch)
+    {
+        bool appended = false;
+        for (Entry& e : batch) {
+            const auto it = index_.constFind(e.first);
+            if (it != index_.constEnd()) {
+                entries_[static_cast<size_t>(*it)].second = std::move(e.second);
+                continue;
+            }
+            index_.insert(e.first, static_cast<int>(entries_.size()));
+            entries_.push_back(std::move(e));
+            appended = true;
+        }
+        if (appended && order_ == Order::SortedByKey) {
+            std::sort(entries_.begin(), entries_.end(),
+                [](const Entry& a, const Entry& b) { return a.first < b.first; });
+            reindex();
+        }
     }
 
     bool remove(const QString& key)

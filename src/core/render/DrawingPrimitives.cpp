@@ -42,6 +42,26 @@ QPoint scaledInt(double x, double y, double sx, double sy)
     return QPoint(compat::jtrunc(x * sx), compat::jtrunc(y * sy));
 }
 
+// The painted area in model units: the clip, else the whole device; none when the scale is not usable.
+DrawingPrimitives::Clip modelArea(const QPainter& g, const DrawingPrimitives::Clip& clip, double sx, double sy)
+{
+    if (!(sx > 0) || !(sy > 0))
+        return std::nullopt;
+    QRectF pixels;
+    if (clip) {
+        pixels = *clip;
+    } else if (const QPaintDevice* device = g.device()) {
+        bool invertible = false;
+        const QTransform back = g.transform().inverted(&invertible);
+        if (!invertible)
+            return std::nullopt;
+        pixels = back.mapRect(QRectF(0, 0, device->width(), device->height()));
+    } else {
+        return std::nullopt;
+    }
+    return QRectF(pixels.left() / sx, pixels.top() / sy, pixels.width() / sx, pixels.height() / sy);
+}
+
 // The clip widened by the reach of a stroke, so that a segment just outside the clip whose wide
 // stroke still reaches into it is not skipped.
 std::optional<QRectF> widened(const DrawingPrimitives::Clip& clip, double reach)
@@ -87,6 +107,12 @@ bool DrawingPrimitives::isFeatureShown(const QString& tags, bool showNatural, bo
 
 bool DrawingPrimitives::segmentIntersects(const QPointF& p, const QPointF& q, const QRectF& rect)
 {
+    return segmentRange(p, q, rect).has_value();
+}
+
+std::optional<std::pair<double, double>> DrawingPrimitives::segmentRange(const QPointF& p, const QPointF& q,
+                                                                         const QRectF& rect)
+{
     // Liang-Barsky clipping of the segment against the rectangle.
     double t0 = 0.0, t1 = 1.0;
     const double dx = q.x() - p.x(), dy = q.y() - p.y();
@@ -95,22 +121,59 @@ bool DrawingPrimitives::segmentIntersects(const QPointF& p, const QPointF& q, co
     for (int i = 0; i < 4; ++i) {
         if (ps[i] == 0.0) {
             if (qs[i] < 0)
-                return false;
+                return std::nullopt;
             continue;
         }
         const double t = qs[i] / ps[i];
         if (ps[i] < 0) {
             if (t > t1)
-                return false;
+                return std::nullopt;
             t0 = std::max(t0, t);
         } else {
             if (t < t0)
-                return false;
+                return std::nullopt;
             t1 = std::min(t1, t);
         }
     }
-    return t0 <= t1;
+    if (t0 > t1)
+        return std::nullopt;
+    return std::make_pair(t0, t1);
 }
+
+namespace {
+
+// Segments longer than this (about 67 cells) get their evenly spaced marks (hash ticks, rail ties)
+// placed by arithmetic, and only the marks that can reach the painted area are made: a stored line
+// may run for millions of cells. Shorter segments keep the step-by-step placement.
+constexpr double kLongSegment = 20000.0;
+
+// The marks of a long segment a-b of length d, `step` apart, the first at step - carried from a:
+// calls mark(distance from a) for each one within `reach` of the area (every one when there is no
+// area) and gives the new carried length, or nothing when the segment holds no mark.
+template <typename Mark>
+std::optional<double> longSegmentMarks(const QPointF& a, const QPointF& b, double d, double carried, double step,
+                                       const std::optional<QRectF>& area, double reach, Mark mark)
+{
+    const double first = step - carried;
+    if (first > d)
+        return std::nullopt;
+    const double count = std::floor((d - first) / step) + 1.0;
+    double from = 0.0, to = count - 1.0;
+    if (area) {
+        const auto range = DrawingPrimitives::segmentRange(a, b, area->adjusted(-reach, -reach, reach, reach));
+        if (!range) {
+            to = -1.0;
+        } else {
+            from = std::max(from, std::ceil((range->first * d - first) / step));
+            to = std::min(to, std::floor((range->second * d - first) / step));
+        }
+    }
+    for (double k = from; k <= to; k += 1.0)
+        mark(first + k * step);
+    return d - (first + (count - 1.0) * step);
+}
+
+} // namespace
 
 QPen DrawingPrimitives::lineStroke(const Line& line, float sx)
 {
@@ -149,7 +212,7 @@ QPainterPath DrawingPrimitives::curvePath(const QList<Point>& points, double sx,
     return path;
 }
 
-QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inverted)
+QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inverted, const Clip& area)
 {
     constexpr double kStep = 50.0;
     QList<QLineF> ticks;
@@ -158,6 +221,18 @@ QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inve
         double ax = points[i]->x(), ay = points[i]->y();
         const double bx = points[i + 1]->x(), by = points[i + 1]->y();
         double d = std::hypot(bx - ax, by - ay);
+        if (d > kLongSegment) {
+            const double dx = bx - ax, dy = by - ay;
+            const double nx = inverted ? dy : -dy;
+            const double ny = inverted ? -dx : dx;
+            const auto left = longSegmentMarks(QPointF(ax, ay), QPointF(bx, by), d, carried, kStep, area, kStep,
+                [&](double s) {
+                    const double hx = ax + s / d * dx, hy = ay + s / d * dy;
+                    ticks.append(QLineF(hx, hy, hx + kStep * nx / d, hy + kStep * ny / d));
+                });
+            carried = left ? *left : carried + d;
+            continue;
+        }
         while (carried + d >= kStep) {
             const double dx = bx - ax, dy = by - ay;
             const double t = (kStep - carried) / d;
@@ -175,7 +250,7 @@ QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inve
     return ticks;
 }
 
-QList<QLineF> DrawingPrimitives::railPieces(const QList<Point>& points, int W)
+QList<QLineF> DrawingPrimitives::railPieces(const QList<Point>& points, int W, const Clip& area)
 {
     QList<QLineF> pieces;
     const double spacing = 2.0 * W;
@@ -191,6 +266,26 @@ QList<QLineF> DrawingPrimitives::railPieces(const QList<Point>& points, int W)
         const QPointF a0(ax, ay), b(bx, by);
         const QPointF n(nx, ny);
         bool anyTie = false;
+        if (d > kLongSegment && spacing > 0) {
+            const auto left = longSegmentMarks(a0, b, d, carried, spacing, area, 2.0 * W, [&](double s) {
+                const QPointF h = a0 + (b - a0) * (s / d);
+                pieces.append(QLineF(h + n * W, h - n * W));
+            });
+            if (left) {
+                const QPointF off = n * (2.0 * W / 3.0);
+                pieces.append(QLineF(a0 + off, b + off));
+                pieces.append(QLineF(a0 - off, b - off));
+                pieces.append(QLineF(b + n * (2.0 * W / 3.0), b + n * (W / 2.0)));
+                pieces.append(QLineF(b - n * (2.0 * W / 3.0), b - n * (W / 2.0)));
+                carried = *left;
+            } else {
+                const QPointF off = n * (W / 2.0);
+                pieces.append(QLineF(a0 + off, b + off));
+                pieces.append(QLineF(a0 - off, b - off));
+                carried += d;
+            }
+            continue;
+        }
         // Without a positive spacing there are no ties (a zero spacing would never advance).
         while (spacing > 0 && carried + d >= spacing) {
             const double t = (spacing - carried) / d;
@@ -259,7 +354,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
         pen = makePen(QBrush(line.getColor()), width, Qt::FlatCap, Qt::RoundJoin);
         g.setPen(pen);
         const auto reach = widened(clip, strokeReach(pen));
-        for (const QLineF& tick : hashTicks(points, line.isHashInverted())) {
+        for (const QLineF& tick : hashTicks(points, line.isHashInverted(), modelArea(g, clip, sx, sy))) {
             const QPoint p = scaledInt(tick.x1(), tick.y1(), sx, sy);
             const QPoint q = scaledInt(tick.x2(), tick.y2(), sx, sy);
             if (boxMeets(reach, p, q))
@@ -270,7 +365,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
                       Qt::BevelJoin);
         g.setPen(pen);
         const auto reach = widened(clip, strokeReach(pen));
-        for (const QLineF& piece : railPieces(points, W)) {
+        for (const QLineF& piece : railPieces(points, W, modelArea(g, clip, sx, sy))) {
             const QPoint p = scaledInt(piece.x1(), piece.y1(), sx, sy);
             const QPoint q = scaledInt(piece.x2(), piece.y2(), sx, sy);
             if (boxMeets(reach, p, q))
@@ -425,8 +520,9 @@ void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, doubl
         const QFontMetricsF metrics(font);
         const double w = metrics.horizontalAdvance(value), h = metrics.height();
         const double r = std::hypot(w, h) + std::max(0.0f, text.getOutlineSize()) + 1.0;
-        const QRectF square(compat::jtrunc(x - r), compat::jtrunc(y - r), compat::jtrunc(2 * r) + 1,
-                            compat::jtrunc(2 * r) + 1);
+        // The side in double: a huge stored outline saturates the truncation, and one more must not overflow.
+        const double side = static_cast<double>(compat::jtrunc(2 * r)) + 1.0;
+        const QRectF square(compat::jtrunc(x - r), compat::jtrunc(y - r), side, side);
         if (!clip->intersects(square))
             return;
     }

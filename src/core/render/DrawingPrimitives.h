@@ -15,6 +15,7 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "model/Contour.h"
 #include "model/Line.h"
@@ -51,11 +52,13 @@ public:
     static QPainterPath curvePath(const QList<Point>& points, double sx, double sy);
 
     // The ticks of a HASHED line in model units: every 50 units of path length, 50 units long, at
-    // a right angle to the left of the direction of travel (to the right when inverted).
-    static QList<QLineF> hashTicks(const QList<Point>& points, bool inverted);
+    // a right angle to the left of the direction of travel (to the right when inverted). On a very
+    // long segment only the ticks that can reach `area` (model units) are made.
+    static QList<QLineF> hashTicks(const QList<Point>& points, bool inverted, const Clip& area = std::nullopt);
 
-    // The ties and rails of a RAIL line in model units; ties every 2W units of path length.
-    static QList<QLineF> railPieces(const QList<Point>& points, int W);
+    // The ties and rails of a RAIL line in model units; ties every 2W units of path length; on a
+    // very long segment only the ties that can reach `area` (model units).
+    static QList<QLineF> railPieces(const QList<Point>& points, int W, const Clip& area = std::nullopt);
 
     // Fills the line stroked with `stroke` with its texture (or "cement" for a sidewalk).
     // A texture missing from the table paints in the line's colour.
@@ -90,6 +93,9 @@ public:
 
     // True when the segment p-q meets the rectangle (touching counts).
     static bool segmentIntersects(const QPointF& p, const QPointF& q, const QRectF& rect);
+    // The part of the segment p-q inside the rectangle as parameters t0 <= t1 in [0, 1], or none.
+    static std::optional<std::pair<double, double>> segmentRange(const QPointF& p, const QPointF& q,
+                                                                  const QRectF& rect);
 };
 
 } // namespace mapgen

@@ -22,8 +22,11 @@ QString TextureTiles::shapeKey(int W, int H, const QString& name)
 namespace {
 QImage scaledTile(const QImage& image, int w, int h)
 {
-    // A tile must have at least one pixel, also at the tiny cell sizes of a thumbnail.
-    const QImage scaled = image.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A tile must have at least one pixel, also at the tiny cell sizes of a thumbnail. At most
+    // 4096 a side: a tile repeats, so a larger one would only cost memory (up to 64 MB here).
+    constexpr int kMaxSide = 4096;
+    const QImage scaled = image.scaled(std::clamp(w, 1, kMaxSide), std::clamp(h, 1, kMaxSide), Qt::IgnoreAspectRatio,
+        Qt::SmoothTransformation);
     // Premultiplied pixels are what the raster engine fills with directly; any other format
     // would be converted on every fill.
     return Util::toBufferedImage(scaled).convertToFormat(QImage::Format_ARGB32_Premultiplied);
