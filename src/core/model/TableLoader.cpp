@@ -95,6 +95,32 @@ QImage TableLoader::readImageFile(const QString& path)
     return image;
 }
 
+QImage TableLoader::readImageByContent(const QString& path, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QImage();
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No file was given."));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("\"%1\" is not a file.").arg(path));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // A picture of a few map cells; a header claiming more is refused before any pixels are held.
+    constexpr int kMaxSide = 16384;
+    constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide
+                           || qint64(size.width()) * size.height() > kMaxPixels))
+        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height()));
+    QImage image;
+    if (!reader.read(&image))
+        return fail(reader.errorString());
+    return image;
+}
+
 compat::Properties TableLoader::readProperties(const QString& source)
 {
     QFile file(source);

@@ -33,6 +33,10 @@ public:
     // null when nothing could be read.
     static QImage readImageFile(const QString& path);
 
+    // The image in the file at the path whatever its name ends in, the format taken from the
+    // content; null (with the reason in why) when it cannot be read or is too large to hold.
+    static QImage readImageByContent(const QString& path, QString* why = nullptr);
+
     // Properties text read as ISO 8859-1 from a resource (":/...") or a file. Throws
     // std::runtime_error when it cannot be opened, compat::PropertiesFormatException when it
     // cannot be read.
