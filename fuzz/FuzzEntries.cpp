@@ -1,5 +1,8 @@
 #include "FuzzEntries.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include "compat/Base64.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"
@@ -364,6 +367,24 @@ Outcome mapFile(const QByteArray& data)
     return accepted();
 }
 
+Outcome customImage(const QByteArray& data)
+{
+    using mapgen::model::TableLoader;
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString why;
+    const QImage image = TableLoader::readImageByContent(buffer, &why);
+    if (image.isNull()) {
+        refusal = why.toStdString();
+        return Outcome::Refused;
+    }
+    if (image.width() > TableLoader::kMaxImageSide || image.height() > TableLoader::kMaxImageSide
+        || qint64(image.width()) * image.height() > TableLoader::kMaxImagePixels)
+        broken("custom image: a picture beyond the size bounds was accepted");
+    return accepted();
+}
+
 const std::string& lastRefusal()
 {
     return refusal;
@@ -377,6 +398,7 @@ const std::vector<Target>& targets()
         {"base64", &base64},
         {"generator_data", &generatorData},
         {"map_file", &mapFile},
+        {"custom_image", &customImage},
     };
     return all;
 }

@@ -32,6 +32,8 @@ Outcome generatorData(const QByteArray& data);
 // The city map file reader on bytes (no dialogs): a refused file changes nothing in force, and
 // what was read saves to a file that reads back and saves again to the same text.
 Outcome mapFile(const QByteArray& data);
+// A custom map object's picture read by its content: any result stays within the size bounds.
+Outcome customImage(const QByteArray& data);
 
 // The message of the last refusal (empty after an accepted input), to say why a seed was refused.
 const std::string& lastRefusal();
