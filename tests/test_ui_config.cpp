@@ -226,6 +226,7 @@ TEST_F(Config, LineStyleEditedAppliedToTheMapAndExportedThenImportedBackEqual)
 
     auto* ui = new LineSettingsUI;
     auto window = show(ui, w.canvas);
+    EXPECT_EQ(ui->getSaveButton()->text(), QStringLiteral("Apply && Close")) << "one ampersand shown, no shortcut";
     const int r = rowOf(*ui, QStringLiteral("road"));
     ui->getColorChoosers()[r]->setSelectedColor(QColor(200, 10, 30));
     ui->getWidthSpinners()[r]->setValue(12.5);
@@ -698,4 +699,25 @@ TEST(Launcher, StartsTheChildWithTheCeilingAndReportsAnAbnormalEnd)
     EXPECT_NE(TownsketcherPB::launch(QStringLiteral("/no/such/townsketcher"), {}, TownsketcherPB::defaultSetting()), 0);
     EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher Could Not Start")});
     Prompter::setInstance(nullptr);
+}
+
+TEST_F(Config, AddedTextureRowWithAJpegTileIsAppliedWithItsImage)
+{
+    QImage tile(16, 16, QImage::Format_RGB32);
+    tile.fill(QColor(90, 60, 30));
+    ASSERT_TRUE(tile.save(dir.filePath("mud.jpeg"), "JPEG"));
+    auto* ui = new TextureSettingsUI(TextureSetting::TEXTURES());
+    auto window = show(ui);
+    ui->getAddButton()->click();
+    const int r = ui->rowCount() - 1;
+    ui->getKeyFields()[r]->setText(QStringLiteral("mud"));
+    prompter->files = {dir.filePath("mud.jpeg")};
+    ui->getFileChooserButtons()[r]->click();
+    EXPECT_EQ(ui->getFileFields()[r]->text(), dir.filePath("mud.jpeg"));
+    ui->getSaveButton()->click();
+    const auto mud = TextureSetting::TEXTURES().get(QStringLiteral("mud"));
+    ASSERT_TRUE(mud);
+    EXPECT_TRUE(mud->isCustomTexture());
+    EXPECT_EQ(mud->getImage().size(), QSize(16, 16));
+    EXPECT_EQ(TextureSetting::TEXTURES().size(), 18);
 }

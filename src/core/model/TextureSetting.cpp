@@ -1,5 +1,7 @@
 #include "TextureSetting.h"
 
+#include <QFileInfo>
+
 #include "compat/ColorText.h"
 #include "compat/TextSplit.h"
 #include "compat/NumberText.h"
@@ -33,6 +35,9 @@ QImage TextureSetting::getImage() const
     image_ = TableLoader::packagedImage(filename_);
     if (image_.isNull() && !compat::jtrim(filename_).isEmpty())
         image_ = TableLoader::readImageFile(filename_);
+    // A user's tile may be named anything (".jpeg"): its content decides.
+    if (image_.isNull() && QFileInfo(filename_).isFile())
+        image_ = TableLoader::readImageByContent(filename_);
     if (!image_.isNull() || compat::jtrim(filename_).isEmpty())
         return image_;
     // Not beside its table: search the last used folder, then ask the user. The question may need

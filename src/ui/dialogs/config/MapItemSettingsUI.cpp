@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Sketcher.h"
-#include "canvas/MapPanel.h"
+#include "canvas/HexMapPanel.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/config/ImportMapObjectFrame.h"
 #include "model/MapItem.h"
@@ -79,8 +79,12 @@ void MapItemSettingsUI::chooseFile(int row)
 
 void MapItemSettingsUI::openCustomObjectWindow()
 {
-    auto* frame = new ImportMapObjectFrame(mapPanel ? mapPanel->getHexBar() : nullptr, dialogParent());
+    // Owned by the map window, so that it stays open when this dialog closes.
+    auto* frame = new ImportMapObjectFrame(mapPanel ? mapPanel->getHexBar() : nullptr,
+                                           mapPanel && mapPanel->getParentFrame() ? mapPanel->getParentFrame()
+                                                                                 : dialogParent());
     frame->resize(640, 140);
+    HexMapPanel::centerComponentOverContainer(frame, dialogParent());
     frame->show();
 }
 

@@ -210,7 +210,8 @@ QWidget* SettingsUI::createButtonsPanel()
     loadSettingsButton = new QPushButton(QStringLiteral("Import Settings"));
     saveSettingsButton = new QPushButton(QStringLiteral("Export Settings"));
     addButton = new QPushButton(QStringLiteral("Add Row"));
-    saveButton = new QPushButton(QStringLiteral("Apply & Close"));
+    // "&&" shows one ampersand; a single one would mark a shortcut letter instead.
+    saveButton = new QPushButton(QStringLiteral("Apply && Close"));
     closeButton = new QPushButton(QStringLiteral("Close"));
     top->addWidget(loadSettingsButton);
     top->addWidget(saveSettingsButton);
@@ -238,6 +239,9 @@ QWidget* SettingsUI::createHeaderPanel(const QStringList& labels, const QList<QS
     }
     for (int i = 0; i < labels.size(); ++i) {
         auto* l = new QLabel(labels[i]);
+        // Narrow columns ("Font Outline Color" over a 30-pixel button) wrap instead of clipping.
+        l->setFont(smallFont());
+        l->setWordWrap(true);
         l->setFixedSize(sizes[i]);
         layout->addWidget(l);
     }
