@@ -267,6 +267,7 @@ void Sketcher::resetForTests()
     s.registry.clear();
     s.exitHandler = nullptr;
     s.pendingExit.reset();
+    ImageNotFoundPrompt::uninstall();
 }
 
 void Sketcher::installFontFallbacks()

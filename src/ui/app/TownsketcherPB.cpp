@@ -143,7 +143,7 @@ QString TownsketcherPB::childProgram()
     if (QFileInfo::exists(beside))
         return beside;
     // Built in a tree: the city tool's own folder next to the launcher's.
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../townsketcher/") + name);
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../townsketcher/") + name));
 }
 
 int TownsketcherPB::launch(const QString& program, const QStringList& arguments, Setting s)

@@ -86,4 +86,9 @@ void ImageNotFoundPrompt::install()
     model::MapItemSetting::setImageSearch(std::move(search));
 }
 
+void ImageNotFoundPrompt::uninstall()
+{
+    model::MapItemSetting::setImageSearch({});
+}
+
 } // namespace mapgen

@@ -10,6 +10,8 @@ class ImageNotFoundPrompt {
 public:
     // Installs the search hooks (once per process start; again after a test reset).
     static void install();
+    // Removes them again: nothing more is asked (test resets).
+    static void uninstall();
     // The warning text shown before the folder chooser.
     static QString notFoundText(const QString& path);
     // Shown when the user cancelled or the chosen folder did not hold the image.

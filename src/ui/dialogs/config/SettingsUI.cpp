@@ -199,6 +199,7 @@ std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
 void SettingsUI::setMapPanel(MapPanel* p)
 {
     mapPanel = p;
+    traceLine(QStringLiteral("mp set:") + (p ? p->objectName() : QStringLiteral("null")));
 }
 
 QWidget* SettingsUI::createButtonsPanel()
