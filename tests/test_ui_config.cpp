@@ -592,6 +592,19 @@ TEST_F(Config, GridSettingsShowTheMapsValuesAndSaveWritesThemBack)
     EXPECT_FALSE(w.doc->isSquareGrid());
     EXPECT_EQ(w.doc->getBorderZSetting(), util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY);
     EXPECT_FALSE(window2->isVisible());
+
+    // A folder chosen and saved goes into the map file.
+    auto* third = new HexBorderSettingsUI;
+    third->setMapPanel(w.canvas);
+    std::unique_ptr<QWidget> window3(third->getPanel());
+    window3->show();
+    prompter->files = {dir.filePath("rooms")};
+    third->getInteriorMapsFileButton()->click();
+    third->getSaveButton()->click();
+    EXPECT_EQ(w.doc->getBuildingInteriorDir(), dir.filePath("rooms"));
+    const auto reloaded = MapLoadSave::loadFromBytes(MapLoadSave::toXml(*w.doc));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->getBuildingInteriorDir(), dir.filePath("rooms"));
 }
 
 TEST_F(Config, GridSettingsReadANewGeneratorDataFileAndTheSaveNamesIt)
