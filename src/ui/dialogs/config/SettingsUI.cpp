@@ -14,15 +14,10 @@
 #include "app/Sketcher.h"
 #include "canvas/MapPanel.h"
 #include "dialogs/Prompter.h"
-#include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/TableLoader.h"
-#include "model/Text.h"
-#include "model/TextSetting.h"
 #include "model/Trace.h"
-#include "model/Line.h"
-#include "palette/HexBar.h"
 
 namespace mapgen {
 
@@ -362,41 +357,8 @@ void SettingsUI::repaintCanvas()
 
 void SettingsUI::updateTemplates()
 {
-    if (!mapPanel)
-        return;
-    if (HexBar* bar = mapPanel->getHexBar()) {
-        bar->updateImageButtons();
-        bar->updateStyledTextButtons();
-    }
-    const auto& data = mapPanel->getData();
-    for (const auto& [name, style] : model::LineSetting::LINE_SETTINGS()) {
-        Line::Style lineStyle;
-        try {
-            lineStyle = Line::styleValueOf(style->getStyle());
-        } catch (const std::invalid_argument&) {
-            continue;
-        }
-        for (const LinePtr& line : data->getLinesx()) {
-            if (line->getIdtype() != name)
-                continue;
-            line->setColorx(style->getColor());
-            line->setWidthx(static_cast<double>(style->getWidth()));
-            line->setStylex(lineStyle);
-        }
-    }
-    const int cellHeight = data->getHexHeight();
-    for (const auto& [name, style] : model::TextSetting::TEXT_SETTINGS()) {
-        for (const TextPtr& text : data->getTextsx()) {
-            if (!text->getTags().contains(name))
-                continue;
-            data->setTextColor(text, style->getColor());
-            data->setTextFontName(text, style->getFontFace());
-            if (cellHeight > 0)
-                data->setTextFontSize(text, style->getSize() * 300 / cellHeight);
-            data->setTextFontStyle(text, style->getStyle());
-        }
-    }
-    repaintCanvas();
+    if (mapPanel)
+        mapPanel->updateTemplates();
 }
 
 } // namespace mapgen

@@ -114,7 +114,7 @@ protected:
     }
     // Applies the table, all or nothing: a failing read leaves the table as it was.
     bool applyProperties(const compat::Properties& props, bool clear, const QString& failTitle);
-    // Re-applies the line and text tables to the map's lines and labels, then repaints.
+    // The canvas re-applies the line and text tables to the map's lines and labels and repaints.
     void updateTemplates();
     void repaintCanvas();
     // The import path shared by the dialogs.
