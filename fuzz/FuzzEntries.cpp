@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <optional>
+#include <QImage>
 
 #include "compat/Base64.h"
 #include "compat/Base64InputStream.h"
@@ -449,6 +450,21 @@ Outcome mapPaint(const QByteArray& data)
     image.fill(Qt::white);
     QPainter g(&image);
     mapgen::MapRenderer::render(g, *doc, state, view, W, H);
+Outcome customImage(const QByteArray& data)
+{
+    using mapgen::model::TableLoader;
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString why;
+    const QImage image = TableLoader::readImageByContent(buffer, &why);
+    if (image.isNull()) {
+        refusal = why.toStdString();
+        return Outcome::Refused;
+    }
+    if (image.width() > TableLoader::kMaxImageSide || image.height() > TableLoader::kMaxImageSide
+        || qint64(image.width()) * image.height() > TableLoader::kMaxImagePixels)
+        broken("custom image: a picture beyond the size bounds was accepted");
     return accepted();
 }
 
@@ -569,6 +585,7 @@ const std::vector<Target>& targets()
         {"map_paint", &mapPaint},
         {"name_data", &nameData},
         {"world_design", &worldDesign},
+        {"custom_image", &customImage},
     };
     return all;
 }

@@ -44,6 +44,8 @@ Outcome nameData(const QByteArray& data);
 // The world-map design reader: a refused file changes nothing in the map it was loaded into, and
 // what was read saves to a text that reads back and saves again to the same text.
 Outcome worldDesign(const QByteArray& data);
+// A custom map object's picture read by its content: any result stays within the size bounds.
+Outcome customImage(const QByteArray& data);
 
 // The message of the last refusal (empty after an accepted input), to say why a seed was refused.
 const std::string& lastRefusal();

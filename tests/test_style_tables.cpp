@@ -481,7 +481,8 @@ TEST_F(StyleTables, ImageSearchFromTheLastFolderAndTheUser)
         [&](const QString& path) {
             asked << path;
             return path == "art/asked.png" ? dir.filePath("chosen") : QString();
-        }});
+        },
+        {}});
     writePng(dir.filePath("chosen/x/art/asked.png"), QSize(2, 9), Qt::black);
     MapItemSetting::parseSettings(props("mapitems=Found\tAsked\tGone\nFound.file=art/tree.png\n"
                                         "Asked.file=art/asked.png\nGone.file=art/gone.png\n"),
@@ -490,8 +491,9 @@ TEST_F(StyleTables, ImageSearchFromTheLastFolderAndTheUser)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(MapItemSetting::mapItems().get("Asked")->getImage().size(), QSize(2, 9));
     EXPECT_EQ(lastUsed, dir.filePath("chosen")) << "a folder that gave the image becomes the last used one";
-    EXPECT_TRUE(MapItemSetting::mapItems().get("Gone")->getImage().isNull());
-    EXPECT_TRUE(MapItemSetting::mapItems().get("Gone")->getImage().isNull());
+    // Not found after asking: a plain-colour stand-in, so the entry stays visible and placeable.
+    EXPECT_EQ(MapItemSetting::mapItems().get("Gone")->getImage(), MapItemSetting::standInImage());
+    EXPECT_EQ(MapItemSetting::mapItems().get("Gone")->getImage(), MapItemSetting::standInImage());
     EXPECT_EQ(asked, (QStringList{"art/asked.png", "art/gone.png"})) << "the user is asked once per entry";
 }
 

@@ -31,6 +31,16 @@ QImage withAlpha(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A user's picture: by its name's ending first, then by content, so that custom objects saved
+// as ".jpeg" or ".PNG" are found again.
+QImage readUserImage(const QString& path)
+{
+    QImage image = TableLoader::readImageFile(path);
+    if (image.isNull() && QFileInfo(path).isFile())
+        image = TableLoader::readImageByContent(path);
+    return image;
+}
+
 QImage searchFolders(const QString& folder, const QString& path, QSet<QString>& visited)
 {
     const QFileInfo info(folder);
@@ -40,7 +50,7 @@ QImage searchFolders(const QString& folder, const QString& path, QSet<QString>& 
     if (canonical.isEmpty() || visited.contains(canonical))
         return {};
     visited.insert(canonical);
-    const QImage here = TableLoader::readImageFile(folder + QDir::separator() + path);
+    const QImage here = readUserImage(folder + QDir::separator() + path);
     if (!here.isNull())
         return here;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -86,8 +96,7 @@ QImage MapItemSetting::getImage() const
         return image_;
     }
     // Asking the user may need the thread that is painting: never wait on it while holding the lock.
-    const auto ask = imageSearch().askForFolder;
-    if (!ask) {
+    if (!imageSearch().askForFolder) {
         imageState_ = ImageState::Resolved;
         detail::traceLine(QStringLiteral("null:") + key_);
         return image_;
@@ -95,6 +104,25 @@ QImage MapItemSetting::getImage() const
     imageState_ = ImageState::Loading;
     const QString path = imageFileLocation_;
     lock.unlock();
+    QImage found = askAndSearch(path);
+    if (found.isNull()) {
+        if (imageSearch().reportMissing)
+            imageSearch().reportMissing(path);
+        found = standInImage();
+    }
+    lock.lock();
+    if (imageState_ == ImageState::Loading) {
+        image_ = found;
+        imageState_ = ImageState::Resolved;
+    }
+    return image_;
+}
+
+QImage MapItemSetting::askAndSearch(const QString& path)
+{
+    const auto ask = imageSearch().askForFolder;
+    if (!ask)
+        return {};
     QImage found;
     const QString chosen = ask(path);
     if (!chosen.isEmpty()) {
@@ -102,14 +130,36 @@ QImage MapItemSetting::getImage() const
         if (!found.isNull() && imageSearch().setLastUsedDirectory)
             imageSearch().setLastUsedDirectory(chosen);
     }
-    lock.lock();
-    if (imageState_ == ImageState::Loading) {
-        image_ = found;
-        imageState_ = ImageState::Resolved;
-        if (found.isNull())
-            detail::traceLine(QStringLiteral("null:") + key_);
+    return found;
+}
+
+QImage MapItemSetting::searchLastUsedThenAsk(const QString& path, bool* asked)
+{
+    if (asked)
+        *asked = false;
+    if (imageSearch().lastUsedDirectory) {
+        const QString last = imageSearch().lastUsedDirectory();
+        if (!last.isEmpty()) {
+            const QImage image = recursiveLoadImage(last, path);
+            if (!image.isNull())
+                return image;
+        }
     }
-    return image_;
+    if (!imageSearch().askForFolder)
+        return {};
+    if (asked)
+        *asked = true;
+    const QImage found = askAndSearch(path);
+    if (found.isNull() && imageSearch().reportMissing)
+        imageSearch().reportMissing(path);
+    return found;
+}
+
+QImage MapItemSetting::standInImage()
+{
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(150, 150, 150, 200));
+    return image;
 }
 
 void MapItemSetting::setImage(const QImage& v)
@@ -124,12 +174,12 @@ QImage MapItemSetting::loadImage(const QString& folder, const QString& path)
     QImage image = TableLoader::packagedImage(path);
     if (!image.isNull())
         return image;
-    image = withAlpha(TableLoader::readImageFile(path));
+    image = withAlpha(readUserImage(path));
     if (!image.isNull())
         return image;
     if (!folder.isEmpty()) {
         detail::traceLine(folder + QLatin1Char(':') + path + QLatin1Char(':'));
-        image = withAlpha(TableLoader::readImageFile(folder + QDir::separator() + path));
+        image = withAlpha(readUserImage(folder + QDir::separator() + path));
         if (!image.isNull())
             return image;
     }

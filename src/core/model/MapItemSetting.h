@@ -64,15 +64,25 @@ public:
         std::function<QString()> lastUsedDirectory;
         std::function<void(const QString&)> setLastUsedDirectory;
         std::function<QString(const QString& path)> askForFolder;
+        // Told when the user was asked and the image still was not found; the entry then draws
+        // as a plain-colour stand-in.
+        std::function<void(const QString& path)> reportMissing;
     };
     static void setImageSearch(ImageSearch search);
 
     // The image found at folder + "/" + path or, depth first, under a sub-folder of folder; each
     // folder is searched once, so link loops end. Null when none was found.
     static QImage recursiveLoadImage(const QString& folder, const QString& path);
+    // The last steps of the image search, shared with the texture table: a search from the last
+    // used folder, then asking the user for a folder to search. Null when none was found; asked
+    // says whether the user was asked.
+    static QImage searchLastUsedThenAsk(const QString& path, bool* asked = nullptr);
+    // The plain-colour square that stands in for a catalogue image that could not be found.
+    static QImage standInImage();
 
 private:
     static QImage loadImage(const QString& folder, const QString& path);
+    static QImage askAndSearch(const QString& path);
 
     QString key_;
     QString name_;

@@ -95,6 +95,46 @@ QImage TableLoader::readImageFile(const QString& path)
     return image;
 }
 
+QImage TableLoader::readImageByContent(const QString& path, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QImage();
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No file was given."));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("\"%1\" is not a file.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    return readImageByContent(file, why);
+}
+
+QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QImage();
+    };
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    // A picture of a few map cells; a header claiming more is refused before any pixels are held.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide
+                           || qint64(size.width()) * size.height() > kMaxImagePixels))
+        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height()));
+    QImage image;
+    if (!reader.read(&image))
+        return fail(reader.errorString());
+    if (image.width() > kMaxImageSide || image.height() > kMaxImageSide
+        || qint64(image.width()) * image.height() > kMaxImagePixels)
+        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(image.width()).arg(image.height()));
+    return image;
+}
+
 compat::Properties TableLoader::readProperties(const QString& source)
 {
     QFile file(source);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the style tables from the packaged resources or from replacement files, and the image
 // readers the tables use.
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -32,6 +33,14 @@ public:
     // The image in the file at the path, else under the user's home folder; same endings rule;
     // null when nothing could be read.
     static QImage readImageFile(const QString& path);
+
+    // The image in the file at the path whatever its name ends in, the format taken from the
+    // content; null (with the reason in why) when it cannot be read or is too large to hold.
+    static QImage readImageByContent(const QString& path, QString* why = nullptr);
+    static QImage readImageByContent(QIODevice& device, QString* why = nullptr);
+    // The largest side and pixel count a picture read by content may have.
+    static constexpr int kMaxImageSide = 16384;
+    static constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
     // Properties text read as ISO 8859-1 from a resource (":/...") or a file. Throws
     // std::runtime_error when it cannot be opened, compat::PropertiesFormatException when it

@@ -69,6 +69,7 @@ protected:
 
 #include <QCloseEvent>
 
+#include "dialogs/config/ImageNotFoundPrompt.h"
 #include "dialogs/Prompter.h"
 #include "util/ColorChooser.h"
 
@@ -177,6 +178,7 @@ void Sketcher::registerTool(const QString& qualifiedName, Factory factory)
 Sketcher* Sketcher::startSketcher(const std::optional<QString>&, const QString&, const QString& className)
 {
     state().standalone = true;
+    ImageNotFoundPrompt::install();
     return createAppAndFrame(className);
 }
 
@@ -265,6 +267,7 @@ void Sketcher::resetForTests()
     s.registry.clear();
     s.exitHandler = nullptr;
     s.pendingExit.reset();
+    ImageNotFoundPrompt::uninstall();
 }
 
 void Sketcher::installFontFallbacks()

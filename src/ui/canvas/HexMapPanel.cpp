@@ -20,6 +20,11 @@
 #include "dialogs/PrintMapFrame.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
+#include "dialogs/config/HexBorderSettingsUI.h"
+#include "dialogs/config/LineSettingsUI.h"
+#include "dialogs/config/MapItemSettingsUI.h"
+#include "dialogs/config/TextSettingsUI.h"
+#include "dialogs/config/TextureSettingsUI.h"
 #include "io/MapLoadSave.h"
 #include "model/CellSize.h"
 #include "model/Contour.h"
@@ -29,6 +34,7 @@
 #include "model/MapItem.h"
 #include "model/Text.h"
 #include "model/TextSetting.h"
+#include "model/TextureSetting.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
@@ -748,27 +754,37 @@ void HexMapPanel::openMapKeySetup()
 
 void HexMapPanel::openLineStylesDialog()
 {
-    showNotImplemented();
+    auto* ui = new LineSettingsUI;
+    ui->setMapPanel(this);
+    popupFrame(QStringLiteral("Configure Line Styles"), ui->getPanel());
 }
 
 void HexMapPanel::openTextStylesDialog()
 {
-    showNotImplemented();
+    auto* ui = new TextSettingsUI;
+    ui->setMapPanel(this);
+    popupFrame(QStringLiteral("Configure Text Styles"), ui->getPanel());
 }
 
 void HexMapPanel::openTexturesDialog()
 {
-    showNotImplemented();
+    auto* ui = new TextureSettingsUI(model::TextureSetting::TEXTURES());
+    ui->setMapPanel(this);
+    popupFrame(QStringLiteral("Configure Textures"), ui->getPanel());
 }
 
 void HexMapPanel::openMapItemsDialog()
 {
-    showNotImplemented();
+    auto* ui = new MapItemSettingsUI;
+    ui->setMapPanel(this);
+    popupFrame(QStringLiteral("Configure Map Items"), ui->getPanel());
 }
 
-void HexMapPanel::openGridSettings(int)
+void HexMapPanel::openGridSettings(int height)
 {
-    showNotImplemented();
+    auto* ui = new HexBorderSettingsUI;
+    ui->setMapPanel(this);
+    popupFrame(QStringLiteral("Configure Grid"), ui->getPanel(), 800, height);
 }
 
 // ---- help boxes --------------------------------------------------------------------------------

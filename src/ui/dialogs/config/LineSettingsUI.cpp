@@ -1,0 +1,154 @@
+#include "LineSettingsUI.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "compat/ColorText.h"
+#include "compat/NumberText.h"
+#include "model/SettingsText.h"
+#include "model/TextureSetting.h"
+#include "palette/HexBar.h"
+#include "canvas/MapPanel.h"
+#include "util/ColorChooser.h"
+
+namespace mapgen {
+
+namespace {
+const QList<QSize> kSizes = {{80, 25}, {100, 25}, {30, 25}, {50, 25}, {80, 25}, {100, 25}, {100, 25}};
+const QString kTextured = QStringLiteral("TEXTURED");
+} // namespace
+
+LineSettingsUI::LineSettingsUI()
+{
+    linepanel = new QWidget;
+    rowsLayout = new QVBoxLayout(linepanel);
+    rowsLayout->setSpacing(2);
+    rowsLayout->addStretch();
+    int row = 0;
+    for (const auto& [name, setting] : model::LineSetting::LINE_SETTINGS())
+        createLinePanel(row++, *setting);
+    assemble({QStringLiteral("Key"), QStringLiteral("Tags"), QStringLiteral("Color"), QStringLiteral("Width"),
+              QStringLiteral("Line Style"), QStringLiteral("Texture"), QStringLiteral("Remove?")},
+             kSizes, linepanel);
+}
+
+void LineSettingsUI::fillTextures(QComboBox* list, const QString& keep)
+{
+    list->clear();
+    list->addItem(QString());
+    for (const QString& name : model::TextureSetting::TEXTURES().keys())
+        list->addItem(name);
+    // A texture the table no longer has stays a choice, so the stored value is not lost.
+    if (!keep.isEmpty() && list->findText(keep) < 0)
+        list->addItem(keep);
+    list->setCurrentIndex(keep.isEmpty() ? 0 : list->findText(keep));
+}
+
+void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(addKeyField(setting.getName(), kSizes[0]));
+    lineKeys << keyTFList.last();
+
+    auto* tags = new QLineEdit(setting.getTags());
+    tags->setFont(smallFont());
+    tags->setFixedSize(kSizes[1]);
+    tagTFList << tags;
+    layout->addWidget(tags);
+
+    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), row);
+    color->setStyleSheet(QStringLiteral("border: 1px solid black"));
+    lineColorChooserList << color;
+    layout->addWidget(color);
+
+    auto* width = new QDoubleSpinBox;
+    width->setRange(1.0, 100.0);
+    width->setSingleStep(0.5);
+    width->setDecimals(1);
+    width->setValue(setting.getWidth());
+    width->setFixedSize(kSizes[3]);
+    lineWidthSpinnerList << width;
+    layout->addWidget(width);
+
+    auto* style = new QComboBox;
+    style->addItems(model::LineSetting::styleNames());
+    if (style->findText(setting.getStyle()) < 0)
+        style->addItem(setting.getStyle());
+    style->setCurrentText(setting.getStyle());
+    style->setFixedSize(kSizes[4]);
+    lineStyleListList << style;
+    layout->addWidget(style);
+
+    auto* texture = new QComboBox;
+    fillTextures(texture, setting.getTexture());
+    texture->setFixedSize(kSizes[5]);
+    texture->setEnabled(setting.getStyle() == kTextured);
+    lineTextureComboBoxList << texture;
+    layout->addWidget(texture);
+    connect(style, &QComboBox::currentTextChanged, texture,
+            [texture](const QString& s) { texture->setEnabled(s == kTextured); });
+
+    layout->addWidget(addRemoveButton(kSizes[6]));
+    layout->addStretch();
+    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+}
+
+QWidget* LineSettingsUI::getPanel()
+{
+    for (QComboBox* list : lineTextureComboBoxList)
+        fillTextures(list, list->currentText());
+    return SettingsUI::getPanel();
+}
+
+void LineSettingsUI::addRow()
+{
+    createLinePanel(rowCount(), model::LineSetting(QStringLiteral("new"), QString(), QColor(0, 0, 0), 3.0f,
+                                                   QStringLiteral("SOLID"), QString()));
+}
+
+QString LineSettingsUI::getSettingsAsString() const
+{
+    QStringList names;
+    QString body;
+    for (int i = 0; i < lineKeys.size(); ++i) {
+        if (isRemoved(i))
+            continue;
+        const QString name = lineKeys[i]->text();
+        names << name;
+        const QString prefix = model::detail::keyPrefix(name);
+        body += model::detail::attributeLine(prefix, "tags", tagTFList[i]->text());
+        body += model::detail::attributeLine(prefix, "color",
+                                             compat::colorToText(lineColorChooserList[i]->getSelectedColor()));
+        body += model::detail::attributeLine(prefix, "style", lineStyleListList[i]->currentText());
+        body += model::detail::attributeLine(prefix, "width",
+                                             compat::floatToString(static_cast<float>(lineWidthSpinnerList[i]->value())));
+        body += model::detail::attributeLine(prefix, "texture", lineTextureComboBoxList[i]->currentText());
+    }
+    return model::detail::headerLine(headerKey(), names) + body;
+}
+
+void LineSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
+{
+    readAtomically(model::LineSetting::LINE_SETTINGS(), [&] { model::LineSetting::parseSettings(props, clear); });
+}
+
+void LineSettingsUI::refresh()
+{
+    if (mapPanel)
+        if (HexBar* bar = mapPanel->getHexBar())
+            bar->updateStyledLinesPanel();
+    updateTemplates();
+}
+
+void LineSettingsUI::loadSettings(bool clear)
+{
+    importSettings(clear);
+}
+
+} // namespace mapgen

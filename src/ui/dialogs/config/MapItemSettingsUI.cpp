@@ -1,0 +1,162 @@
+#include "MapItemSettingsUI.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Sketcher.h"
+#include "canvas/HexMapPanel.h"
+#include "dialogs/Prompter.h"
+#include "dialogs/config/ImportMapObjectFrame.h"
+#include "model/MapItem.h"
+#include "model/SettingsText.h"
+#include "palette/HexBar.h"
+
+namespace mapgen {
+
+namespace {
+const QList<QSize> kSizes = {{90, 25}, {90, 25}, {110, 25}, {150, 25}, {100, 25}, {150, 25}, {90, 25}};
+} // namespace
+
+MapItemSettingsUI::MapItemSettingsUI()
+{
+    mapItemPanel = new QWidget;
+    rowsLayout = new QVBoxLayout(mapItemPanel);
+    rowsLayout->setSpacing(2);
+    rowsLayout->addStretch();
+    int row = 0;
+    for (const auto& [key, setting] : model::MapItemSetting::mapItems())
+        createMapItemPanel(row++, *setting);
+    assemble({QStringLiteral("Key"), QStringLiteral("Display Name"), QStringLiteral("Tags"),
+              QStringLiteral("Image Location"), QStringLiteral("File Chooser"), QStringLiteral("Attribution"),
+              QStringLiteral("Remove It?")},
+             kSizes, mapItemPanel);
+    addCustomButton = new QPushButton(QStringLiteral("Add Custom Map Object..."));
+    topButtonRow->insertWidget(3, addCustomButton);
+    connect(addCustomButton, &QPushButton::clicked, this, [this] { openCustomObjectWindow(); });
+}
+
+void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSetting& setting)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(addKeyField(setting.getKey(), kSizes[0]));
+    miKeys << keyTFList.last();
+    const auto field = [&](const QString& text, const QSize& size, QList<QLineEdit*>& list) {
+        auto* f = new QLineEdit(text);
+        f->setFont(smallFont());
+        f->setFixedSize(size);
+        list << f;
+        layout->addWidget(f);
+    };
+    field(setting.getName(), kSizes[1], nameTFList);
+    field(setting.getTags(), kSizes[2], tagTFList);
+    field(setting.getImageFileLocation(), kSizes[3], fileTFList);
+    auto* choose = new QPushButton(QStringLiteral("Select File"));
+    choose->setFont(smallFont());
+    choose->setFixedSize(kSizes[4]);
+    fileChooserButtonList << choose;
+    connect(choose, &QPushButton::clicked, this, [this, index] { chooseFile(index); });
+    layout->addWidget(choose);
+    field(setting.getAttribution(), kSizes[5], attributionTFList);
+    layout->addWidget(addRemoveButton(kSizes[6]));
+    layout->addStretch();
+    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+}
+
+void MapItemSettingsUI::chooseFile(int row)
+{
+    const auto file = Prompter::instance().chooseOpen(dialogParent(), Sketcher::lastUsedDirectory().value_or(QString()),
+                                                      false);
+    if (!file || file->isEmpty())
+        return;
+    fileTFList[row]->setText(*file);
+    Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+}
+
+void MapItemSettingsUI::openCustomObjectWindow()
+{
+    // Owned by the map window, so that it stays open when this dialog closes.
+    auto* frame = new ImportMapObjectFrame(mapPanel ? mapPanel->getHexBar() : nullptr,
+                                           mapPanel && mapPanel->getParentFrame() ? mapPanel->getParentFrame()
+                                                                                 : dialogParent());
+    frame->resize(640, 140);
+    HexMapPanel::centerComponentOverContainer(frame, dialogParent());
+    frame->show();
+}
+
+void MapItemSettingsUI::addRow()
+{
+    createMapItemPanel(rowCount(), model::MapItemSetting(QStringLiteral("new"), QStringLiteral("new"), QString(),
+                                                         QString(), QString(), QString(), QString(), QImage(),
+                                                         QImage(), QImage()));
+}
+
+QString MapItemSettingsUI::getSettingsAsString() const
+{
+    QStringList keys;
+    QString body;
+    for (int i = 0; i < miKeys.size(); ++i) {
+        if (isRemoved(i))
+            continue;
+        const QString key = miKeys[i]->text();
+        keys << key;
+        body += model::detail::attributeLine(key, "name", nameTFList[i]->text());
+        body += model::detail::attributeLine(key, "tags", tagTFList[i]->text());
+        body += model::detail::attributeLine(key, "file", fileTFList[i]->text());
+        body += model::detail::attributeLine(key, "attribution", attributionTFList[i]->text());
+    }
+    return model::detail::headerLine(headerKey(), keys) + body;
+}
+
+bool MapItemSettingsUI::importAccepts(const compat::Properties& props) const
+{
+    if (props.contains(headerKey()))
+        return true;
+    // The older layout: every entry but the folder key holds the four TAB-separated fields.
+    int entries = 0;
+    for (const auto& [key, value] : props.entries()) {
+        if (key == QLatin1String("propsdir"))
+            continue;
+        if (value.count(QLatin1Char('\t')) < 3)
+            return false;
+        ++entries;
+    }
+    return entries > 0;
+}
+
+void MapItemSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
+{
+    // Custom entries keep their images: the rows carry only the paths.
+    QHash<QString, QImage> images;
+    for (const auto& [key, setting] : model::MapItemSetting::mapItems())
+        if (setting->isCustom())
+            images.insert(key + QLatin1Char('\n') + setting->getImageFileLocation(), setting->getImage());
+    readAtomically(model::MapItemSetting::mapItems(),
+                   [&] { model::MapItemSetting::parseSettings(props, importFolder, clear); });
+    for (const auto& [key, setting] : model::MapItemSetting::mapItems()) {
+        const auto it = images.constFind(key + QLatin1Char('\n') + setting->getImageFileLocation());
+        if (it != images.constEnd()) {
+            setting->setImage(*it);
+            setting->setCustom(true);
+        }
+    }
+}
+
+void MapItemSettingsUI::refresh()
+{
+    if (mapPanel)
+        if (HexBar* bar = mapPanel->getHexBar())
+            bar->updateMapItems();
+    repaintCanvas();
+}
+
+void MapItemSettingsUI::loadSettings(bool clear)
+{
+    importSettings(clear);
+}
+
+} // namespace mapgen

@@ -1,0 +1,364 @@
+#include "SettingsUI.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+#include <iostream>
+
+#include "app/Sketcher.h"
+#include "canvas/MapPanel.h"
+#include "dialogs/Prompter.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/TableLoader.h"
+#include "model/Trace.h"
+
+namespace mapgen {
+
+namespace {
+
+// A settings file is a few kilobytes; anything far larger is not one.
+constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+const QString kPropsDir = QStringLiteral("propsdir");
+
+} // namespace
+
+SettingsUI::SettingsUI()
+    : panel(new QWidget)
+{
+    // The dialog object goes with its panel, whichever window ends up holding it.
+    setParent(panel);
+    panel->setFont(smallFont());
+}
+
+SettingsUI::~SettingsUI() = default;
+
+QFont SettingsUI::smallFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(10);
+    return f;
+}
+
+std::optional<SettingsUI::Refusal> SettingsUI::checkKeys(const QStringList& keys, bool forExport)
+{
+    const QString title = QStringLiteral("No Spaces in Keys");
+    for (const QString& key : keys) {
+        if (key.contains(QLatin1Char(' ')) || key.contains(QLatin1Char('=')))
+            return Refusal{title,
+                           forExport ? QStringLiteral("Map Item Keys may not have spaces oe equals signs.\n\nAt least one "
+                                                      "of your map item keys has a space or equals sign.\nPlease remove "
+                                                      "it and try again.")
+                                     : QStringLiteral("Map Item Keys may not have spaces.\n\nAt least one of your map "
+                                                      "item keys has a space.\nPlease remove it and try again.")};
+    }
+    // A key must survive the settings text: its header splits at TAB and a properties key ends at
+    // the first of these characters or starts a comment with them.
+    for (const QString& key : keys) {
+        if (key.isEmpty())
+            return Refusal{QStringLiteral("Empty Key"),
+                           QStringLiteral("Every row needs a key.\n\nAt least one of your keys is empty.\nPlease "
+                                          "fill it in or remove the row and try again.")};
+        for (const QChar c : key) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char(':') || c == QLatin1Char('\\') || c == QLatin1Char('#')
+                || c == QLatin1Char('!') || c.category() == QChar::Other_Control)
+                return Refusal{QStringLiteral("Invalid Key"),
+                               QStringLiteral("Keys may not hold tabs or any of the characters : \\ # !\n\nThe key "
+                                              "\"%1\" holds one.\nPlease remove it and try again.")
+                                   .arg(QString(key).replace(QLatin1Char('\t'), QStringLiteral("\\t")))};
+        }
+    }
+    QSet<QString> seen;
+    for (const QString& key : keys) {
+        if (seen.contains(key))
+            return Refusal{QStringLiteral("Duplicate Keys"),
+                           QStringLiteral("Every key must be different.\n\nThe key \"%1\" is used by more than one "
+                                          "row.\nPlease rename or remove one and try again.")
+                               .arg(key)};
+        seen.insert(key);
+    }
+    return std::nullopt;
+}
+
+QWidget* SettingsUI::dialogParent() const
+{
+    return panel ? panel->window() : nullptr;
+}
+
+bool SettingsUI::isRemoved(int row) const
+{
+    return row >= 0 && row < removeButtonList.size() && removeButtonList[row]->text() == toBeRemovedText();
+}
+
+QStringList SettingsUI::keptKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < keyTFList.size(); ++i)
+        if (!isRemoved(i))
+            keys << keyTFList[i]->text();
+    return keys;
+}
+
+std::optional<compat::Properties> SettingsUI::checkAndApplySettings(QWidget* parent)
+{
+    if (const auto refusal = checkKeys(keptKeys(), false)) {
+        Prompter::instance().message(parent, Prompter::Kind::Information, refusal->title, refusal->text);
+        return std::nullopt;
+    }
+    if (mapPanel) {
+        QSet<QString> removed;
+        for (int i = 0; i < keyTFList.size(); ++i)
+            if (isRemoved(i))
+                removed.insert(keyTFList[i]->text());
+        bool inUse = false;
+        for (const auto& item : mapPanel->getData()->getMapItemsx())
+            if (item && removed.contains(item->getShape()))
+                inUse = true;
+        if (inUse) {
+            Prompter::instance().message(
+                parent, Prompter::Kind::Information, QStringLiteral("Can Not Remove Some Items"),
+                QStringLiteral("Your changes have not yet been saved.\n\nSome of the items you wish to remove are still "
+                               "on the map.\nYou must remove these from the map before removing them from the "
+                               "settings."));
+            return std::nullopt;
+        }
+    }
+    return compat::Properties::fromText(getSettingsAsString());
+}
+
+void SettingsUI::checkAndDoSaveSettings(QWidget* parent)
+{
+    if (const auto refusal = checkKeys(keptKeys(), true)) {
+        Prompter::instance().message(parent, Prompter::Kind::Information, refusal->title, refusal->text);
+        return;
+    }
+    saveSettings(parent);
+}
+
+void SettingsUI::close()
+{
+    if (QWidget* w = dialogParent())
+        w->close();
+}
+
+QWidget* SettingsUI::getPanel()
+{
+    return panel;
+}
+
+bool SettingsUI::saveSettings(QWidget* parent)
+{
+    for (;;) {
+        const auto file = Prompter::instance().chooseSave(parent, Sketcher::lastUsedDirectory().value_or(QString()));
+        if (!file || file->isEmpty())
+            return false;
+        if (QFileInfo::exists(*file)
+            && !Prompter::instance().askOkCancel(parent, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
+                                                 QStringLiteral("A file with that name already exists.  Overwrite it?")))
+            continue;
+        QSaveFile out(*file);
+        // Escaped properties text is plain ISO 8859-1 and reads back through any properties reader.
+        const QByteArray bytes = compat::Properties::fromText(getSettingsAsString()).toLatin1();
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            Prompter::instance().message(parent, Prompter::Kind::Error, QStringLiteral("Export Failed"),
+                                         QStringLiteral("The settings could not be written to\n%1\n\n%2")
+                                             .arg(*file, out.errorString()));
+            return false;
+        }
+        Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+        return true;
+    }
+}
+
+std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
+{
+    const auto file = Prompter::instance().chooseOpen(parent, Sketcher::lastUsedDirectory().value_or(QString()), false);
+    if (!file || file->isEmpty())
+        return std::nullopt;
+    const QFileInfo info(*file);
+    if (info.size() > kMaxSettingsFileBytes)
+        throw std::runtime_error(QStringLiteral("\"%1\" is too large to be a settings file.").arg(*file).toStdString());
+    compat::Properties props = model::TableLoader::readProperties(*file);
+    Sketcher::setLastUsedDirectory(info.absolutePath());
+    props.setProperty(kPropsDir, info.absolutePath());
+    return props;
+}
+
+void SettingsUI::setMapPanel(MapPanel* p)
+{
+    mapPanel = p;
+    traceLine(QStringLiteral("mp set:") + (p ? p->objectName() : QStringLiteral("null")));
+}
+
+QWidget* SettingsUI::createButtonsPanel()
+{
+    auto* buttons = new QWidget;
+    auto* outer = new QVBoxLayout(buttons);
+    auto* top = new QHBoxLayout;
+    auto* bottom = new QHBoxLayout;
+    loadSettingsButton = new QPushButton(QStringLiteral("Import Settings"));
+    saveSettingsButton = new QPushButton(QStringLiteral("Export Settings"));
+    addButton = new QPushButton(QStringLiteral("Add Row"));
+    // "&&" shows one ampersand; a single one would mark a shortcut letter instead.
+    saveButton = new QPushButton(QStringLiteral("Apply && Close"));
+    closeButton = new QPushButton(QStringLiteral("Close"));
+    top->addWidget(loadSettingsButton);
+    top->addWidget(saveSettingsButton);
+    top->addWidget(addButton);
+    top->addStretch();
+    topButtonRow = top;
+    bottom->addWidget(saveButton);
+    bottom->addStretch();
+    bottom->addWidget(closeButton);
+    outer->addLayout(top);
+    outer->addLayout(bottom);
+    for (QPushButton* b : {loadSettingsButton, saveSettingsButton, addButton, saveButton, closeButton})
+        connect(b, &QPushButton::clicked, this, [this, b] { buttonPressed(b); });
+    return buttons;
+}
+
+QWidget* SettingsUI::createHeaderPanel(const QStringList& labels, const QList<QSize>& sizes)
+{
+    auto* header = new QWidget;
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(4, 2, 4, 2);
+    if (labels.size() != sizes.size()) {
+        std::cerr << "SettingsUI createHeaderPanel array sizes are not equal." << std::endl;
+        return header;
+    }
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* l = new QLabel(labels[i]);
+        // Narrow columns ("Font Outline Color" over a 30-pixel button) wrap instead of clipping.
+        l->setFont(smallFont());
+        l->setWordWrap(true);
+        l->setFixedSize(sizes[i]);
+        layout->addWidget(l);
+    }
+    layout->addStretch();
+    return header;
+}
+
+void SettingsUI::assemble(const QStringList& labels, const QList<QSize>& sizes, QWidget* rows)
+{
+    auto* layout = new QVBoxLayout(panel);
+    // The header scrolls with the rows, so that its columns stay over theirs in a narrow window.
+    auto* content = new QWidget;
+    auto* columns = new QVBoxLayout(content);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(createHeaderPanel(labels, sizes));
+    columns->addWidget(rows, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(createButtonsPanel());
+}
+
+QLineEdit* SettingsUI::addKeyField(const QString& key, const QSize& size)
+{
+    auto* field = new QLineEdit(key);
+    field->setFont(smallFont());
+    field->setFixedSize(size);
+    keyTFList << field;
+    return field;
+}
+
+QPushButton* SettingsUI::addRemoveButton(const QSize& size)
+{
+    auto* toggle = new QPushButton(removeText());
+    toggle->setFixedSize(size);
+    connect(toggle, &QPushButton::clicked, toggle,
+            [toggle] { toggle->setText(toggle->text() == removeText() ? toBeRemovedText() : removeText()); });
+    removeButtonList << toggle;
+    return toggle;
+}
+
+bool SettingsUI::applyProperties(const compat::Properties& props, bool clear, const QString& failTitle)
+{
+    try {
+        readIntoTable(props, clear);
+    } catch (const std::exception& e) {
+        Prompter::instance().message(dialogParent(), Prompter::Kind::Error, failTitle,
+                                     QStringLiteral("The %1 could not be read; nothing was changed.\n\n%2")
+                                         .arg(tableWord(), QString::fromUtf8(e.what())));
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool SettingsUI::importAccepts(const compat::Properties& props) const
+{
+    return props.contains(headerKey());
+}
+
+void SettingsUI::importSettings(bool clear)
+{
+    auto props = loadProperties(dialogParent());
+    if (!props)
+        return;
+    if (!importAccepts(*props)) {
+        Prompter::instance().message(
+            dialogParent(), Prompter::Kind::Error, QStringLiteral("Not a Settings File"),
+            QStringLiteral("The file does not hold %1: its \"%2\" line is missing.\n\nNothing was changed.")
+                .arg(tableWord(), headerKey()));
+        return;
+    }
+    importFolder = props->value(kPropsDir);
+    props->remove(kPropsDir);
+    const bool applied = applyProperties(*props, clear, QStringLiteral("Import Failed"));
+    importFolder.clear();
+    if (applied)
+        close();
+}
+
+void SettingsUI::buttonPressed(QAbstractButton* source)
+{
+    try {
+        if (source == saveButton) {
+            const auto props = checkAndApplySettings(dialogParent());
+            // A refused apply keeps the window open so the rows can be mended.
+            if (props && applyProperties(*props, true, QStringLiteral("Apply Failed")))
+                close();
+        } else if (source == closeButton) {
+            close();
+        } else if (source == addButton) {
+            addRow();
+        } else if (source == saveSettingsButton) {
+            checkAndDoSaveSettings(dialogParent());
+        } else if (source == loadSettingsButton) {
+            const int answer = Prompter::instance().askOption(
+                dialogParent(), Prompter::Kind::Plain, QStringLiteral("Clear Settings?"),
+                QStringLiteral("Do you wish to clear the current settings?"),
+                {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}, 0);
+            if (answer == 2)
+                return;
+            loadSettings(answer == 0);
+        }
+    } catch (const std::exception& e) {
+        Prompter::instance().message(dialogParent(), Prompter::Kind::Error, QStringLiteral("Settings Error"),
+                                     QString::fromUtf8(e.what()));
+    }
+}
+
+void SettingsUI::repaintCanvas()
+{
+    if (mapPanel)
+        mapPanel->update();
+}
+
+void SettingsUI::updateTemplates()
+{
+    if (mapPanel)
+        mapPanel->updateTemplates();
+}
+
+} // namespace mapgen

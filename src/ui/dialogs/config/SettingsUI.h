@@ -1,0 +1,145 @@
+#pragma once
+// The base of the four style-table dialogs: the button rows, the header row, the key checks, the
+// in-use check for removals, and export and import of settings text. Each dialog shows one row of
+// widgets per table entry; nothing reaches a table before "Apply & Close" or an import.
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "compat/Properties.h"
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace mapgen {
+
+class MapPanel;
+
+class SettingsUI : public QObject {
+    Q_OBJECT
+public:
+    ~SettingsUI() override;
+
+    // Validates the rows and returns the dialog's settings text parsed as properties, or nothing
+    // after showing why not.
+    virtual std::optional<compat::Properties> checkAndApplySettings(QWidget* parent);
+    // Validates the keys, then saveSettings.
+    virtual void checkAndDoSaveSettings(QWidget* parent);
+    // Hides the window that holds the panel (a window opened by the canvas then goes away).
+    virtual void close();
+    // The content panel; the dialog object lives as long as it.
+    virtual QWidget* getPanel();
+    // The rows as settings text, rows marked "To Be Removed" left out.
+    virtual QString getSettingsAsString() const = 0;
+    // A properties file the user picks, with "propsdir" set to its folder; nothing on cancel.
+    virtual std::optional<compat::Properties> loadProperties(QWidget* parent);
+    // Writes getSettingsAsString to a file the user picks; true when written.
+    virtual bool saveSettings(QWidget* parent);
+    virtual void setMapPanel(MapPanel* panel);
+
+    // Import: reads a file the user picks into the table, clearing it first when asked.
+    virtual void loadSettings(bool clear) = 0;
+
+    // The "Remove?" toggle texts.
+    static QString removeText() { return QStringLiteral("    Remove    "); }
+    static QString toBeRemovedText() { return QStringLiteral("To Be Removed"); }
+    // Arial, plain, 10 points.
+    static QFont smallFont();
+
+    QPushButton* getSaveButton() const { return saveButton; }
+    QPushButton* getCloseButton() const { return closeButton; }
+    QPushButton* getSaveSettingsButton() const { return saveSettingsButton; }
+    QPushButton* getLoadSettingsButton() const { return loadSettingsButton; }
+    QPushButton* getAddButton() const { return addButton; }
+    const QList<QLineEdit*>& getKeyFields() const { return keyTFList; }
+    const QList<QPushButton*>& getRemoveButtons() const { return removeButtonList; }
+    int rowCount() const { return static_cast<int>(keyTFList.size()); }
+    MapPanel* getMapPanel() const { return mapPanel; }
+
+    // What is wrong with a set of keys, as the title and text of the refusal; nothing when they
+    // are fine. forExport picks the export wording of the blank-or-equals message.
+    struct Refusal {
+        QString title;
+        QString text;
+    };
+    static std::optional<Refusal> checkKeys(const QStringList& keys, bool forExport);
+
+protected:
+    SettingsUI();
+
+    // Builds the button panel (Import, Export, Add Row above; Apply & Close and Close below);
+    // every button reports to buttonPressed.
+    QWidget* createButtonsPanel();
+    // The header row; empty (with a line on the error stream) when the arrays differ in length.
+    QWidget* createHeaderPanel(const QStringList& labels, const QList<QSize>& sizes);
+    // Puts the header, the rows panel and the buttons into the content panel.
+    void assemble(const QStringList& labels, const QList<QSize>& sizes, QWidget* rows);
+    // A row's key field and removal toggle, registered with the base lists.
+    QLineEdit* addKeyField(const QString& key, const QSize& size);
+    QPushButton* addRemoveButton(const QSize& size);
+    bool isRemoved(int row) const;
+    // Keys of the rows that stay.
+    QStringList keptKeys() const;
+
+    // The dialog's own parts.
+    virtual void addRow() = 0;
+    // Reads settings text into the table; throws what the table reader throws.
+    virtual void readIntoTable(const compat::Properties& props, bool clear) = 0;
+    // The table's header key ("textures", ...); an import without it is refused.
+    virtual QString headerKey() const = 0;
+    // Rebuilds the palette's buttons and restyles and repaints the map after a table change.
+    virtual void refresh() = 0;
+    virtual QString tableWord() const = 0;
+
+    // Runs a table read; a failure puts the table back as it was and passes the failure on.
+    template <typename Table, typename Read>
+    static void readAtomically(Table& table, Read read)
+    {
+        const Table before = table;
+        try {
+            read();
+        } catch (...) {
+            table = before;
+            throw;
+        }
+    }
+    // Applies the table, all or nothing: a failing read leaves the table as it was.
+    bool applyProperties(const compat::Properties& props, bool clear, const QString& failTitle);
+    // The canvas re-applies the line and text tables to the map's lines and labels and repaints.
+    void updateTemplates();
+    void repaintCanvas();
+    // The import path shared by the dialogs.
+    void importSettings(bool clear);
+    virtual bool importAccepts(const compat::Properties& props) const;
+    // The parent for message boxes: the panel's window.
+    QWidget* dialogParent() const;
+
+    void buttonPressed(QAbstractButton* source);
+
+    QWidget* panel = nullptr;
+    QList<QLineEdit*> keyTFList;
+    QList<QPushButton*> removeButtonList;
+    QPushButton* saveButton = nullptr;
+    QPushButton* applyButton = nullptr; // never created
+    QPushButton* closeButton = nullptr;
+    QPushButton* saveSettingsButton = nullptr;
+    QPushButton* loadSettingsButton = nullptr;
+    QPushButton* addButton = nullptr;
+    QPointer<MapPanel> mapPanel;
+    QVBoxLayout* rowsLayout = nullptr;
+    // The row of Import, Export and Add Row.
+    QHBoxLayout* topButtonRow = nullptr;
+    // The folder of the file being imported (empty while applying the rows).
+    QString importFolder;
+};
+
+} // namespace mapgen

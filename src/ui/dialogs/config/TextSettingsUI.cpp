@@ -1,0 +1,154 @@
+#include "TextSettingsUI.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "canvas/MapPanel.h"
+#include "compat/ColorText.h"
+#include "compat/NumberText.h"
+#include "model/SettingsText.h"
+#include "model/Trace.h"
+#include "palette/HexBar.h"
+#include "util/ColorChooser.h"
+#include "util/FontCellRenderer.h"
+
+namespace mapgen {
+
+namespace {
+const QList<QSize> kSizes = {{80, 25}, {100, 25}, {30, 25}, {30, 25}, {50, 25}, {50, 25}, {150, 25}, {70, 25}, {100, 25}};
+} // namespace
+
+QStringList TextSettingsUI::styleTexts()
+{
+    return {QStringLiteral("Plain"), QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Bold Italic")};
+}
+
+TextSettingsUI::TextSettingsUI()
+    : fontset(QFontDatabase::families())
+{
+    textPanel = new QWidget;
+    rowsLayout = new QVBoxLayout(textPanel);
+    rowsLayout->setSpacing(2);
+    rowsLayout->addStretch();
+    int row = 0;
+    for (const auto& [name, setting] : model::TextSetting::TEXT_SETTINGS())
+        createTextPanel(row++, *setting);
+    assemble({QStringLiteral("Key"), QStringLiteral("Tags"), QStringLiteral("Font Color"),
+              QStringLiteral("Font Outline Color"), QStringLiteral("Font Size"), QStringLiteral("Outline Size"),
+              QStringLiteral("Font Face"), QStringLiteral("Style"), QStringLiteral("Remove?")},
+             kSizes, textPanel);
+}
+
+void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(addKeyField(setting.getName(), kSizes[0]));
+    textKeys << keyTFList.last();
+
+    auto* tags = new QLineEdit(setting.getTags());
+    tags->setFont(smallFont());
+    tags->setFixedSize(kSizes[1]);
+    tagTFList << tags;
+    layout->addWidget(tags);
+
+    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), row);
+    fontColorChooserList << color;
+    layout->addWidget(color);
+    auto* outline = new util::ColorChooser(QStringLiteral("Outline Color"), setting.getOutlineColor(), QSize(30, 15), row);
+    fontOutlineColorChooserList << outline;
+    layout->addWidget(outline);
+
+    const auto spinner = [&](double min, float value, const QSize& size) {
+        auto* s = new QDoubleSpinBox;
+        s->setRange(min, 100.0);
+        s->setSingleStep(0.5);
+        s->setDecimals(1);
+        s->setValue(value);
+        s->setFixedSize(size);
+        layout->addWidget(s);
+        return s;
+    };
+    fontSizeSpinnerList << spinner(1.0, setting.getSize(), kSizes[4]);
+    fontOutlineSizeSpinnerList << spinner(0.0, setting.getOutlineSize(), kSizes[5]);
+
+    auto* face = new QComboBox;
+    face->setItemDelegate(new util::FontCellRenderer(face));
+    face->addItems(fontset);
+    // A font that is not installed stays a choice, so the stored name is not lost.
+    if (!setting.getFontFace().isEmpty() && face->findText(setting.getFontFace()) < 0)
+        face->insertItem(0, setting.getFontFace());
+    face->setCurrentIndex(face->findText(setting.getFontFace()));
+    face->setFixedSize(kSizes[6]);
+    fontFaceList << face;
+    layout->addWidget(face);
+
+    auto* style = new QComboBox;
+    style->addItems(styleTexts());
+    const int s = setting.getStyle();
+    style->setCurrentIndex(s >= 0 && s < 4 ? s : 0);
+    style->setFixedSize(kSizes[7]);
+    fontStyleList << style;
+    layout->addWidget(style);
+
+    layout->addWidget(addRemoveButton(kSizes[8]));
+    layout->addStretch();
+    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+}
+
+void TextSettingsUI::addRow()
+{
+    createTextPanel(rowCount(), model::TextSetting(QStringLiteral("new"), QString(), QStringLiteral("Arial"),
+                                                   QColor(0, 0, 0), QColor(255, 255, 255), 30.0f, 0.0f, 0));
+}
+
+QString TextSettingsUI::getSettingsAsString() const
+{
+    QStringList names;
+    QString body;
+    for (int i = 0; i < textKeys.size(); ++i) {
+        if (isRemoved(i))
+            continue;
+        const QString name = textKeys[i]->text();
+        names << name;
+        const QString prefix = model::detail::keyPrefix(name);
+        body += model::detail::attributeLine(prefix, "tags", tagTFList[i]->text());
+        body += model::detail::attributeLine(prefix, "fontname", fontFaceList[i]->currentText());
+        body += model::detail::attributeLine(prefix, "color",
+                                             compat::colorToText(fontColorChooserList[i]->getSelectedColor()));
+        body += model::detail::attributeLine(prefix, "outline-color",
+                                             compat::colorToText(fontOutlineColorChooserList[i]->getSelectedColor()));
+        body += model::detail::attributeLine(prefix, "style", QString::number(fontStyleList[i]->currentIndex()));
+        body += model::detail::attributeLine(prefix, "size",
+                                             compat::floatToString(static_cast<float>(fontSizeSpinnerList[i]->value())));
+        body += model::detail::attributeLine(
+            prefix, "outline-size", compat::floatToString(static_cast<float>(fontOutlineSizeSpinnerList[i]->value())));
+    }
+    return model::detail::headerLine(headerKey(), names) + body;
+}
+
+void TextSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
+{
+    readAtomically(model::TextSetting::TEXT_SETTINGS(), [&] { model::TextSetting::parseSettings(props, clear); });
+}
+
+void TextSettingsUI::refresh()
+{
+    if (mapPanel)
+        if (HexBar* bar = mapPanel->getHexBar())
+            bar->updateStyledTextsPanel();
+    updateTemplates();
+}
+
+void TextSettingsUI::loadSettings(bool clear)
+{
+    importSettings(clear);
+}
+
+} // namespace mapgen

@@ -1,0 +1,141 @@
+#include "TextureSettingsUI.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Sketcher.h"
+#include "canvas/MapPanel.h"
+#include "compat/ColorText.h"
+#include "dialogs/Prompter.h"
+#include "model/SettingsText.h"
+#include "palette/HexBar.h"
+#include "util/ColorChooser.h"
+
+namespace mapgen {
+
+namespace {
+const QList<QSize> kSizes = {{80, 25}, {100, 25}, {30, 25}, {150, 25}, {100, 25}, {100, 25}};
+} // namespace
+
+TextureSettingsUI::TextureSettingsUI(const model::TextureSetting::Table& table)
+{
+    auto* box = new QGroupBox(QStringLiteral("Customize Textures"));
+    box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid black; margin-top: 1.2em; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
+    texturepanel = box;
+    rowsLayout = new QVBoxLayout(texturepanel);
+    rowsLayout->setSpacing(2);
+    rowsLayout->addStretch();
+    int row = 0;
+    for (const auto& [name, setting] : table)
+        createTexturePanel(row++, *setting);
+    assemble({QStringLiteral("Key"), QStringLiteral("Image"), QStringLiteral("Fallback Color"),
+              QStringLiteral("Filename"), QStringLiteral("File Chooser"), QStringLiteral("Remove?")},
+             kSizes, texturepanel);
+}
+
+void TextureSettingsUI::createTexturePanel(int index, const model::TextureSetting& setting)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(addKeyField(setting.getName(), kSizes[0]));
+
+    auto* image = new QLabel;
+    image->setFont(smallFont());
+    image->setMinimumWidth(kSizes[1].width());
+    const QImage picture = setting.getImage();
+    if (picture.isNull())
+        image->setText(noImageText());
+    else
+        image->setPixmap(QPixmap::fromImage(picture.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imageLabels << image;
+    layout->addWidget(image);
+
+    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getFallbackColor(), QSize(30, 15), row);
+    color->setStyleSheet(QStringLiteral("border: 1px solid black"));
+    fallbackColorChoosers << color;
+    layout->addWidget(color);
+
+    auto* file = new QLineEdit(setting.getFilename());
+    file->setFont(smallFont());
+    file->setFixedSize(kSizes[3]);
+    fileTFs << file;
+    layout->addWidget(file);
+
+    auto* choose = new QPushButton(QStringLiteral("Click to select Image"));
+    choose->setFont(smallFont());
+    choose->setFixedSize(kSizes[4]);
+    fileChooserButtons << choose;
+    connect(choose, &QPushButton::clicked, this, [this, index] { chooseFile(index); });
+    layout->addWidget(choose);
+
+    layout->addWidget(addRemoveButton(kSizes[5]));
+    layout->addStretch();
+    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+}
+
+void TextureSettingsUI::chooseFile(int row)
+{
+    const auto file = Prompter::instance().chooseOpen(dialogParent(), Sketcher::lastUsedDirectory().value_or(QString()),
+                                                      false);
+    if (!file || file->isEmpty())
+        return;
+    fileTFs[row]->setText(*file);
+    Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+}
+
+void TextureSettingsUI::addRow()
+{
+    createTexturePanel(rowCount(), model::TextureSetting(QStringLiteral("new"), QImage(), QColor(0, 0, 0), false,
+                                                         QString()));
+}
+
+QString TextureSettingsUI::getSettingsAsString() const
+{
+    QStringList names;
+    QString body;
+    for (int i = 0; i < keyTFList.size(); ++i) {
+        if (isRemoved(i))
+            continue;
+        const QString name = keyTFList[i]->text();
+        names << name;
+        const QString prefix = model::detail::keyPrefix(name);
+        const QString file = fileTFs[i]->text();
+        body += model::detail::attributeLine(prefix, "image", file);
+        body += model::detail::attributeLine(prefix, "color",
+                                             compat::colorToText(fallbackColorChoosers[i]->getSelectedColor()));
+        body += model::detail::attributeLine(prefix, "iscustom",
+                                             file.startsWith(QLatin1String("/resources")) ? QStringLiteral("false")
+                                                                                          : QStringLiteral("true"));
+    }
+    return model::detail::headerLine(headerKey(), names) + body;
+}
+
+void TextureSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
+{
+    readAtomically(model::TextureSetting::TEXTURES(), [&] { model::TextureSetting::parseSettings(props, clear); });
+}
+
+void TextureSettingsUI::refresh()
+{
+    if (mapPanel)
+        if (HexBar* bar = mapPanel->getHexBar()) {
+            bar->updateStyledLinesPanel();
+            bar->updateTextureOptions();
+        }
+    updateTemplates();
+}
+
+void TextureSettingsUI::loadSettings(bool clear)
+{
+    importSettings(clear);
+}
+
+} // namespace mapgen

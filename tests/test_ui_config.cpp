@@ -1,0 +1,736 @@
+// The Configure windows: the four style-table dialogs (edit, export, import, refusals), the grid
+// settings panel, the custom map object window with the catalogue image search, and the
+// memory-size launcher.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "app/EditorWindow.h"
+#include "app/TownsketcherPB.h"
+#include "canvas/CityMapPanel.h"
+#include "compat/MemoryCeiling.h"
+#include "dialogs/config/HexBorderSettingsUI.h"
+#include "dialogs/config/ImageNotFoundPrompt.h"
+#include "dialogs/config/ImportMapObjectFrame.h"
+#include "dialogs/config/LineSettingsUI.h"
+#include "dialogs/config/MapItemSettingsUI.h"
+#include "dialogs/config/TextSettingsUI.h"
+#include "dialogs/config/TextureSettingsUI.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/Line.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/MapItemSetting.h"
+#include "model/Point.h"
+#include "model/TableLoader.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+#include "palette/HexBar.h"
+#include "panels/SettingsBar.h"
+#include "panels/ShowHidePanel.h"
+#include "util/ButtonGroupWithListener.h"
+#include "util/ColorChooser.h"
+#include "util/Settings.h"
+#include "test_ui_shell_support.h"
+
+using namespace mapgen;
+using model::LineSetting;
+using model::MapItemSetting;
+using model::TextSetting;
+using model::TextureSetting;
+
+namespace {
+
+// The scripted prompter, also answering option questions (Import's Yes / No / Cancel).
+class ConfigPrompter : public shelltest::ScriptedPrompter {
+public:
+    std::deque<int> options;
+    int askOption(QWidget*, Kind kind, const QString& title, const QString& text, const QStringList&, int) override
+    {
+        asked.push_back({QStringLiteral("option"), kind, title, text});
+        if (options.empty())
+            return 2;
+        const int o = options.front();
+        options.pop_front();
+        return o;
+    }
+    // The boxes shown (file choosers left out).
+    std::vector<shelltest::Asked> boxes() const
+    {
+        std::vector<shelltest::Asked> out;
+        for (const auto& a : asked)
+            if (a.kind != QLatin1String("open") && a.kind != QLatin1String("save"))
+                out.push_back(a);
+        return out;
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const auto& a : boxes())
+            out << a.title;
+        return out;
+    }
+};
+
+void resetTables()
+{
+    TextureSetting::resetForTests();
+    TextSetting::resetForTests();
+    LineSetting::resetForTests();
+    MapItemSetting::resetForTests();
+}
+
+struct CityWindow {
+    std::shared_ptr<MapData> doc;
+    EditorWindow* window = nullptr;
+    HexBar* palette = nullptr;
+    ShowHidePanel* showHide = nullptr;
+    CityMapPanel* canvas = nullptr;
+
+    CityWindow()
+        : doc(std::make_shared<MapData>(20, 16, QString()))
+    {
+        doc->setHexWidth(20);
+        doc->setHexHeight(18);
+        window = new EditorWindow;
+        window->resize(1000, 700);
+        palette = new HexBar(0, false);
+        showHide = new ShowHidePanel;
+        canvas = new CityMapPanel(doc, window, palette, nullptr, showHide, QStringLiteral("None Set"));
+        const CanvasLink link = canvas->canvasLink();
+        palette->setMapPanel(link);
+        auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), static_cast<QWidget*>(window),
+                                    doc->getHexWidth(), doc->getHexHeight(), showHide);
+        canvas->setDrawBar(bar);
+        window->setCanvas(canvas);
+        showHide->setMapPanel(link);
+        window->setPalette(palette);
+        canvas->finishOverviewSetup(window->getScrollPane());
+        window->setSettingsBar(bar);
+        window->show();
+    }
+    ~CityWindow() { delete window; }
+    CityWindow(const CityWindow&) = delete;
+    CityWindow& operator=(const CityWindow&) = delete;
+};
+
+// Packaged tables, a scripted prompter, and everything put back afterwards.
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetTables();
+        Sketcher::resetForTests();
+        Prompter::setInstance(prompter);
+        ASSERT_TRUE(model::TableLoader::setupTextures());
+        ASSERT_TRUE(model::TableLoader::setupLineStyles());
+        ASSERT_TRUE(model::TableLoader::setupTextStyles());
+        ASSERT_TRUE(model::TableLoader::setupMapItems());
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        Prompter::setInstance(nullptr);
+        Sketcher::resetForTests();
+        resetTables();
+        QApplication::processEvents();
+    }
+    // Shows a dialog's panel in a window of its own, as the canvas does.
+    template <typename Ui>
+    std::unique_ptr<QWidget> show(Ui* ui, MapPanel* canvas = nullptr)
+    {
+        ui->setMapPanel(canvas);
+        std::unique_ptr<QWidget> window(ui->getPanel());
+        window->show();
+        return window;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int rowOf(const SettingsUI& ui, const QString& key)
+    {
+        for (int i = 0; i < ui.rowCount(); ++i)
+            if (ui.getKeyFields()[i]->text() == key)
+                return i;
+        ADD_FAILURE() << "no row " << key.toStdString();
+        return -1;
+    }
+
+    std::shared_ptr<ConfigPrompter> prompter = std::make_shared<ConfigPrompter>();
+    QTemporaryDir dir;
+};
+
+LinePtr road(const QString& type)
+{
+    auto line = std::make_shared<Line>(type, QStringLiteral("infrastructure road"), QColor(Qt::black), 10.0,
+                                       Line::Style::SOLID, false, Line::Creation_Style::BASIC);
+    line->addPtx(makePoint(QPoint(0, 0)));
+    line->addPtx(makePoint(QPoint(600, 600)));
+    return line;
+}
+
+MapItemPtr placed(const QString& key)
+{
+    return std::make_shared<MapItem>(key, QString(), QPoint(450, 450), QColor(Qt::black), QColor(Qt::green), 100, 100,
+                                     0, QColor(Qt::black), QColor(Qt::white), QStringLiteral("ZZ") + key);
+}
+
+} // namespace
+
+// ---- table dialogs ----------------------------------------------------------------------------
+
+TEST_F(Config, LineStyleEditedAppliedToTheMapAndExportedThenImportedBackEqual)
+{
+    CityWindow w;
+    const LinePtr line = road(QStringLiteral("road"));
+    w.doc->getLinesx().append(line);
+    const QString exported = dir.filePath("lines.properties");
+
+    auto* ui = new LineSettingsUI;
+    auto window = show(ui, w.canvas);
+    EXPECT_EQ(ui->getSaveButton()->text(), QStringLiteral("Apply && Close")) << "one ampersand shown, no shortcut";
+    const int r = rowOf(*ui, QStringLiteral("road"));
+    ui->getColorChoosers()[r]->setSelectedColor(QColor(200, 10, 30));
+    ui->getWidthSpinners()[r]->setValue(12.5);
+    ui->getStyleLists()[r]->setCurrentText(QStringLiteral("DASHED"));
+    EXPECT_FALSE(ui->getTextureLists()[r]->isEnabled()) << "the texture list follows the style";
+    const QString edited = ui->getSettingsAsString();
+    EXPECT_TRUE(edited.contains(QStringLiteral("road.style=DASHED\nroad.width=12.5\n")));
+    EXPECT_TRUE(edited.contains(QStringLiteral("shipping-route.texture=\n"))) << "no texture writes an empty value";
+
+    prompter->files = {exported};
+    ui->getSaveSettingsButton()->click();
+    EXPECT_EQ(QString::fromLatin1(readFile(exported)), edited);
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.path());
+
+    ui->getSaveButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    const auto roadType = LineSetting::LINE_SETTINGS().get(QStringLiteral("road"));
+    EXPECT_EQ(roadType->getColor(), QColor(200, 10, 30));
+    EXPECT_EQ(roadType->getStyle(), QStringLiteral("DASHED"));
+    // The roads of the open map take the new look at once.
+    EXPECT_EQ(line->getColor(), QColor(200, 10, 30));
+    EXPECT_DOUBLE_EQ(line->getWidth(), 12.5);
+    EXPECT_EQ(line->getStyle(), Line::Style::DASHED);
+
+    // A fresh packaged table, then the exported file imported with clearing gives the edited one.
+    LineSetting::resetForTests();
+    ASSERT_TRUE(model::TableLoader::setupLineStyles());
+    auto* again = new LineSettingsUI;
+    auto window2 = show(again, w.canvas);
+    prompter->options = {0};
+    prompter->files = {exported};
+    again->getLoadSettingsButton()->click();
+    EXPECT_EQ(LineSetting::settingsToString(), edited);
+    EXPECT_FALSE(window2->isVisible());
+}
+
+TEST_F(Config, BadKeysAreRefusedAndTheWindowStaysOpen)
+{
+    struct Case {
+        QString key;
+        QString title;
+    };
+    const QString blank = QStringLiteral("No Spaces in Keys");
+    const std::vector<Case> cases = {
+        {QStringLiteral("a b"), blank},           {QStringLiteral("a=b"), blank},
+        {QString(), QStringLiteral("Empty Key")}, {QStringLiteral("a\tb"), QStringLiteral("Invalid Key")},
+        {QStringLiteral("a:b"), QStringLiteral("Invalid Key")}, {QStringLiteral("a\\b"), QStringLiteral("Invalid Key")},
+        {QStringLiteral("a#b"), QStringLiteral("Invalid Key")}, {QStringLiteral("a!b"), QStringLiteral("Invalid Key")},
+        {QStringLiteral("road"), QStringLiteral("Duplicate Keys")},
+    };
+    const QString before = LineSetting::settingsToString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        prompter->asked.clear();
+        auto* ui = new LineSettingsUI;
+        auto window = show(ui);
+        ui->getKeyFields()[rowOf(*ui, QStringLiteral("highway"))]->setText(c.key);
+        ui->getSaveButton()->click();
+        ASSERT_EQ(prompter->asked.size(), 1u);
+        EXPECT_EQ(prompter->asked[0].title, c.title);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(LineSetting::settingsToString(), before);
+        // Export refuses the same keys, with its own wording for blanks.
+        ui->getSaveSettingsButton()->click();
+        ASSERT_EQ(prompter->asked.size(), 2u);
+        EXPECT_EQ(prompter->asked[1].title, c.title);
+        EXPECT_EQ(prompter->asked[1].kind, QStringLiteral("message")) << "no file chooser after a refusal";
+    }
+    EXPECT_EQ(SettingsUI::checkKeys({QStringLiteral("a b")}, false)->text,
+              QStringLiteral("Map Item Keys may not have spaces.\n\nAt least one of your map item keys has a "
+                             "space.\nPlease remove it and try again."));
+    // A removed row's key may repeat a kept one.
+    auto* ui = new LineSettingsUI;
+    auto window = show(ui);
+    ui->getKeyFields()[rowOf(*ui, QStringLiteral("highway"))]->setText(QStringLiteral("road"));
+    ui->getRemoveButtons()[rowOf(*ui, QStringLiteral("road"))]->click();
+    prompter->asked.clear();
+    ui->getSaveButton()->click();
+    EXPECT_TRUE(prompter->asked.empty());
+    EXPECT_EQ(LineSetting::LINE_SETTINGS().size(), 6);
+    EXPECT_TRUE(LineSetting::LINE_SETTINGS().contains(QStringLiteral("road")));
+    EXPECT_FALSE(LineSetting::LINE_SETTINGS().contains(QStringLiteral("highway")));
+}
+
+TEST_F(Config, ImportIsAllOrNothingAndNeedsItsHeader)
+{
+    const QString before = LineSetting::settingsToString();
+    const QString partial = writeFile(QStringLiteral("partial.properties"),
+                                      "linesettings=one\ttwo\none.style=SOLID\ntwo.style=WIGGLY\n");
+    const QString headless = writeFile(QStringLiteral("headless.properties"), "road.style=SOLID\nroad.width=3.0\n");
+    const QString escaped = writeFile(QStringLiteral("escaped.properties"),
+                                      "linesettings=odd\nodd.tags=a\\=b \\#c \\u00e9\nodd.style=RAIL\n");
+    struct Case {
+        QString file;
+        int answer; // 0 Yes (clear), 1 No (merge)
+        QString title;
+    };
+    for (const Case& c : {Case{partial, 0, QStringLiteral("Import Failed")},
+                          Case{headless, 0, QStringLiteral("Not a Settings File")},
+                          Case{headless, 1, QStringLiteral("Not a Settings File")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        prompter->asked.clear();
+        auto* ui = new LineSettingsUI;
+        auto window = show(ui);
+        prompter->options = {c.answer};
+        prompter->files = {c.file};
+        ui->getLoadSettingsButton()->click();
+        EXPECT_TRUE(prompter->titles().contains(c.title)) << prompter->titles().join(',').toStdString();
+        EXPECT_EQ(LineSetting::settingsToString(), before);
+        EXPECT_TRUE(window->isVisible());
+    }
+    // Cancel in the question reads nothing; No merges; escaped text reads back exactly and the
+    // dialog writes it escaped again.
+    auto* ui = new LineSettingsUI;
+    auto window = show(ui);
+    prompter->options = {2};
+    prompter->files = {escaped};
+    ui->getLoadSettingsButton()->click();
+    EXPECT_EQ(prompter->files.size(), 1u);
+    prompter->options = {1};
+    ui->getLoadSettingsButton()->click();
+    ASSERT_EQ(LineSetting::LINE_SETTINGS().size(), 8);
+    EXPECT_EQ(LineSetting::LINE_SETTINGS().get(QStringLiteral("odd"))->getTags(), QString::fromUtf8("a=b #c é"));
+    auto* reopened = new LineSettingsUI;
+    auto window2 = show(reopened);
+    const auto reread = compat::Properties::fromLatin1(
+        compat::Properties::fromText(reopened->getSettingsAsString()).toLatin1());
+    EXPECT_EQ(reread.value(QStringLiteral("odd.tags")), QString::fromUtf8("a=b #c é"));
+}
+
+TEST_F(Config, TextStylesKeepBoldItalicAndFontsThatAreNotInstalled)
+{
+    TextSetting::TEXT_SETTINGS().put(QStringLiteral("fancy"),
+                                     std::make_shared<TextSetting>(QStringLiteral("fancy"), QStringLiteral("city"),
+                                                                   QStringLiteral("No Such Font Family 123"),
+                                                                   QColor(1, 2, 3), QColor(4, 5, 6), 20.5f, 1.5f, 3));
+    const QString table = TextSetting::settingsToString();
+    auto* ui = new TextSettingsUI;
+    auto window = show(ui);
+    const QString text = ui->getSettingsAsString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("textsettings=default\tsmall\tlarge\tfancy\n")));
+    const int r = rowOf(*ui, QStringLiteral("fancy"));
+    EXPECT_EQ(ui->getStyleLists()[r]->currentText(), QStringLiteral("Bold Italic"));
+    EXPECT_EQ(ui->getFaceLists()[r]->currentText(), QStringLiteral("No Such Font Family 123"));
+    ui->getSaveButton()->click();
+    const auto fancy = TextSetting::TEXT_SETTINGS().get(QStringLiteral("fancy"));
+    EXPECT_EQ(fancy->getStyle(), 3);
+    EXPECT_EQ(fancy->getFontFace(), QStringLiteral("No Such Font Family 123"));
+    EXPECT_FLOAT_EQ(fancy->getSize(), 20.5f);
+    EXPECT_EQ(fancy->getOutlineColor(), QColor(4, 5, 6));
+    EXPECT_EQ(TextSetting::settingsToString(), table) << "an unedited apply changes nothing";
+}
+
+TEST_F(Config, AddRowAndMissingTextureStayChoices)
+{
+    LineSetting::LINE_SETTINGS().put(QStringLiteral("ghost-road"),
+                                     std::make_shared<LineSetting>(QStringLiteral("ghost-road"), QString(),
+                                                                   QColor(Qt::red), 8.0f, QStringLiteral("TEXTURED"),
+                                                                   QStringLiteral("gone-texture")));
+    auto* ui = new LineSettingsUI;
+    auto window = show(ui);
+    EXPECT_EQ(ui->getTextureLists()[rowOf(*ui, QStringLiteral("ghost-road"))]->currentText(),
+              QStringLiteral("gone-texture"));
+    ui->getAddButton()->click();
+    ASSERT_EQ(ui->rowCount(), 9);
+    EXPECT_EQ(ui->getKeyFields().last()->text(), QStringLiteral("new"));
+    ui->getKeyFields().last()->setText(QStringLiteral("lane"));
+    ui->getSaveButton()->click();
+    const auto lane = LineSetting::LINE_SETTINGS().get(QStringLiteral("lane"));
+    ASSERT_TRUE(lane);
+    EXPECT_EQ(lane->getStyle(), QStringLiteral("SOLID"));
+    EXPECT_FLOAT_EQ(lane->getWidth(), 3.0f);
+    EXPECT_EQ(LineSetting::LINE_SETTINGS().get(QStringLiteral("ghost-road"))->getTexture(),
+              QStringLiteral("gone-texture"));
+}
+
+TEST_F(Config, TexturesExportTheirCustomFlagAndShowTheirImages)
+{
+    TextureSetting::TEXTURES().put(QStringLiteral("old stone"),
+                                   std::make_shared<TextureSetting>(QStringLiteral("old stone"), QImage(),
+                                                                    QColor(Qt::blue), true, QStringLiteral("/resources/x.png")));
+    auto* ui = new TextureSettingsUI(TextureSetting::TEXTURES());
+    auto window = show(ui);
+    EXPECT_FALSE(ui->getImageLabels()[rowOf(*ui, QStringLiteral("dirt"))]->pixmap().isNull());
+    EXPECT_EQ(ui->getImageLabels()[rowOf(*ui, QStringLiteral("old stone"))]->text(), TextureSettingsUI::noImageText());
+    const QString text = ui->getSettingsAsString();
+    EXPECT_TRUE(text.contains(QStringLiteral("dirt.iscustom=true\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("old_stone.image=/resources/x.png\nold_stone.color=-16776961\n"
+                                             "old_stone.iscustom=false\n")));
+}
+
+TEST_F(Config, MapItemRemovalIsRefusedWhileAPlacedItemUsesIt)
+{
+    CityWindow w;
+    w.doc->getMapItemsx().append(placed(QStringLiteral("Inn")));
+    auto* ui = new MapItemSettingsUI;
+    auto window = show(ui, w.canvas);
+    QPushButton* toggle = ui->getRemoveButtons()[rowOf(*ui, QStringLiteral("Inn"))];
+    toggle->click();
+    EXPECT_EQ(toggle->text(), SettingsUI::toBeRemovedText());
+    ui->getSaveButton()->click();
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Can Not Remove Some Items")});
+    EXPECT_TRUE(MapItemSetting::mapItems().contains(QStringLiteral("Inn")));
+    EXPECT_TRUE(window->isVisible());
+
+    toggle->click();
+    EXPECT_EQ(toggle->text(), SettingsUI::removeText());
+    ui->getRemoveButtons()[rowOf(*ui, QStringLiteral("Tavern"))]->click();
+    ui->getSaveButton()->click();
+    EXPECT_FALSE(MapItemSetting::mapItems().contains(QStringLiteral("Tavern")));
+    EXPECT_EQ(MapItemSetting::mapItems().size(), 153);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Config, MapItemImportOfTheOlderLayoutMergesWithImagesBesideTheFile)
+{
+    QImage art(30, 20, QImage::Format_ARGB32);
+    art.fill(Qt::red);
+    ASSERT_TRUE(art.save(dir.filePath("well.png")));
+    const QString older = writeFile(QStringLiteral("older.properties"),
+                                    "Well=Village Well\tother\twell.png\tby me\n");
+    auto* ui = new MapItemSettingsUI;
+    auto window = show(ui);
+    prompter->options = {1};
+    prompter->files = {older};
+    ui->getLoadSettingsButton()->click();
+    EXPECT_EQ(MapItemSetting::mapItems().size(), 155);
+    const auto well = MapItemSetting::mapItems().get(QStringLiteral("Well"));
+    ASSERT_TRUE(well);
+    EXPECT_EQ(well->getName(), QStringLiteral("Village Well"));
+    EXPECT_EQ(well->getImage().size(), QSize(30, 20));
+}
+
+// ---- custom map objects -----------------------------------------------------------------------
+
+TEST_F(Config, CustomObjectsFromJpegAndPngArePlacedSavedAndReloaded)
+{
+    CityWindow w;
+    QImage jpeg(40, 30, QImage::Format_RGB32);
+    jpeg.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(jpeg.save(dir.filePath("castle.jpeg"), "JPEG"));
+    QImage png(24, 24, QImage::Format_ARGB32);
+    png.fill(QColor(0, 200, 0, 128));
+    // Named in capitals: the content decides the format, not the name.
+    ASSERT_TRUE(png.save(dir.filePath("tower.PNG"), "PNG"));
+
+    auto* frame = new ImportMapObjectFrame(w.palette);
+    frame->show();
+    frame->getSaveButton()->click();
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Error: Name required")});
+
+    struct Case {
+        QString name;
+        QString file;
+        QSize size;
+    };
+    for (const Case& c : {Case{QStringLiteral("My-Castle"), dir.filePath("castle.jpeg"), QSize(40, 30)},
+                          Case{QStringLiteral("My-Tower"), dir.filePath("tower.PNG"), QSize(24, 24)}}) {
+        prompter->asked.clear();
+        frame->getNameField()->setText(c.name);
+        prompter->files = {c.file};
+        frame->getBrowseButton()->click();
+        EXPECT_EQ(frame->getFilenameField()->text(), c.file);
+        frame->getSaveButton()->click();
+        EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Import Complete")});
+        const auto entry = MapItemSetting::mapItems().get(c.name);
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->isCustom());
+        EXPECT_EQ(entry->getImage().size(), c.size);
+    }
+    EXPECT_TRUE(frame->isVisible()) << "the window stays open for another image";
+
+    // A file that is not an image adds nothing.
+    writeFile(QStringLiteral("notes.png"), "not a picture");
+    prompter->asked.clear();
+    frame->getNameField()->setText(QStringLiteral("Broken"));
+    frame->getFilenameField()->setText(dir.filePath("notes.png"));
+    frame->getSaveButton()->click();
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Error Loading Map Item Graphic")});
+    EXPECT_TRUE(prompter->boxes()[0].text.startsWith(QStringLiteral("The image file could not be loaded.\n")));
+    EXPECT_FALSE(MapItemSetting::mapItems().contains(QStringLiteral("Broken")));
+    frame->close();
+
+    // Placed, saved, and read back into a fresh catalogue: the images are found again.
+    w.doc->getMapItemsx().append(placed(QStringLiteral("My-Castle")));
+    w.doc->getMapItemsx().append(placed(QStringLiteral("My-Tower")));
+    const QByteArray xml = MapLoadSave::toXml(*w.doc);
+    resetTables();
+    const auto loaded = MapLoadSave::loadFromBytes(xml, dir.filePath("city.twx"));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->getMapItemsx().size(), 2);
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("My-Castle"))->getImage().size(), QSize(40, 30));
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("My-Tower"))->getImage().size(), QSize(24, 24));
+}
+
+TEST_F(Config, MissingCatalogueImageAsksForAFolderAndCancelLeavesAStandIn)
+{
+    QImage art(9, 9, QImage::Format_ARGB32);
+    art.fill(Qt::black);
+    QDir().mkpath(dir.filePath("library/deep/art"));
+    ASSERT_TRUE(art.save(dir.filePath("library/deep/art/found.png")));
+    ImageNotFoundPrompt::install();
+    MapItemSetting::parseSettings(compat::Properties::fromText(QStringLiteral(
+                                      "mapitems=Found\tLost\nFound.file=art/found.png\nLost.file=art/lost.png\n")),
+                                  QString(), false);
+    prompter->files = {dir.filePath("library")};
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("Found"))->getImage().size(), QSize(9, 9));
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Image Not Found")});
+    EXPECT_EQ(prompter->boxes()[0].text, ImageNotFoundPrompt::notFoundText(QStringLiteral("art/found.png")));
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.filePath("library"));
+
+    prompter->asked.clear();
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("Lost"))->getImage(), MapItemSetting::standInImage());
+    // Asked (and cancelled), then told that a stand-in is drawn.
+    EXPECT_EQ(prompter->titles(), (QStringList{QStringLiteral("Image Not Found"), QStringLiteral("Image Not Found")}));
+    EXPECT_EQ(prompter->boxes()[1].text, ImageNotFoundPrompt::standInText(QStringLiteral("art/lost.png")));
+}
+
+// ---- grid settings ----------------------------------------------------------------------------
+
+TEST_F(Config, GridSettingsShowTheMapsValuesAndSaveWritesThemBack)
+{
+    CityWindow w;
+    w.doc->setBorderColor(QColor(10, 20, 30));
+    w.doc->setBorderZSetting(util::Settings::HEX_BORDERS_TOP_ALL);
+    w.doc->setIsSquareGrid(true);
+    w.doc->setGeneratorDataFile(QStringLiteral("/data/gen.xml"));
+    w.doc->setBuildingInteriorDir(QStringLiteral("/data/interiors"));
+
+    auto* ui = new HexBorderSettingsUI;
+    ui->setMapPanel(w.canvas);
+    std::unique_ptr<QWidget> window(ui->getPanel());
+    window->show();
+    EXPECT_EQ(ui->getHexBorderColor(), QColor(10, 20, 30));
+    EXPECT_EQ(ui->getHexBorderZSetting(), util::Settings::HEX_BORDERS_TOP_ALL);
+    EXPECT_TRUE(ui->getSquareGridRButton()->isChecked());
+    EXPECT_EQ(ui->getDataFileButton()->text(), QStringLiteral("/data/gen.xml"));
+    EXPECT_EQ(ui->getInteriorMapsFileButton()->text(), QStringLiteral("/data/interiors"));
+
+    // A folder chosen then Close: nothing reaches the map.
+    QDir().mkpath(dir.filePath("rooms"));
+    prompter->files = {dir.filePath("rooms")};
+    ui->getInteriorMapsFileButton()->click();
+    EXPECT_EQ(ui->getInteriorMapsLocation(), dir.filePath("rooms"));
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.path());
+    ui->getCloseButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(w.doc->getBuildingInteriorDir(), QStringLiteral("/data/interiors"));
+
+    // Save at once keeps every value of the map, then a change goes into it.
+    auto* again = new HexBorderSettingsUI;
+    again->setMapPanel(w.canvas);
+    std::unique_ptr<QWidget> window2(again->getPanel());
+    window2->show();
+    again->getSaveButton()->click();
+    EXPECT_EQ(w.doc->getBorderColor(), QColor(10, 20, 30));
+    EXPECT_EQ(w.doc->getBorderZSetting(), util::Settings::HEX_BORDERS_TOP_ALL);
+    EXPECT_TRUE(w.doc->isSquareGrid());
+    EXPECT_EQ(w.doc->getGeneratorDataFile(), QStringLiteral("/data/gen.xml"));
+    again->getHexGridRButton()->setChecked(true);
+    again->getHexBorderZCombo()->setCurrentIndex(1);
+    again->getSaveButton()->click();
+    EXPECT_FALSE(w.doc->isSquareGrid());
+    EXPECT_EQ(w.doc->getBorderZSetting(), util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY);
+    EXPECT_FALSE(window2->isVisible());
+
+    // A folder chosen and saved goes into the map file.
+    auto* third = new HexBorderSettingsUI;
+    third->setMapPanel(w.canvas);
+    std::unique_ptr<QWidget> window3(third->getPanel());
+    window3->show();
+    prompter->files = {dir.filePath("rooms")};
+    third->getInteriorMapsFileButton()->click();
+    third->getSaveButton()->click();
+    EXPECT_EQ(w.doc->getBuildingInteriorDir(), dir.filePath("rooms"));
+    const auto reloaded = MapLoadSave::loadFromBytes(MapLoadSave::toXml(*w.doc));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->getBuildingInteriorDir(), dir.filePath("rooms"));
+}
+
+TEST_F(Config, GridSettingsReadANewGeneratorDataFileAndTheSaveNamesIt)
+{
+    CityWindow w;
+    const auto previous = model::GeneratorData::filename();
+    const QString bad = writeFile(QStringLiteral("bad.xml"), "<not closed");
+    auto* ui = new HexBorderSettingsUI;
+    ui->setMapPanel(w.canvas);
+    std::unique_ptr<QWidget> window(ui->getPanel());
+    window->show();
+    prompter->files = {bad};
+    ui->getDataFileButton()->click();
+    EXPECT_EQ(ui->getDataFileButton()->text(), QStringLiteral("bad.xml"));
+    ui->getSaveButton()->click();
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Generator Data Not Read")});
+    EXPECT_EQ(model::GeneratorData::filename(), previous);
+    EXPECT_NE(w.doc->getGeneratorDataFile(), bad);
+    EXPECT_TRUE(window->isVisible());
+}
+
+// ---- the Configure menu -----------------------------------------------------------------------
+
+TEST_F(Config, ConfigureItemsOpenTheirWindows)
+{
+    CityWindow w;
+    QMenu* configure = nullptr;
+    for (QAction* a : w.canvas->getMenuBar()->actions())
+        if (a->text() == QLatin1String("Configure"))
+            configure = a->menu();
+    ASSERT_NE(configure, nullptr);
+    const std::map<QString, std::pair<QString, QSize>> expected = {
+        {QStringLiteral("Line Styles"), {QStringLiteral("Configure Line Styles"), QSize(800, 400)}},
+        {QStringLiteral("Text Styles"), {QStringLiteral("Configure Text Styles"), QSize(800, 400)}},
+        {QStringLiteral("Textures"), {QStringLiteral("Configure Textures"), QSize(800, 400)}},
+        {QStringLiteral("Map Items"), {QStringLiteral("Configure Map Items"), QSize(800, 400)}},
+        {QStringLiteral("Grid/Misc"), {QStringLiteral("Configure Grid"), QSize(800, 280)}},
+    };
+    for (QAction* a : configure->actions()) {
+        SCOPED_TRACE(a->text().toStdString());
+        const auto it = expected.find(a->text());
+        ASSERT_NE(it, expected.end());
+        a->trigger();
+        QWidget* opened = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == it->second.first)
+                opened = top;
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->size(), it->second.second);
+        opened->close();
+    }
+    EXPECT_FALSE(prompter->titles().contains(QStringLiteral("Beta Feature")));
+}
+
+// ---- the launcher -----------------------------------------------------------------------------
+
+TEST(Launcher, SettingsAndMemoryCeiling)
+{
+    const auto values = TownsketcherPB::values();
+    ASSERT_EQ(values.size(), 15);
+    EXPECT_EQ(TownsketcherPB::string(values.first()), QStringLiteral("750 MB"));
+    EXPECT_EQ(TownsketcherPB::setting(values.first()), QStringLiteral("750m"));
+    EXPECT_EQ(TownsketcherPB::string(values.last()), QStringLiteral("16.0 GB"));
+    EXPECT_EQ(TownsketcherPB::setting(TownsketcherPB::defaultSetting()), QStringLiteral("2500m"));
+    EXPECT_EQ(TownsketcherPB::valueOf(QStringLiteral("MB10000")), TownsketcherPB::Setting::MB10000);
+    EXPECT_FALSE(TownsketcherPB::valueOf(QStringLiteral("MB9000")));
+
+    struct Case {
+        const char* text;
+        std::optional<qint64> bytes;
+    };
+    for (const Case& c : {Case{"2500m", 2500LL << 20}, Case{"2g", 2LL << 30}, Case{" 750M ", 750LL << 20},
+                          Case{"", std::nullopt}, Case{"m", std::nullopt}, Case{"12", std::nullopt},
+                          Case{"-5m", std::nullopt}, Case{"99999999999999999999m", std::nullopt}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(compat::MemoryCeiling::parse(QString::fromLatin1(c.text)), c.bytes);
+    }
+}
+
+TEST(Launcher, StartsTheChildWithTheCeilingAndReportsAnAbnormalEnd)
+{
+    auto prompter = std::make_shared<ConfigPrompter>();
+    Prompter::setInstance(prompter);
+    const QString check = QStringLiteral("test \"$%1\" = 2500m").arg(compat::MemoryCeiling::variableName());
+    struct Case {
+        QStringList arguments;
+        int code;
+        bool abnormal;
+    };
+    for (const Case& c : {Case{{QStringLiteral("-c"), check}, 0, false},
+                          Case{{QStringLiteral("-c"), QStringLiteral("exit 1")}, 1, true},
+                          Case{{QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, 1, true}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        prompter->asked.clear();
+        EXPECT_EQ(TownsketcherPB::launch(QStringLiteral("/bin/sh"), c.arguments, TownsketcherPB::defaultSetting()),
+                  c.code);
+        if (c.abnormal) {
+            ASSERT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher: Abnormal Exit")});
+            EXPECT_EQ(prompter->boxes()[0].text, TownsketcherPB::abnormalExitText());
+        } else {
+            EXPECT_TRUE(prompter->asked.empty());
+        }
+    }
+    prompter->asked.clear();
+    EXPECT_NE(TownsketcherPB::launch(QStringLiteral("/no/such/townsketcher"), {}, TownsketcherPB::defaultSetting()), 0);
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher Could Not Start")});
+    Prompter::setInstance(nullptr);
+}
+
+TEST_F(Config, AddedTextureRowWithAJpegTileIsAppliedWithItsImage)
+{
+    QImage tile(16, 16, QImage::Format_RGB32);
+    tile.fill(QColor(90, 60, 30));
+    ASSERT_TRUE(tile.save(dir.filePath("mud.jpeg"), "JPEG"));
+    auto* ui = new TextureSettingsUI(TextureSetting::TEXTURES());
+    auto window = show(ui);
+    ui->getAddButton()->click();
+    const int r = ui->rowCount() - 1;
+    ui->getKeyFields()[r]->setText(QStringLiteral("mud"));
+    prompter->files = {dir.filePath("mud.jpeg")};
+    ui->getFileChooserButtons()[r]->click();
+    EXPECT_EQ(ui->getFileFields()[r]->text(), dir.filePath("mud.jpeg"));
+    ui->getSaveButton()->click();
+    const auto mud = TextureSetting::TEXTURES().get(QStringLiteral("mud"));
+    ASSERT_TRUE(mud);
+    EXPECT_TRUE(mud->isCustomTexture());
+    EXPECT_EQ(mud->getImage().size(), QSize(16, 16));
+    EXPECT_EQ(TextureSetting::TEXTURES().size(), 18);
+}
