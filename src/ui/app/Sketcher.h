@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "util/GenericFileFilter.h"
+
 class QLabel;
 class QPushButton;
 
@@ -76,6 +78,17 @@ public:
     static bool setupTextStyles(const QString& name);
     static bool setupRandomData(const QString& name);
 
+    // A row for the start screen's settings: the label (text in Arial plain 11, or a ready
+    // widget), the spinner in Arial plain 10 and the unit text in Arial plain 11.
+    static QWidget* createSpinnerEditSubPanel(const QString& label, QWidget* spinner, const QString& unit);
+    static QWidget* createSpinnerEditSubPanel(QWidget* label, QWidget* spinner, const QString& unit);
+
+    // The packaged picture of a terrain type ("terrain/icons/<name>.png", else ".gif"); null,
+    // after "NO read:" and the name, when there is none. The sized forms scale it smoothly.
+    static QImage setTerrainIcon(const QString& name);
+    static QImage setTerrainIcon(const QString& name, int width, int height);
+    static QImage setTerrainIcon(const QString& folder, const QString& name, int width, int height);
+
     Product_List getProduct() const { return product; }
     QLabel* getImportFilename() const { return importFilename; }
     QPushButton* getStartButton() const { return startButton; }
@@ -94,7 +107,27 @@ public:
         QImage image;
     };
 
+    // A panel whose background shows through: its area is filled in its background colour at 70 %
+    // opacity before the panel and its children paint as usual.
+    class TranslucentPanel : public QWidget {
+    public:
+        explicit TranslucentPanel(QWidget* parent = nullptr);
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+    };
+
+    // PNG files and folders, as the canvas's own PNG filter.
+    class PNGFileFilter : public util::GenericFileFilter {
+    public:
+        PNGFileFilter()
+            : GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG image format."))
+        {
+        }
+    };
+
 protected:
+    static QImage setTerrainIconHelper(const QString& path, int width, int height);
     explicit Sketcher(Product_List product);
     // The constructor steps that call the tool's own overrides: the trace lines, the size, then
     // setupGuiWidgets and setIcons. Each tool's constructor calls it first.

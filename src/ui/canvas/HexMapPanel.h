@@ -16,6 +16,8 @@ class QMenuBar;
 
 namespace mapgen {
 
+class HexNumberSettings;
+
 class HexMapPanel : public MapPanel {
     Q_OBJECT
 public:
@@ -52,6 +54,14 @@ public:
     virtual void createMenu(QMainWindow* frame);
     // "Export Notes as basic HTML".
     virtual void exportNotes();
+    // The hex notes page: a heading per note with its title and cell label, then its text.
+    static QString notesHtml(const MapData& data, const NumberSettings& numbers);
+    // A note's cell label: column and row plus the first numbers, each with a leading "0" below
+    // 10, in the numbering order, with nothing between them.
+    static QString noteCellLabel(const NumberSettings& numbers, int column, int row);
+    // The numbering settings the number painter and the notes export read; none by default.
+    void setNumberSettings(HexNumberSettings* settings);
+    HexNumberSettings* getNumberSettings() const;
     // The "Paste" popup at the pointer; the column and row are not used.
     void rightMouseClicked(QMouseEvent* e, int column, int row) override;
     // Shows the component in a new window of that title and size, centred over the map window.
@@ -161,6 +171,7 @@ private:
 
     bool trueColumns = true;
     bool icosahedral = false;
+    QPointer<HexNumberSettings> numberSettings_;
     QPointer<QMenu> pastePopup;
     QPoint pastePoint;
     bool menuChoiceMade = false;
