@@ -201,6 +201,7 @@ TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
     TerrainBar* bar = app->getTerrainBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->selectedType().isEmpty());
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
     bar->button(QStringLiteral("Heavy Forest"))->click();
     EXPECT_EQ(bar->selectedType(), QStringLiteral("Heavy Forest"));
     // Cell (2, 3) in true columns at 48 x 42: box (72, 126); its middle.
@@ -208,6 +209,7 @@ TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
     EXPECT_TRUE(bar->paintAt(QPoint(x, y), bar->selectedType()));
     EXPECT_FALSE(bar->paintAt(QPoint(-5, -5), bar->selectedType()));
     EXPECT_EQ(canvas->getData()->getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
+    EXPECT_TRUE(canvas->hasUnsavedChanges()); // no undo entry, but the map changed
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hex.twx"));

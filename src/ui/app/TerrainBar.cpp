@@ -85,7 +85,11 @@ bool TerrainBar::paintAt(const QPoint& p, const QString& type)
     auto& cells = data.getTerrain();
     if (!cell || cell->x() >= cells.size() || cell->y() >= cells[cell->x()].size())
         return false;
-    cells[cell->x()][cell->y()].setType(type);
+    terrain::Hex& target = cells[cell->x()][cell->y()];
+    if (target.getType() == type)
+        return true;
+    target.setType(type);
+    canvas_->markChangedWithoutHistory();
     canvas_->update(geometry.cellBox(cell->x(), cell->y()).adjusted(-2, -2, 2, 2));
     return true;
 }

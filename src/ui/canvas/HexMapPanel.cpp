@@ -598,6 +598,12 @@ void HexMapPanel::markSaved()
     changedOutsideHistory = false;
 }
 
+void HexMapPanel::markChangedWithoutHistory()
+{
+    changedOutsideHistory = true;
+    afterEdit();
+}
+
 void HexMapPanel::afterEdit()
 {
     // The window's title shows the unsaved-changes mark; it asks the canvas.
@@ -762,6 +768,12 @@ QString HexMapPanel::notesHtml(const MapData& data, const NumberSettings& number
 
 void HexMapPanel::exportNotes()
 {
+    // The page is the hex canvas's own; a derived canvas without an export of its own keeps the
+    // not-implemented box rather than writing hex cell labels for its notes.
+    if (metaObject() != &HexMapPanel::staticMetaObject) {
+        showNotImplemented();
+        return;
+    }
     std::optional<QString> chosen;
     for (;;) {
         const QString start = Sketcher::lastUsedDirectory().value_or(QString());

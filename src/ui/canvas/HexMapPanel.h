@@ -85,6 +85,8 @@ public:
     // Whether the document changed since it was loaded, saved or shown here first.
     bool hasUnsavedChanges() const;
     void markSaved();
+    // A change that leaves no undo entry (painted terrain) still counts as unsaved.
+    void markChangedWithoutHistory();
 
 protected:
     // The city canvas builds its own menu bar once it is complete: a base constructor cannot
