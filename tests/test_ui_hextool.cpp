@@ -29,9 +29,11 @@
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/Note.h"
+#include "model/Token.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
 #include "panels/HexNumberSettings.h"
+#include "terrain/Hex.h"
 #include "test_ui_shell_support.h"
 #include "util/ByteCountOutputStream.h"
 #include "util/ComboBoxLabelRenderer.h"
@@ -424,4 +426,25 @@ TEST(DeveloperTools, SvgBackFillInsertsTheBackgroundAndAsksPerFile)
     EXPECT_TRUE(QFile::exists(dst.filePath(QStringLiteral("a.svg"))));
     EXPECT_FALSE(QFile::exists(dst.filePath(QStringLiteral("b.svg"))));
     EXPECT_TRUE(asked.startsWith(QStringLiteral("Save as ") + dst.path() + QDir::separator() + QStringLiteral("a.svg?")));
+}
+
+TEST(HexToolLoaders, TokensAndTerrainIcons)
+{
+    // The token table is not packaged: no tokens, and no failure.
+    EXPECT_TRUE(Sketcher::setupTokens().isEmpty());
+    const model::Token hills(QStringLiteral("hill"), QStringLiteral("terrain/icons/Hills.png;16711680"));
+    EXPECT_EQ(hills.getImage().size(), QSize(48, 42));
+    EXPECT_EQ(hills.getColor(), QColor(255, 0, 0));
+    const model::Token plain(QStringLiteral("x"), QStringLiteral("terrain/icons/Hills.jpg"));
+    EXPECT_TRUE(plain.getImage().isNull());
+    EXPECT_FALSE(plain.getColor().isValid());
+    EXPECT_THROW(model::Token(QStringLiteral("y"), QStringLiteral("a.png;red")), std::invalid_argument);
+
+    // Every terrain type has its packaged icon, found by its name with blanks.
+    for (const QString& type : terrain::Hex::TYPES)
+        EXPECT_EQ(Sketcher::setTerrainIcon(type).size(), QSize(48, 42)) << type.toStdString();
+    EXPECT_EQ(Sketcher::setTerrainIcon(QStringLiteral("Light Forest"), 20, 24).size(), QSize(20, 24));
+    EXPECT_TRUE(Sketcher::setTerrainIcon(QStringLiteral("Lava")).isNull());
+    EXPECT_TRUE(Sketcher::PNGFileFilter().accept(QStringLiteral("/a/b.PnG")));
+    EXPECT_FALSE(Sketcher::PNGFileFilter().accept(QStringLiteral("/a/.png")));
 }

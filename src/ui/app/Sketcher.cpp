@@ -20,6 +20,7 @@
 
 #include "model/GeneratorData.h"
 #include "model/TableLoader.h"
+#include "model/Token.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -400,6 +401,19 @@ QWidget* Sketcher::createSpinnerEditSubPanel(QWidget* label, QWidget* spinner, c
     layout->addWidget(unitLabel);
     layout->addStretch();
     return panel;
+}
+
+QMap<QString, std::shared_ptr<model::Token>> Sketcher::setupTokens(const QString& name)
+{
+    QMap<QString, std::shared_ptr<model::Token>> tokens;
+    try {
+        const compat::Properties props = model::TableLoader::readPackaged(name);
+        for (const auto& [key, spec] : props.entries())
+            tokens.insert(key, std::make_shared<model::Token>(key, spec));
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("tokens: ") + QString::fromUtf8(e.what()));
+    }
+    return tokens;
 }
 
 QImage Sketcher::setTerrainIcon(const QString& name)

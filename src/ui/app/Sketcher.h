@@ -10,12 +10,18 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <QMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "util/GenericFileFilter.h"
 
 class QLabel;
+
+namespace mapgen::model {
+class Token;
+}
 class QPushButton;
 
 namespace mapgen {
@@ -86,6 +92,9 @@ public:
     // The packaged picture of a terrain type ("terrain/icons/<name>.png", else ".gif"); null,
     // after "NO read:" and the name, when there is none. The sized forms scale it smoothly.
     static QImage setTerrainIcon(const QString& name);
+    // The packaged token table "tokens.properties": name -> token. Without the table (it is not
+    // packaged) or with a bad entry, the trace is printed and the tokens read so far are returned.
+    static QMap<QString, std::shared_ptr<model::Token>> setupTokens(const QString& name = QStringLiteral("tokens.properties"));
     static QImage setTerrainIcon(const QString& name, int width, int height);
     static QImage setTerrainIcon(const QString& folder, const QString& name, int width, int height);
 

@@ -208,11 +208,15 @@ void Tilesketcher::createSettingsPanel()
 
     auto* settings = new TranslucentPanel;
     auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(2, 2, 2, 2);
 
     auto* create = new QGroupBox(QStringLiteral("Create New Map"));
     auto* createLayout = new QGridLayout(create);
+    createLayout->setContentsMargins(2, 2, 2, 2);
+    createLayout->setHorizontalSpacing(2);
     auto* size = new QGroupBox(QStringLiteral("Size Settings"));
     auto* sizeLayout = new QVBoxLayout(size);
+    sizeLayout->setContentsMargins(2, 2, 2, 2);
     sizeLayout->addWidget(createSpinnerEditSubPanel(QStringLiteral("Width:"), widthSpinner, QStringLiteral("hexes")));
     sizeLayout->addWidget(createSpinnerEditSubPanel(QStringLiteral("Height:"), heightSpinner, QStringLiteral("hexes")));
     sizeLayout->addWidget(createSpinnerEditSubPanel(QStringLiteral("Hex Width:"), hexWidthSpinner, QStringLiteral("px")));
@@ -226,6 +230,7 @@ void Tilesketcher::createSettingsPanel()
 
     auto* terrainBox = new QGroupBox(QStringLiteral("Terrain Settings"));
     auto* terrainLayout = new QVBoxLayout(terrainBox);
+    terrainLayout->setContentsMargins(2, 2, 2, 2);
     for (QAbstractButton* b : terrainGroup->buttons()) {
         b->setFont(arial11());
         terrainLayout->addWidget(b);
@@ -254,6 +259,7 @@ void Tilesketcher::createSettingsPanel()
     scroll->setWidget(settings);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     static_cast<QVBoxLayout*>(bp->layout())->addWidget(scroll, 1);
@@ -352,8 +358,7 @@ void Tilesketcher::startMapCreation()
     setupLineStyles(QStringLiteral("hex-linesettings.properties"));
 
     // The document is built on the worker; the window around it on the GUI thread.
-    QPointer<Tilesketcher> self(this);
-    worker_ = QThread::create([self, wide, high, cellWidth, cellHeight, this] {
+    worker_ = QThread::create([wide, high, cellWidth, cellHeight, this] {
         std::shared_ptr<MapData> document;
         bool outOfMemory = false;
         QString error;
