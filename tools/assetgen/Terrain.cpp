@@ -88,7 +88,7 @@ QImage terrainTexture(const QString& type, Rng& rng, QSize size)
     return img;
 }
 
-// Map symbols: a cell is 300 units, so a 150-pixel symbol sits inside one cell at 100 %.
+// Map symbols: a cell is 300 units, so a 300-pixel symbol fills one cell at 100 %.
 void symbolFrame(QPainter& p, QSize size)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -290,16 +290,16 @@ void registerTerrain(Registry& r)
         r.add("terrain/textures/" + dashed(type) + ".png", 128, 128, "terrain texture tile",
               [type](Rng& rng, QSize size) { return terrainTexture(type, rng, size); });
     }
-    const QString why = "hex map symbol: half a cell at 100 %";
-    r.add("terrain/mapitems/city.png", 150, 150, why, [](Rng&, QSize s) { return settlement(s, 6, true); });
-    r.add("terrain/mapitems/town.png", 150, 150, why, [](Rng&, QSize s) { return settlement(s, 4, false); });
-    r.add("terrain/mapitems/village.png", 150, 150, why, [](Rng&, QSize s) { return settlement(s, 1, false); });
-    r.add("terrain/mapitems/tower.png", 150, 150, why, [](Rng&, QSize s) { return tower(s, false); });
-    r.add("terrain/mapitems/ruins.png", 150, 150, why, [](Rng&, QSize s) { return tower(s, true); });
-    r.add("terrain/mapitems/cave.png", 150, 150, why, [](Rng&, QSize s) { return cave(s); });
-    r.add("terrain/mapitems/temple.png", 150, 150, why, [](Rng&, QSize s) { return temple(s); });
-    r.add("terrain/mapitems/port.png", 150, 150, why, [](Rng&, QSize s) { return port(s); });
-    r.add("terrain/mapitems/battle.png", 150, 150, why, [](Rng&, QSize s) { return battle(s); });
+    const QString why = "hex map symbol: one cell at 100 %";
+    r.add("terrain/mapitems/city.png", 300, 300, why, [](Rng&, QSize s) { return settlement(s, 6, true); });
+    r.add("terrain/mapitems/town.png", 300, 300, why, [](Rng&, QSize s) { return settlement(s, 4, false); });
+    r.add("terrain/mapitems/village.png", 300, 300, why, [](Rng&, QSize s) { return settlement(s, 1, false); });
+    r.add("terrain/mapitems/tower.png", 300, 300, why, [](Rng&, QSize s) { return tower(s, false); });
+    r.add("terrain/mapitems/ruins.png", 300, 300, why, [](Rng&, QSize s) { return tower(s, true); });
+    r.add("terrain/mapitems/cave.png", 300, 300, why, [](Rng&, QSize s) { return cave(s); });
+    r.add("terrain/mapitems/temple.png", 300, 300, why, [](Rng&, QSize s) { return temple(s); });
+    r.add("terrain/mapitems/port.png", 300, 300, why, [](Rng&, QSize s) { return port(s); });
+    r.add("terrain/mapitems/battle.png", 300, 300, why, [](Rng&, QSize s) { return battle(s); });
     r.add("terrain/images/logo.png", 64, 64, "the hex tool's window icon", [](Rng&, QSize s) { return logo(s); });
     r.add("terrain/images/tilesketcher-splash.png", 400, 600, "the hex tool's start screen, shown at 400 x 600",
           [](Rng& rng, QSize s) { return hexSplash(rng, s); });
