@@ -42,6 +42,7 @@ void registerModern(Registry& r);
 void registerFuture(Registry& r);
 void registerIcons(Registry& r);
 void registerSplash(Registry& r);
+void registerTerrain(Registry& r);
 
 inline void registerAll(Registry& r)
 {
@@ -57,6 +58,7 @@ inline void registerAll(Registry& r)
     registerFuture(r);
     registerIcons(r);
     registerSplash(r);
+    registerTerrain(r);
 }
 
 } // namespace assetgen

@@ -59,6 +59,8 @@ const QString kPreNote = QStringLiteral("pre-note");
 const QString kPostNote = QStringLiteral("post-note");
 const QString kNote = QStringLiteral("note");
 const QString kPoint = QStringLiteral("point");
+const QString kTerrain = QStringLiteral("terrain");
+const QString kHex = QStringLiteral("hex");
 const QString kDescription = QStringLiteral("description");
 const QString kTabContent = QStringLiteral("tab-content");
 
@@ -130,6 +132,7 @@ public:
         end();
     }
     void finish() { w.writeEndDocument(); }
+    QXmlStreamWriter& stream() { return w; }
 
 private:
     void check(const QString& value, const QString& attribute) const
@@ -325,6 +328,8 @@ struct ParsedMap {
     QList<ContourPtr> contours;
     QList<NotePtr> preNotes, postNotes;
     NotesMap notes;
+    // Painted cells (column, row) -> (type, icy); cells not listed stay "Empty".
+    std::map<std::pair<int, int>, std::pair<QString, bool>> terrain;
 };
 
 // The file's text: UTF-8, or Latin-1 when the bytes are not valid UTF-8.
@@ -595,6 +600,26 @@ private:
         return points;
     }
 
+    // The painted cells of a hex map: each inside the map and of a known type. One entry per
+    // cell, so the list never grows beyond the map's own size.
+    void readTerrain()
+    {
+        while (r.readNextStartElement()) {
+            if (r.name() == kHex) {
+                const QXmlStreamAttributes a = r.attributes();
+                const int x = intAttr(a, QLatin1StringView("x"));
+                const int y = intAttr(a, QLatin1StringView("y"));
+                const QString type = attr(a, QLatin1StringView("type"));
+                if (x < 0 || y < 0 || x >= map.numHexesWide || y >= map.numHexesHigh)
+                    fail(QStringLiteral("a terrain cell at %1,%2 lies outside the map").arg(x).arg(y));
+                if (!terrain::Hex::isKnownType(type))
+                    fail(badValue(QLatin1StringView("type"), type, "not a terrain type"));
+                map.terrain[{x, y}] = {type, attr(a, QLatin1StringView("icy")) == QLatin1String("true")};
+            }
+            r.skipCurrentElement();
+        }
+    }
+
     void readLine()
     {
         const QXmlStreamAttributes a = r.attributes();
@@ -791,6 +816,8 @@ private:
         } else if (name == kNote) {
             progressUpTo(5);
             readNote();
+        } else if (name == kTerrain) {
+            readTerrain();
         } else if (name == kPreNote) {
             map.preNotes.append(readNoteElement());
         } else if (name == kPostNote) {
@@ -953,6 +980,13 @@ std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, Map
         0.0, 0.0, 0.0, 0.0, std::nullopt, false, false, false, QString());
     doc->setHexWidth(map.hexWidth);
     doc->setHexHeight(map.hexHeight);
+    auto& cells = doc->getTerrain();
+    for (const auto& [place, value] : map.terrain) {
+        if (place.first < cells.size() && place.second < cells[place.first].size()) {
+            cells[place.first][place.second].setType(value.first);
+            cells[place.first][place.second].setIcy(value.second);
+        }
+    }
 
     // The generator data and the interior folder come first, then the style tables. Everything
     // put in force here goes back as it was when a later step fails, so a failed load changes
@@ -1013,6 +1047,27 @@ std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, Map
 
 } // namespace
 
+// The painted cells of a hex map; a map without painted terrain (every city map) writes nothing.
+static void appendTerrain(Writer& w, const MapData& data)
+{
+    const auto& cells = data.getTerrain();
+    bool started = false;
+    for (int c = 0; c < cells.size(); ++c) {
+        for (int r = 0; r < cells[c].size(); ++r) {
+            const terrain::Hex& cell = cells[c][r];
+            if (cell.getType() == QLatin1String("Empty") && !cell.isIcy())
+                continue;
+            if (!started) {
+                w.start(kTerrain);
+                started = true;
+            }
+            cell.getXML(w.stream(), c, r);
+        }
+    }
+    if (started)
+        w.end();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 QByteArray MapLoadSave::toXml(MapData& data)
@@ -1043,6 +1098,7 @@ QByteArray MapLoadSave::toXml(MapData& data)
         appendMapItem(w, *item);
     for (const ContourPtr& shape : data.getContoursx())
         appendContour(w, *shape);
+    appendTerrain(w, data);
     for (const NotePtr& note : data.getPreNotesMap())
         appendNote(w, std::nullopt, kPreNote, *note);
     for (const NotePtr& note : data.getPostNotesMap())

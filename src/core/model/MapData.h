@@ -198,6 +198,7 @@ public:
     void setSymbolMap(const std::shared_ptr<SymbolMap>& v) { symbolMap = v; }
     // Indexed [column][row].
     QList<QList<terrain::Hex>>& getTerrain() { return terrain; }
+    const QList<QList<terrain::Hex>>& getTerrain() const { return terrain; }
     QColor getBorderColor() const { return borderColor; }
     void setBorderColor(const QColor& v) { borderColor = v; }
     // The ordinal of the grid border layer setting; -1 until set.

@@ -65,6 +65,7 @@ void HexMapPainter::paint()
     // 3-6: the map's content under the grid.
     layers_.paintUnderlay();
     layers_.paintContours(sx, sy, Contour::BELOW);
+    paintTerrain();
     layers_.paintContours(sx, sy, Contour::ABOVE);
     layers_.paintLines(sx, sy);
     layers_.paintSymbols();
@@ -118,6 +119,30 @@ void HexMapPainter::paint()
         g_.setBrush(state_.canvasBackground);
         g_.drawPolygon(margin);
         g_.setBrush(Qt::NoBrush);
+    }
+}
+
+void HexMapPainter::paintTerrain()
+{
+    // Painted terrain lies between the two shape layers; "Empty" cells keep the map background,
+    // so a map without terrain (every city map) looks as before.
+    if (data_.isSquareGrid())
+        return;
+    const auto mode = state_.trueColumns ? terrain::Hex::MODE::VERTICAL : terrain::Hex::MODE::HORIZONTAL;
+    const float wd = static_cast<float>(W_), hd = static_cast<float>(H_);
+    const auto& cells = data_.getTerrain();
+    QRect rect(0, 0, W_, H_);
+    for (int c = 0; c < cells.size(); ++c) {
+        const auto& column = cells.at(c);
+        for (int r = 0; r < column.size(); ++r) {
+            const terrain::Hex& cell = column.at(r);
+            if (cell.getType() == QLatin1String("Empty"))
+                continue;
+            rect.moveTopLeft(QPoint(geometry_.getHexPointX(c, r), geometry_.getHexPointY(c, r)));
+            if (!clipMeets(rect.adjusted(-1, -1, 1, 1)))
+                continue;
+            cell.paint(g_, rect.x(), rect.y(), wd, hd, mode);
+        }
     }
 }
 

@@ -25,6 +25,7 @@ public:
     HexMapPainter(QPainter& g, MapData& data, const RenderState& state, int W, int H, std::optional<QRect> clip);
 
     void paint();
+    void paintTerrain();
     void paintBorders(QRect& rect);
     void paintNotes();
     void paintNoteHandle(int x, int y);

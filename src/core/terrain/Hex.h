@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QPainter;
+class QXmlStreamWriter;
 
 namespace mapgen::terrain {
 
@@ -31,15 +32,31 @@ public:
     virtual ~Hex() = default;
 
     virtual QColor getBackgroundColor() const { return backgroundColor; }
+    // Height class of the terrain: ocean -3, mountains 5, hills 3, empty 0, anything else 1.
+    virtual int getElevation() const;
     virtual PURPOSE getSpecialPurpose() const { return specialPurpose; }
     virtual QString getType() const { return type; }
+    // Writes the cell as a "hex" element: its type, and "icy" only when set.
+    virtual void getXML(QXmlStreamWriter& w) const;
+    // The same element with the cell's place first ("x", "y"), as the map files keep it.
+    void getXML(QXmlStreamWriter& w, int column, int row) const;
     virtual bool isIcy() const { return icy; }
+    // Fills the cell in its terrain colour and draws the type's symbol over it, in the box of
+    // paintBorder.
+    virtual void paint(QPainter& g, int x, int y, float w, float h) const;
+    // The same in a given layout, for painters that do not follow the process-wide MAP_MODE.
+    void paint(QPainter& g, int x, int y, float w, float h, MODE mode) const;
     // Draws the closed outline of the cell in the box (x, y, w, h) in the current MAP_MODE.
     virtual void paintBorder(QPainter& g, int x, int y, float w, float h, const QColor& color) const;
     virtual void setBackgroundColor(const QColor& c) { backgroundColor = c; }
     virtual void setIcy(bool b) { icy = b; }
     virtual void setSpecialPurpose(PURPOSE p) { specialPurpose = p; }
     virtual void setType(const QString& t) { type = t; }
+
+    // The fill of a terrain type in the terrain view; invalid for a type without one ("Icy").
+    static QColor terrainColor(const QString& type);
+    // Whether the name is one of TYPES.
+    static bool isKnownType(const QString& type);
 
     // The six corners paintBorder draws, in order, for the given layout.
     static QPolygon outline(int x, int y, float w, float h, MODE mode);

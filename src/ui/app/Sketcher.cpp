@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +20,7 @@
 
 #include "model/GeneratorData.h"
 #include "model/TableLoader.h"
+#include "model/Token.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -351,6 +353,100 @@ void Sketcher::BackgroundPanel::paintEvent(QPaintEvent* event)
         return;
     QPainter g(this);
     g.drawImage(QPoint(0, 0), image);
+}
+
+Sketcher::TranslucentPanel::TranslucentPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(false);
+}
+
+void Sketcher::TranslucentPanel::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter g(this);
+        g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        g.setOpacity(0.7);
+        g.fillRect(rect(), palette().color(backgroundRole()));
+    }
+    QWidget::paintEvent(event);
+}
+
+QWidget* Sketcher::createSpinnerEditSubPanel(const QString& label, QWidget* spinner, const QString& unit)
+{
+    auto* text = new QLabel(label);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(11);
+    text->setFont(f);
+    return createSpinnerEditSubPanel(text, spinner, unit);
+}
+
+QWidget* Sketcher::createSpinnerEditSubPanel(QWidget* label, QWidget* spinner, const QString& unit)
+{
+    auto* panel = new QWidget;
+    panel->setAutoFillBackground(false);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->addStretch();
+    if (label)
+        layout->addWidget(label);
+    if (spinner) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(10);
+        spinner->setFont(f);
+        layout->addWidget(spinner);
+    }
+    auto* unitLabel = new QLabel(unit);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(11);
+    unitLabel->setFont(f);
+    layout->addWidget(unitLabel);
+    layout->addStretch();
+    return panel;
+}
+
+QMap<QString, std::shared_ptr<model::Token>> Sketcher::setupTokens(const QString& name)
+{
+    QMap<QString, std::shared_ptr<model::Token>> tokens;
+    try {
+        const compat::Properties props = model::TableLoader::readPackaged(name);
+        for (const auto& [key, spec] : props.entries())
+            tokens.insert(key, std::make_shared<model::Token>(key, spec));
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("tokens: ") + QString::fromUtf8(e.what()));
+    }
+    return tokens;
+}
+
+QImage Sketcher::setTerrainIcon(const QString& name)
+{
+    return setTerrainIcon(QStringLiteral("terrain/icons"), name, 0, 0);
+}
+
+QImage Sketcher::setTerrainIcon(const QString& name, int width, int height)
+{
+    return setTerrainIcon(QStringLiteral("terrain/icons"), name, width, height);
+}
+
+QImage Sketcher::setTerrainIcon(const QString& folder, const QString& name, int width, int height)
+{
+    // Packaged names have dashes for blanks ("Light-Forest").
+    const QString file = folder + QLatin1Char('/') + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QImage image = setTerrainIconHelper(file + QStringLiteral(".png"), width, height);
+    if (image.isNull())
+        image = setTerrainIconHelper(file + QStringLiteral(".gif"), width, height);
+    if (image.isNull())
+        traceLine(QStringLiteral("NO read:") + name);
+    return image;
+}
+
+QImage Sketcher::setTerrainIconHelper(const QString& path, int width, int height)
+{
+    const QImage image = getIcon(nullptr, path);
+    if (image.isNull() || width <= 0 || height <= 0)
+        return image;
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace mapgen

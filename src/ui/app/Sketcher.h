@@ -10,10 +10,18 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <QMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "util/GenericFileFilter.h"
+
 class QLabel;
+
+namespace mapgen::model {
+class Token;
+}
 class QPushButton;
 
 namespace mapgen {
@@ -76,6 +84,20 @@ public:
     static bool setupTextStyles(const QString& name);
     static bool setupRandomData(const QString& name);
 
+    // A row for the start screen's settings: the label (text in Arial plain 11, or a ready
+    // widget), the spinner in Arial plain 10 and the unit text in Arial plain 11.
+    static QWidget* createSpinnerEditSubPanel(const QString& label, QWidget* spinner, const QString& unit);
+    static QWidget* createSpinnerEditSubPanel(QWidget* label, QWidget* spinner, const QString& unit);
+
+    // The packaged picture of a terrain type ("terrain/icons/<name>.png", else ".gif"); null,
+    // after "NO read:" and the name, when there is none. The sized forms scale it smoothly.
+    static QImage setTerrainIcon(const QString& name);
+    // The packaged token table "tokens.properties": name -> token. Without the table (it is not
+    // packaged) or with a bad entry, the trace is printed and the tokens read so far are returned.
+    static QMap<QString, std::shared_ptr<model::Token>> setupTokens(const QString& name = QStringLiteral("tokens.properties"));
+    static QImage setTerrainIcon(const QString& name, int width, int height);
+    static QImage setTerrainIcon(const QString& folder, const QString& name, int width, int height);
+
     Product_List getProduct() const { return product; }
     QLabel* getImportFilename() const { return importFilename; }
     QPushButton* getStartButton() const { return startButton; }
@@ -94,7 +116,27 @@ public:
         QImage image;
     };
 
+    // A panel whose background shows through: its area is filled in its background colour at 70 %
+    // opacity before the panel and its children paint as usual.
+    class TranslucentPanel : public QWidget {
+    public:
+        explicit TranslucentPanel(QWidget* parent = nullptr);
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+    };
+
+    // PNG files and folders, as the canvas's own PNG filter.
+    class PNGFileFilter : public util::GenericFileFilter {
+    public:
+        PNGFileFilter()
+            : GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG image format."))
+        {
+        }
+    };
+
 protected:
+    static QImage setTerrainIconHelper(const QString& path, int width, int height);
     explicit Sketcher(Product_List product);
     // The constructor steps that call the tool's own overrides: the trace lines, the size, then
     // setupGuiWidgets and setIcons. Each tool's constructor calls it first.

@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
@@ -32,6 +34,7 @@
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
+#include "model/Note.h"
 #include "model/Text.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
@@ -39,6 +42,7 @@
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
 #include "panels/EditShapePanel.h"
+#include "panels/HexNumberSettings.h"
 #include "panels/SettingsBar.h"
 #include "render/MapRenderer.h"
 #include "util/ButtonGroupWithListener.h"
@@ -92,6 +96,8 @@ RenderState HexMapPanel::renderState() const
     RenderState state = MapPanel::renderState();
     state.icosahedralTemplate = icosahedral;
     state.underlay = backgroundImage;
+    if (numberSettings_)
+        state.numberSettings = numberSettings_->values(getHexHeight());
     return state;
 }
 
@@ -640,6 +646,12 @@ void HexMapPanel::markSaved()
     changedOutsideHistory = false;
 }
 
+void HexMapPanel::markChangedWithoutHistory()
+{
+    changedOutsideHistory = true;
+    afterEdit();
+}
+
 void HexMapPanel::afterEdit()
 {
     // The window's title shows the unsaved-changes mark; it asks the canvas.
@@ -742,9 +754,110 @@ void HexMapPanel::quickUpload()
     ExportMapFrame::quickUpload(this);
 }
 
+void HexMapPanel::setNumberSettings(HexNumberSettings* settings)
+{
+    numberSettings_ = settings;
+    update();
+}
+
+HexNumberSettings* HexMapPanel::getNumberSettings() const
+{
+    return numberSettings_.data();
+}
+
+QString HexMapPanel::noteCellLabel(const NumberSettings& numbers, int column, int row)
+{
+    auto padded = [](long long n) {
+        return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
+    };
+    const QString c = padded(static_cast<long long>(column) + numbers.firstColumn);
+    const QString r = padded(static_cast<long long>(row) + numbers.firstRow);
+    return numbers.order == QLatin1String("Row Col") ? r + c : c + r;
+}
+
+namespace {
+
+// A description as page text: a plain text as it stands, tabs one after another with their
+// names, table rows one per line; an absent one is empty.
+QString descriptionHtml(const model::NoteDescription& d)
+{
+    if (const auto* text = std::get_if<QString>(&d))
+        return *text;
+    if (const auto* tabs = std::get_if<model::NoteTabs>(&d)) {
+        QStringList parts;
+        for (const auto& [name, content] : tabs->entries()) {
+            QString body;
+            if (const auto* t = std::get_if<QString>(&content))
+                body = *t;
+            else
+                body = std::get<QStringList>(content).join(QStringLiteral("<br>\n"));
+            parts << QStringLiteral("<b>") + name + QStringLiteral("</b><br>\n") + body;
+        }
+        return parts.join(QStringLiteral("<br>\n"));
+    }
+    return QString();
+}
+
+} // namespace
+
+QString HexMapPanel::notesHtml(const MapData& data, const NumberSettings& numbers)
+{
+    QString html = QStringLiteral("<html>\n<head>\n<title>Notes from Tilesketcher</title>\n</head>\n<body>\n\n");
+    for (const auto& [key, note] : data.getNotesMap()) {
+        if (!note)
+            continue;
+        html += QStringLiteral("<h3>") + note->getTitle() + QStringLiteral(" (")
+                + noteCellLabel(numbers, note->getHexX(), note->getHexY()) + QStringLiteral(")</h3>\n");
+        html += QStringLiteral("<p>") + descriptionHtml(note->getDescription()) + QStringLiteral("</p>\n\n");
+    }
+    html += QStringLiteral("</body>\n</html>");
+    return html;
+}
+
 void HexMapPanel::exportNotes()
 {
-    showNotImplemented();
+    // The page is the hex canvas's own; a derived canvas without an export of its own keeps the
+    // not-implemented box rather than writing hex cell labels for its notes.
+    if (metaObject() != &HexMapPanel::staticMetaObject) {
+        showNotImplemented();
+        return;
+    }
+    std::optional<QString> chosen;
+    for (;;) {
+        const QString start = Sketcher::lastUsedDirectory().value_or(QString());
+        chosen = Prompter::instance().chooseSave(parentFrame,
+                                                 start.isEmpty() ? QStringLiteral("mymap.html")
+                                                                 : start + QStringLiteral("/mymap.html"));
+        if (!chosen)
+            return;
+        if (!chosen->endsWith(QLatin1String(".html")))
+            *chosen += QStringLiteral(".html");
+        if (!QFileInfo::exists(*chosen))
+            break;
+        if (Prompter::instance().askOkCancel(parentFrame, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
+                                             QStringLiteral("A file with that name already exists.  Overwrite it?")))
+            break;
+    }
+    const NumberSettings numbers = numberSettings_ ? numberSettings_->values(getHexHeight()) : NumberSettings();
+    const QByteArray bytes = notesHtml(*data, numbers).toUtf8();
+    // Written whole or not at all: a failed write leaves any earlier file as it was.
+    QSaveFile file(*chosen);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly))
+        error = file.errorString();
+    else if (file.write(bytes) != bytes.size()) {
+        error = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        Prompter::instance().message(parentFrame, Prompter::Kind::Error, QStringLiteral("Error writing notes"),
+                                     QStringLiteral("There was an error while writing your notes.\n\n") + error);
+        return;
+    }
+    Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("File Saved"),
+                                 QStringLiteral("File saved successfully:\n") + *chosen);
+    Sketcher::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
 }
 
 void HexMapPanel::openMapKeySetup()

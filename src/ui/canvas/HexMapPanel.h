@@ -17,6 +17,8 @@ class QMenuBar;
 
 namespace mapgen {
 
+class HexNumberSettings;
+
 class HexMapPanel : public MapPanel {
     Q_OBJECT
 public:
@@ -60,6 +62,14 @@ public:
     virtual void createMenu(QMainWindow* frame);
     // "Export Notes as basic HTML".
     virtual void exportNotes();
+    // The hex notes page: a heading per note with its title and cell label, then its text.
+    static QString notesHtml(const MapData& data, const NumberSettings& numbers);
+    // A note's cell label: column and row plus the first numbers, each with a leading "0" below
+    // 10, in the numbering order, with nothing between them.
+    static QString noteCellLabel(const NumberSettings& numbers, int column, int row);
+    // The numbering settings the number painter and the notes export read; none by default.
+    void setNumberSettings(HexNumberSettings* settings);
+    HexNumberSettings* getNumberSettings() const;
     // The "Paste" popup at the pointer; the column and row are not used.
     void rightMouseClicked(QMouseEvent* e, int column, int row) override;
     // Shows the component in a new window of that title and size, centred over the map window.
@@ -83,6 +93,8 @@ public:
     // Whether the document changed since it was loaded, saved or shown here first.
     bool hasUnsavedChanges() const;
     void markSaved();
+    // A change that leaves no undo entry (painted terrain) still counts as unsaved.
+    void markChangedWithoutHistory();
 
 protected:
     // The city canvas builds its own menu bar once it is complete: a base constructor cannot
@@ -170,6 +182,7 @@ private:
 
     bool trueColumns = true;
     bool icosahedral = false;
+    QPointer<HexNumberSettings> numberSettings_;
     QPointer<QMenu> pastePopup;
     QPoint pastePoint;
     bool menuChoiceMade = false;

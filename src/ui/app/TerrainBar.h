@@ -1,0 +1,41 @@
+#pragma once
+// The hex tool's terrain brushes: one toggle per terrain type, members of the palette's tool
+// group. While one is selected, a left click or drag on the canvas gives the cells under the
+// pointer that terrain.
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QToolButton;
+
+namespace util {
+class ButtonGroupWithListener;
+}
+
+namespace mapgen {
+
+class HexMapPanel;
+
+class TerrainBar : public QWidget {
+    Q_OBJECT
+public:
+    TerrainBar(HexMapPanel* canvas, util::ButtonGroupWithListener* group, QWidget* parent = nullptr);
+
+    // The selected terrain type; empty when no brush is selected.
+    QString selectedType() const;
+    QToolButton* button(const QString& type) const;
+    // Paints the cell under the pixel point of the canvas; false when no cell is there.
+    bool paintAt(const QPoint& canvasPoint, const QString& type);
+    // A sample cell of the type as a button icon.
+    static QImage sampleImage(const QString& type, int width, int height);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<HexMapPanel> canvas_;
+    QList<QToolButton*> buttons_;
+    QPoint lastCell_{-1, -1};
+};
+
+} // namespace mapgen

@@ -1,0 +1,450 @@
+// The hex-map tool: start screen, the worker that creates the map, the editor window and its
+// close question, terrain brushes, numbering settings, the notes export, and the spare widgets.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QBuffer>
+#include <QToolButton>
+
+#include "TestSupport.h"
+#include "app/EditorWindow.h"
+#include "app/TerrainBar.h"
+#include "app/Tilesketcher.h"
+#include "canvas/HexMapPanel.h"
+#include "devtools/OrderParser.h"
+#include "devtools/SVGBackFill.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/MapItemSetting.h"
+#include "model/Note.h"
+#include "model/Token.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+#include "panels/HexNumberSettings.h"
+#include "terrain/Hex.h"
+#include "test_ui_shell_support.h"
+#include "util/ByteCountOutputStream.h"
+#include "util/ComboBoxLabelRenderer.h"
+#include "util/KeyedLabel.h"
+#include "util/RotationChooser.h"
+
+using namespace mapgen;
+using shelltest::ShellGuard;
+using shelltest::waitFor;
+
+namespace {
+
+class HexToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetTables();
+        Tilesketcher::registerTool();
+        app = static_cast<Tilesketcher*>(
+            Sketcher::startSketcher(std::nullopt, QStringLiteral("Tilesketcher"), Tilesketcher::qualifiedName()));
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override { resetTables(); }
+    static void resetTables()
+    {
+        model::TextureSetting::resetForTests();
+        model::LineSetting::resetForTests();
+        model::TextSetting::resetForTests();
+        model::MapItemSetting::resetForTests();
+        model::GeneratorData::reset();
+        MapItem::resetStatics();
+    }
+    HexMapPanel* generate()
+    {
+        app->actionPerformed(app->getStartButton());
+        EXPECT_TRUE(app->waitForMapCreation(60000));
+        return app->getCanvas();
+    }
+    int countAsked(const QString& title) const
+    {
+        int n = 0;
+        for (const auto& a : guard.prompter->asked)
+            n += a.title == title;
+        return n;
+    }
+
+    testsupport::RandomGuard random{std::make_shared<compat::SeededRandom>(11)};
+    ShellGuard guard;
+    Tilesketcher* app = nullptr;
+};
+
+} // namespace
+
+TEST_F(HexToolTest, StartScreenDefaults)
+{
+    EXPECT_EQ(app->getWidthSpinner()->value(), 80);
+    EXPECT_EQ(app->getHeightSpinner()->value(), 60);
+    EXPECT_EQ(app->getHexWidthSpinner()->value(), 48);
+    EXPECT_EQ(app->getHexHeightSpinner()->value(), 42);
+    EXPECT_TRUE(app->getTerrainToggle(0)->isChecked());
+    EXPECT_EQ(app->getTerrainToggle(0)->text(), QStringLiteral("Normal Terrain"));
+    // The custom terrain window does not exist, so its toggle cannot be chosen.
+    EXPECT_FALSE(app->getTerrainToggle(3)->isEnabled());
+    EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("None Set"));
+    EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("Tilesketcher"));
+    EXPECT_EQ(app->getBackground().size(), QSize(400, 600));
+    // The hex catalogue is in the table.
+    EXPECT_TRUE(MapItem::mapItems().contains(QStringLiteral("Village")));
+}
+
+TEST_F(HexToolTest, GenerateMapForEveryOrientationAndTerrainMix)
+{
+    // Orientation and terrain mix are not read by the worker: the map is empty and in true columns.
+    for (int orientation = 0; orientation < 2; ++orientation) {
+        for (int mix : {0, 1, 2, 4}) {
+            app->getRowsColumnsList()->setCurrentIndex(orientation);
+            app->getTerrainToggle(mix)->click();
+            app->getWidthSpinner()->setValue(10);
+            app->getHeightSpinner()->setValue(15);
+            app->getHexWidthSpinner()->setValue(30);
+            app->getHexHeightSpinner()->setValue(26);
+            HexMapPanel* canvas = generate();
+            ASSERT_NE(canvas, nullptr);
+            const auto& data = *canvas->getData();
+            EXPECT_EQ(data.getNumHexesWide(), 10);
+            EXPECT_EQ(data.getNumHexesHigh(), 15);
+            EXPECT_EQ(data.getHexWidth(), 30);
+            EXPECT_EQ(data.getHexHeight(), 26);
+            EXPECT_TRUE(canvas->isTrueColumns());
+            EXPECT_EQ(app->getEditorWindow()->windowTitle(),
+                      QStringLiteral("Tilesketcher Edit Map ID:") + QString::number(data.getUploadId()));
+            for (const auto& column : data.getTerrain())
+                for (const auto& cell : column)
+                    EXPECT_EQ(cell.getType(), QStringLiteral("Empty"));
+            ASSERT_NE(canvas->getMenuBar(), nullptr);
+            EXPECT_EQ(canvas->getMenuBar()->actions().at(0)->text(), QStringLiteral("File"));
+            guard.prompter->answers.push_back(true);
+            app->confirmClose();
+            EXPECT_EQ(app->getCanvas(), nullptr);
+            waitFor([&] { return app->getEditorWindow() == nullptr; }, 1000);
+        }
+    }
+    // The worker loaded the hex line types.
+    EXPECT_TRUE(model::LineSetting::LINE_SETTINGS().contains(QStringLiteral("river")));
+}
+
+TEST_F(HexToolTest, GenerateMapDropsCustomItemsAndRefusesASecondMap)
+{
+    auto custom = std::make_shared<model::MapItemSetting>(QStringLiteral("Mine"), QStringLiteral("Mine"), QString(),
+                                                          QString(), QString(), QString(), QString(), QImage(),
+                                                          QImage(), QImage());
+    custom->setCustom(true);
+    MapItem::mapItems().put(QStringLiteral("Mine"), custom);
+    ASSERT_NE(generate(), nullptr);
+    EXPECT_FALSE(MapItem::mapItems().contains(QStringLiteral("Mine")));
+    EXPECT_TRUE(MapItem::mapItems().contains(QStringLiteral("Village")));
+
+    HexMapPanel* first = app->getCanvas();
+    app->actionPerformed(app->getStartButton());
+    ASSERT_TRUE(app->waitForMapCreation(60000));
+    EXPECT_EQ(countAsked(QStringLiteral("Existing Map Open")), 1);
+    EXPECT_EQ(app->getCanvas(), first);
+}
+
+TEST_F(HexToolTest, ConfirmCloseKeepsTheMapOnNoAndClosesOnYes)
+{
+    ASSERT_NE(generate(), nullptr);
+    HexMapPanel* canvas = app->getCanvas();
+    EditorWindow* window = app->getEditorWindow();
+    guard.prompter->answers.push_back(false);
+    window->close();
+    EXPECT_EQ(countAsked(QStringLiteral("Confirm Close")), 1);
+    EXPECT_EQ(guard.prompter->asked.back().text, Tilesketcher::confirmCloseText());
+    EXPECT_EQ(app->getCanvas(), canvas);
+    EXPECT_TRUE(window->isVisible());
+
+    guard.prompter->answers.push_back(true);
+    window->close();
+    EXPECT_EQ(app->getCanvas(), nullptr);
+    EXPECT_TRUE(guard.exits.empty()); // the process goes on
+    ASSERT_NE(generate(), nullptr);
+    EXPECT_NE(app->getEditorWindow(), nullptr);
+}
+
+TEST_F(HexToolTest, LoadMapSaysItIsNotBuiltAndImportTakesOnlyPng)
+{
+    guard.prompter->files.push_back(QStringLiteral("/tmp/some.tzk"));
+    app->actionPerformed(app->getLoadButton());
+    ASSERT_FALSE(guard.prompter->asked.empty());
+    EXPECT_EQ(guard.prompter->asked.back().text, HexMapPanel::notImplementedText());
+
+    guard.prompter->files.push_back(QStringLiteral("/tmp/picture.jpg"));
+    app->actionPerformed(app->getImportButton());
+    EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("None Set"));
+    guard.prompter->files.push_back(QStringLiteral("/tmp/trace/picture.PNG"));
+    app->actionPerformed(app->getImportButton());
+    EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("/tmp/trace/picture.PNG"));
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), QStringLiteral("/tmp/trace"));
+}
+
+TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
+{
+    app->getWidthSpinner()->setValue(10);
+    app->getHeightSpinner()->setValue(10);
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    TerrainBar* bar = app->getTerrainBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->selectedType().isEmpty());
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    bar->button(QStringLiteral("Heavy Forest"))->click();
+    EXPECT_EQ(bar->selectedType(), QStringLiteral("Heavy Forest"));
+    // Cell (2, 3) in true columns at 48 x 42: box (72, 126); its middle.
+    const int x = 72 + 24, y = 3 * 42 + 21;
+    EXPECT_TRUE(bar->paintAt(QPoint(x, y), bar->selectedType()));
+    EXPECT_FALSE(bar->paintAt(QPoint(-5, -5), bar->selectedType()));
+    EXPECT_EQ(canvas->getData()->getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
+    EXPECT_TRUE(canvas->hasUnsavedChanges()); // no undo entry, but the map changed
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hex.twx"));
+    model::GeneratorData::setFilename(std::nullopt);
+    MapLoadSave::writeFile(path, MapLoadSave::toXml(*canvas->getData()));
+    const auto loaded = MapLoadSave::loadPath(path);
+    EXPECT_EQ(loaded->getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
+    EXPECT_EQ(loaded->getTerrain()[3][3].getType(), QStringLiteral("Empty"));
+}
+
+TEST_F(HexToolTest, NotesExportWritesThePageWithCellLabels)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    auto& notes = canvas->getData()->getNotesMap();
+    notes[QPoint(3, 12)] = std::make_shared<model::Note>(3, 12, QStringLiteral("Keep"), QString(),
+                                                         model::NoteDescription(QStringLiteral("A tall keep.")));
+    notes[QPoint(0, 0)] = std::make_shared<model::Note>(0, 0, QStringLiteral("Camp"), QString(),
+                                                        model::NoteDescription());
+    HexNumberSettings numbers;
+    numbers.setMapPanel(canvas);
+    numbers.setHexNumberXStart(QStringLiteral("1"));
+    numbers.setHexNumberOrder(QStringLiteral("Row Col"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes"));
+    guard.prompter->files.push_back(path);
+    canvas->exportNotes();
+    QFile file(path + QStringLiteral(".html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("<html>\n<head>\n<title>Notes from Tilesketcher</title>\n</head>\n<body>\n\n"
+                             "<h3>Camp (0001)</h3>\n<p></p>\n\n"
+                             "<h3>Keep (1204)</h3>\n<p>A tall keep.</p>\n\n</body>\n</html>"));
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("File Saved"));
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.path());
+
+    // An existing file: Cancel asks for another name; the second choice is written.
+    guard.prompter->files.push_back(path + QStringLiteral(".html"));
+    guard.prompter->answers.push_back(false);
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("other.html")));
+    canvas->exportNotes();
+    EXPECT_EQ(countAsked(QStringLiteral("Overwrite File?")), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("other.html"))));
+
+    // A folder that does not exist: the error box and no success message.
+    const size_t before = guard.prompter->asked.size();
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("missing/notes.html")));
+    canvas->exportNotes();
+    ASSERT_GT(guard.prompter->asked.size(), before);
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Error writing notes"));
+    EXPECT_TRUE(guard.prompter->asked.back().text.startsWith(
+        QStringLiteral("There was an error while writing your notes.\n\n")));
+}
+
+TEST(HexNumberSettingsTest, DefaultsSettersAndBadNumbers)
+{
+    HexNumberSettings s;
+    EXPECT_EQ(s.getHexNumberFontFace(), QStringLiteral("Arial"));
+    EXPECT_EQ(s.getHexNumberFontSize(), 25);
+    EXPECT_EQ(s.getHexNumberFontStyle(), 0);
+    EXPECT_EQ(s.getHexNumberTopBottom(), QStringLiteral("Bottom"));
+    EXPECT_EQ(s.getHexNumberOrder(), QStringLiteral("Col Row"));
+    EXPECT_EQ(s.getPrePadOption(), QStringLiteral("0"));
+    EXPECT_EQ(s.getHexNumberSeparator(), QStringLiteral("."));
+    EXPECT_EQ(s.getHexNumberXStart(), 0);
+
+    const std::pair<const char*, int> starts[] = {{"x7", 0}, {"7", 7}, {"-3", -3}, {"", 0}, {"2.5", 0}};
+    for (const auto& [text, value] : starts) {
+        s.setHexNumberYStart(QString::fromLatin1(text));
+        EXPECT_EQ(s.getHexNumberYStart(), value) << text;
+    }
+    s.setHexNumberFontStyle(2);
+    EXPECT_EQ(s.getHexNumberFontStyle(), 2);
+    s.setHexNumberFontStyle(7); // ignored
+    EXPECT_EQ(s.getHexNumberFontStyle(), 2);
+    s.setHexNumberOrder(QStringLiteral("row col")); // not exact: ignored
+    EXPECT_EQ(s.getHexNumberOrder(), QStringLiteral("Col Row"));
+    s.setHexNumberOrder(QStringLiteral("Row Col"));
+    s.setHexNumberTopBottom(QStringLiteral("Top"));
+    EXPECT_EQ(s.getHexNumberOrder(), QStringLiteral("Row Col"));
+    EXPECT_EQ(s.getHexNumberTopBottom(), QStringLiteral("Top"));
+    // The painter's values: the size is a share of the cell height.
+    s.setHexNumberFontSize(50);
+    EXPECT_EQ(s.values(42).fontSize, 21);
+    EXPECT_EQ(s.values(42).firstRow, 0); // "2.5" is not an integer
+}
+
+TEST(HexNotesLabels, ColumnAndRowWithPaddingAndOrder)
+{
+    NumberSettings n;
+    EXPECT_EQ(HexMapPanel::noteCellLabel(n, 3, 12), QStringLiteral("0312"));
+    n.firstColumn = 10;
+    EXPECT_EQ(HexMapPanel::noteCellLabel(n, 3, 0), QStringLiteral("1300"));
+    n.order = QStringLiteral("Row Col");
+    EXPECT_EQ(HexMapPanel::noteCellLabel(n, 3, 0), QStringLiteral("0013"));
+}
+
+TEST(SpareWidgets, ByteCountReportsProgress)
+{
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QLabel label;
+    util::ByteCountOutputStream out(&target, &label, 200);
+    EXPECT_EQ(label.text(), QStringLiteral("Uploaded 0 of 200 (0%)"));
+    const QByteArray bytes(200, 'x');
+    out.write(bytes.constData(), 50);
+    EXPECT_EQ(label.text(), QStringLiteral("Uploaded 50 of 200 bytes (25%)"));
+    out.write(bytes.constData(), 149);
+    out.putChar('y');
+    EXPECT_EQ(label.text(), QStringLiteral("Uploaded 200 of 200 bytes (100%)"));
+    EXPECT_EQ(target.data().size(), 200);
+    EXPECT_EQ(target.data().back(), 'y');
+    EXPECT_EQ(util::ByteCountOutputStream::progressText(0, 0), QStringLiteral("Uploaded 0 of 0 bytes (100%)"));
+}
+
+TEST(SpareWidgets, RotationChooserReducesItsStartValue)
+{
+    const std::pair<double, double> cases[] = {{450, 90}, {360, 0}, {45.5, 45.5}, {-30, 0}};
+    for (const auto& [given, shown] : cases) {
+        util::RotationChooser chooser(QStringLiteral("Rotation"), given);
+        EXPECT_DOUBLE_EQ(chooser.getSpinner()->value(), shown) << given;
+        EXPECT_EQ(chooser.size(), QSize(100, 100));
+    }
+}
+
+TEST(SpareWidgets, LabelRendererCases)
+{
+    util::ComboBoxLabelRenderer renderer;
+    QListView list;
+    EXPECT_EQ(renderer.getListCellRendererComponent(&list, QVariant(), 0, false, false), nullptr);
+    std::unique_ptr<QWidget> plain(renderer.getListCellRendererComponent(&list, QStringLiteral("abc"), 0, false, false));
+    ASSERT_NE(qobject_cast<QLabel*>(plain.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(plain.get())->text(), QStringLiteral("abc"));
+
+    util::KeyedLabel bare(QStringLiteral("Tree"), QStringLiteral("k1"));
+    EXPECT_EQ(renderer.getListCellRendererComponent(&list, QVariant::fromValue<QLabel*>(&bare), 0, true, false),
+              &renderer);
+    EXPECT_EQ(renderer.text(), QStringLiteral(" Tree"));
+    EXPECT_TRUE(renderer.font().italic());
+    EXPECT_EQ(renderer.palette().color(QPalette::Window), list.palette().color(QPalette::Highlight));
+
+    QPixmap pix(8, 8);
+    pix.fill(Qt::red);
+    util::KeyedLabel withIcon(QStringLiteral("Rock"), QIcon(pix), Qt::AlignLeft, QStringLiteral("k2"));
+    renderer.getListCellRendererComponent(&list, QVariant::fromValue<QLabel*>(&withIcon), 1, false, false);
+    EXPECT_EQ(renderer.text(), QStringLiteral("Rock"));
+    EXPECT_EQ(renderer.toolTip(), QStringLiteral("Rock"));
+    EXPECT_EQ(withIcon.key, QStringLiteral("k2"));
+}
+
+TEST(DeveloperTools, StripQuotes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"abc\"", "abc"}, {"abc", "abc"}, {"\"", ""}, {"\"abc", "abc"}, {"", ""}, {"\"\"\"", "\""}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(devtools::OrderParser::stripQuotes(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST(DeveloperTools, OrderParserSortsLinesIntoTheirLists)
+{
+    QTemporaryDir in, out;
+    auto line = [](const QString& product, const QString& name, const QString& contact) {
+        QStringList f(12, QStringLiteral("-"));
+        f[2] = product;
+        f[4] = QLatin1Char('"') + name + QLatin1Char('"');
+        f[11] = QLatin1Char('"') + contact + QLatin1Char('"');
+        return f.join(QLatin1Char('\t'));
+    };
+    QFile file(in.filePath(QStringLiteral("orders.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((line(QStringLiteral("Poster A1"), QStringLiteral("Ann Lee Smith"), QStringLiteral("ann@x")) + "\n"
+                + line(QStringLiteral("PDF Download"), QStringLiteral("Bo"), QStringLiteral("bo@x")) + "\n"
+                + line(QStringLiteral("Mug"), QStringLiteral("Cy Dee"), QStringLiteral("cy@x")) + "\n")
+                   .toUtf8());
+    file.close();
+    QStringList unsaved;
+    devtools::OrderParser::run(in.path(), out.filePath(QStringLiteral("list.txt")), &unsaved);
+    auto read = [&](const QString& name) {
+        QFile f(out.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(read(QStringLiteral("prints-list.txt")), QStringLiteral("ann@x\tAnn\tLee Smith\n"));
+    EXPECT_EQ(read(QStringLiteral("downloads-list.txt")), QStringLiteral("bo@x\t\tBo\n"));
+    EXPECT_EQ(read(QStringLiteral("subscribers-list.txt")), QString());
+    ASSERT_EQ(unsaved.size(), 1);
+    EXPECT_TRUE(unsaved.at(0).contains(QStringLiteral("mug")));
+    EXPECT_EQ(devtools::OrderParser::main({QStringLiteral("orderparser"), in.path()}), 1);
+}
+
+TEST(DeveloperTools, SvgBackFillInsertsTheBackgroundAndAsksPerFile)
+{
+    const QString svg = QStringLiteral("<svg>\n<g id=\"layer1\" inkscape:label=\"x\">\n"
+                                       "<path style=\"stroke:#000000;stroke-width:2;\"/>\n"
+                                       "<path style=\"stroke-width:4;\"/>\n</g>\n</svg>\n");
+    const QString result = devtools::SVGBackFill::backFill(svg);
+    EXPECT_EQ(result, QStringLiteral("<svg>\n<g id=\"layer1\" inkscape:label=\"x\">\n"
+                                     "<rect style=\"fill:#4069b2;;stroke:none;fill-opacity:1\" id=\"rect2992\" "
+                                     "width=\"2000\" height=\"2000\" x=\"0\" y=\"0\" />\n"
+                                     "<path style=\"stroke:#4069b2;;stroke-width:10;\"/>\n"
+                                     "<path style=\"stroke-width:16;\"/>\n</g>\n</svg>\n"));
+    QTemporaryDir src, dst;
+    for (const char* name : {"a.svg", "b.svg", "c.txt"}) {
+        QFile f(src.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg.toUtf8());
+    }
+    QString answers = QStringLiteral("Y\nn\n");
+    QString asked;
+    QTextStream in(&answers), out(&asked);
+    EXPECT_EQ(devtools::SVGBackFill::run(src.path(), dst.path(), QStringLiteral(".svg"), in, out), 1);
+    EXPECT_TRUE(QFile::exists(dst.filePath(QStringLiteral("a.svg"))));
+    EXPECT_FALSE(QFile::exists(dst.filePath(QStringLiteral("b.svg"))));
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Save as ") + dst.path() + QDir::separator() + QStringLiteral("a.svg?")));
+}
+
+TEST(HexToolLoaders, TokensAndTerrainIcons)
+{
+    // The token table is not packaged: no tokens, and no failure.
+    EXPECT_TRUE(Sketcher::setupTokens().isEmpty());
+    const model::Token hills(QStringLiteral("hill"), QStringLiteral("terrain/icons/Hills.png;16711680"));
+    EXPECT_EQ(hills.getImage().size(), QSize(48, 42));
+    EXPECT_EQ(hills.getColor(), QColor(255, 0, 0));
+    const model::Token plain(QStringLiteral("x"), QStringLiteral("terrain/icons/Hills.jpg"));
+    EXPECT_TRUE(plain.getImage().isNull());
+    EXPECT_FALSE(plain.getColor().isValid());
+    EXPECT_THROW(model::Token(QStringLiteral("y"), QStringLiteral("a.png;red")), std::invalid_argument);
+
+    // Every terrain type has its packaged icon, found by its name with blanks.
+    for (const QString& type : terrain::Hex::TYPES)
+        EXPECT_EQ(Sketcher::setTerrainIcon(type).size(), QSize(48, 42)) << type.toStdString();
+    EXPECT_EQ(Sketcher::setTerrainIcon(QStringLiteral("Light Forest"), 20, 24).size(), QSize(20, 24));
+    EXPECT_TRUE(Sketcher::setTerrainIcon(QStringLiteral("Lava")).isNull());
+    EXPECT_TRUE(Sketcher::PNGFileFilter().accept(QStringLiteral("/a/b.PnG")));
+    EXPECT_FALSE(Sketcher::PNGFileFilter().accept(QStringLiteral("/a/.png")));
+}
