@@ -12,6 +12,7 @@
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
 #include "compat/NumberText.h"
+#include "compat/MemoryCeiling.h"
 #include "io/MapImageExport.h"
 #include "io/PngStreamWriter.h"
 #include "io/PrintTiling.h"
@@ -337,5 +338,25 @@ TEST_F(StreamedExport, SizeAndResolutionForResolutionsAndCellsPerInch)
                                           MapImageExport::Options()),
                  std::invalid_argument);
     CellSize::reset();
+}
+
+TEST_F(StreamedExport, TheLaunchersMemoryCeilingBoundsTheBands)
+{
+    auto data = std::make_shared<MapData>(10, 8, QString());
+    QTemporaryDir dir;
+    RenderState state;
+    const QRect whole(QPoint(0, 0), MapRenderer::mapSize(*data, state, 400, 400));
+    const QString path = dir.filePath(QStringLiteral("m.png"));
+    // Three bands of a 2,300 pixel wide picture need more than a megabyte; with 500 MB they fit.
+    for (const auto& [ceiling, refused] : {std::pair{"1m", true}, std::pair{"500m", false}}) {
+        qputenv(compat::MemoryCeiling::variableName().toLatin1().constData(), ceiling);
+        if (refused)
+            EXPECT_THROW(MapImageExport::writePng(*data, state, whole, 400, 400, path, MapImageExport::Options()),
+                         NotEnoughMemory) << ceiling;
+        else
+            EXPECT_NO_THROW(MapImageExport::writePng(*data, state, whole, 400, 400, path, MapImageExport::Options()))
+                << ceiling;
+    }
+    qunsetenv(compat::MemoryCeiling::variableName().toLatin1().constData());
 }
 

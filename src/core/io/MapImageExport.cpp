@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "compat/MemoryCeiling.h"
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "io/PngStreamWriter.h"
@@ -182,7 +183,11 @@ void MapImageExport::writePng(MapData& data, const RenderState& state, const QRe
             // differently, and the kept rows must be exactly those of the map rendered whole.
             const int above = std::min(kBandOverlap, top);
             const int below = std::min(kBandOverlap, total - top - h);
-            QImage rendered(area.width(), above + h + below, QImage::Format_ARGB32_Premultiplied);
+            // Up to three bands are alive at once (rendering, queued, encoding); the launcher's
+            // memory ceiling, when one is set, bounds them.
+            const bool allowed = compat::MemoryCeiling::allows(qint64(area.width()) * (above + h + below) * 4 * 3);
+            QImage rendered = allowed ? QImage(area.width(), above + h + below, QImage::Format_ARGB32_Premultiplied)
+                                      : QImage();
             if (rendered.isNull())
                 throw NotEnoughMemory(QStringLiteral("Not enough memory to export a picture of %1 (a band of %2 x %3 "
                                                      "pixels could not be allocated).")

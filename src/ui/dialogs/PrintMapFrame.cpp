@@ -15,6 +15,7 @@
 #include <cmath>
 #include <new>
 
+#include "compat/MemoryCeiling.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "dialogs/ExportMapFrame.h"
@@ -80,7 +81,10 @@ bool PrintMapFrame::PrintPanel::print(QPainter& g, const QRectF& printable, int 
     g.translate(pages.origin(pageIndex));
     g.scale(PrintTiling::kPointsPerPixel, PrintTiling::kPointsPerPixel);
     if (!tile.isEmpty()) {
-        QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        // The launcher's memory ceiling, when one is set, bounds the page picture too.
+        QImage image = compat::MemoryCeiling::allows(qint64(tile.width()) * tile.height() * 4)
+            ? QImage(tile.size(), QImage::Format_ARGB32_Premultiplied)
+            : QImage();
         if (image.isNull()) {
             g.restore();
             throw NotEnoughMemory(QStringLiteral("Not enough memory for a page of %1 x %2 pixels.")
