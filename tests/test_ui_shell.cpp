@@ -5,6 +5,9 @@
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -269,7 +272,7 @@ TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)
     doc.reset();
     window->close();
     EXPECT_EQ(guard.exits, std::vector<int>{0});
-    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(waitFor([&] { return watch.isNull(); }, 5000));
     EXPECT_EQ(app->getCanvas(), nullptr);
     EXPECT_TRUE(document.expired());
 }
@@ -295,12 +298,68 @@ TEST(ShellEditor, NewReleasesTheOldMapAndStartsAfresh)
     guard.prompter->answers = {true};
     auto* next = qobject_cast<Townsketcher*>(app->requestNew());
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(window.isNull());
+    // The window goes through the event loop, with the canvas, the document and the old
+    // application.
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(waitFor([&] { return old.isNull() && window.isNull(); }, 5000));
     EXPECT_TRUE(canvas.isNull());
     EXPECT_TRUE(document.expired());
-    ASSERT_TRUE(waitFor([&] { return old.isNull(); }, 5000)); // the old application goes too
     ASSERT_NE(next->getStartWindow(), nullptr);
     EXPECT_TRUE(next->getStartWindow()->isVisible());
+}
+
+// File > New chosen in the window's own menu: the handler releases the window whose menu is still
+// delivering the click, so the window must outlive the click (a crash in the toolkit otherwise).
+TEST(ShellEditor, NewFromTheFileMenuReplacesTheWindowAfterTheClick)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(10, 10, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    ASSERT_NE(app->createMap(doc, std::nullopt), nullptr);
+    QPointer<EditorWindow> window = app->getEditorWindow();
+    std::weak_ptr<MapData> document = doc;
+    doc.reset();
+    QPointer<Townsketcher> old(app);
+
+    QMenuBar* bar = window->menuBar();
+    QAction* fileAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("File"))
+            fileAction = a;
+    ASSERT_NE(fileAction, nullptr);
+    QPointer<QMenu> fileMenu = fileAction->menu();
+    ASSERT_FALSE(fileMenu.isNull());
+    QAction* newAction = nullptr;
+    for (QAction* a : fileMenu->actions())
+        if (a->text() == QStringLiteral("New"))
+            newAction = a;
+    ASSERT_NE(newAction, nullptr);
+
+    auto click = [](QWidget* w, QPoint at, QEvent::Type type) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // The menu bar opens File, then New is pressed and released in the open menu.
+    click(bar, bar->actionGeometry(fileAction).center(), QEvent::MouseButtonPress);
+    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }, 5000));
+    const QPoint at = fileMenu->actionGeometry(newAction).center();
+    click(fileMenu, at, QEvent::MouseMove);
+    guard.prompter->answers = {true};
+    click(fileMenu, at, QEvent::MouseButtonPress);
+    click(fileMenu, at, QEvent::MouseButtonRelease);
+    ASSERT_FALSE(guard.prompter->asked.empty());
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm close"));
+
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && old.isNull(); }, 5000));
+    EXPECT_TRUE(document.expired());
+    StartWindow* start = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<StartWindow*>(w); s && s->isVisible())
+            start = s;
+    ASSERT_NE(start, nullptr);
 }
 
 TEST(ShellEditor, LoadACityOpensTheFileAndACancelledChooserReturnsToStart)

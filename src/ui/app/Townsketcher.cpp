@@ -59,6 +59,8 @@ int Townsketcher::main(const QStringList& arguments)
         return *code;
     }
     const int code = QApplication::exec();
+    // A map window released just before the loop ended is still waiting for its deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     releaseAll();
     return code;
 }
@@ -79,7 +81,7 @@ Townsketcher::Townsketcher()
 
 Townsketcher::~Townsketcher()
 {
-    releaseMap();
+    releaseMap(false);
     delete startWindow_.data();
 }
 
@@ -358,7 +360,7 @@ void Townsketcher::confirmClose()
     exitProcess(0);
 }
 
-void Townsketcher::releaseMap()
+void Townsketcher::releaseMap(bool deferred)
 {
     // A running worker stops at its next report; the document is ours again after that.
     delete job_.data();
@@ -368,8 +370,13 @@ void Townsketcher::releaseMap()
         EditorWindow* window = editorWindow_;
         editorWindow_ = nullptr;
         window->hide();
-        // The window owns the canvas, which owns the document with its history.
-        delete window;
+        // The window owns the canvas, which owns the document with its history. From a user
+        // action it goes once the event loop is back: its own File menu or close event may be
+        // what brought us here, and they still touch the window after this handler returns.
+        if (deferred)
+            window->deleteLater();
+        else
+            delete window;
     }
 }
 
