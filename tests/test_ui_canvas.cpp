@@ -119,6 +119,8 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     PaintCounter progressPaints;
     bool watchingProgress = false;
     NewCityJob* job = app->startNewCity(options);
+    // Every phase's repaint request gets its snapshot once the last one's cost is made up.
+   
     // The GUI thread keeps going: a timer repaints the canvas (snapshot while the job runs) and
     // watches the progress window.
     QTimer pulse;
@@ -161,6 +163,32 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     // After the job the canvas paints the document itself, and sees all of it.
     const QImage whole = canvas->renderWholeMap();
     EXPECT_EQ(whole.size(), canvas->size());
+}
+
+// The building phase asks for a repaint after every row; a snapshot for each would keep the
+// worker waiting on the GUI thread most of the time. With the default interval the land is shown
+// at once and later requests are merged: at most one snapshot per interval of the run.
+TEST(CityCanvas, RepaintRequestsOfThePhasesAreMergedIntoFewSnapshots)
+{
+    ShellGuard guard;
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(20240611));
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 1500;
+    options.width = 50;
+    options.height = 40;
+    NewCityJob* job = app->startNewCity(options);
+    EXPECT_EQ(job->snapshotInterval(), NewCityJob::kSnapshotIntervalMs);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }, 300000));
+    ASSERT_FALSE(job->steps().empty());
+    const double runMs = job->steps().back().endMs;
+    EXPECT_GE(job->snapshotCount(), 1); // the land
+    EXPECT_LE(job->snapshotCount(), 1 + int(runMs / NewCityJob::kSnapshotIntervalMs)) << runMs << " ms";
+    // Every phase ran and the city is whole even though most repaints were merged.
+    ASSERT_NE(app->getCanvas(), nullptr);
+    EXPECT_FALSE(app->getCanvas()->getData()->getMapItemsx().isEmpty());
+    EXPECT_FALSE(app->getCanvas()->isJobRunning());
 }
 
 TEST(CityCanvas, ClosingWhileTheWorkerRunsStopsIt)

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,16 +11,21 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/EditorWindow.h"
+#include "app/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
 #include "dialogs/NewCityDialog.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/MapItemSetting.h"
+#include "model/TableLoader.h"
 #include "model/TextureSetting.h"
 #include "util/ColorChooser.h"
 #include "TestSupport.h"
@@ -238,6 +244,57 @@ TEST(ShellData, OverrideWithoutAFileLoadsThePackagedTable)
                                      QStringLiteral("Reading Line Information..."),
                                      QStringLiteral("Reading Text Information..."),
                                      QStringLiteral("Reading Map Item Information...")}));
+}
+
+// The catalogue's images come decoded with the tables, and a second city takes the images the
+// first one decoded; an entry whose image is not packaged keeps its own lookup beside its file.
+TEST(ShellData, CatalogueImagesComeDecodedWithTheTablesOncePerProcess)
+{
+    ShellGuard guard;
+    model::MapItemSetting::resetForTests();
+    PackagedImageCache::clear();
+    PackagedImageCache::prefetch();
+    testing::internal::CaptureStdout();
+    Townsketcher::setupData(nullptr, {});
+    const auto first = model::MapItemSetting::mapItems().get(QStringLiteral("Gatehouse"));
+    ASSERT_NE(first, nullptr);
+    const QImage gate = first->getImage();
+    EXPECT_EQ(gate, model::TableLoader::packagedImage(first->getImageFileLocation()));
+    QSet<QString> paths; // entries may share an image
+    for (const auto& [key, entry] : model::MapItemSetting::mapItems())
+        if (QFile::exists(model::TableLoader::resourcePath(entry->getImageFileLocation())))
+            paths.insert(entry->getImageFileLocation());
+    const int packaged = int(paths.size());
+    EXPECT_GT(packaged, 100);
+    EXPECT_EQ(PackagedImageCache::size(), packaged);
+
+    model::MapItemSetting::resetForTests();
+    Townsketcher::setupData(nullptr, {});
+    const auto second = model::MapItemSetting::mapItems().get(QStringLiteral("Gatehouse"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ(second->getImage().cacheKey(), gate.cacheKey()); // not decoded again
+
+    // An override table naming an image beside it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage own(7, 5, QImage::Format_ARGB32);
+    own.fill(QColor(200, 10, 10));
+    ASSERT_TRUE(own.save(dir.filePath(QStringLiteral("own.png"))));
+    QFile table(dir.filePath(QStringLiteral("items.properties")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("mapitems=Own\nOwn.name=Own\nOwn.tags=building\nOwn.file=own.png\n");
+    table.close();
+    model::MapItemSetting::resetForTests();
+    NewCityOptions options;
+    options.mapItems.override = true;
+    options.mapItems.path = table.fileName();
+    Townsketcher::setupData(&options, {});
+    testing::internal::GetCapturedStdout();
+    const auto entry = model::MapItemSetting::mapItems().get(QStringLiteral("Own"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getImage().size(), QSize(7, 5));
+    EXPECT_EQ(PackagedImageCache::size(), packaged);
 }
 
 TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)

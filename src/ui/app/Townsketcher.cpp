@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 #include "app/EditorWindow.h"
+#include "app/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
 #include "dialogs/NewCityDialog.h"
@@ -51,17 +52,21 @@ int Townsketcher::main(const QStringList& arguments)
     // ends only through its exits.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontFallbacks();
+    // The catalogue's images are decoded while the user reads the start window.
+    PackagedImageCache::prefetch();
     const std::optional<QString> first =
         arguments.size() > 1 ? std::optional<QString>(arguments.at(1)) : std::nullopt;
     startSketcher(first, QStringLiteral("Townsketcher"), qualifiedName());
     if (const auto code = pendingExitCode()) {
         releaseAll();
+        PackagedImageCache::finish();
         return *code;
     }
     const int code = QApplication::exec();
     // A map window released just before the loop ended is still waiting for its deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     releaseAll();
+    PackagedImageCache::finish();
     return code;
 }
 
@@ -83,6 +88,7 @@ Townsketcher::~Townsketcher()
 {
     releaseMap(false);
     delete startWindow_.data();
+    PackagedImageCache::finish();
 }
 
 void Townsketcher::setupGuiWidgets()
@@ -160,6 +166,8 @@ void Townsketcher::createNewFull()
 
 void Townsketcher::runNewCityDialog(bool complete)
 {
+    // Whatever the start window left undecoded goes on while the dialog is open.
+    PackagedImageCache::prefetch();
     for (;;) {
         NewCityDialog dialog(complete);
         if (dialog.exec() != QDialog::Accepted) {
@@ -261,6 +269,7 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
             model::TableLoader::loadMapItemsFile(*file);
         else
             model::TableLoader::setupMapItems(QStringLiteral("city-mapitems.properties"));
+        PackagedImageCache::supply();
     });
     traceLine(QStringLiteral("#############"));
 }
