@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -76,6 +77,33 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
     }
 }
 
+// The building phase's bar in the menu bar shows its whole status text inside the window (it was
+// a stub at the window's edge, its text cut to a few letters), and goes again at the end.
+TEST(CityCanvas, PhaseProgressInTheMenuBarShowsItsWholeText)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(30, 20, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    ASSERT_NE(app->createMap(doc, std::nullopt), nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    QProgressBar* bar = window->getProgressBar();
+    const QString status = QStringLiteral("Adding Spice-Merchant(s)");
+    window->progressStart(200, QStringLiteral("Starting building generation..."));
+    window->progressUpdate(40, status);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), status);
+    EXPECT_GE(bar->width(), 320);
+    EXPECT_GT(bar->width(), bar->fontMetrics().horizontalAdvance(status) + 20);
+    const QRect inWindow(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.x() << "," << inWindow.y() << " " << inWindow.width();
+    window->progressEnd();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+}
+
 TEST(CityCanvas, BlankCityThroughTheWorker)
 {
     ShellGuard guard;
@@ -119,8 +147,8 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     PaintCounter progressPaints;
     bool watchingProgress = false;
     NewCityJob* job = app->startNewCity(options);
-    // Every phase's repaint request gets its snapshot once the last one's cost is made up.
-   
+    // Every repaint request of the phases gets its own snapshot.
+    job->setSnapshotInterval(0);
     // The GUI thread keeps going: a timer repaints the canvas (snapshot while the job runs) and
     // watches the progress window.
     QTimer pulse;

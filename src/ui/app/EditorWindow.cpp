@@ -1,6 +1,7 @@
 #include "app/EditorWindow.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -49,12 +50,18 @@ EditorWindow::EditorWindow(QWidget* parent)
     splitB_->addWidget(splitA_);
     setCentralWidget(splitB_);
 
+    // The menu bar gives a corner widget its size hint, which for a bare progress bar is a
+    // stub that cuts the status text; a layout around it hints the bar's own width.
+    progressBox_ = new QWidget;
+    auto* progressLayout = new QHBoxLayout(progressBox_);
+    progressLayout->setContentsMargins(0, 0, 4, 0);
     progressBar_ = new QProgressBar;
     progressBar_->setTextVisible(true);
     progressBar_->setMinimumWidth(320);
     progressBar_->setMaximumWidth(420);
-    progressBar_->hide();
-    menuBar()->setCornerWidget(progressBar_, Qt::TopRightCorner);
+    progressLayout->addWidget(progressBar_);
+    progressBox_->hide();
+    menuBar()->setCornerWidget(progressBox_, Qt::TopRightCorner);
 
     auto* refreshKey = new QShortcut(QKeySequence(QStringLiteral("*")), this);
     refreshKey->setContext(Qt::WindowShortcut);
@@ -118,7 +125,7 @@ void EditorWindow::progressStart(int total, const QString& status)
     progressBar_->setRange(0, std::max(0, total));
     progressBar_->setValue(0);
     progressBar_->setFormat(status.isEmpty() ? QStringLiteral("%p%") : status);
-    progressBar_->show();
+    progressBox_->show();
 }
 
 void EditorWindow::progressUpdate(int value, const QString& status)
@@ -130,7 +137,7 @@ void EditorWindow::progressUpdate(int value, const QString& status)
 
 void EditorWindow::progressEnd()
 {
-    progressBar_->hide();
+    progressBox_->hide();
 }
 
 void EditorWindow::refresh()
