@@ -1,6 +1,7 @@
 // The application shell: start-up and exits, the new-city dialogs, the editor window's life.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -21,9 +22,11 @@
 #include "app/StartWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
+#include "panels/SettingsBar.h"
 #include "dialogs/NewCityDialog.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/TextureSetting.h"
@@ -417,6 +420,57 @@ TEST(ShellEditor, NewFromTheFileMenuReplacesTheWindowAfterTheClick)
         if (auto* s = qobject_cast<StartWindow*>(w); s && s->isVisible())
             start = s;
     ASSERT_NE(start, nullptr);
+}
+
+namespace {
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// The note tool's filter puts a handle on every building with a note. The handles follow the
+// tool at once (not the next repaint for some other reason, such as a show/hide switch), and a
+// filter left by a window that New released does not carry into the next map, whose note tool
+// starts off.
+TEST(ShellEditor, NoteHandlesFollowTheNoteToolOfTheirOwnWindow)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(10, 10, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(MapItem::selectType, QString());
+    QApplication::processEvents();
+    PaintCounter counter;
+    canvas->installEventFilter(&counter);
+    QAbstractButton* noteTool = canvas->getSettingsBar()->getAddNoteButton();
+    noteTool->click();
+    ASSERT_TRUE(noteTool->isChecked());
+    EXPECT_EQ(MapItem::selectType, QStringLiteral("All"));
+    ASSERT_TRUE(waitFor([&] { return counter.paints > 0; }, 5000));
+    canvas->removeEventFilter(&counter);
+
+    guard.prompter->answers = {true};
+    auto* next = qobject_cast<Townsketcher*>(app->requestNew());
+    ASSERT_NE(next, nullptr);
+    doc.reset();
+    auto fresh = std::make_shared<MapData>(10, 10, QString());
+    fresh->setHexWidth(11);
+    fresh->setHexHeight(10);
+    CityMapPanel* nextCanvas = next->createMap(fresh, std::nullopt);
+    ASSERT_NE(nextCanvas, nullptr);
+    EXPECT_FALSE(nextCanvas->getSettingsBar()->getAddNoteButton()->isChecked());
+    EXPECT_EQ(MapItem::selectType, QString());
+    EXPECT_FALSE(nextCanvas->renderState().selectingMapItem);
 }
 
 TEST(ShellEditor, LoadACityOpensTheFileAndACancelledChooserReturnsToStart)

@@ -19,6 +19,7 @@
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/MapItem.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
@@ -310,6 +311,13 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
                                 data->getHexHeight(), showHide);
     canvas->setDrawBar(bar);
+    // The note filter belongs to the note tool of the window that set it; a new window starts
+    // with that tool off, so a filter left by a released window would put a handle on every
+    // building while no tool asks for one.
+    if (!bar->getAddNoteButton()->isChecked())
+        MapItem::selectType = QString();
+    // The handles come and go with the tool, not with the next unrelated repaint.
+    connect(bar->getAddNoteButton(), &QAbstractButton::toggled, canvas, [canvas] { canvas->update(); });
     canvas->setTrueColumns(true);
     canvas->setIcosahedral(false);
     canvas->recalculateAndSetSizes();
