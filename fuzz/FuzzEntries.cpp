@@ -13,8 +13,12 @@
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "world/WorldBook.h"
+#include "world/Map.h"
+#include "world/WorldMapFiles.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -364,9 +368,90 @@ Outcome mapFile(const QByteArray& data)
     return accepted();
 }
 
+// ---------------------------------------------------------------------------------------------
+// World-map design file
+
+Outcome worldDesign(const QByteArray& data)
+{
+    using worldbook::DesignFileError;
+    using worldbook::Map;
+    using worldbook::WorldMapFiles;
+
+    // A map with cells of its own: a refused design must leave every one of them in place.
+    Map map;
+    std::vector<std::shared_ptr<worldbook::Hex>> cells = {std::make_shared<worldbook::Hex>(QStringLiteral("Ocean")),
+                                                          std::make_shared<worldbook::Hex>(QStringLiteral("Hills"))};
+    const auto kept = cells;
+    map.replaceHexes(2, 1, std::move(cells));
+    try {
+        WorldMapFiles::loadDesign(map, data);
+    } catch (const DesignFileError& e) {
+        if (map.columns() != 2 || map.rows() != 1 || map.getHex(0, 0) != kept[0] || map.getHex(1, 0) != kept[1])
+            broken("world design: a refused file changed the map");
+        return refused(e);
+    }
+    if (map.columns() < 1 || map.rows() < 1 || map.columns() > WorldMapFiles::kMaxColumns
+        || map.rows() > WorldMapFiles::kMaxRows)
+        broken("world design: a map of " + std::to_string(map.columns()) + " x " + std::to_string(map.rows())
+               + " was accepted");
+    for (int x = 0; x < map.columns(); ++x)
+        for (int y = 0; y < map.rows(); ++y)
+            if (!map.getHex(x, y) || worldbook::Hex::typeIndex(map.getHex(x, y)->getType()) < 0)
+                broken("world design: a position holds no cell or an unknown type");
+    const QByteArray first = WorldMapFiles::designText(map);
+    Map again;
+    try {
+        WorldMapFiles::loadDesign(again, first);
+    } catch (const std::exception& e) {
+        broken(std::string("world design: the saved text of what was read cannot be read back: ") + e.what());
+    }
+    const QByteArray second = WorldMapFiles::designText(again);
+    if (first != second)
+        broken("world design: saving what was read back changes the file: " + show(QString::fromUtf8(first)) + " then "
+               + show(QString::fromUtf8(second)));
+    return accepted();
+}
+
 const std::string& lastRefusal()
 {
     return refusal;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World book name data
+
+Outcome nameData(const QByteArray& data)
+{
+    std::optional<worldbook::WorldBook> book;
+    try {
+        book.emplace(Properties::fromLatin1(data));
+    } catch (const compat::PropertiesFormatException& e) {
+        return refused(e);
+    } catch (const worldbook::NameDataException& e) {
+        return refused(e);
+    }
+
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    const QStringList languages = worldbook::WorldBook::NAME_TYPES;
+    if (languages.isEmpty())
+        broken("name data: accepted without a language");
+    for (const QString& language : languages) {
+        for (int i = 0; i < 4; ++i) {
+            // Ordinary names were checked when the data was read: they never fail.
+            const QString name = book->getName(language);
+            if (name.size() > 200)
+                broken("name data: a name of " + std::to_string(name.size()) + " characters");
+            // Place rules are checked only when used; refusing faulty ones is their documented error.
+            try {
+                book->getName(language, true);
+            } catch (const worldbook::NameDataException&) {
+            }
+        }
+    }
+    const auto entries = book->generateAllInfo();
+    if (entries.size() != 5 || book->getCultures().empty())
+        broken("name data: a world without its five entries or without a culture");
+    return accepted();
 }
 
 const std::vector<Target>& targets()
@@ -377,6 +462,8 @@ const std::vector<Target>& targets()
         {"base64", &base64},
         {"generator_data", &generatorData},
         {"map_file", &mapFile},
+        {"name_data", &nameData},
+        {"world_design", &worldDesign},
     };
     return all;
 }

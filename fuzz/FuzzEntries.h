@@ -32,6 +32,13 @@ Outcome generatorData(const QByteArray& data);
 // The city map file reader on bytes (no dialogs): a refused file changes nothing in force, and
 // what was read saves to a file that reads back and saves again to the same text.
 Outcome mapFile(const QByteArray& data);
+// The world book's name data: read and checked, then names in every language (ordinary and place
+// rules) and one whole world built from it (seeded random source).
+Outcome nameData(const QByteArray& data);
+
+// The world-map design reader: a refused file changes nothing in the map it was loaded into, and
+// what was read saves to a text that reads back and saves again to the same text.
+Outcome worldDesign(const QByteArray& data);
 
 // The message of the last refusal (empty after an accepted input), to say why a seed was refused.
 const std::string& lastRefusal();

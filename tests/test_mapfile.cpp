@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -468,6 +469,8 @@ TEST_F(MapFileTest, BrokenFilesAreRefusedAndChangeNothingInForce)
         {"bad-point.twx", "\"y\" of \"point\" is not a number: \"two\""},
         {"bad-location.twx", "\"location\" of \"text\" is not a location"},
         {"bad-table.twx", "style tables of the file cannot be read"},
+        // The generator data it names is read first and must be put back with the tables.
+        {"bad-table-named-data.twx", "style tables of the file cannot be read"},
     };
     const QString before = stateInForce();
     ASSERT_FALSE(TextureSetting::TEXTURES().contains(QStringLiteral("fixture-tex")));
@@ -482,8 +485,23 @@ TEST_F(MapFileTest, BrokenFilesAreRefusedAndChangeNothingInForce)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.cause))) << e.what();
         }
         EXPECT_EQ(stateInForce(), before);
-        EXPECT_FALSE(ui.events.contains(QStringLiteral("text:Constructing map...")) && name != "bad-table.twx");
+        EXPECT_FALSE(ui.events.contains(QStringLiteral("text:Constructing map..."))
+                     && !name.startsWith(QLatin1String("bad-table")));
     }
+}
+
+TEST_F(MapFileTest, GeneratorDataIsAppliedBeforeTheStyleTables)
+{
+    testing::internal::CaptureStdout();
+    const auto doc = MapLoadSave::loadPath(fixture(QStringLiteral("valid-small.twx")));
+    const std::string out = "\n" + testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(doc);
+    std::vector<size_t> at;
+    for (const char* step : {"\ngdf:\n", "\nugdf:\n", "\nut:\n", "\nuls:\n", "\nudt:\n", "\nmis:\n"}) {
+        at.push_back(out.find(step));
+        EXPECT_NE(at.back(), std::string::npos) << step;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
 }
 
 TEST_F(MapFileTest, LoadFileReportsProgressAndFailures)

@@ -174,7 +174,8 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     ASSERT_NE(canvas, nullptr);
     const auto& doc = canvas->getData();
     EXPECT_EQ(canvas->getPopulation(), 1500);
-    EXPECT_EQ(app->getEditorWindow()->windowTitle(),
+    // The generated city is unsaved: "* " in front of the title the application gave.
+    EXPECT_EQ(app->getEditorWindow()->plainTitle(),
               QStringLiteral("Townsketcher Edit Map ID:") + QString::number(doc->getUploadId()));
     EXPECT_GE(doc->getContoursx().size(), 2); // land and sea at least
     EXPECT_FALSE(doc->getLinesx().isEmpty());

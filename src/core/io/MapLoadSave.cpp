@@ -898,9 +898,16 @@ std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, Map
     doc->setHexWidth(map.hexWidth);
     doc->setHexHeight(map.hexHeight);
 
-    // The style tables go in together or not at all. The generator data comes after them: it is
-    // the one step that cannot fail the load, so a failing table never leaves new data in force.
+    // The generator data and the interior folder come first, then the style tables. Everything
+    // put in force here goes back as it was when a later step fails, so a failed load changes
+    // nothing that was in force before it.
     const TableSnapshot before;
+    const auto dataBefore = model::GeneratorData::dataProps();
+    const auto dataNameBefore = model::GeneratorData::filename();
+    traceLine(QStringLiteral("gdf:"));
+    updateGeneratorDataFile(map, *doc, ui);
+    traceLine(QStringLiteral("ugdf:"));
+    updateBuildingInteriorDir(map, *doc);
     try {
         traceLine(QStringLiteral("ut:"));
         updateTextures(map);
@@ -912,14 +919,11 @@ std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, Map
         updateMapItemSettings(map, path);
     } catch (const std::exception& e) {
         before.restore();
+        model::GeneratorData::restore(dataBefore, dataNameBefore);
         throw MapFileException(QStringLiteral("the style tables of the file cannot be read: %1")
                                    .arg(QString::fromUtf8(e.what()))
                                    .toStdString());
     }
-    traceLine(QStringLiteral("gdf:"));
-    updateGeneratorDataFile(map, *doc, ui);
-    traceLine(QStringLiteral("ugdf:"));
-    updateBuildingInteriorDir(map, *doc);
 
     // Map items register their ids process-wide, so they are made only once nothing can fail.
     QList<MapItemPtr> items;

@@ -580,6 +580,13 @@ void GeneratorData::setFilename(std::optional<QString> name)
     state().filename = std::move(name);
 }
 
+void GeneratorData::restore(std::shared_ptr<const Table> table, std::optional<QString> name)
+{
+    std::lock_guard lock(state().mutex);
+    state().table = table ? std::move(table) : std::make_shared<const Table>();
+    state().filename = std::move(name);
+}
+
 void GeneratorData::setCatalogueNameLookup(CatalogueNameLookup lookup)
 {
     std::lock_guard lock(state().mutex);

@@ -68,6 +68,9 @@ public:
     static std::shared_ptr<const Table> dataProps();
     static std::optional<QString> filename();
     static void setFilename(std::optional<QString> name);
+    // Puts a table and name taken earlier (dataProps, filename) back in force: a reader that
+    // fails after parsing undoes what it parsed.
+    static void restore(std::shared_ptr<const Table> table, std::optional<QString> name);
 
     // Where getName finds a catalogue entry's display name for types without name formats.
     static void setCatalogueNameLookup(CatalogueNameLookup lookup);

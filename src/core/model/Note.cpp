@@ -1,6 +1,10 @@
 #include "model/Note.h"
 
+#include "compat/IntMath.h"
+#include "compat/NumberText.h"
 #include "compat/Properties.h"
+#include "compat/Random.h"
+#include "compat/TextSplit.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -15,7 +19,7 @@ const char* const kTypeNames[] = {"LOCATION_BASED", "PREPENDED", "POSTPENDED", "
 } // namespace
 
 std::shared_ptr<QMap<QString, QString>> Note::cryptsketcher_props;
-QString Note::roomDescriptionResource = QStringLiteral(":/mapgen/resources/cryptsketcher.properties");
+QString Note::roomDescriptionResource = QStringLiteral(":/mapgen/cryptsketcher.properties");
 
 void Note::resetStatics()
 {
@@ -41,18 +45,63 @@ QString Note::typeName(Note_Type t)
     return QString::fromLatin1(kTypeNames[static_cast<int>(t)]);
 }
 
+std::optional<QMap<QString, QString>> Note::readRoomDescriptions(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    try {
+        QMap<QString, QString> table;
+        const compat::Properties props = compat::Properties::fromLatin1(bytes);
+        for (const auto& [key, value] : props.entries())
+            table.insert(key, value);
+        return table;
+    } catch (const compat::PropertiesFormatException&) {
+        return std::nullopt;
+    }
+}
+
+QString Note::buildRoomDesc(const QMap<QString, QString>& table, const QString& prefix)
+{
+    const QString points = table.value(prefix + QStringLiteral(".points"));
+    if (points.isEmpty())
+        return QString();
+    QString result;
+    for (const QString& p : compat::split(points, QStringLiteral(","))) {
+        const QString base = prefix + QLatin1Char('.') + p;
+        const auto num = table.constFind(base + QStringLiteral(".num"));
+        if (num == table.constEnd())
+            continue;
+        int n = 0;
+        try {
+            n = compat::parseInt(num.value());
+        } catch (const std::exception&) {
+            continue; // a count that is no number is a point without alternatives
+        }
+        const int i = compat::jtrunc(n * compat::mathRandom()) + 1;
+        const QString choice = base + QLatin1Char('.') + QString::number(i);
+        const QString sentence = table.value(choice);
+        if (!sentence.isEmpty())
+            result += sentence + QLatin1Char('\n');
+        // Keys only grow along the way, so the descent ends with the table's longest key.
+        result += buildRoomDesc(table, choice);
+    }
+    return result;
+}
+
 void Note::loadRoomDescriptions()
 {
     // The table is in place before it is read, so a failed load is not retried.
     cryptsketcher_props = std::make_shared<QMap<QString, QString>>();
-    QFile file(roomDescriptionResource);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto table = readRoomDescriptions(roomDescriptionResource);
+    if (!table) {
         traceLine(QStringLiteral("Unable to load properties."));
         return;
     }
-    const auto props = compat::Properties::fromLatin1(file.readAll());
-    for (const auto& [key, value] : props.entries())
-        cryptsketcher_props->insert(key, value);
+    *cryptsketcher_props = std::move(*table);
 }
 
 Note::Note(int hexX_, int hexY_, const QString& title_, const NoteDescription& description_,

@@ -25,6 +25,13 @@ public:
     // Forget the table so that the next construction loads it again (for tests).
     static void resetStatics();
 
+    // Reads a room-description table; nothing when the file cannot be opened or read.
+    static std::optional<QMap<QString, QString>> readRoomDescriptions(const QString& path);
+    // One random room description from the table: for each choice point of prefix + ".points"
+    // one alternative is drawn, its sentence (when not empty) appended with a line feed, then
+    // the alternative's own choice points. Empty when the prefix has no points.
+    static QString buildRoomDesc(const QMap<QString, QString>& table, const QString& prefix);
+
     Note(int hexX, int hexY, const QString& title, const NoteDescription& description, const QString& buildingType,
          int order, Note_Type type, const QString& graphicLink);
     // Order -1, LOCATION_BASED, no graphic link. Mind the order of the last two values.

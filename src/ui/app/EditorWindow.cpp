@@ -8,9 +8,10 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "canvas/MapPanel.h"
+#include "canvas/HexMapPanel.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -24,6 +25,7 @@ EditorWindow::EditorWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(baseTitle());
+    plainTitle_ = baseTitle();
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     scrollPane_ = new QScrollArea;
@@ -62,6 +64,12 @@ EditorWindow::EditorWindow(QWidget* parent)
     progressLayout->addWidget(progressBar_);
     progressBox_->hide();
     menuBar()->setCornerWidget(progressBox_, Qt::TopRightCorner);
+
+    // Edits come from many places (tools, palette, menus); a light poll keeps the mark honest.
+    unsavedTimer_ = new QTimer(this);
+    unsavedTimer_->setInterval(400);
+    connect(unsavedTimer_, &QTimer::timeout, this, &EditorWindow::updateUnsavedMark);
+    unsavedTimer_->start();
 
     auto* refreshKey = new QShortcut(QKeySequence(QStringLiteral("*")), this);
     refreshKey->setContext(Qt::WindowShortcut);
@@ -149,6 +157,43 @@ void EditorWindow::refresh()
         parent->show();
     }
     traceLine(QStringLiteral("refresh"));
+}
+
+void EditorWindow::installMenuBar(QMenuBar* bar)
+{
+    if (!bar || bar == menuBar())
+        return;
+    // The old bar is deleted with setMenuBar; the progress bar must not go with it.
+    progressBar_->setParent(nullptr);
+    setMenuBar(bar);
+    bar->setCornerWidget(progressBar_, Qt::TopRightCorner);
+    progressBar_->hide();
+}
+
+void EditorWindow::updateUnsavedMark()
+{
+    const auto* hex = qobject_cast<const HexMapPanel*>(canvas_);
+    const bool unsaved = hex && hex->hasUnsavedChanges();
+    if (unsaved == unsavedShown_)
+        return;
+    unsavedShown_ = unsaved;
+    settingTitle_ = true;
+    setWindowTitle(unsaved ? QStringLiteral("* ") + plainTitle_ : plainTitle_);
+    settingTitle_ = false;
+}
+
+void EditorWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && !settingTitle_) {
+        // A new title from outside: keep it as the plain title and put the mark back in front.
+        plainTitle_ = windowTitle();
+        if (unsavedShown_) {
+            settingTitle_ = true;
+            setWindowTitle(QStringLiteral("* ") + plainTitle_);
+            settingTitle_ = false;
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event)

@@ -9,7 +9,9 @@
 #include <functional>
 
 class QLabel;
+class QMenuBar;
 class QProgressBar;
+class QTimer;
 class QScrollArea;
 class QSplitter;
 class QVBoxLayout;
@@ -58,6 +60,16 @@ public:
     void progressEnd();
     QProgressBar* getProgressBar() const { return progressBar_; }
 
+    // The canvas's menu bar replaces the window's; the progress bar moves over to it.
+    void installMenuBar(QMenuBar* bar);
+
+    // The title shows "* " in front while the canvas's document has unsaved changes. The title
+    // set from outside stays the plain one (plainTitle).
+    QString plainTitle() const { return plainTitle_; }
+    bool isUnsavedMarkShown() const { return unsavedShown_; }
+    // Asks the canvas again (also done on a short timer, so edits by any tool show).
+    Q_INVOKABLE void updateUnsavedMark();
+
     // Asked when the window system requests closing; the window closes only through the handler.
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
     // '*' in the window: hide and show the canvas's parent, repaint, print "refresh".
@@ -65,6 +77,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void replacePlace(QWidget*& place, QWidget* replacement, int index, QSplitter* splitter);
@@ -82,6 +95,10 @@ private:
     QWidget* progressBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     std::function<void()> closeHandler_;
+    QString plainTitle_;
+    bool unsavedShown_ = false;
+    bool settingTitle_ = false;
+    QTimer* unsavedTimer_ = nullptr;
 };
 
 } // namespace mapgen

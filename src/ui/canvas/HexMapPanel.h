@@ -3,6 +3,17 @@
 // renderer; the canvas's size is the map's extent at the current cell size.
 #include "canvas/MapPanel.h"
 
+#include <QPoint>
+#include <QPointer>
+
+#include "util/GenericFileFilter.h"
+
+class QAction;
+class QActionGroup;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+
 namespace mapgen {
 
 class HexMapPanel : public MapPanel {
@@ -20,9 +31,142 @@ public:
 
     RenderState renderState() const override;
 
+    // ---- the window's actions: menus, the palette's editing buttons, the zoom buttons ----
+
+    // Files of the JPG image format: folders, and names whose text after the last "." (neither
+    // the first nor the last character) is "jpg" in any case.
+    class JPGFileFilter : public util::GenericFileFilter {
+    public:
+        JPGFileFilter()
+            : GenericFileFilter(QStringLiteral("jpg"), QStringLiteral("JPG image format."))
+        {
+        }
+    };
+
+    static QString notImplementedText() { return QStringLiteral("This feature is not yet implemented."); }
+
+    // The one handler: compares the event's source with the menu items, the palette's buttons
+    // and the settings bar's zoom buttons.
+    void actionPerformed(const util::ActionEvent& e) override;
+    // The hex-map tool's menu bar, set on the frame. The city canvas builds its own instead.
+    virtual void createMenu(QMainWindow* frame);
+    // "Export Notes as basic HTML".
+    virtual void exportNotes();
+    // The "Paste" popup at the pointer; the column and row are not used.
+    void rightMouseClicked(QMouseEvent* e, int column, int row) override;
+    // Shows the component in a new window of that title and size, centred over the map window.
+    QWidget* popupFrame(const QString& title, QWidget* component, int width = 800, int height = 400);
+    // A window centred over another one (or the screen without one).
+    static void centerComponentOverContainer(QWidget* component, QWidget* container);
+
+    // The menu listener: a menu closed without a choice drops the selected cell.
+    void menuSelected() {}
+    void menuDeselected() {}
+    void menuCanceled();
+
+    // The state of the terrain-icon item; true when there is none.
+    static bool getShowHexTerrainIcons();
+    void generateHexes() {}
+
+    // The popup of the last right click (null before the first one).
+    QMenu* getPastePopup() const;
+    QMenuBar* getMenuBar() const { return menuBar; }
+
+    // Whether the document changed since it was loaded, saved or shown here first.
+    bool hasUnsavedChanges() const;
+    void markSaved();
+
+protected:
+    // The city canvas builds its own menu bar once it is complete: a base constructor cannot
+    // reach the derived menu.
+    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+                ShowHidePanel* showHidePanel, const QString& tracingImageName, bool buildMenu);
+
+    // A menu item that reports to actionPerformed; menu null: made but put in no menu.
+    QAction* addItem(QMenu* menu, const QString& text, QAction** field = nullptr, bool checkable = false);
+    // Runs the handler as a slot: a failure is shown in a message box and the program goes on.
+    void dispatch(QObject* source, const QString& command);
+    // Watches a top-level menu for the menu listener.
+    void listenToMenu(QMenu* menu);
+    void takeMenuBar(QMainWindow* frame);
+
+    // Targets of items whose windows are made elsewhere; each shows the not-implemented box
+    // until its window is wired in.
+    void showNotImplemented();
+    virtual void openExportDialog(const QString& cellWord, bool areaSelection, bool upload);
+    virtual void openPrintDialog(const QString& cellWord, bool areaSelection);
+    virtual void exportImage(const QString& extension, const util::GenericFileFilter& filter);
+    virtual void quickUpload();
+    virtual void openMapKeySetup();
+    virtual void openLineStylesDialog();
+    virtual void openTextStylesDialog();
+    virtual void openTexturesDialog();
+    virtual void openMapItemsDialog();
+    virtual void openGridSettings(int height);
+
+    void showAbout() const;
+    void showVersion() const;
+    void showBugReport() const;
+    void save(bool useCurrentFile);
+
+    QAction* saveMI = nullptr;
+    QAction* saveAsMI = nullptr;
+    QAction* exportPngAsIsMI = nullptr;
+    QAction* exportPngMI = nullptr;
+    QAction* exportAreaPngMI = nullptr;
+    QAction* exportJpgMI = nullptr;
+    QAction* exportHtmlMI = nullptr;
+    QAction* uploadMI = nullptr;
+    QAction* quickUploadMI = nullptr;
+    QAction* printMI = nullptr;
+    QAction* printAreaMI = nullptr;
+    QAction* undoMI = nullptr;
+    QAction* redoMI = nullptr;
+    QAction* selectMI = nullptr;
+    QAction* cutMI = nullptr;
+    QAction* copyMI = nullptr;
+    QAction* setAllGMOnlyMI = nullptr;
+    QAction* unsetAllGMOnlyMI = nullptr;
+    QAction* verticalStackHexesMI = nullptr;
+    QAction* horizontalRowHexesMI = nullptr;
+    QAction* icosahedralMI = nullptr;
+    QAction* lineWidthsIndependentMI = nullptr;
+    QAction* numberingMI = nullptr;
+    QAction* makeChildMapMI = nullptr;
+    QAction* resizeNumHexesMI = nullptr;
+    QAction* terrainWizardMI = nullptr;
+    QAction* terrainWizardRandomMI = nullptr;
+    QAction* undoTerrainWizardMI = nullptr;
+    QAction* mapKeySetupMI = nullptr;
+    QAction* aboutMI = nullptr;
+    QAction* versionMI = nullptr;
+    QAction* bugReportMI = nullptr;
+    QActionGroup* layoutGroup = nullptr;
+    QMenuBar* menuBar = nullptr;
+
 private:
+    void connectPalette();
+    void restyleText(const QString& key);
+    bool restyleLine(QObject* source);
+    void setAllGMOnly(bool on);
+    void afterEdit();
+    // Undo history position: entries, mark and the entry at the mark.
+    struct HistoryMark {
+        qsizetype entries = 0;
+        int mark = 0;
+        const void* top = nullptr;
+        bool operator==(const HistoryMark&) const = default;
+    };
+    HistoryMark historyMark() const;
+
     bool trueColumns = true;
     bool icosahedral = false;
+    QPointer<QMenu> pastePopup;
+    QPoint pastePoint;
+    bool menuChoiceMade = false;
+    HistoryMark savedMark;
+    // Changes that leave no undo entry (a cut) still count as unsaved.
+    bool changedOutsideHistory = false;
 };
 
 } // namespace mapgen

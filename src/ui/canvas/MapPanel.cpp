@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "compat/IntMath.h"
+#include "dialogs/NoteFrame.h"
 #include "dialogs/Prompter.h"
 #include "model/Contour.h"
 #include "model/Line.h"
@@ -124,7 +125,14 @@ void MapPanel::rightMouseClicked(QMouseEvent*, int, int) {}
 
 void MapPanel::actionPerformed(const util::ActionEvent&) {}
 
-void MapPanel::openNoteEditor(const std::shared_ptr<model::Note>&) {}
+void MapPanel::openNoteEditor(const std::shared_ptr<model::Note>& note)
+{
+    if (!note)
+        return;
+    auto* editor = new NoteFrame(note, this, data->getHexNumberSettings());
+    editor->show();
+    editor->raise();
+}
 
 CanvasLink MapPanel::canvasLink()
 {

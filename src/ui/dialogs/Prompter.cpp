@@ -1,7 +1,10 @@
 #include "dialogs/Prompter.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mapgen {
 
@@ -53,6 +56,28 @@ bool Prompter::askOkCancel(QWidget* parent, Kind kind, const QString& title, con
 {
     return ask(parent, kind, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
            == QMessageBox::Ok;
+}
+
+int Prompter::askOption(QWidget* parent, Kind kind, const QString& title, const QString& text,
+                        const QStringList& options, int defaultOption)
+{
+    QMessageBox box(iconOf(kind), title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& option : options)
+        buttons.append(box.addButton(option, QMessageBox::ActionRole));
+    if (defaultOption >= 0 && defaultOption < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.at(defaultOption)));
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
+}
+
+std::optional<QString> Prompter::askText(QWidget* parent, Kind, const QString& title, const QString& text)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, text, QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }
 
 std::optional<QString> Prompter::chooseOpen(QWidget* parent, const QString& folder, bool foldersOnly)

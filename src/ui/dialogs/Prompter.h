@@ -3,6 +3,7 @@
 // through the one installed prompter, so tests can answer without a screen; the default shows
 // ordinary message boxes and file dialogs. GUI thread only.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,12 @@ public:
     virtual bool askYesNo(QWidget* parent, Kind kind, const QString& title, const QString& text);
     // OK and Cancel; true for OK. Closing the box is Cancel.
     virtual bool askOkCancel(QWidget* parent, Kind kind, const QString& title, const QString& text);
+    // A question answered by one of the option buttons, `defaultOption` focused; the index of the
+    // chosen option, or -1 when the box is closed.
+    virtual int askOption(QWidget* parent, Kind kind, const QString& title, const QString& text,
+                          const QStringList& options, int defaultOption);
+    // A question answered by one line of text; nothing on cancel.
+    virtual std::optional<QString> askText(QWidget* parent, Kind kind, const QString& title, const QString& text);
     // An open chooser starting in `folder`; with foldersOnly it picks a folder. Nothing on cancel.
     virtual std::optional<QString> chooseOpen(QWidget* parent, const QString& folder, bool foldersOnly);
     // A save chooser starting in `folder`. Nothing on cancel.

@@ -1,0 +1,60 @@
+#pragma once
+// The files of the world-map builder: the design file (".tzx", the cell types and icy flags of
+// every array position, seam cells as references), and the tile-map text (".tzk") that the
+// hex-map tool reads. Reading is all or nothing: a design is checked whole before it replaces
+// the map's cells.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "world/Hex.h"
+
+namespace worldbook {
+
+class Map;
+
+// A design file that cannot be read; the message says why.
+class DesignFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class WorldMapFiles {
+public:
+    WorldMapFiles() = delete;
+
+    // Value of the design root's "version" attribute.
+    static const QString& VERSION();
+    // Largest cell array a design may hold: room for the largest planet the window makes
+    // (194 x 106), and small enough that painting and exporting it stay bounded.
+    static constexpr int kMaxColumns = 200;
+    static constexpr int kMaxRows = 112;
+
+    // A design as read: the cell array column by column, seam cells shared.
+    struct Design {
+        int width = 0;
+        int height = 0;
+        std::vector<std::shared_ptr<Hex>> cells;
+    };
+
+    // The indented design XML of the map's cells, without declaration.
+    static QByteArray designText(const Map& map);
+    // Reads a design; throws DesignFileError with the cause, never returns a partial array.
+    static Design readDesign(const QByteArray& data);
+    // Reads a design and, only when it is whole, replaces the map's cell array with it.
+    static void loadDesign(Map& map, const QByteArray& data);
+
+    // The tile-map text as UTF-16 (big-endian, byte-order mark), lines ending in a line feed.
+    static QByteArray tileMapBytes(const Map& map);
+    static QString tileMapText(const Map& map);
+    // The terrain name the hex-map tool knows for a cell type.
+    static QString tileMapName(const QString& type);
+
+    // The path with ".ext" appended unless it already ends with it (case-sensitive).
+    static QString withExtension(const QString& path, const QString& ext);
+};
+
+} // namespace worldbook

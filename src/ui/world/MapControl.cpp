@@ -1,0 +1,483 @@
+#include "world/MapControl.h"
+
+#include "dialogs/ProgressWindow.h"
+#include "dialogs/Prompter.h"
+#include "util/GenericFileFilter.h"
+#include "world/HexButton.h"
+#include "world/Map.h"
+#include "world/MapView.h"
+#include "world/WorldMapFiles.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+namespace worldbook {
+
+namespace {
+
+using mapgen::Prompter;
+
+// A design file larger than this cannot be one the tool wrote, even for the largest map.
+constexpr qint64 kMaxDesignBytes = 64LL * 1024 * 1024;
+
+QLabel* smallLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setFont(QFont(QStringLiteral("Arial"), 10));
+    return label;
+}
+
+QComboBox* levelBox()
+{
+    auto* box = new QComboBox;
+    box->addItems({QStringLiteral("Min"), QStringLiteral("Low"), QStringLiteral("Med"), QStringLiteral("High"),
+                   QStringLiteral("Max")});
+    box->setCurrentIndex(2);
+    return box;
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(why.toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace
+
+// One job on a pool thread. Everything the worker and the GUI thread share is handed over under
+// `lock`, so the hand-over is visible to the thread sanitizer too (the pool's own locks are not).
+struct MapControl::Job {
+    std::mutex lock;
+    std::function<QString(const Report&)> work; // read by the worker
+    QString phase;                 // written by the worker: what it is doing now
+    QString error;                 // written by the worker: why it failed, empty on success
+    bool finished = false;
+    // GUI thread only.
+    std::function<void(const QString&)> done;
+    QString title;
+    QString text;
+    QElapsedTimer started;
+};
+
+QString MapControl::frameTitle()
+{
+    return QStringLiteral("Icosahedral World Map .5 - 2014 Jan 29");
+}
+
+int MapControl::getFrequency(const QString& text)
+{
+    if (text == QLatin1String("Min"))
+        return Map::MINIMUM;
+    if (text == QLatin1String("Low"))
+        return Map::LOW;
+    if (text == QLatin1String("High"))
+        return Map::HIGH;
+    if (text == QLatin1String("Max"))
+        return Map::MAXIMUM;
+    return Map::MEDIUM;
+}
+
+MapControl::MapControl(QWidget* parent)
+    : QWidget(parent), m_(std::make_unique<Map>())
+{
+    m_->generateMap();
+    view_ = new MapView(m_.get());
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(view_);
+
+    hexWidthBox_ = new QComboBox;
+    for (int w : {18, 22, 26, 30, 34, 38, 40, 44, 48})
+        hexWidthBox_->addItem(QString::number(w), w);
+    hexWidthBox_->setCurrentIndex(1);
+    sizeBox_ = new QComboBox;
+    for (int t = 7; t <= 35; ++t)
+        sizeBox_->addItem(QString::number(t), t);
+    sizeBox_->setCurrentIndex(2);
+    // The layout choice exists but is placed nowhere: the vertical net is unfinished.
+    modeBox_ = new QComboBox(this);
+    modeBox_->addItem(QStringLiteral("HORIZONTAL"));
+    modeBox_->addItem(QStringLiteral("VERTICAL"));
+    modeBox_->hide();
+    landFrequencyBox_ = levelBox();
+    mountainFrequencyBox_ = levelBox();
+    vegetationFrequencyBox_ = levelBox();
+    temperatureFrequencyBox_ = levelBox();
+    typeCombo_ = new QComboBox;
+    typeCombo_->addItems({QStringLiteral("Terrain"), QStringLiteral("Nations")});
+    regenerateButton_ = new QPushButton(QStringLiteral("Recreate"));
+    exportButton_ = new QPushButton(QStringLiteral("Export as Tilesketcher File"));
+    exportImageButton_ = new QPushButton(QStringLiteral("Export PNG Image"));
+    saveButton_ = new QPushButton(QStringLiteral("Save"));
+    loadButton_ = new QPushButton(QStringLiteral("Load"));
+    buttonGroup_ = new QButtonGroup(this);
+    buttonGroup_->setExclusive(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(smallLabel(QStringLiteral("HexWidth:")));
+    top->addWidget(hexWidthBox_);
+    top->addWidget(smallLabel(QStringLiteral("Size:")));
+    top->addWidget(sizeBox_);
+    top->addWidget(smallLabel(QStringLiteral("Land%:")));
+    top->addWidget(landFrequencyBox_);
+    top->addWidget(smallLabel(QStringLiteral("Mountains%:")));
+    top->addWidget(mountainFrequencyBox_);
+    top->addWidget(smallLabel(QStringLiteral("Vegetation%:")));
+    top->addWidget(vegetationFrequencyBox_);
+    top->addWidget(smallLabel(QStringLiteral("Temperature:")));
+    top->addWidget(temperatureFrequencyBox_);
+    top->addWidget(regenerateButton_);
+    top->addStretch(1);
+
+    auto* terrainRow = new QHBoxLayout;
+    terrainRow->setSpacing(2);
+    terrainRow->addWidget(new QLabel(QStringLiteral("Terrain:")));
+    for (const QString& type : Hex::TYPES()) {
+        auto hex = std::make_shared<Hex>(type);
+        hex->setSpecialPurpose(Hex::PURPOSE::TERRAIN);
+        if (type == QLatin1String("Icy"))
+            hex->setIcy(true);
+        auto* button = new HexButton(hex);
+        buttonGroup_->addButton(button);
+        terrainRow->addWidget(button);
+    }
+    terrainRow->addStretch(1);
+
+    auto* nationRow = new QHBoxLayout;
+    nationRow->setSpacing(2);
+    nationRow->addWidget(new QLabel(QStringLiteral("Nations:")));
+    for (const QColor& color : Map::NATION_COLORS()) {
+        auto hex = std::make_shared<Hex>(QStringLiteral("Farmland"));
+        hex->setSpecialPurpose(Hex::PURPOSE::NATIONS);
+        hex->setBackgroundColor(color);
+        auto* button = new HexButton(hex);
+        buttonGroup_->addButton(button);
+        nationRow->addWidget(button);
+    }
+    nationRow->addStretch(1);
+
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(new QLabel(QStringLiteral("View:")));
+    viewRow->addWidget(typeCombo_);
+    viewRow->addWidget(exportButton_);
+    viewRow->addWidget(exportImageButton_);
+    viewRow->addWidget(loadButton_);
+    viewRow->addWidget(saveButton_);
+    viewRow->addStretch(1);
+
+    auto* bottom = new QVBoxLayout;
+    bottom->addLayout(terrainRow);
+    bottom->addLayout(nationRow);
+    bottom->addLayout(viewRow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(scroll_, 1);
+    layout->addLayout(bottom);
+
+    poll_ = new QTimer(this);
+    poll_->setInterval(40);
+    connect(poll_, &QTimer::timeout, this, &MapControl::pollJob);
+
+    connect(buttonGroup_, &QButtonGroup::buttonClicked, this, &MapControl::paletteChosen);
+    connect(regenerateButton_, &QPushButton::clicked, this, &MapControl::regenerate);
+    connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
+        Map::setBgMode(typeCombo_->currentText() == QLatin1String("Nations") ? Map::BG_MODE::NATIONS
+                                                                              : Map::BG_MODE::TERRAIN);
+        view_->update();
+    });
+    connect(hexWidthBox_, &QComboBox::currentIndexChanged, this, [this] {
+        m_->setHexWidth(hexWidthBox_->currentData().toInt());
+        view_->refreshSize();
+    });
+    connect(saveButton_, &QPushButton::clicked, this, &MapControl::saveDesign);
+    connect(loadButton_, &QPushButton::clicked, this, &MapControl::loadDesign);
+    connect(exportButton_, &QPushButton::clicked, this, &MapControl::exportTileMap);
+    connect(exportImageButton_, &QPushButton::clicked, this, &MapControl::exportImage);
+}
+
+MapControl::~MapControl()
+{
+    future_.waitForFinished();
+}
+
+bool MapControl::isGenerating() const
+{
+    return job_ != nullptr;
+}
+
+void MapControl::paletteChosen(QAbstractButton* button)
+{
+    auto* hexButton = qobject_cast<HexButton*>(button);
+    if (!hexButton || !hexButton->getHex())
+        return;
+    const auto hex = hexButton->getHex();
+    if (hex->getSpecialPurpose() == Hex::PURPOSE::NATIONS)
+        m_->setSelectedHexNation(hex->getBackgroundColor());
+    else
+        m_->setSelectedHex(hex->getType());
+}
+
+void MapControl::runJob(const QString& title, const QString& text, std::function<QString(const Report&)> work,
+                        std::function<void(const QString&)> done)
+{
+    job_ = std::make_shared<Job>();
+    job_->done = std::move(done);
+    job_->title = title;
+    job_->text = text;
+    job_->started.start();
+    {
+        const std::lock_guard<std::mutex> guard(job_->lock);
+        job_->work = std::move(work);
+    }
+    // Editing stays off while the worker reads or replaces the map.
+    setEnabled(false);
+    const std::shared_ptr<Job> job = job_;
+    future_ = QtConcurrent::run([job] {
+        std::function<QString(const Report&)> work;
+        {
+            const std::lock_guard<std::mutex> guard(job->lock);
+            work = std::move(job->work);
+        }
+        const Report report = [&job](const QString& phase) {
+            const std::lock_guard<std::mutex> guard(job->lock);
+            job->phase = phase;
+        };
+        QString error;
+        try {
+            error = work(report);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        } catch (...) {
+            error = QStringLiteral("unknown failure");
+        }
+        work = nullptr;
+        const std::lock_guard<std::mutex> guard(job->lock);
+        job->error = error;
+        job->finished = true;
+    });
+    poll_->start();
+}
+
+void MapControl::pollJob()
+{
+    if (!job_) {
+        poll_->stop();
+        return;
+    }
+    bool finished;
+    QString phase;
+    {
+        const std::lock_guard<std::mutex> guard(job_->lock);
+        finished = job_->finished;
+        phase = job_->phase;
+    }
+    if (finished) {
+        jobDone();
+        return;
+    }
+    // Quick jobs are done at once; a progress window only when one takes longer than a moment.
+    if (!progress_ && job_->started.elapsed() >= 300) {
+        progress_ = new mapgen::ProgressWindow(job_->title, job_->text, this);
+        progress_->show();
+    }
+    if (progress_ && !phase.isEmpty())
+        progress_->setText(phase);
+}
+
+void MapControl::jobDone()
+{
+    poll_->stop();
+    future_.waitForFinished();
+    const std::shared_ptr<Job> job = std::move(job_);
+    job_.reset();
+    if (progress_) {
+        progress_->close();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    setEnabled(true);
+    if (!job)
+        return;
+    QString error;
+    {
+        const std::lock_guard<std::mutex> guard(job->lock);
+        error = job->error;
+    }
+    if (job->done)
+        job->done(error);
+}
+
+void MapControl::regenerate()
+{
+    if (job_)
+        return;
+    auto fresh = std::make_shared<Map>();
+    fresh->setTriangleSize(sizeBox_->currentData().toInt());
+    fresh->setMode(modeBox_->currentIndex() == 1 ? Map::MODE::VERTICAL : Map::MODE::HORIZONTAL);
+    fresh->setLandFrequency(getFrequency(landFrequencyBox_->currentText()));
+    fresh->setMountainFrequency(getFrequency(mountainFrequencyBox_->currentText()));
+    fresh->setVegetationFrequency(getFrequency(vegetationFrequencyBox_->currentText()));
+    fresh->setTemperature(getFrequency(temperatureFrequencyBox_->currentText()));
+    runJob(
+        QStringLiteral("Creating Map"), QStringLiteral("Making the world..."),
+        [fresh](const Report& report) {
+            fresh->setPhaseListener([&report](const QString& phase) {
+                if (!phase.isEmpty())
+                    report(QStringLiteral("Making the %1...").arg(phase));
+            });
+            try {
+                fresh->generateMap();
+            } catch (...) {
+                fresh->setPhaseListener({});
+                throw;
+            }
+            fresh->setPhaseListener({});
+            return QString();
+        },
+        [this, fresh](const QString& error) {
+            if (!error.isEmpty()) {
+                Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Recreate Failed"),
+                                             QStringLiteral("The world could not be made:\n\n") + error);
+            } else {
+                m_->adoptGenerated(*fresh);
+                view_->refreshSize();
+                for (const QString& note : m_->generationNotes()) {
+                    if (note.contains(QLatin1String("no nations")))
+                        Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("No Nations"),
+                                                     note);
+                }
+            }
+            emit generationFinished();
+        });
+}
+
+QString MapControl::chooseFileToWrite(const QString& presetName, const QString& ext)
+{
+    QString folder = QDir::current().filePath(presetName);
+    for (;;) {
+        const std::optional<QString> chosen = Prompter::instance().chooseSave(this, folder);
+        if (!chosen)
+            return QString();
+        const QString path = WorldMapFiles::withExtension(*chosen, ext);
+        if (!QFileInfo::exists(path))
+            return path;
+        if (Prompter::instance().askOkCancel(this, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
+                                             QStringLiteral("A file with that name already exists.  Overwrite it?")))
+            return path;
+        folder = path;
+    }
+}
+
+void MapControl::saveDesign()
+{
+    try {
+        const QByteArray text = WorldMapFiles::designText(*m_);
+        const QString path = chooseFileToWrite(QStringLiteral("mymap.tzx"), QStringLiteral("tzx"));
+        if (path.isEmpty())
+            return;
+        writeAtomically(path, text);
+    } catch (const std::exception& e) {
+        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Save Failed"),
+                                     QStringLiteral("The design could not be saved.\n\n") + QString::fromStdString(e.what()));
+    }
+}
+
+void MapControl::loadDesign()
+{
+    try {
+        const std::optional<QString> chosen = Prompter::instance().chooseOpen(this, QDir::currentPath(), false);
+        if (!chosen)
+            return;
+        QFile file(*chosen);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DesignFileError(file.errorString().toStdString());
+        if (file.size() > kMaxDesignBytes)
+            throw DesignFileError("The file is too large to be a world-map design.");
+        const QByteArray data = file.readAll();
+        WorldMapFiles::loadDesign(*m_, data);
+        view_->refreshSize();
+    } catch (const std::exception& e) {
+        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Load Failed"),
+                                     QStringLiteral("The design could not be loaded; the map is unchanged.\n\n")
+                                         + QString::fromStdString(e.what()));
+    }
+}
+
+void MapControl::exportFailed(const QString& cause)
+{
+    std::fprintf(stderr, "%s\n", cause.toLocal8Bit().constData());
+    Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Error exporting design"),
+                                 QStringLiteral("There was an error while exporting your design.\n\n") + cause);
+}
+
+void MapControl::exportTileMap()
+{
+    try {
+        const QString path = chooseFileToWrite(QStringLiteral("mymap.tzk"), QStringLiteral("tzk"));
+        if (path.isEmpty())
+            return;
+        writeAtomically(path, WorldMapFiles::tileMapBytes(*m_));
+        Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("File Saved"),
+                                     QStringLiteral("File saved successfully:\n") + path);
+    } catch (const std::exception& e) {
+        exportFailed(QString::fromStdString(e.what()));
+    }
+}
+
+void MapControl::exportImage()
+{
+    if (job_)
+        return;
+    QString path;
+    try {
+        path = chooseFileToWrite(QStringLiteral("mymap.png"), QStringLiteral("png"));
+    } catch (const std::exception& e) {
+        exportFailed(QString::fromStdString(e.what()));
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    // A large planet at a large cell size takes seconds to paint and encode: off the GUI thread,
+    // while the window is disabled so nothing changes the cells meanwhile.
+    const QColor background = view_->palette().color(QPalette::Window);
+    Map* map = m_.get();
+    runJob(
+        QStringLiteral("Exporting"), QStringLiteral("Writing the image..."),
+        [map, background, path](const Report&) {
+            util::GenericFileFilter::writePngFile(MapView::paintImage(*map, background), path, 300);
+            return QString();
+        },
+        [this](const QString& error) {
+            if (!error.isEmpty())
+                exportFailed(error);
+            emit exportFinished();
+        });
+}
+
+} // namespace worldbook

@@ -1,0 +1,288 @@
+// The world-map files: the design file (save, load, refusal) and the tile-map text export.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "world/Hex.h"
+#include "world/Map.h"
+#include "world/WorldMapFiles.h"
+
+#include <QStringDecoder>
+
+#include <memory>
+
+using testsupport::RandomGuard;
+using worldbook::DesignFileError;
+using worldbook::Hex;
+using worldbook::Map;
+using worldbook::WorldMapFiles;
+
+namespace {
+
+std::unique_ptr<Map> planet(uint64_t seed, int t = 9)
+{
+    RandomGuard guard(std::make_shared<compat::SeededRandom>(seed));
+    auto m = std::make_unique<Map>();
+    m->setTriangleSize(t);
+    m->generateMap();
+    return m;
+}
+
+// A reader of the tile-map text as the hex-map tool takes it: header, one line per position
+// column by column, then the contour lines.
+struct TileMap {
+    int width = 0;
+    int height = 0;
+    QString cellSize;
+    QString rest;
+    struct Cell {
+        QString name;
+        int elevation = 0;
+        bool icy = false;
+    };
+    QList<Cell> cells;
+    QList<QList<QPointF>> contours;
+};
+
+TileMap readTileMap(const QByteArray& bytes)
+{
+    if (bytes.size() < 2 || static_cast<uchar>(bytes[0]) != 0xFE || static_cast<uchar>(bytes[1]) != 0xFF)
+        throw std::runtime_error("no big-endian byte-order mark");
+    QStringDecoder decoder(QStringConverter::Utf16BE);
+    const QString text = decoder(bytes.mid(2));
+    if (decoder.hasError())
+        throw std::runtime_error("not UTF-16");
+    if (text.contains(QLatin1Char('\r')))
+        throw std::runtime_error("carriage return in a line end");
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.isEmpty() || !lines.last().isEmpty())
+        throw std::runtime_error("last line without a line feed");
+    lines.removeLast();
+    TileMap map;
+    const QStringList header = lines.takeFirst().split(QLatin1Char(','));
+    if (header.size() != 4 || !header[3].startsWith(QLatin1String("truerows ")))
+        throw std::runtime_error("bad header");
+    map.width = header[0].toInt();
+    map.height = header[1].toInt();
+    map.cellSize = header[2];
+    map.rest = header[3];
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f[0] == QLatin1String("Contour")) {
+            QList<QPointF> points;
+            // Ten fields of style, an empty one, then the points, then the empty field after the last tab.
+            for (int i = 11; i < f.size() - 1; ++i) {
+                const QStringList xy = f[i].split(QLatin1Char(','));
+                if (xy.size() != 2)
+                    throw std::runtime_error("bad contour point");
+                points << QPointF(xy[0].toDouble(), xy[1].toDouble());
+            }
+            if (f.last() != QString())
+                throw std::runtime_error("contour line without its last tab");
+            map.contours << points;
+            continue;
+        }
+        TileMap::Cell cell;
+        cell.name = f[0];
+        if (!f[1].startsWith(QLatin1String("elevation:")))
+            throw std::runtime_error("no elevation");
+        cell.elevation = f[1].mid(10).toInt();
+        int next = 2;
+        if (f[next] == QLatin1String("icy")) {
+            cell.icy = true;
+            ++next;
+        }
+        if (f[next] != QLatin1String("hasfeatures:0") || next + 1 != f.size())
+            throw std::runtime_error("bad cell line: " + line.toStdString());
+        map.cells << cell;
+    }
+    return map;
+}
+
+} // namespace
+
+TEST(WorldDesignFile, SaveLoadSaveIsByteIdenticalOverTwentySeeds)
+{
+    for (uint64_t seed = 100; seed < 120; ++seed) {
+        auto m = planet(seed, seed % 3 == 0 ? 8 : 9);
+        const QByteArray first = WorldMapFiles::designText(*m);
+        Map loaded;
+        WorldMapFiles::loadDesign(loaded, first);
+        EXPECT_EQ(WorldMapFiles::designText(loaded), first) << "seed " << seed;
+        EXPECT_EQ(loaded.columns(), m->columns());
+        EXPECT_EQ(loaded.rows(), m->rows());
+    }
+}
+
+TEST(WorldDesignFile, LoadGivesBackTypesIcySeamsButNotNations)
+{
+    auto m = planet(7);
+    m->getHex(20, 14)->setIcy(true);
+    m->getHex(20, 14)->setType(QStringLiteral("Icy"));
+    const auto capitals = m->getCapitals();
+    const QByteArray text = WorldMapFiles::designText(*m);
+    EXPECT_TRUE(text.startsWith("<worldmap version=\"0.3\">\n  <hexdata width=\"51\" height=\"28\">\n"));
+    EXPECT_FALSE(text.startsWith("<?xml"));
+    // The five north-pole positions: each refers to the one before it.
+    EXPECT_TRUE(text.contains("<hex-ref x=\"14\" y=\"0\" equals=\"5,0\"/>"));
+    EXPECT_TRUE(text.contains("<hex-ref x=\"23\" y=\"0\" equals=\"14,0\"/>"));
+
+    Map loaded;
+    loaded.setTriangleSize(9);
+    WorldMapFiles::loadDesign(*m, text);
+    EXPECT_EQ(m->getCapitals(), capitals);
+    for (int x = 0; x < m->columns(); ++x)
+        for (int y = 0; y < m->rows(); ++y)
+            EXPECT_EQ(m->getHex(x, y)->getBackgroundColor(), Hex::defaultCellColor());
+    EXPECT_EQ(m->getHex(20, 14)->getType(), QStringLiteral("Icy"));
+    EXPECT_TRUE(m->getHex(20, 14)->isIcy());
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(m->getHex((i + 1) * 9 - 4, 0), m->getHex(5, 0));
+        EXPECT_EQ(m->getHex((i + 1) * 9, 27), m->getHex(9, 27));
+    }
+    // Clicking one pole position changes them all.
+    m->setSelectedHex(QStringLiteral("Volcano"));
+    m->mouseClicked(23 * 26 + 5, 5);
+    EXPECT_EQ(m->getHex(5, 0)->getType(), QStringLiteral("Volcano"));
+}
+
+TEST(WorldDesignFile, ADesignOfAnotherSizeKeepsTheTriangleSizeAndOutlines)
+{
+    auto small = planet(8, 7);
+    auto m = planet(9);
+    const auto north = m->getNorthXs();
+    const auto capitals = m->getCapitals();
+    WorldMapFiles::loadDesign(*m, WorldMapFiles::designText(*small));
+    EXPECT_EQ(m->columns(), 40);
+    EXPECT_EQ(m->rows(), 22);
+    EXPECT_EQ(m->getTriangelSize(), 9);
+    EXPECT_EQ(m->getNorthXs(), north);
+    EXPECT_EQ(m->getCapitals(), capitals);
+    EXPECT_EQ(m->panelSize(), QSize(40 * 26 + 13, (22 * 28 * 3) / 4 + 7));
+}
+
+TEST(WorldDesignFile, LoadTakesTheLastHexdataAnyLetterCaseOfTrueAndOtherRoots)
+{
+    const QByteArray text = "<!-- kept --><world version=\"9\">\n"
+                            " <hexdata width=\"1\" height=\"1\"><hex type=\"Ocean\" x=\"0\" y=\"0\"/></hexdata>\n"
+                            " <other/>\n"
+                            " <hexdata width=\"2\" height=\"1\">text<hex type=\"Hills\" icy=\"TRUE\" x=\"0\" y=\"0\"><x/></hex>\n"
+                            "   <unknown/><hex type=\"Swamp\" icy=\"yes\" x=\"1\" y=\"0\"/></hexdata></world>";
+    Map m;
+    WorldMapFiles::loadDesign(m, text);
+    ASSERT_EQ(m.columns(), 2);
+    ASSERT_EQ(m.rows(), 1);
+    EXPECT_EQ(m.getHex(0, 0)->getType(), QStringLiteral("Hills"));
+    EXPECT_TRUE(m.getHex(0, 0)->isIcy());
+    EXPECT_FALSE(m.getHex(1, 0)->isIcy());
+}
+
+// A file that fails anywhere changes nothing: the map keeps every cell it had.
+TEST(WorldDesignFile, BrokenFilesAreRefusedWholeAndChangeNothing)
+{
+    const char* hexOk = "<hex type=\"Ocean\" x=\"0\" y=\"0\"/>";
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"not XML", "<worldmap><hexdata"},
+        {"empty file", ""},
+        {"no hexdata", "<worldmap version=\"0.3\"><hexes/></worldmap>"},
+        {"width not a number", QByteArray("<w><hexdata width=\" 1\" height=\"1\">") + hexOk + "</hexdata></w>"},
+        {"no height", QByteArray("<w><hexdata width=\"1\">") + hexOk + "</hexdata></w>"},
+        {"zero width", "<w><hexdata width=\"0\" height=\"1\"></hexdata></w>"},
+        {"huge size", "<w><hexdata width=\"100000\" height=\"100000\"></hexdata></w>"},
+        {"too few cells", QByteArray("<w><hexdata width=\"2\" height=\"1\">") + hexOk + "</hexdata></w>"},
+        {"position outside",
+         "<w><hexdata width=\"1\" height=\"1\"><hex type=\"Ocean\" x=\"1\" y=\"0\"/></hexdata></w>"},
+        {"negative position",
+         "<w><hexdata width=\"1\" height=\"1\"><hex type=\"Ocean\" x=\"0\" y=\"-1\"/></hexdata></w>"},
+        {"a position left empty",
+         QByteArray("<w><hexdata width=\"2\" height=\"1\">") + hexOk + hexOk + "</hexdata></w>"},
+        {"reference to an empty position",
+         "<w><hexdata width=\"2\" height=\"1\"><hex-ref x=\"0\" y=\"0\" equals=\"1,0\"/>"
+         "<hex type=\"Ocean\" x=\"1\" y=\"0\"/></hexdata></w>"},
+        {"reference without comma",
+         QByteArray("<w><hexdata width=\"2\" height=\"1\">") + hexOk + "<hex-ref x=\"1\" y=\"0\" equals=\"0\"/></hexdata></w>"},
+        {"unknown type",
+         "<w><hexdata width=\"1\" height=\"1\"><hex type=\"Ocean\tx\" x=\"0\" y=\"0\"/></hexdata></w>"},
+        {"missing type", "<w><hexdata width=\"1\" height=\"1\"><hex x=\"0\" y=\"0\"/></hexdata></w>"},
+    };
+    auto m = planet(3);
+    const QByteArray before = WorldMapFiles::designText(*m);
+    const auto pole = m->getHex(5, 0);
+    for (const auto& [what, data] : cases) {
+        try {
+            WorldMapFiles::loadDesign(*m, data);
+            ADD_FAILURE() << what << ": accepted";
+        } catch (const DesignFileError& e) {
+            EXPECT_STRNE(e.what(), "") << what;
+        }
+        EXPECT_EQ(WorldMapFiles::designText(*m), before) << what;
+        EXPECT_EQ(m->getHex(5, 0), pole) << what;
+    }
+}
+
+TEST(WorldTileMap, ExportReadsBackCellByCell)
+{
+    auto m = planet(11);
+    m->getHex(30, 12)->setType(QStringLiteral("Icy"));
+    m->getHex(30, 13)->setIcy(true);
+    m->getHex(30, 13)->setType(QStringLiteral("Heavy Jungle"));
+    const QByteArray bytes = WorldMapFiles::tileMapBytes(*m);
+    const TileMap read = readTileMap(bytes);
+    EXPECT_TRUE(WorldMapFiles::tileMapText(*m).startsWith(QStringLiteral("51,28,26x28,truerows Tilesketcher ")));
+    EXPECT_TRUE(read.rest.endsWith(QStringLiteral(" version 1.65")));
+    ASSERT_EQ(read.width, 51);
+    ASSERT_EQ(read.height, 28);
+    EXPECT_EQ(read.cellSize, QStringLiteral("26x28"));
+    ASSERT_EQ(read.cells.size(), 51 * 28);
+    for (int x = 0; x < 51; ++x)
+        for (int y = 0; y < 28; ++y) {
+            const auto cell = m->getHex(x, y);
+            const TileMap::Cell& out = read.cells[x * 28 + y];
+            EXPECT_EQ(out.name, WorldMapFiles::tileMapName(cell->getType()));
+            EXPECT_EQ(out.elevation, cell->getElevation());
+            EXPECT_EQ(out.icy, cell->isIcy());
+        }
+    EXPECT_EQ(read.cells[30 * 28 + 12].name, QStringLiteral("Farmland"));
+    EXPECT_EQ(read.cells[30 * 28 + 12].elevation, 1);
+    EXPECT_EQ(read.cells[30 * 28 + 13].name, QStringLiteral("Jungle"));
+    EXPECT_TRUE(read.cells[30 * 28 + 13].icy);
+    EXPECT_EQ(read.cells[0].name, QStringLiteral("Blank"));
+    EXPECT_EQ(read.cells[0].elevation, 0);
+
+    // The outlines at the current cell size, scaled to 300 units per 26 x 28 cell whatever that size.
+    m->setHexWidth(40);
+    const TileMap wide = readTileMap(WorldMapFiles::tileMapBytes(*m));
+    ASSERT_EQ(wide.contours.size(), 2);
+    const QVector<int> xs[2] = {m->getNorthXs(), m->getSouthXs()};
+    const QVector<int> ys[2] = {m->getNorthYs(), m->getSouthYs()};
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(wide.contours[c].size(), 15);
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_DOUBLE_EQ(wide.contours[c][i].x(), xs[c][i] * 300.0 / 26.0);
+            EXPECT_DOUBLE_EQ(wide.contours[c][i].y(), ys[c][i] * 300.0 / 28.0);
+        }
+    }
+    EXPECT_EQ(wide.width, 51);
+    EXPECT_EQ(wide.cellSize, QStringLiteral("26x28"));
+}
+
+TEST(WorldTileMap, ElevationAndNameTables)
+{
+    const std::vector<std::tuple<const char*, int, const char*>> cases = {
+        {"Ocean", -3, "Ocean"},          {"Mountains", 5, "Mountains"},     {"Jungle Mountains", 5, "Jungle Mountains"},
+        {"Hills", 3, "Hills"},           {"Forested Hills", 3, "Forested Hills"}, {"Empty", 0, "Blank"},
+        {"Volcano", 1, "Volcano"},       {"Heavy Jungle", 1, "Jungle"},     {"Icy", 1, "Farmland"},
+        {"Farmland", 1, "Farmland"},
+    };
+    for (const auto& [type, elevation, name] : cases) {
+        EXPECT_EQ(Hex(type).getElevation(), elevation) << type;
+        EXPECT_EQ(WorldMapFiles::tileMapName(type), QString::fromLatin1(name)) << type;
+    }
+}
+
+TEST(WorldTileMap, ExtensionIsAppendedCaseSensitively)
+{
+    EXPECT_EQ(WorldMapFiles::withExtension("world", "tzx"), QStringLiteral("world.tzx"));
+    EXPECT_EQ(WorldMapFiles::withExtension("world.tzx", "tzx"), QStringLiteral("world.tzx"));
+    EXPECT_EQ(WorldMapFiles::withExtension("world.TZX", "tzx"), QStringLiteral("world.TZX.tzx"));
+    EXPECT_EQ(WorldMapFiles::withExtension("a/mymap.png", "png"), QStringLiteral("a/mymap.png"));
+}
