@@ -163,11 +163,11 @@ void EditorWindow::installMenuBar(QMenuBar* bar)
 {
     if (!bar || bar == menuBar())
         return;
-    // The old bar is deleted with setMenuBar; the progress bar must not go with it.
-    progressBar_->setParent(nullptr);
+    // The old bar is deleted with setMenuBar; the progress bar (in its box) must not go with it.
+    progressBox_->setParent(nullptr);
     setMenuBar(bar);
-    bar->setCornerWidget(progressBar_, Qt::TopRightCorner);
-    progressBar_->hide();
+    bar->setCornerWidget(progressBox_, Qt::TopRightCorner);
+    progressBox_->hide();
 }
 
 void EditorWindow::updateUnsavedMark()
