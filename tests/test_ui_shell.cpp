@@ -410,10 +410,10 @@ TEST(ShellEditor, NewFromTheFileMenuReplacesTheWindowAfterTheClick)
     guard.prompter->answers = {true};
     click(fileMenu, at, QEvent::MouseButtonPress);
     click(fileMenu, at, QEvent::MouseButtonRelease);
-    ASSERT_FALSE(guard.prompter->asked.empty());
-    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm close"));
 
     ASSERT_TRUE(waitFor([&] { return window.isNull() && old.isNull(); }, 5000));
+    ASSERT_FALSE(guard.prompter->asked.empty());
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm close"));
     EXPECT_TRUE(document.expired());
     StartWindow* start = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -329,10 +327,7 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     canvas->finishOverviewSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
 
-    QMenu* fileMenu = frame->menuBar()->addMenu(QStringLiteral("File"));
-    QAction* newItem = fileMenu->addAction(QStringLiteral("New"));
-    connect(newItem, &QAction::triggered, this, [this] { guarded(editorWindow_, [this] { requestNew(); }); });
-
+    // The canvas brings the window's menu bar, "New" among its items.
     frame->setCloseHandler([this] { guarded(editorWindow_, [this] { confirmClose(); }); });
     editorWindow_ = frame;
     frame->show();
