@@ -12,6 +12,23 @@
 
 namespace generated {
 
+// A one-step city of the given population on wide x high cells, with the packaged tables.
+inline std::shared_ptr<mapgen::MapData> city(int population, int wide, int high)
+{
+    using namespace mapgen;
+    model::TableLoader::setupTextures();
+    model::TableLoader::setupLineStyles();
+    model::TableLoader::setupTextStyles();
+    model::TableLoader::setupMapItems();
+    model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
+    auto data = std::make_shared<MapData>(wide, high, QString());
+    TraceReporter reporter;
+    CityGeneration::Parameters params;
+    params.population = population;
+    CityGeneration::generateCompleteCity(data, params, reporter);
+    return data;
+}
+
 inline std::shared_ptr<mapgen::MapData> defaultCity()
 {
     using namespace mapgen;

@@ -1,6 +1,11 @@
 #include "FuzzEntries.h"
 
+#include <QBuffer>
+#include <optional>
+
 #include "compat/Base64.h"
+#include "compat/Base64InputStream.h"
+#include "compat/Base64OutputStream.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"
 #include "io/MapFileUi.h"
@@ -417,6 +422,69 @@ const std::string& lastRefusal()
     return refusal;
 }
 
+Outcome base64Streams(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return refused(std::invalid_argument("base64 streams: no option byte"));
+    const int options = static_cast<unsigned char>(data[0]) & (Base64::URL_SAFE | Base64::ORDERED | Base64::DONT_BREAK_LINES);
+    const QByteArray rest = data.mid(1);
+
+    // Encoding any bytes through either filter gives the one-shot text, and it decodes back.
+    const QByteArray expected = Base64::encodeBytes(rest, options).toLatin1();
+    {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        Base64::OutputStream out(sink, options | Base64::ENCODE);
+        out.write(rest);
+        out.close();
+        if (sink.data() != expected)
+            broken("base64 streams: the encoding output filter differs from one-shot encoding");
+        QBuffer source(const_cast<QByteArray*>(&rest));
+        source.open(QIODevice::ReadOnly);
+        Base64::InputStream in(source, options | Base64::ENCODE);
+        QByteArray read;
+        for (int b; (b = in.read()) >= 0;)
+            read.append(char(b));
+        if (read != expected)
+            broken("base64 streams: the encoding input filter differs from one-shot encoding");
+    }
+
+    // Decoding the bytes as text: what a filter accepts, one-shot decoding gives alike.
+    refusal.clear();
+    bool read = true;
+    std::optional<QByteArray> oneShot;
+    try {
+        oneShot = Base64::decode(rest, 0, rest.size(), options);
+    } catch (const Base64::Error&) {
+    }
+    try {
+        QBuffer source(const_cast<QByteArray*>(&rest));
+        source.open(QIODevice::ReadOnly);
+        Base64::InputStream in(source, options);
+        QByteArray got;
+        for (int b; (b = in.read()) >= 0;)
+            got.append(char(b));
+        if (!oneShot || got != *oneShot)
+            broken("base64 streams: the decoding input filter accepts what one-shot decoding reads otherwise");
+    } catch (const Base64::Error& e) {
+        refusal = e.what();
+        read = false;
+    }
+    try {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        Base64::OutputStream out(sink, options);
+        out.write(rest);
+        out.close();
+        if (!oneShot || sink.data() != *oneShot)
+            broken("base64 streams: the decoding output filter accepts what one-shot decoding reads otherwise");
+    } catch (const Base64::Error& e) {
+        refusal = e.what();
+        read = false;
+    }
+    return read ? Outcome::Accepted : Outcome::Refused;
+}
+
 // ---------------------------------------------------------------------------------------------
 // World book name data
 
@@ -460,6 +528,7 @@ const std::vector<Target>& targets()
         {"properties", &properties},
         {"style_tables", &styleTables},
         {"base64", &base64},
+        {"base64_streams", &base64Streams},
         {"generator_data", &generatorData},
         {"map_file", &mapFile},
         {"name_data", &nameData},

@@ -27,6 +27,8 @@ Outcome properties(const QByteArray& data);
 Outcome styleTables(const QByteArray& data);
 // Base64 decoding (first byte: option bits), the settings-string blob, the gzip path.
 Outcome base64(const QByteArray& data);
+// The Base64 stream filters (first byte: option bits) against the one-shot codec.
+Outcome base64Streams(const QByteArray& data);
 // The generator data XML reader, then the queries over what it read (seeded random source).
 Outcome generatorData(const QByteArray& data);
 // The city map file reader on bytes (no dialogs): a refused file changes nothing in force, and

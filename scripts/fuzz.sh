@@ -15,7 +15,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(properties style_tables base64 generator_data map_file name_data world_design)
+  targets=(properties style_tables base64 base64_streams generator_data map_file name_data world_design)
 fi
 bash scripts/fuzz-setup.sh
 dir="${TS_FUZZ_BUILD_DIR:-build/fuzz}"

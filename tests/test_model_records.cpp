@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 
 #include "TestSupport.h"
 #include "compat/Random.h"
@@ -194,14 +195,21 @@ TEST_F(RecordsTest, ShapeOutlineIsCachedPerScale)
     EXPECT_NE(shape->getShape(2.0, 2.0), first);
     EXPECT_EQ(Contour::CACHE_MISS_COUNT, 2);
 
-    // Angle setters keep the cached outline; invalidate drops it.
+    // The angles and the closure shape an oval's outline, so their setters drop it, as
+    // invalidate does; other setters keep it.
     auto again = shape->getShape(2.0, 2.0);
-    shape->setStartanglex(45);
+    shape->setOpacityx(0.5);
     EXPECT_EQ(shape->getShape(2.0, 2.0), again);
     EXPECT_EQ(Contour::CACHE_MISS_COUNT, 2);
-    shape->invalidate();
-    shape->getShape(2.0, 2.0);
-    EXPECT_EQ(Contour::CACHE_MISS_COUNT, 3);
+    int misses = 2;
+    for (const auto& change : {std::function<void()>([&] { shape->setStartanglex(45); }),
+                               std::function<void()>([&] { shape->setEndanglex(90); }),
+                               std::function<void()>([&] { shape->setClosurex(2); }),
+                               std::function<void()>([&] { shape->invalidate(); })}) {
+        change();
+        shape->getShape(2.0, 2.0);
+        EXPECT_EQ(Contour::CACHE_MISS_COUNT, ++misses);
+    }
 }
 
 TEST_F(RecordsTest, PolygonOutlineScalesAndContains)

@@ -16,6 +16,7 @@
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
 #include "compat/Random.h"
+#include "dialogs/ExportMapFrame.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
 #include "dialogs/gen/GenWallFrame.h"
@@ -270,15 +271,22 @@ TEST(CityMenus, EveryItemRunsOnAGeneratedCity)
         if (m->menu())
             collectItems(m->menu(), items);
     ASSERT_GE(items.size(), 30);
+    // "Quick Upload" sends at once: to a local port where nothing listens.
+    ExportMapFrame::setUploadBase(QStringLiteral("http://127.0.0.1:9/"));
     for (QAction* a : items) {
         SCOPED_TRACE(a->text().toStdString());
         a->trigger();
         QApplication::processEvents();
+        // A job the item started (an upload) ends before the next item.
+        ASSERT_TRUE(waitFor([&] { return !canvas->isJobRunning(); }, 60000));
         // Windows the item opened are closed again.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != app->getEditorWindow() && w->inherits("QWidget")
-                && QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("mapgen::Gen")))
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            const QString name = QString::fromLatin1(w->metaObject()->className());
+            if (w->isVisible() && w != app->getEditorWindow()
+                && (name.startsWith(QLatin1String("mapgen::Gen")) || name == QLatin1String("mapgen::ExportMapFrame")
+                    || name == QLatin1String("mapgen::PrintMapFrame")))
                 w->close();
+        }
     }
     QApplication::processEvents();
     ASSERT_EQ(app->getCanvas(), canvas); // "New" was asked and cancelled
@@ -288,10 +296,11 @@ TEST(CityMenus, EveryItemRunsOnAGeneratedCity)
         EXPECT_TRUE(asked.contains(QString::fromUtf8(title))) << title;
     // The generated city has its highways, so Wall and Streets opened their windows.
     EXPECT_FALSE(asked.contains(QStringLiteral("No Major Roads Intersect")));
-    // "Save" and "Save As..." asked for a file each (and were cancelled).
+    // "Save", "Save As...", "Export Current Size as PNG Image" and the notes export asked for a
+    // file each (and were cancelled).
     EXPECT_EQ(std::count_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
                             [](const shelltest::Asked& a) { return a.kind == QLatin1String("save"); }),
-              2);
+              4);
     // Cancel in "Select City Center" removed the centre; Wall found the highway crossing again.
     EXPECT_TRUE(doc->getIntersectionPt().has_value());
     // Undo and Redo ran once each: the document is whole again.

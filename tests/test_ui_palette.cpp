@@ -289,8 +289,9 @@ TEST_F(Palette, NewMapItemPreviewMakesNoNote)
     bar->getMapItemLabel()->setText(QStringLiteral("The Tower"));
     bar->getGMOnlyCheckBox()->setChecked(true);
     const auto notes = doc->getNotesMap().size();
-    MapItemPtr item = bar->getNewBuilding(bar->getMapItemButtons()[0]);
+    MapItemPtr item = bar->getNewBuilding(bar->getMapItemButtons()[0], true);
     ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isGmOnly());
     EXPECT_EQ(item->getShape(), QStringLiteral("Casters-Tower"));
     EXPECT_EQ(item->getLabel(), QStringLiteral("The Tower"));
     EXPECT_EQ(item->getWidth(), 150);
@@ -298,7 +299,7 @@ TEST_F(Palette, NewMapItemPreviewMakesNoNote)
     EXPECT_EQ(item->getFillColor(), QColor(188, 138, 0));
     EXPECT_EQ(doc->getNotesMap().size(), notes);
     EXPECT_EQ(entries(), 0);
-    EXPECT_NE(bar->getNewBuilding(bar->getMapItemButtons()[0])->getId(), item->getId());
+    EXPECT_NE(bar->getNewBuilding(bar->getMapItemButtons()[0], true)->getId(), item->getId());
 }
 
 TEST_F(Palette, CurrentMapItemEditsGoThroughTheDocument)

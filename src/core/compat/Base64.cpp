@@ -1,6 +1,15 @@
 #include "compat/Base64.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <limits>
+
+#include "compat/Base64InputStream.h"
+#include "compat/Base64OutputStream.h"
+
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -178,6 +187,35 @@ std::string hexByte(unsigned char b)
 }
 
 } // namespace
+
+int Base64::decodingValue(unsigned char code, int options) noexcept
+{
+    const DecodeTable& table = tableFor(options);
+    return code < table.size() ? table[code] : kInvalid;
+}
+
+const char* Base64::alphabet(int options) noexcept
+{
+    return alphabetFor(options);
+}
+
+int Base64::decodeGroup(const unsigned char chars[4], int options, unsigned char out[3]) noexcept
+{
+    if (chars[0] == kEquals || chars[1] == kEquals)
+        return -1;
+    const DecodeTable& table = tableFor(options);
+    auto value = [&](int i) { return chars[i] == kEquals ? 0u : uint32_t(table[chars[i]]); };
+    const uint32_t v = (value(0) << 18) | (value(1) << 12) | (value(2) << 6)
+        | (chars[2] == kEquals ? 0u : value(3));
+    out[0] = static_cast<unsigned char>(v >> 16);
+    if (chars[2] == kEquals)
+        return 1;
+    out[1] = static_cast<unsigned char>(v >> 8);
+    if (chars[3] == kEquals)
+        return 2;
+    out[2] = static_cast<unsigned char>(v);
+    return 3;
+}
 
 QString Base64::encodeBytes(const QByteArray& bytes, int options)
 {
@@ -389,6 +427,128 @@ std::optional<QByteArray> Base64::gunzip(const QByteArray& data, qsizetype maxSi
             return out;
         }
     }
+}
+
+// ---- file helpers ----
+
+namespace {
+
+bool fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Writes what `produce` sends through a filter into path with an atomic save.
+bool writeThroughFilter(const QString& path, int options, const std::function<void(Base64::OutputStream&)>& produce,
+                        QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    try {
+        Base64::OutputStream filter(file, options);
+        produce(filter);
+        filter.close();
+    } catch (const Base64::Error& e) {
+        file.cancelWriting();
+        return fail(error, QStringLiteral("Error writing %1: %2").arg(path, QString::fromStdString(e.what())));
+    }
+    if (!file.commit())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+// The whole file read through a filter; nothing when it cannot be read to its end.
+std::optional<QByteArray> readThroughFilter(const QString& path, int options, const QString& failure, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, failure + QStringLiteral(": ") + file.errorString());
+        return std::nullopt;
+    }
+    const qint64 length = file.size();
+    QByteArray out;
+    try {
+        Base64::InputStream filter(file, options);
+        // Encoding grows the text by a third plus line feeds; decoding shrinks it.
+        const qint64 expected = (options & Base64::ENCODE) ? std::max<qint64>(40, qint64(length * 1.4)) : length;
+        out.reserve(static_cast<qsizetype>(std::min<qint64>(expected, std::numeric_limits<int32_t>::max())));
+        char chunk[4096];
+        for (;;) {
+            const qsizetype n = filter.read(chunk, sizeof chunk);
+            if (n < 0)
+                break;
+            out.append(chunk, n);
+        }
+    } catch (const Base64::Error& e) {
+        fail(error, failure + QStringLiteral(": ") + QString::fromStdString(e.what()));
+        return std::nullopt;
+    }
+    // A read error, or a file that changed size while being encoded, is not a whole read.
+    if (file.error() != QFileDevice::NoError || ((options & Base64::ENCODE) && file.pos() != length)) {
+        fail(error, failure + QStringLiteral(": the file was not read to its end"));
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+bool Base64::encodeToFile(const QByteArray& bytes, const QString& path, QString* error)
+{
+    return writeThroughFilter(path, ENCODE, [&](OutputStream& out) { out.write(bytes); }, error);
+}
+
+bool Base64::decodeToFile(const QString& text, const QString& path, QString* error)
+{
+    return writeThroughFilter(path, DECODE, [&](OutputStream& out) { out.write(text.toUtf8()); }, error);
+}
+
+std::optional<QString> Base64::encodeFromFile(const QString& path, QString* error)
+{
+    const auto bytes = readThroughFilter(path, ENCODE, QStringLiteral("Error encoding from file ") + path, error);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromLatin1(*bytes);
+}
+
+std::optional<QByteArray> Base64::decodeFromFile(const QString& path, QString* error)
+{
+    const qint64 length = QFileInfo(path).size();
+    if (length > std::numeric_limits<int32_t>::max()) {
+        fail(error, QStringLiteral("File is too big for this convenience method (%1 bytes).").arg(length));
+        return std::nullopt;
+    }
+    return readThroughFilter(path, DECODE, QStringLiteral("Error decoding from file ") + path, error);
+}
+
+bool Base64::encodeFileToFile(const QString& inPath, const QString& outPath, QString* error)
+{
+    const auto text = encodeFromFile(inPath, error);
+    if (!text)
+        return false;
+    QSaveFile file(outPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
+    const QByteArray bytes = text->toLatin1();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
+    return true;
+}
+
+bool Base64::decodeFileToFile(const QString& inPath, const QString& outPath, QString* error)
+{
+    const auto bytes = decodeFromFile(inPath, error);
+    if (!bytes)
+        return false;
+    QSaveFile file(outPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
+    if (file.write(*bytes) != bytes->size() || !file.commit())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
+    return true;
 }
 
 } // namespace util

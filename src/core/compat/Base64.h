@@ -33,6 +33,10 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // Stream filters over a device (Base64OutputStream.h, Base64InputStream.h).
+    class OutputStream;
+    class InputStream;
+
     Base64() = delete;
 
     // Base64 text of the bytes (with GZIP: of their gzip compression).
@@ -58,6 +62,28 @@ public:
     static QByteArray serialiseString(const QString& text);
     // Reads one string from such a stream; throws Error on anything else.
     static QString deserialiseString(const QByteArray& stream);
+
+    // ---- file helpers ----
+    // Each reads or writes a whole file; a failure gives false or nothing and, when `error` is
+    // given, the reason. Files are written through an atomic save: a failed write leaves the old
+    // file as it was, never a partly written one.
+    static bool encodeToFile(const QByteArray& bytes, const QString& path, QString* error = nullptr);
+    static bool decodeToFile(const QString& text, const QString& path, QString* error = nullptr);
+    static std::optional<QString> encodeFromFile(const QString& path, QString* error = nullptr);
+    static std::optional<QByteArray> decodeFromFile(const QString& path, QString* error = nullptr);
+    static bool encodeFileToFile(const QString& inPath, const QString& outPath, QString* error = nullptr);
+    static bool decodeFileToFile(const QString& inPath, const QString& outPath, QString* error = nullptr);
+
+    // The decoding value of one character: 0..63, or one of the markers below.
+    static constexpr int WHITE_SPACE = -5;
+    static constexpr int EQUALS_SIGN = -1;
+    static constexpr int INVALID = -9;
+    static int decodingValue(unsigned char code, int options) noexcept;
+    // One group of four characters (alphabet or "=") decoded into out: the byte count (1 to 3), or
+    // -1 when one of the first two characters is "=".
+    static int decodeGroup(const unsigned char chars[4], int options, unsigned char out[3]) noexcept;
+    // The alphabet of the options (64 characters).
+    static const char* alphabet(int options) noexcept;
 
     // gzip compression (default level) and decompression. gunzip gives nothing when the data is
     // not a complete, well-formed gzip stream, and throws Error when the output would exceed maxSize.

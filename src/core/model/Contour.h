@@ -47,13 +47,26 @@ public:
     virtual double getWidth() const { return width; }
     virtual void invalidate() { shape.reset(); }
     virtual bool isSnap() const { return snap; }
+    // The outline is cached; the angles and the closure shape it, so their setters drop it.
     virtual void setBorderx(const Fill& f) { border = f; }
-    virtual void setClosurex(int c) { closure = c; }
-    virtual void setEndanglex(int a) { endangle = a; }
+    virtual void setClosurex(int c)
+    {
+        closure = c;
+        invalidate();
+    }
+    virtual void setEndanglex(int a)
+    {
+        endangle = a;
+        invalidate();
+    }
     virtual void setFillx(const Fill& f) { fill = f; }
     virtual void setOpacityx(double o) { opacity = o; }
     virtual void setSnapx(bool s) { snap = s; }
-    virtual void setStartanglex(int a) { startangle = a; }
+    virtual void setStartanglex(int a)
+    {
+        startangle = a;
+        invalidate();
+    }
     virtual void setWidthx(double w) { width = w; }
 
     Line::Creation_Style getCreationStyle() const { return creationStyle; }

@@ -416,7 +416,8 @@ void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
     // from the first location to the last.
     UndoValue oldValue = item->getLocation();
     const UndoActionPtr current = undoStack.getCurrentActionNoPop();
-    if (current && current->getAction() == Action::MODIFY_LOCATION) {
+    if (current && !undoActionGroup && current == mergingMove.lock()
+        && current->getAction() == Action::MODIFY_LOCATION) {
         const auto* moved = std::get_if<MapItemPtr>(&current->getObject());
         if (moved && *moved == item) {
             undoStack.getCurrentActionUndo();
@@ -424,6 +425,7 @@ void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
         }
     }
     record(Action::MODIFY_LOCATION, Thing::MAPITEM, item, oldValue, location);
+    mergingMove = undoActionGroup ? std::weak_ptr<model::UndoAction>() : undoStack.getCurrentActionNoPop();
     item->setLocationx(location);
 }
 

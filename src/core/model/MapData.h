@@ -111,8 +111,11 @@ public:
     void setMapItemHeight(MapItemPtr item, int percent);
     void setMapItemRotation(MapItemPtr item, int degrees);
     void setMapItemGMOnly(MapItemPtr item, bool gmOnly);
-    // Consecutive moves of the same item merge into one undo entry.
+    // Consecutive moves of the same item merge into one undo entry, until startMapItemMove.
     void setMapItemLocation(MapItemPtr item, const QPoint& location);
+    // A new move begins (the canvas calls it when a drag picks an item): its first location
+    // change starts an undo entry of its own.
+    void startMapItemMove() { mergingMove.reset(); }
     void setTextColor(TextPtr text, const QColor& color);
     void setTextOutlineColor(TextPtr text, const QColor& color);
     void setTextOutlineSize(TextPtr text, float size);
@@ -357,6 +360,8 @@ private:
     Rollup<Line> rollupLines;
     Rollup<Contour> rollupContours;
     Rollup<MapItem> rollupMapItems;
+    // The entry that the moves of the current map-item move merge into.
+    std::weak_ptr<model::UndoAction> mergingMove;
 };
 
 } // namespace mapgen

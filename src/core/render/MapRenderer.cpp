@@ -4,6 +4,8 @@
 #include "render/HexGeometry.h"
 #include "render/HexMapPainter.h"
 #include "render/RenderThread.h"
+#include "render/SquareGeometry.h"
+#include "render/SquareMapPainter.h"
 
 namespace mapgen {
 
@@ -14,13 +16,22 @@ void MapRenderer::render(QPainter& g, MapData& data, const RenderState& state, c
         return;
     g.save();
     g.setClipRect(clipInPixels, Qt::IntersectClip);
-    HexMapPainter painter(g, data, state, cellWidth, cellHeight, clipInPixels);
-    painter.paint();
+    if (state.squareCanvas) {
+        SquareMapPainter painter(g, data, state, cellWidth, cellHeight, clipInPixels);
+        painter.paint();
+    } else {
+        HexMapPainter painter(g, data, state, cellWidth, cellHeight, clipInPixels);
+        painter.paint();
+    }
     g.restore();
 }
 
 QSize MapRenderer::mapSize(const MapData& data, const RenderState& state, int cellWidth, int cellHeight)
 {
+    if (state.squareCanvas)
+        return SquareGeometry(cellWidth, cellHeight, cellWidth, cellHeight, data.getNumHexesWide(),
+                              data.getNumHexesHigh())
+            .mapExtent();
     return HexGeometry(cellWidth, cellHeight, cellWidth, cellHeight, data.getNumHexesWide(), data.getNumHexesHigh(),
                        state.trueColumns)
         .mapExtent();

@@ -36,6 +36,9 @@ struct MapKeyImage {
     bool belowMap = false; // "Below Map"; otherwise right of the map
 };
 
+// What the square-grid canvas draws over its squares ("Grid Overlay Type").
+enum class SquareOverlay { Squares, HexTrueColumns, HexTrueRows };
+
 struct RenderState {
     // Show/hide panel, with its switches as a new map window starts.
     bool showNatural = true;
@@ -70,6 +73,11 @@ struct RenderState {
     // Grid line colour; invalid means the document's border colour.
     QColor borderColor;
     std::optional<NumberSettings> numberSettings;
+
+    // The square-grid canvas: square cells, its overlay and room hiding instead of the hex paint.
+    bool squareCanvas = false;
+    SquareOverlay squareOverlay = SquareOverlay::Squares;
+    bool showAllRooms = false; // "Show All Rooms/Areas" overrides the document's hidden rooms
 
     // Canvas colours.
     QColor mapBackground = QColor(255, 255, 255);

@@ -11,6 +11,7 @@
 #include "app/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
+#include "canvas/OverviewNavigator.h"
 #include "dialogs/NewCityDialog.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
@@ -304,7 +305,9 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
         title += QStringLiteral("ID:") + QString::number(data->getUploadId());
     frame->setWindowTitle(title);
 
-    const CanvasLink link = canvas->canvasLink();
+    CanvasLink link = canvas->canvasLink();
+    auto* navigator = new OverviewNavigator(canvas);
+    link.overviewNavigator = navigator;
     palette->setMapPanel(link);
     auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
                                 data->getHexHeight(), showHide);
@@ -325,6 +328,7 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     showHide->setMapPanel(link);
     frame->setPalette(palette);
     canvas->finishOverviewSetup(frame->getScrollPane());
+    navigator->finishSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
 
     // The canvas brings the window's menu bar, "New" among its items.

@@ -1,4 +1,5 @@
 #include "canvas/CityMapPanel.h"
+#include "canvas/CityNotesExport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -224,6 +225,11 @@ void CityMapPanel::requestNew()
                                              + QString::fromUtf8(e.what()));
         }
     });
+}
+
+void CityMapPanel::exportNotes()
+{
+    CityNotesExport::exportNotes(this);
 }
 
 } // namespace mapgen

@@ -26,6 +26,8 @@ public:
     // The city's own items first; every other event (and "New" after its question) goes on to
     // the hex canvas's handler.
     void actionPerformed(const util::ActionEvent& e) override;
+    // "Export Notes as basic HTML": the city's notes page with a picture per located note.
+    void exportNotes() override;
     // Whether the next click on the map marks the city centre.
     bool isMarkingCityCenter() const { return markingCityCenter; }
 

@@ -15,6 +15,9 @@
 
 #include "app/EditorWindow.h"
 #include "app/Sketcher.h"
+#include "canvas/CanvasImageExport.h"
+#include "dialogs/ExportMapFrame.h"
+#include "dialogs/PrintMapFrame.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "io/MapLoadSave.h"
@@ -89,11 +92,50 @@ RenderState HexMapPanel::renderState() const
 void HexMapPanel::recalculateAndSetSizes()
 {
     // While a job runs the document is the worker's; the size is taken with the next snapshot.
+    traceLine(QStringLiteral("recalc:") + QString::number(getHexWidth()));
     if (isJobRunning())
         return;
     RenderState state = renderState();
     state.panelSize = QSize();
     setPreferredSize(MapRenderer::mapSize(*data, state, getHexWidth(), getHexHeight()));
+}
+
+// ---- grid geometry and the snapped-line click ----
+
+HexGeometry HexMapPanel::geometry() const
+{
+    return HexGeometry::withCurrentCellSize(data->getHexWidth(), data->getHexHeight(), data->getNumHexesWide(),
+                                            data->getNumHexesHigh(), trueColumns);
+}
+
+std::optional<QPoint> HexMapPanel::getSelectedHex(int x, int y) const
+{
+    return geometry().getSelectedHex(x, y);
+}
+
+int HexMapPanel::getHexPointX(int column, int row) const
+{
+    return geometry().getHexPointX(column, row);
+}
+
+int HexMapPanel::getHexPointY(int column, int row) const
+{
+    return geometry().getHexPointY(column, row);
+}
+
+QPoint HexMapPanel::normalizePoint(QPointF pixel) const
+{
+    return geometry().normalizePoint(pixel);
+}
+
+void HexMapPanel::drawSnap(QMouseEvent* e)
+{
+    // Without a line being drawn the snapped click has nothing to extend.
+    const LinePtr line = data->getCurrentLine();
+    if (!line || data->getHexWidth() <= 0 || data->getHexHeight() <= 0)
+        return;
+    appendPointToLine(*data, line, makePoint(normalizePoint(e->position())));
+    update();
 }
 
 // ---- the window's actions ----------------------------------------------------------------------
@@ -674,24 +716,24 @@ void HexMapPanel::showNotImplemented()
                                  notImplementedText());
 }
 
-void HexMapPanel::openExportDialog(const QString&, bool, bool)
+void HexMapPanel::openExportDialog(const QString& cellWord, bool areaSelection, bool upload)
 {
-    showNotImplemented();
+    new ExportMapFrame(this, cellWord, isTrueColumns(), areaSelection, upload);
 }
 
-void HexMapPanel::openPrintDialog(const QString&, bool)
+void HexMapPanel::openPrintDialog(const QString& cellWord, bool areaSelection)
 {
-    showNotImplemented();
+    new PrintMapFrame(this, cellWord, isTrueColumns(), areaSelection);
 }
 
-void HexMapPanel::exportImage(const QString&, const util::GenericFileFilter&)
+void HexMapPanel::exportImage(const QString& extension, const util::GenericFileFilter&)
 {
-    showNotImplemented();
+    CanvasImageExport::exportImage(this, extension);
 }
 
 void HexMapPanel::quickUpload()
 {
-    showNotImplemented();
+    ExportMapFrame::quickUpload(this);
 }
 
 void HexMapPanel::exportNotes()

@@ -2,6 +2,7 @@
 // The hex-grid canvas: the document's cells in true columns or true rows, painted through the
 // renderer; the canvas's size is the map's extent at the current cell size.
 #include "canvas/MapPanel.h"
+#include "render/HexGeometry.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -30,6 +31,13 @@ public:
     void setIcosahedral(bool on) { icosahedral = on; }
 
     RenderState renderState() const override;
+
+    // ---- grid geometry and the snapped-line click ----
+    std::optional<QPoint> getSelectedHex(int x, int y) const override;
+    int getHexPointX(int column, int row) const override;
+    int getHexPointY(int column, int row) const override;
+    QPoint normalizePoint(QPointF pixel) const override;
+    void drawSnap(QMouseEvent* e) override;
 
     // ---- the window's actions: menus, the palette's editing buttons, the zoom buttons ----
 
@@ -158,6 +166,7 @@ private:
         bool operator==(const HistoryMark&) const = default;
     };
     HistoryMark historyMark() const;
+    HexGeometry geometry() const;
 
     bool trueColumns = true;
     bool icosahedral = false;

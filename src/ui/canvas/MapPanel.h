@@ -11,22 +11,32 @@
 // game-master-only controls (setDrawBar) and to the palette's custom-line widgets and selection
 // buttons, and reads the show/hide panel, the bar and the palette on every paint.
 #include <QImage>
+#include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
+#include "model/Contour.h"
+#include "model/Line.h"
+#include "model/MapItem.h"
+#include "model/Text.h"
 #include "panels/CanvasLink.h"
 #include "util/ActionEvent.h"
 #include "render/RenderState.h"
 
+class QAbstractButton;
+class QKeyEvent;
 class QMouseEvent;
 class QScrollArea;
 
 namespace mapgen {
 
 class HexBar;
+class LineEditor;
+class ContourEditor;
 class MapData;
 namespace model {
 class Note;
@@ -99,6 +109,12 @@ public:
     void beginJob();
     // GUI thread, while the worker waits: renders the document as it stands.
     void takeSnapshot();
+    // A worker that owns the document renders its own snapshot (no widget read) and hands the
+    // image to the GUI thread, which shows it while the job runs; scale is snapshot pixels per
+    // map pixel.
+    static QImage renderSnapshot(MapData& document, const RenderState& state, int cellWidth, int cellHeight,
+                                 double& scale);
+    void showSnapshot(const QImage& image, double scale);
     void endJob();
     bool isJobRunning() const { return jobRunning; }
     const QImage& getSnapshot() const { return snapshot; }
@@ -110,6 +126,62 @@ public:
 
     QSize sizeHint() const override { return preferredSize; }
 
+    // ---- geometry, supplied by the grid canvas ----
+    // The cell (column, row) under a pixel point, or none.
+    virtual std::optional<QPoint> getSelectedHex(int x, int y) const = 0;
+    // Left and top edge of a cell's box in pixels.
+    virtual int getHexPointX(int column, int row) const = 0;
+    virtual int getHexPointY(int column, int row) const = 0;
+    // A pixel point snapped to the grid's lattice, in model units.
+    virtual QPoint normalizePoint(QPointF pixel) const = 0;
+    // The snapped-line click: the snapped point joins the current line (nothing without one).
+    virtual void drawSnap(QMouseEvent* e) = 0;
+
+    // ---- small accessors ----
+    QColor getBorderColor() const;
+    void setBorderColor(const QColor& color);
+    LinePtr getCurrentLine() const;
+    void setCurrentLine(const LinePtr& line);
+    // Titles the window that holds the canvas after the document's upload number and the file.
+    void setTitle();
+    // A packaged image by name (".png" or ".gif"); a null image, with a trace line, otherwise.
+    static QImage getIcon(const QString& name);
+    // The installed font families; every canvas built refreshes it.
+    static QSet<QString> fontset;
+    // Distance from (x, y) to the segment p1-p2; the largest finite real for a degenerate one.
+    static double distancePtToLine(double x, double y, const QPoint& p1, const QPoint& p2);
+    // A pixel position in model units at the cell size W x H (truncated).
+    static QPoint modelPoint(QPointF pixel, int W, int H);
+    // The event's button: 1 left, 2 middle, 3 right, 0 none.
+    static int buttonNumber(const QMouseEvent* e);
+    // Appends a point at the end of a line through the document (one undo step); the document
+    // reads index 0 as "first", so a one-point line must not be given its last index.
+    static void appendPointToLine(MapData& data, const LinePtr& line, const Point& point);
+    // A model point moved to the nearest quarter-cell mark (the "Snap to Grid Quadrant" rule).
+    static QPoint snapToQuadrant(QPoint p);
+    // The label drag start's "no drag" value.
+    static constexpr double NO_TEXT_DRAG = -9876.0;
+
+    // ---- tools: the mouse and key handlers, routed by the one tool group ----
+    virtual void mouseClicked(QMouseEvent* e);
+    virtual void mousePressed(QMouseEvent* e);
+    virtual void mouseDragged(QMouseEvent* e);
+    virtual void mouseReleased(QMouseEvent* e);
+    virtual void mouseMoved(QMouseEvent* e);
+    virtual void mouseEntered();
+    virtual void mouseExited();
+    virtual void keyPressed(QKeyEvent* e);
+    virtual void keyReleased(QKeyEvent* e);
+    // `character`: the typed character (127 delete, 8 backspace).
+    virtual void keyTyped(QChar character);
+    // Applies changed style tables to the lines and labels of the document.
+    virtual void updateTemplates();
+    // The text tool is selected (the custom-text button or a styled-text button).
+    bool isDrawingText() const;
+    // Hands the editors to the painters.
+    std::shared_ptr<LineEditor> lineEditor();
+    std::shared_ptr<ContourEditor> contourEditor();
+
 protected:
     MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
              ShowHidePanel* showHidePanel);
@@ -119,6 +191,13 @@ protected:
     void setPreferredSize(QSize size);
 
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
     std::shared_ptr<MapData> data;
     QWidget* parentFrame = nullptr;
@@ -147,6 +226,42 @@ private:
     // The part of the canvas the scroll area shows.
     QRect visibleRect() const;
     void scrollRectToVisible(const QRect& r);
+
+    // ---- tool steps ----
+    // Runs one input handler: a failure is shown to the user and the document keeps its state.
+    template <typename Fn>
+    void guardedInput(const char* what, Fn&& fn);
+    bool placeShapePoint(QMouseEvent* e, const QPoint& p, bool fromClick);
+    ContourPtr newShape(bool fromClick);
+    bool placeMapItem(QMouseEvent* e, const QPoint& p);
+    bool selectText(const QPoint& p);
+    bool mapItemNote(const QPoint& p);
+    bool selectMapItem(const QPoint& p);
+    bool placeText(const QPoint& p);
+    void lineAndCellClick(QMouseEvent* e);
+    // The first hit map item: its location within 15 pixels of p (model units at W x H).
+    MapItemPtr mapItemAt(const QPoint& p, int W, int H) const;
+    // A new styled line for the first selected styled-line button, added to the document and made
+    // current; null when no such button is selected or its style is missing from the table.
+    LinePtr startStyledLine(bool snapToVertex);
+    LinePtr startFreehandLine();
+    // The label the palette would place now (custom or first selected styled one); null when the
+    // style is missing from the table.
+    TextPtr newLabel(const QPoint& at) const;
+    QAbstractButton* selectedStyledLineButton() const;
+    bool lineToolSelected() const;
+    bool panning() const;
+    // The pixels a map item may cover at the current cell size, rotation and handle included.
+    QRect mapItemPixelRect(const MapItem& item) const;
+    void showToolPreview();
+    void setPreviewCursor(const QImage& image);
+
+    // Click synthesis: a press and a release within a few pixels, with no drag between.
+    QPoint pressPixel;
+    bool pressActive = false;
+    bool dragStarted = false;
+    // Where the pan started (model units), for a drag whose press stored no press point.
+    std::optional<QPoint> panAnchor;
 
     QSize preferredSize;
     bool jobRunning = false;

@@ -461,8 +461,8 @@ void HexBar::createStyledTextsButtons()
         b->setText(name);
         b->setCheckable(true);
         b->setToolTip(name);
-        // The packaged sizes run to 30 pixels; the bound keeps the largest within the palette.
-        b->setFont(styledTextFont(setting->getFontFace(), setting->getStyle(), setting->getSize(), 28));
+        // Built at the style's own size; only a later refresh bounds it (updateStyledTextButtons).
+        b->setFont(styledTextFont(setting->getFontFace(), setting->getStyle(), setting->getSize(), 0));
         setTextColor(b, setting->getColor());
         util::setActionCommand(b, name);
         group->add(b);
@@ -800,16 +800,29 @@ QAbstractButton* HexBar::getSelectedMapItemButton() const
     return nullptr;
 }
 
-MapItemPtr HexBar::getNewBuilding(QAbstractButton* button) const
+MapItemPtr HexBar::getNewBuilding(QAbstractButton* button, bool preview) const
 {
     if (!button)
         return nullptr;
     const QString id = MapItem::generateId(-1.0, -1.0, 100, 100);
-    return std::make_shared<MapItem>(util::actionCommand(button), mapItemLabel->text(), QPoint(),
-                                     buildingOutlineColorChooser->getSelectedColor(),
-                                     buildingFillColorChooser->getSelectedColor(), buildingWidthSpinner->value(),
-                                     buildingHeightSpinner->value(), buildingRotationSpinner->value(),
-                                     miLabelTextColor->getSelectedColor(), miLabelBGColor->getSelectedColor(), id);
+    auto item = std::make_shared<MapItem>(util::actionCommand(button), mapItemLabel->text(), QPoint(),
+                                          buildingOutlineColorChooser->getSelectedColor(),
+                                          buildingFillColorChooser->getSelectedColor(), buildingWidthSpinner->value(),
+                                          buildingHeightSpinner->value(), buildingRotationSpinner->value(),
+                                          miLabelTextColor->getSelectedColor(), miLabelBGColor->getSelectedColor(), id);
+    item->setGmOnlyx(isGMOnly());
+    if (!preview) {
+        if (MapData* doc = document()) {
+            // The note is extra: an item whose generator data cannot be read is placed without one.
+            try {
+                item->generateData(*doc);
+            } catch (const std::exception& e) {
+                traceLine(QStringLiteral("No note for ") + item->getShape() + QStringLiteral(": ")
+                          + QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    return item;
 }
 
 QList<QToolButton*> HexBar::getShownMapItemButtons() const

@@ -117,9 +117,10 @@ public:
     // The first selected map-item button in list order, or null.
     QAbstractButton* getSelectedMapItemButton() const;
     const QList<QToolButton*>& getMapItemButtons() const { return mapItemButtons; }
-    // A new map item for a map-item button, with the widgets' look. It makes no note: a hover
-    // preview must leave the document alone, so whoever places the item calls generateData.
-    MapItemPtr getNewBuilding(QAbstractButton* button) const;
+    // A new map item for a map-item button, with the widgets' look and "GM Only". Unless
+    // `preview`, its note is made from the generator data into the canvas's document; a hover
+    // preview leaves the document alone.
+    MapItemPtr getNewBuilding(QAbstractButton* button, bool preview = false) const;
     QAbstractButton* getNewMapItemButton() const { return newMapItemButton; }
     QAbstractButton* getDeleteMapItemButton() const { return deleteMapItemButton; }
     bool isSnapToGridQuadrant() const { return snapToGridQuadrantCB->isChecked(); }

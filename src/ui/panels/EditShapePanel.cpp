@@ -413,6 +413,8 @@ void EditShapePanel::loadShape(const Contour& shape)
         startAngleSpinner->setValue(shape.getStartangle());
     }
     fillOpacitySpinner->setValue(compat::jtrunc(shape.getOpacity() * 100));
+    // The box acts on a click only, so showing the flag writes nothing back.
+    setIsPassable(shape.isPassable());
 }
 
 } // namespace mapgen

@@ -1,19 +1,36 @@
 #pragma once
-// The "Generate Streets" window of the city canvas's Generate menu.
+// The "Generate Streets" window: the street phase, haphazard or planned.
 #include <QString>
-#include <QWidget>
+
+#include "dialogs/gen/GenFrame.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 
 namespace mapgen {
 
 class CityMapPanel;
 
-class GenStreetsFrame : public QWidget {
+class GenStreetsFrame : public GenFrame {
     Q_OBJECT
 public:
     explicit GenStreetsFrame(CityMapPanel* mapPanel);
 
+protected:
+    void generate() override;
+
 private:
-    CityMapPanel* mapPanel = nullptr;
+    QComboBox* layoutBox = nullptr;
+    QSpinBox* longerStreetsSpinner = nullptr;
+    QSpinBox* shorterStreetsSpinner = nullptr;
+    QComboBox* circularBox = nullptr;
+    QDoubleSpinBox* segmentSpinner = nullptr;
+    QSpinBox* numStreetsSpinner = nullptr;
+    QSpinBox* streetLinksSpinner = nullptr;
+    QSpinBox* skipSpinner = nullptr;
+    QSpinBox* varianceSpinner = nullptr;
+
 };
 
 } // namespace mapgen

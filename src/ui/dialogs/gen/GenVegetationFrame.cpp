@@ -1,11 +1,119 @@
 #include "dialogs/gen/GenVegetationFrame.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+
+#include "canvas/CityMapPanel.h"
+#include "city/BuildingGenerator.h"
+#include "city/CityGenContext.h"
+#include "dialogs/gen/GenBuildingsFrame.h"
+
 namespace mapgen {
 
+const QStringList GenVegetationFrame::DEFAULT_PLANTS = {
+    QStringLiteral("Tree-Evergreen-Cluster"), QStringLiteral("Tree-Cluster"), QStringLiteral("Tree-Mixed-Cluster"),
+    QStringLiteral("Tree-Mini-Cluster"), QStringLiteral("Tree-Evergreen-Mini-Cluster")};
+
 GenVegetationFrame::GenVegetationFrame(CityMapPanel* panel)
-    : mapPanel(panel)
+    : GenFrame(panel, QStringLiteral("Generate Buildings"), QStringLiteral("<html>Pick the buildings.</html>"))
 {
-    setWindowTitle(QStringLiteral("Generate Buildings"));
+    for (const auto& item : GenBuildingsFrame::catalogueItems())
+        miNamesToKeys[item.key] = item.display;
+
+    auto* north = new QWidget;
+    auto* northLayout = new QHBoxLayout(north);
+    northLayout->setContentsMargins(0, 0, 0, 0);
+    northLayout->addWidget(new QLabel(textLabel->text()));
+    northLayout->addStretch(1);
+    addRowButton = new QPushButton(QStringLiteral("Add Row"));
+    northLayout->addWidget(addRowButton);
+    setNorth(north);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    table = new QGridLayout(content);
+    table->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    scroll->setWidget(content);
+    setCenter(scroll);
+    createHeaderRow(table);
+    connect(addRowButton, &QPushButton::clicked, this, &GenVegetationFrame::addRow);
+
+    for (int i = 0; i < DEFAULT_PLANTS.size(); ++i)
+        createRow(i, DEFAULT_PLANTS[i], 10);
+    // The window is sized to its contents: the table needs no scrolling at first.
+    scroll->setMinimumSize(content->sizeHint() + QSize(2 * scroll->frameWidth(), 2 * scroll->frameWidth()));
+}
+
+void GenVegetationFrame::createHeaderRow(QGridLayout* panel)
+{
+    const QStringList titles = {QStringLiteral("Building Type"), QStringLiteral("Size (% of image)"),
+                                QStringLiteral("Placement"), QStringLiteral("Allowed Distance"), QStringLiteral("#")};
+    int column = 0;
+    for (const QString& title : titles)
+        panel->addWidget(new QLabel(title), 0, column++);
+}
+
+void GenVegetationFrame::createRow(int rowNumber, const QString& type, int count)
+{
+    auto* box = GenBuildingsFrame::makeCatalogueChoice();
+    // A position past the catalogue's end leaves the first item selected.
+    if (rowNumber >= 0 && rowNumber < box->count())
+        box->setCurrentIndex(rowNumber);
+    const int found = box->findData(type);
+    if (found >= 0)
+        box->setCurrentIndex(found);
+
+    auto* sizeSpinner = makeSpinner(100, 0, 10000);
+    auto* placementChoice = makeChoice(GenBuildingsFrame::PLACEMENTS, GenBuildingsFrame::PLACEMENTS.first());
+    auto* distanceSpinner = makeSpinner(7, 0, 1000);
+    auto* countSpinner = makeSpinner(count, 0, 10000);
+
+    vegBoxes.append(box);
+    sizeSpinners.append(sizeSpinner);
+    placementBoxes.append(placementChoice);
+    distanceSpinners.append(distanceSpinner);
+    numVegSpinners.append(countSpinner);
+
+    const int row = table->rowCount();
+    QWidget* cells[] = {box, sizeSpinner, placementChoice, distanceSpinner, countSpinner};
+    int column = 0;
+    for (QWidget* cell : cells)
+        table->addWidget(cell, row, column++);
+}
+
+void GenVegetationFrame::addRow()
+{
+    createRow(numrows, QString(), 0);
+    ++numrows;
+    if (layout())
+        layout()->activate();
+    update();
+}
+
+BuildingSettingsMap GenVegetationFrame::settings() const
+{
+    BuildingSettingsMap map;
+    for (int i = 0; i < rowCount(); ++i) {
+        const QString key = vegBoxes[i]->currentData().toString();
+        const int count = numVegSpinners[i]->value();
+        map[buildingSettingKey(count, key)] =
+            BuildingSetting(key, count, sizeSpinners[i]->value(), false, false, true, placementBoxes[i]->currentText(),
+                            distanceSpinners[i]->value());
+    }
+    return map;
+}
+
+void GenVegetationFrame::generate()
+{
+    const BuildingSettingsMap rows = settings();
+    runPhase(QStringLiteral("Generating the vegetation..."),
+             [rows](CityGenContext& ctx) { BuildingGenerator(ctx).generateVegetation(rows); });
 }
 
 } // namespace mapgen

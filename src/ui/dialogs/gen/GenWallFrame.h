@@ -1,19 +1,29 @@
 #pragma once
-// The "Generate Wall" window of the city canvas's Generate menu.
+// The "Generate Wall" window: the city wall around the city centre.
 #include <QString>
-#include <QWidget>
+
+#include "dialogs/gen/GenFrame.h"
+
+class QDoubleSpinBox;
+class QSpinBox;
 
 namespace mapgen {
 
 class CityMapPanel;
 
-class GenWallFrame : public QWidget {
+class GenWallFrame : public GenFrame {
     Q_OBJECT
 public:
     explicit GenWallFrame(CityMapPanel* mapPanel);
 
+protected:
+    void generate() override;
+
 private:
-    CityMapPanel* mapPanel = nullptr;
+    QDoubleSpinBox* incompleteSpinner = nullptr;
+    QDoubleSpinBox* irregularSpinner = nullptr;
+    QSpinBox* distanceSpinner = nullptr;
+
 };
 
 } // namespace mapgen

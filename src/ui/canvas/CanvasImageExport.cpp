@@ -1,0 +1,127 @@
+#include "canvas/CanvasImageExport.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <memory>
+#include <new>
+
+#include "app/Sketcher.h"
+#include "canvas/MapPanel.h"
+#include "dialogs/MapRenderJob.h"
+#include "dialogs/Prompter.h"
+#include "io/MapImageExport.h"
+#include "io/Util.h"
+#include "model/CellSize.h"
+#include "model/MapData.h"
+#include "model/Trace.h"
+#include "render/MapRenderer.h"
+
+namespace mapgen {
+
+QString CanvasImageExport::withExtension(const QString& chosen, const QString& ext)
+{
+    const QString suffix = QStringLiteral(".") + ext;
+    return chosen.endsWith(suffix) ? chosen : chosen + suffix;
+}
+
+void CanvasImageExport::exportImage(MapPanel* canvas, const QString& ext)
+{
+    if (!canvas || MapRenderJob::isBusy(canvas))
+        return;
+    Prompter& prompter = Prompter::instance();
+    QString path;
+    for (;;) {
+        const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
+        const QString proposal = QStringLiteral("mymap.") + ext;
+        const std::optional<QString> chosen =
+            prompter.chooseSave(canvas, folder.isEmpty() ? proposal : folder + QLatin1Char('/') + proposal);
+        if (!chosen)
+            return;
+        path = withExtension(*chosen, ext);
+        if (!QFileInfo::exists(path))
+            break;
+        if (prompter.askOkCancel(canvas, Prompter::Kind::Plain, QStringLiteral("Overwrite File?"),
+                                 QStringLiteral("A file with that name already exists.  Overwrite it?")))
+            break;
+    }
+
+    const int W = CellSize::getHexWidth(), H = CellSize::getHexHeight();
+    std::shared_ptr<MapData> document = canvas->getData();
+    const RenderState state = MapRenderJob::renderStateFor(canvas, QSize(W, H));
+    const QRect area(QPoint(0, 0), MapRenderer::mapSize(*document, state, W, H));
+    if (area.isEmpty())
+        return;
+    const bool jpg = ext.compare(QLatin1String("png"), Qt::CaseInsensitive) != 0;
+    // JPG keeps no transparency: the picture is laid on the map's background first.
+    const QColor ground = jpg ? state.mapBackground : QColor();
+    QPointer<MapPanel> owner(canvas);
+    auto* job = new MapRenderJob(canvas, QSize());
+    job->setParent(canvas);
+    job->start(
+        [document, state, area, W, H, path, ext, jpg, ground] {
+            // Set only for the worker's paint: the window's snapshot is taken before it starts.
+            document->setPaintingImage(true);
+            struct Clear {
+                MapData& d;
+                ~Clear() { d.setPaintingImage(false); }
+            } clear{*document};
+            if (!state.showElevation && !jpg) {
+                MapImageExport::Options options;
+                MapImageExport::writePng(*document, state, area, W, H, path, options);
+                return;
+            }
+            QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull())
+                throw NotEnoughMemory(QStringLiteral("A picture of %1 x %2 pixels could not be allocated.")
+                                          .arg(area.width())
+                                          .arg(area.height())
+                                          .toStdString());
+            image.fill(Qt::transparent);
+            MapRenderer::renderInto(image, *document, state, area, W, H);
+            if (state.showElevation)
+                image = Util::getPerspectiveImage(image);
+            if (jpg) {
+                QImage flat(image.size(), QImage::Format_RGB32);
+                flat.fill(ground);
+                QPainter g(&flat);
+                g.drawImage(0, 0, image);
+                g.end();
+                image = flat;
+            }
+            Util::saveBufferedImage(image, ext, path);
+        },
+        [job, owner, path](std::exception_ptr failure) {
+            QWidget* parent = owner;
+            Prompter& prompter = Prompter::instance();
+            if (!failure) {
+                prompter.message(parent, Prompter::Kind::Information, QStringLiteral("File Saved"),
+                                 QStringLiteral("File saved successfully."));
+                Sketcher::setLastUsedDirectory(QFileInfo(path).absolutePath());
+            } else {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::bad_alloc&) {
+                    traceLine(QStringLiteral("out of memory exporting the map"));
+                    prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error exporting map"),
+                                     QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an "
+                                                    "image file.\nMake the cells smaller (zoom out) and export again, "
+                                                    "or use \"Resize and Export as PNG Image\", which needs far less "
+                                                    "memory."));
+                } catch (const NotEnoughMemory& e) {
+                    traceLine(QString::fromUtf8(e.what()));
+                    prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error exporting map"),
+                                     QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an "
+                                                    "image file.\n")
+                                         + QString::fromUtf8(e.what()));
+                } catch (const std::exception& e) {
+                    traceLine(QString::fromUtf8(e.what()));
+                    prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error exporting map"),
+                                     QStringLiteral("There was an error while exporting your map.\n\n")
+                                         + QString::fromUtf8(e.what()));
+                }
+            }
+            job->deleteLater();
+        });
+}
+
+} // namespace mapgen

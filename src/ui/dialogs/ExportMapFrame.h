@@ -1,0 +1,93 @@
+#pragma once
+// The resolution-export dialog: renders the open map at the cell size that a print resolution and
+// a number of cells per inch give and streams it to a PNG that records the resolution; in upload
+// mode it sends the map's picture to the map-sharing service instead. "Quick Upload" uploads
+// without a dialog. Rendering, writing and sending run on a worker while the dialog stays open.
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QTransform>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace mapgen {
+
+class MapPanel;
+class MapRenderJob;
+class ProgressWindow;
+
+class ExportMapFrame : public QWidget {
+    Q_OBJECT
+public:
+    static const QString DPI300, DPI250, DPI200, DPI150, DPI72;
+    static constexpr double SQRT_3_4 = 0.8660254037844386;
+
+    // Builds and shows the dialog and turns the document's area selection on. `type` is the cell
+    // word: "Hex" or "Square" for export, "Hexes" or "Squares" for upload.
+    ExportMapFrame(MapPanel* mapPanel, const QString& type, bool isTrueColumns, bool isArea, bool isUpload);
+    ~ExportMapFrame() override;
+
+    // The menu items' entry points. "Resize and Export as PNG Image" (isArea false), "Select Area,
+    // Resize and Export as PNG Image" (isArea true) and "Upload" (isUpload true, area selection
+    // on): the dialog for the canvas with its cell word and layout.
+    static ExportMapFrame* open(MapPanel* mapPanel, bool isArea, bool isUpload);
+    // "Quick Upload": the last upload's area again, rescaled to the current cell size, sent
+    // without a dialog.
+    static void quickUpload(MapPanel* mapPanel);
+    // The upload step: renders the map (or its selected area) at the current cell size, at most
+    // 1200 pixels on the longer side, sends it and reports; closes saveFrame and frame when given.
+    static void upload(MapPanel* mapPanel, const QString& type, bool isArea, QWidget* saveFrame, QWidget* frame);
+
+    // The image drawn through the transform, moved so that its bounds start at the origin.
+    static QImage apply(const QImage& image, const QTransform& transform);
+
+    // The service's base address (ends with "/") and the galleries; tests point them elsewhere.
+    static QString uploadBase();
+    static void setUploadBase(const QString& base);
+    static QString galleryAddress(bool squares);
+
+    // For tests and the menu owner.
+    QPushButton* getSaveButton() const { return saveButton; }
+    QPushButton* getCancelButton() const { return cancelButton; }
+    QComboBox* getDotsPerInchList() const { return dotsPerInchList; }
+    QLineEdit* getSquaresPerInchTF() const { return squaresPerInchTF; }
+    QCheckBox* getIsometricCheckBox() const { return isometricCheckBox; }
+    ProgressWindow* getSaveFrame() const { return saveFrame; }
+    bool isWorking() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void savePressed();
+    void cancelPressed();
+    // The export's GUI part: the values, the chooser, then the worker.
+    void runExport();
+    void exportFinished(std::exception_ptr failure, const QString& path, const QSize& picture);
+    void closeSaveFrame();
+    void showProgress();
+
+    QPointer<MapPanel> mapPanel;
+    QString type;
+    bool isTrueColumns = true;
+    bool isArea = false;
+    bool isUpload = false;
+    QComboBox* dotsPerInchList = nullptr;
+    QLineEdit* squaresPerInchTF = nullptr;
+    QCheckBox* isometricCheckBox = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPointer<ProgressWindow> saveFrame;
+    std::unique_ptr<MapRenderJob> job;
+    std::shared_ptr<std::atomic<int>> percent;
+    QTimer* progressTimer = nullptr;
+};
+
+} // namespace mapgen

@@ -1,0 +1,436 @@
+#include "dialogs/PrintMapFrame.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <new>
+
+#include "canvas/HexMapPanel.h"
+#include "canvas/MapPanel.h"
+#include "dialogs/ExportMapFrame.h"
+#include "dialogs/MapRenderJob.h"
+#include "dialogs/ProgressWindow.h"
+#include "dialogs/Prompter.h"
+#include "io/MapImageExport.h"
+#include "model/CellSize.h"
+#include "model/MapData.h"
+#include "model/Trace.h"
+#include "render/MapRenderer.h"
+
+namespace mapgen {
+
+namespace {
+
+std::shared_ptr<PrintMapFrame::PrintService>& installedService()
+{
+    static std::shared_ptr<PrintMapFrame::PrintService> service = std::make_shared<PrintMapFrame::PrintService>();
+    return service;
+}
+
+QString pointText(const std::optional<QPoint>& p)
+{
+    return p ? QStringLiteral("(%1,%2)").arg(p->x()).arg(p->y()) : QStringLiteral("null");
+}
+
+// A real number as typed in a margin field; nothing when it is not one.
+std::optional<double> marginOf(const QLineEdit* field)
+{
+    bool ok = false;
+    const double v = field->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- PrintPanel
+
+PrintMapFrame::PrintPanel::PrintPanel(std::shared_ptr<MapData> data, RenderState state, QRect area, QSize cellSize)
+    : data_(std::move(data))
+    , state_(std::move(state))
+    , area_(area)
+    , cell_(cellSize)
+{
+}
+
+bool PrintMapFrame::PrintPanel::print(QPainter& g, const QRectF& printable, int pageIndex) const
+{
+    traceLine(QStringLiteral("pp.getImageableWidth():") + QString::number(printable.width()));
+    traceLine(QStringLiteral("pp.getImageableHeight():") + QString::number(printable.height()));
+    traceLine(QStringLiteral("this.getWidth():") + QString::number(area_.width()));
+    traceLine(QStringLiteral("this.getHeight():") + QString::number(area_.height()));
+    const PrintTiling pages = tiling(printable);
+    if (!pages.hasPage(pageIndex))
+        return false;
+    // Only this page's part of the picture is rendered.
+    const QRect tile = pages.tile(pageIndex).toAlignedRect() & QRect(QPoint(0, 0), area_.size());
+    g.save();
+    g.setClipRect(printable, Qt::IntersectClip);
+    g.translate(pages.origin(pageIndex));
+    g.scale(PrintTiling::kPointsPerPixel, PrintTiling::kPointsPerPixel);
+    if (!tile.isEmpty()) {
+        QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            g.restore();
+            throw NotEnoughMemory(QStringLiteral("Not enough memory for a page of %1 x %2 pixels.")
+                                      .arg(tile.width())
+                                      .arg(tile.height())
+                                      .toStdString());
+        }
+        image.fill(Qt::white);
+        MapRenderer::renderInto(image, *data_, state_, tile.translated(area_.topLeft()), cell_.width(), cell_.height());
+        g.drawImage(tile.topLeft(), image);
+    }
+    g.restore();
+    return true;
+}
+
+// ---------------------------------------------------------------- print service
+
+bool PrintMapFrame::PrintService::pageSetup(QPrinter& printer, QWidget* parent)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrintMapFrame::PrintService::printDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PrintMapFrame::setPrintService(std::shared_ptr<PrintService> service)
+{
+    installedService() = service ? std::move(service) : std::make_shared<PrintService>();
+}
+
+PrintMapFrame::PrintService& PrintMapFrame::printService()
+{
+    return *installedService();
+}
+
+// ---------------------------------------------------------------- dialog
+
+double PrintMapFrame::unitFactor(const QString& unit)
+{
+    return unit == QLatin1String("inch") ? 72.0 : 28.3464567;
+}
+
+QRectF PrintMapFrame::printableArea(QSizeF paper, double left, double right, double top, double bottom)
+{
+    return QRectF(left, top, paper.width() - left - right, paper.height() - top - bottom);
+}
+
+PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area)
+    : QWidget(nullptr, Qt::Window)
+    , mapPanel(panel)
+    , type(cellWord)
+    , isTrueColumns(trueColumns)
+    , isArea(area)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    QString intro = QStringLiteral("<html>");
+    intro += isArea ? QStringLiteral("First, select the area of the map you wish to print by clicking in the <br>upper left "
+                                     "corner of the desired area and dragging to the lower right corner.<br><br>Then s")
+                    : QStringLiteral("S");
+    intro += QStringLiteral("elect the following options for your printed map:") + QStringLiteral("<ul>")
+        + QStringLiteral("<li>") + type + QStringLiteral(" per inch will determine how many ") + type.toLower()
+        + QStringLiteral(" will be in an inch of your image.</li>")
+        + QStringLiteral("<li>Dots per inch is the resolution of the image.  The higher the number the better the <br>")
+        + QStringLiteral("quality of the image but higher numbers require more memory.</li>")
+        + QStringLiteral("<li>Your map will temporarily resize during this process.</li>") + QStringLiteral("</ul></html>");
+    auto* north = new QLabel(intro);
+    north->setTextFormat(Qt::RichText);
+    layout->addWidget(north);
+
+    squaresPerInchTF = new QLineEdit(QStringLiteral("4"));
+    squaresPerInchTF->setMaximumWidth(squaresPerInchTF->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4 + 16);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(type + QStringLiteral(" size:")));
+    top->addWidget(squaresPerInchTF);
+    top->addWidget(new QLabel(QStringLiteral("Entering a value < 1 (a ") + type + QStringLiteral(" larger than 1")
+                              + QStringLiteral("\"") + QStringLiteral(") can take a long time to print.")));
+    top->addStretch();
+    layout->addLayout(top);
+
+    auto* grid = new QGridLayout;
+    topMargin = new QLineEdit(QStringLiteral("1.0"));
+    bottomMargin = new QLineEdit(QStringLiteral("1.0"));
+    leftMargin = new QLineEdit(QStringLiteral("1.0"));
+    rightMargin = new QLineEdit(QStringLiteral("1.0"));
+    unitCombo = new QComboBox;
+    unitCombo->addItems({QStringLiteral("inch"), QStringLiteral("cm")});
+    const std::pair<QString, QWidget*> rows[] = {{QStringLiteral("Top Margin:"), topMargin},
+                                                 {QStringLiteral("Bottom Margin:"), bottomMargin},
+                                                 {QStringLiteral("Left Margin:"), leftMargin},
+                                                 {QStringLiteral("Right Margin:"), rightMargin},
+                                                 {QStringLiteral("Margin Units:"), unitCombo}};
+    int r = 0;
+    for (const auto& [label, field] : rows) {
+        grid->addWidget(new QLabel(label), r, 0);
+        grid->addWidget(field, r, 1);
+        ++r;
+    }
+    layout->addLayout(grid);
+
+    dotsPerInchList = new QComboBox;
+    dotsPerInchList->addItems({ExportMapFrame::DPI300, ExportMapFrame::DPI250, ExportMapFrame::DPI200,
+                               ExportMapFrame::DPI150, ExportMapFrame::DPI72});
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Dots per inch:")));
+    bottom->addWidget(dotsPerInchList);
+    bottom->addStretch();
+    layout->addLayout(bottom);
+
+    auto* south = new QHBoxLayout;
+    cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    saveButton = new QPushButton(QStringLiteral("Print"));
+    south->addWidget(cancelButton);
+    south->addStretch();
+    south->addWidget(saveButton);
+    layout->addLayout(south);
+    connect(saveButton, &QPushButton::clicked, this, &PrintMapFrame::savePressed);
+    connect(cancelButton, &QPushButton::clicked, this, [this] {
+        if (!isWorking())
+            close();
+    });
+
+    if (mapPanel) {
+        mapPanel->getData()->setSelectingAreaForSave(true);
+        mapPanel->update();
+    }
+    adjustSize();
+    show();
+}
+
+PrintMapFrame::~PrintMapFrame()
+{
+    closeSaveFrame();
+}
+
+PrintMapFrame* PrintMapFrame::open(MapPanel* mapPanel, bool isArea)
+{
+    if (!mapPanel)
+        return nullptr;
+    const bool hex = qobject_cast<HexMapPanel*>(mapPanel) != nullptr;
+    return new PrintMapFrame(mapPanel, hex ? QStringLiteral("Hex") : QStringLiteral("Square"), mapPanel->isTrueColumns(),
+                             isArea);
+}
+
+bool PrintMapFrame::isWorking() const
+{
+    return job && job->isRunning();
+}
+
+void PrintMapFrame::closeEvent(QCloseEvent* event)
+{
+    if (isWorking()) {
+        event->ignore();
+        return;
+    }
+    if (mapPanel) {
+        mapPanel->getData()->setSelectingAreaForSave(false);
+        mapPanel->update();
+    }
+    event->accept();
+}
+
+void PrintMapFrame::closeSaveFrame()
+{
+    if (saveFrame) {
+        saveFrame->hide();
+        saveFrame->deleteLater();
+        saveFrame = nullptr;
+    }
+}
+
+void PrintMapFrame::savePressed()
+{
+    if (isWorking() || !mapPanel || MapRenderJob::isBusy(mapPanel))
+        return;
+    const auto left = marginOf(leftMargin), right = marginOf(rightMargin), top = marginOf(topMargin),
+               bottom = marginOf(bottomMargin);
+    if (!left || !right || !top || !bottom) {
+        Prompter::instance().message(nullptr, Prompter::Kind::Error, QStringLiteral("Margin is Not a Number"),
+                                     QStringLiteral("At least one of your margins is not a number.\nPlease fix it and retry."));
+        return;
+    }
+    try {
+        mapPanel->getData()->setSelectingAreaForSave(false);
+        mapPanel->update();
+        saveFrame = new ProgressWindow(QStringLiteral("Exporting"), QStringLiteral("Creating image and saving..."));
+        saveFrame->adjustSize();
+        saveFrame->show();
+        saveFrame->move(400, y() + frameGeometry().height() + 10);
+        runPrint(*left, *right, *top, *bottom);
+    } catch (const std::exception& e) {
+        closeSaveFrame();
+        saveButton->setEnabled(true);
+        Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Error printing map"),
+                                     QStringLiteral("There was an error while printing your map.\n\n")
+                                         + QString::fromUtf8(e.what()));
+    }
+}
+
+void PrintMapFrame::runPrint(double left, double right, double top, double bottom)
+{
+    Prompter& prompter = Prompter::instance();
+    const int dpi = MapImageExport::dotsPerInchOf(dotsPerInchList->currentText());
+    const std::optional<double> p = MapImageExport::cellsPerInchOf(squaresPerInchTF->text());
+    if (!p) {
+        prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Hexes Per Inch Is Not a Positive Number"),
+                         QStringLiteral("Hexes per inch must be a positive number. Please edit it and try again."));
+        closeSaveFrame();
+        return;
+    }
+    const int d = MapImageExport::cellSide(dpi, *p);
+    if (d < 1) {
+        prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Hexes Per Inch Too High"),
+                         QStringLiteral("At %1 dots per inch, %2 %3 per inch make each %3 smaller than one pixel.\n"
+                                        "Please enter a smaller number or choose more dots per inch.")
+                             .arg(dpi)
+                             .arg(squaresPerInchTF->text().trimmed(), type.toLower()));
+        closeSaveFrame();
+        return;
+    }
+    const int W0 = CellSize::getHexWidth();
+    int H0 = CellSize::getHexHeight();
+    const bool square = type == QLatin1String("Square");
+    if (square)
+        H0 = W0;
+    const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
+    MapData& data = *mapPanel->getData();
+    const QSizeF estimate = MapImageExport::estimatedSize(cell, data.getNumHexesWide(), data.getNumHexesHigh());
+    if (estimate.width() > MapImageExport::kMaxSide || estimate.height() > MapImageExport::kMaxSide) {
+        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"),
+                         QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
+                                        "\"Squares per inch\" setting."));
+        closeSaveFrame();
+        return;
+    }
+
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    traceLine(QStringLiteral("got printer job"));
+    printService().pageSetup(*printer, this);
+    traceLine(QStringLiteral("pmf:isArea:") + (isArea ? QStringLiteral("true") : QStringLiteral("false")));
+    traceLine(QStringLiteral("pmf:saveAreaStartPt:") + pointText(data.getSaveAreaStartPt()));
+    traceLine(QStringLiteral("pmf:saveAreaEndPt:") + pointText(data.getSaveAreaEndPt()));
+
+    // The paper as the page set-up left it (orientation applied), the margins taken off.
+    const double f = unitFactor(unitCombo->currentText());
+    const QSizeF paper = printer->pageLayout().fullRect(QPageLayout::Point).size();
+    traceLine(QStringLiteral("got paper"));
+    const QRectF printable = printableArea(paper, left * f, right * f, top * f, bottom * f);
+    traceLine(QStringLiteral("set paper:%1,%2:%3,%4")
+                  .arg(printable.x())
+                  .arg(printable.y())
+                  .arg(printable.width())
+                  .arg(printable.height()));
+    if (printable.width() * PrintTiling::kPixelsPerPoint < 1.0 || printable.height() * PrintTiling::kPixelsPerPoint < 1.0
+        || printable.x() < 0 || printable.y() < 0) {
+        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Margins Too Large"),
+                         QStringLiteral("Your margins leave no room to print on the page.\nPlease make them smaller "
+                                        "and retry."));
+        closeSaveFrame();
+        return;
+    }
+
+    RenderState state = MapRenderJob::renderStateFor(mapPanel, cell);
+    const QRect whole(QPoint(0, 0), MapRenderer::mapSize(data, state, cell.width(), cell.height()));
+    QRect area = whole;
+    const auto start = data.getSaveAreaStartPt();
+    const auto end = data.getSaveAreaEndPt();
+    if (isArea && start && end) {
+        area = MapImageExport::scaledArea(*start, *end, W0, H0, cell.width(), cell.height()) & whole;
+        if (area.width() < 1 || area.height() < 1) {
+            prompter.message(this, Prompter::Kind::Error, QStringLiteral("No Area Selected"),
+                             QStringLiteral("The selected area is empty or lies outside the map.\n"
+                                            "Please drag from the upper left corner of the area to its lower right "
+                                            "corner and try again."));
+            closeSaveFrame();
+            mapPanel->getData()->setSelectingAreaForSave(true);
+            return;
+        }
+    }
+    if (whole.isEmpty()) {
+        closeSaveFrame();
+        return;
+    }
+    auto panel = std::make_shared<PrintPanel>(mapPanel->getData(), state, area, cell);
+    const PrintTiling pages = panel->tiling(printable);
+
+    printer->setFullPage(true);
+    printer->setResolution(300);
+    printer->setFromTo(1, pages.pageCount());
+    if (!printService().printDialog(*printer, this)) {
+        // Declined: nothing is printed and the dialog closes.
+        closeSaveFrame();
+        hide();
+        deleteLater();
+        return;
+    }
+    int first = 0, last = pages.pageCount() - 1;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = std::max(0, printer->fromPage() - 1);
+        last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
+    }
+    saveButton->setEnabled(false);
+    job = std::make_unique<MapRenderJob>(mapPanel, cell);
+    job->start(
+        [printer, panel, printable, first, last] {
+            QPainter g;
+            if (!g.begin(printer.get()))
+                throw std::runtime_error("The printer could not be started.");
+            const double toDevice = printer->resolution() / 72.0;
+            for (int i = first; i <= last; ++i) {
+                if (i > first && !printer->newPage())
+                    throw std::runtime_error("The printer refused a new page.");
+                g.save();
+                g.scale(toDevice, toDevice);
+                panel->print(g, printable, i);
+                g.restore();
+            }
+            if (!g.end())
+                throw std::runtime_error("The printer could not finish the job.");
+        },
+        // The printer and the pages go on the GUI thread, once the worker has let go of them.
+        [this, first, last, printer, panel](std::exception_ptr failure) {
+            closeSaveFrame();
+            saveButton->setEnabled(true);
+            Prompter& prompter = Prompter::instance();
+            if (failure) {
+                QString title = QStringLiteral("Error printing map"), text;
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::bad_alloc&) {
+                    title = QStringLiteral("Out of Memory Error");
+                    text = QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" "
+                                          "or \"Squares per inch\" setting.");
+                } catch (const std::exception& e) {
+                    text = QStringLiteral("There was an error while printing your map.\n\n") + QString::fromUtf8(e.what());
+                }
+                traceLine(text);
+                prompter.message(this, Prompter::Kind::Error, title, text);
+                return;
+            }
+            hide();
+            prompter.message(nullptr, Prompter::Kind::Information, QStringLiteral("Map Printed"),
+                             QStringLiteral("Your map was printed on %1 page(s).").arg(last - first + 1));
+            job.release()->deleteLater();
+            deleteLater();
+        });
+}
+
+} // namespace mapgen

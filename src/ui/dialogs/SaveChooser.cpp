@@ -1,0 +1,43 @@
+#include "dialogs/SaveChooser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+#include "app/Sketcher.h"
+#include "dialogs/Prompter.h"
+
+namespace mapgen {
+
+std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& proposedName, const QString& extension)
+{
+    const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
+    const QString proposal = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
+    const QString suffix = QLatin1Char('.') + extension;
+    for (;;) {
+        std::optional<QString> chosen = Prompter::instance().chooseSave(parent, proposal);
+        if (!chosen)
+            return std::nullopt;
+        QString path = *chosen;
+        if (!path.endsWith(suffix))
+            path += suffix;
+        if (!QFileInfo::exists(path))
+            return path;
+        if (Prompter::instance().askOkCancel(parent, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
+                                             QStringLiteral("A file with that name already exists.  Overwrite it?")))
+            return path;
+    }
+}
+
+void SaveChooser::writeText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace mapgen

@@ -1,0 +1,444 @@
+#include "dialogs/gen/PhaseJob.h"
+
+#include <QElapsedTimer>
+#include <QLayout>
+#include <QPushButton>
+#include <QVariant>
+
+#include "app/EditorWindow.h"
+#include "canvas/CityMapPanel.h"
+#include "city/CityGenContext.h"
+#include "city/CityGenReporter.h"
+#include "dialogs/ProgressWindow.h"
+#include "dialogs/Prompter.h"
+#include "model/MapData.h"
+#include "model/Trace.h"
+
+namespace mapgen {
+
+namespace {
+
+// The canvas keeps the sea outline between the coast window and the later ones.
+constexpr const char* kHarborProperty = "cityGenHarbor";
+// The sea shape the outline belongs to: once undo has taken it away, the outline is void.
+constexpr const char* kHarborShapeProperty = "cityGenHarborShape";
+
+// One clock for the worker's throttles.
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+// The generator's reports, on the worker thread.
+class PhaseReporter : public CityGenReporter {
+public:
+    explicit PhaseReporter(PhaseJob& job)
+        : job_(job)
+    {
+    }
+
+    void message(const QString& title, const QString& text) override
+    {
+        PhaseJob::Request r;
+        r.kind = PhaseJob::Request::Kind::Message;
+        r.title = title;
+        r.text = text;
+        job_.call(std::move(r));
+    }
+    void reopenMainRoadsDialog(const QString& messageLine) override
+    {
+        PhaseJob::Request r;
+        r.kind = PhaseJob::Request::Kind::Reopen;
+        r.text = messageLine;
+        job_.post(std::move(r));
+    }
+    void progressStart(int total, const QString& status) override
+    {
+        job_.checkCancel();
+        PhaseJob::Request r;
+        r.kind = PhaseJob::Request::Kind::ProgressStart;
+        r.value = total;
+        r.text = status;
+        job_.post(std::move(r));
+    }
+    void progressUpdate(int value, const QString& status) override
+    {
+        job_.checkCancel();
+        // The bar moves for every placed item; a few updates a second are enough to see.
+        const qint64 now = nowMs();
+        if (lastUpdate_ >= 0 && now - lastUpdate_ < 50)
+            return;
+        lastUpdate_ = now;
+        PhaseJob::Request r;
+        r.kind = PhaseJob::Request::Kind::ProgressUpdate;
+        r.value = value;
+        r.text = status;
+        job_.post(std::move(r));
+        job_.snapshot(false);
+    }
+    void progressEnd() override
+    {
+        PhaseJob::Request r;
+        r.kind = PhaseJob::Request::Kind::ProgressEnd;
+        job_.post(std::move(r));
+    }
+    void repaint() override
+    {
+        job_.checkCancel();
+        job_.snapshot(false);
+    }
+
+private:
+    PhaseJob& job_;
+    qint64 lastUpdate_ = -1;
+};
+
+PhaseJob* PhaseJob::start(CityMapPanel* canvas, const QString& title, const QString& status, Phase phase)
+{
+    if (!canvas)
+        return nullptr;
+    if (running(canvas) || canvas->isJobRunning()) {
+        Prompter::instance().message(canvas->window(), Prompter::Kind::Error, title,
+                                     QStringLiteral("The map is still being generated.\n"
+                                                    "Please wait until the running step has finished."));
+        return nullptr;
+    }
+    auto* job = new PhaseJob(canvas, title, status, std::move(phase));
+    job->begin();
+    return job;
+}
+
+PhaseJob* PhaseJob::running(const CityMapPanel* canvas)
+{
+    if (!canvas)
+        return nullptr;
+    for (auto* job : canvas->findChildren<PhaseJob*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!job->isFinished())
+            return job;
+    return nullptr;
+}
+
+QPainterPath PhaseJob::harborOf(const CityMapPanel* canvas)
+{
+    if (!canvas || !canvas->getData())
+        return QPainterPath();
+    const auto shape = canvas->property(kHarborShapeProperty).value<ContourPtr>();
+    if (!shape || !canvas->getData()->getContoursx().contains(shape))
+        return QPainterPath();
+    return canvas->property(kHarborProperty).value<QPainterPath>();
+}
+
+void PhaseJob::setHarbor(CityMapPanel* canvas, const QPainterPath& harbor, const ContourPtr& shape)
+{
+    if (!canvas)
+        return;
+    canvas->setProperty(kHarborProperty, QVariant::fromValue(harbor));
+    canvas->setProperty(kHarborShapeProperty, QVariant::fromValue(shape));
+}
+
+PhaseJob::PhaseJob(CityMapPanel* canvas, const QString& title, const QString& status, Phase phase)
+    : QObject(canvas)
+    , canvas_(canvas)
+    , title_(title)
+    , status_(status)
+    , phase_(std::move(phase))
+{
+    drainTimer_.setInterval(20);
+    connect(&drainTimer_, &QTimer::timeout, this, &PhaseJob::drain);
+}
+
+PhaseJob::~PhaseJob()
+{
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        dropped_ = true;
+    }
+    answered_.notify_all();
+    drainTimer_.stop();
+    if (thread_.joinable())
+        thread_.join();
+    if (progress_)
+        delete progress_.data();
+}
+
+void PhaseJob::begin()
+{
+    CityMapPanel* canvas = canvas_;
+    window_ = qobject_cast<EditorWindow*>(canvas->window());
+    document_ = canvas->getData();
+    renderState_ = canvas->renderState();
+    renderState_.panelSize = QSize();
+    cellWidth_ = MapPanel::getHexWidth();
+    cellHeight_ = MapPanel::getHexHeight();
+    harbor_ = harborOf(canvas);
+    highwayWidth_ = canvas->getHighwayWidth();
+    streetWidth_ = canvas->getStreetWidth();
+    riverWidth_ = canvas->getRiverWidth();
+    population_ = canvas->getPopulation();
+
+    progress_ = new ProgressWindow(title_, status_);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), progress_);
+    cancelButton_ = cancel;
+    if (progress_->layout())
+        progress_->layout()->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &PhaseJob::cancel);
+    progress_->show();
+
+    // From here on the worker owns the document: the canvas shows the snapshots it renders.
+    canvas->beginJob();
+    if (window_)
+        window_->setEditingBlocked(true);
+    drainTimer_.start();
+    thread_ = std::thread([this] { run(); });
+}
+
+ProgressWindow* PhaseJob::progressWindow() const
+{
+    return progress_;
+}
+
+QPushButton* PhaseJob::cancelButton() const
+{
+    return cancelButton_;
+}
+
+void PhaseJob::cancel()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_)
+            return;
+        cancelled_ = true;
+    }
+    if (progress_)
+        progress_->setText(QStringLiteral("Cancelling..."));
+    if (cancelButton_)
+        cancelButton_->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- worker side
+
+void PhaseJob::post(Request request)
+{
+    std::lock_guard lock(mutex_);
+    if (dropped_)
+        return;
+    queue_.push_back(std::move(request));
+}
+
+void PhaseJob::call(Request request)
+{
+    std::unique_lock lock(mutex_);
+    if (dropped_)
+        throw Stop{};
+    const quint64 id = nextId_++;
+    request.id = id;
+    request.wait = true;
+    queue_.push_back(std::move(request));
+    answered_.wait(lock, [&] { return dropped_ || lastAnswered_ >= id; });
+    if (dropped_)
+        throw Stop{};
+}
+
+void PhaseJob::checkCancel()
+{
+    std::lock_guard lock(mutex_);
+    if (cancelled_)
+        throw Stop{};
+}
+
+void PhaseJob::snapshot(bool force)
+{
+    // Rendering takes the worker's time, not the window's; it is spaced so that it costs the
+    // phase at most about a fifth of its time.
+    const qint64 start = nowMs();
+    if (!force && lastSnapshotMs_ >= 0 && start - lastSnapshotMs_ < std::max<qint64>(kSnapshotIntervalMs, 4 * lastSnapshotCost_))
+        return;
+    Request r;
+    r.kind = Request::Kind::Snapshot;
+    try {
+        r.image = MapPanel::renderSnapshot(*document_, renderState_, cellWidth_, cellHeight_, r.scale);
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("snapshot failed: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    lastSnapshotMs_ = nowMs();
+    lastSnapshotCost_ = lastSnapshotMs_ - start;
+    post(std::move(r));
+}
+
+void PhaseJob::run()
+{
+    MapData& data = *document_;
+    PhaseReporter reporter(*this);
+    CityGenContext ctx(document_, reporter);
+    ctx.harbor = harbor_;
+    ctx.highwayWidth = highwayWidth_;
+    ctx.streetWidth = streetWidth_;
+    ctx.riverWidth = riverWidth_;
+    ctx.population = population_;
+
+    // What a failed or empty phase puts back: the history with its redo tail, the centre (the
+    // phases store a found crossing without an undo entry) and the notes of placed items.
+    const model::UndoStack history = data.getUndoStack();
+    const auto centre = data.getIntersectionPt();
+    const NotesMap notes = data.getNotesMap();
+
+    snapshot(true);
+    bool ok = false;
+    QString failure;
+    data.startActionGroup();
+    try {
+        phase_(ctx);
+        checkCancel();
+        ok = true;
+    } catch (const Stop&) {
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("An unknown error occurred.");
+    } catch (...) {
+        failure = QStringLiteral("An unknown error occurred.");
+    }
+    const model::UndoActionGroupPtr group = data.getUndoActionGroup();
+    data.stopActionGroup();
+    const bool empty = !group || group->getActions().isEmpty();
+    try {
+        if (!ok) {
+            if (group)
+                data.undoAction(group);
+            data.setIntersectionPt(centre);
+            data.setNotesMap(notes);
+        }
+        if (!ok || empty)
+            data.getUndoStack() = history;
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("undoing a failed phase: ") + QString::fromUtf8(e.what()));
+    }
+    if (!failure.isEmpty())
+        traceLine(title_ + QStringLiteral(" failed: ") + failure);
+    // Read by the GUI thread after the join.
+    committed_ = ok && !empty;
+    failure_ = failure;
+    // The coast phase adds its sea shape last.
+    if (ok && ctx.harbor != harbor_ && !data.getContoursx().isEmpty()) {
+        harbor_ = ctx.harbor;
+        harborShape_ = data.getContoursx().last();
+    }
+
+    Request done;
+    done.kind = Request::Kind::Done;
+    post(std::move(done));
+}
+
+// ---------------------------------------------------------------- GUI side
+
+void PhaseJob::drain()
+{
+    // A modal message runs a nested event loop; a tick arriving meanwhile leaves the queue to the
+    // outer call, which keeps the requests in order.
+    if (draining_)
+        return;
+    draining_ = true;
+    for (;;) {
+        Request request;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty())
+                break;
+            request = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            handle(request);
+        } catch (const std::exception& e) {
+            traceLine(QStringLiteral("generation step: ") + QString::fromUtf8(e.what()));
+        }
+        if (request.wait) {
+            {
+                std::lock_guard lock(mutex_);
+                lastAnswered_ = request.id;
+            }
+            answered_.notify_all();
+        }
+        if (request.kind == Request::Kind::Done)
+            break;
+    }
+    draining_ = false;
+}
+
+void PhaseJob::handle(const Request& request)
+{
+    using Kind = Request::Kind;
+    switch (request.kind) {
+    case Kind::Message:
+        Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
+                                     Prompter::Kind::Error, request.title, request.text);
+        return;
+    case Kind::ProgressStart:
+        if (window_)
+            window_->progressStart(request.value, request.text);
+        return;
+    case Kind::ProgressUpdate:
+        if (window_)
+            window_->progressUpdate(request.value, request.text);
+        return;
+    case Kind::ProgressEnd:
+        if (window_)
+            window_->progressEnd();
+        return;
+    case Kind::Snapshot:
+        if (canvas_)
+            canvas_->showSnapshot(request.image, request.scale);
+        return;
+    case Kind::Reopen:
+        reopen_ = request.text;
+        return;
+    case Kind::Done:
+        finish();
+        return;
+    }
+}
+
+void PhaseJob::finish()
+{
+    drainTimer_.stop();
+    // The join orders everything the worker wrote before the GUI thread reads it.
+    if (thread_.joinable())
+        thread_.join();
+    finished_ = true;
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    if (canvas_) {
+        if (committed_ && harborShape_)
+            setHarbor(canvas_, harbor_, harborShape_);
+        canvas_->endJob();
+    }
+    if (window_) {
+        window_->progressEnd();
+        window_->setEditingBlocked(false);
+    }
+    if (!failure_.isEmpty()) {
+        Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
+                                     Prompter::Kind::Error, title_,
+                                     QStringLiteral("Nothing was generated; the map is as it was before.\n\n")
+                                         + failure_);
+    }
+    emit finished(committed_);
+    if (!reopen_.isEmpty())
+        emit reopenMainRoads(reopen_);
+    deleteLater();
+}
+
+} // namespace mapgen

@@ -1,0 +1,720 @@
+// How a map leaves the program: the resolution export dialog (PNG with its resolution block, the
+// cell size put back, the refusals), upload against a local server, printing a city to a PDF
+// whose pages follow the tiling, the city notes page with its pictures, the canvas's own image
+// export, the overview navigator's geometry and the window helpers.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QPrinter>
+#include <QtEndian>
+
+#include "app/EditorWindow.h"
+#include "app/Townsketcher.h"
+#include "canvas/CanvasImageExport.h"
+#include "canvas/CityMapPanel.h"
+#include "canvas/CityNotesExport.h"
+#include "canvas/OverviewNavigator.h"
+#include "city/CityGenReporter.h"
+#include "city/CityGeneration.h"
+#include "compat/Base64.h"
+#include "compat/Random.h"
+#include "dialogs/ExportMapFrame.h"
+#include "dialogs/MapRenderJob.h"
+#include "dialogs/PrintMapFrame.h"
+#include "io/MapImageExport.h"
+#include "io/PrintTiling.h"
+#include "io/Util.h"
+#include "model/CellSize.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/Note.h"
+#include "model/TableLoader.h"
+#include "model/TextureSetting.h"
+#include "render/MapRenderer.h"
+#include "util/WidgetUtil.h"
+#include "TestSupport.h"
+#include "test_city_buildings_fixture.h"
+#include "test_ui_shell_support.h"
+
+using namespace mapgen;
+using shelltest::ShellGuard;
+using shelltest::startApp;
+using shelltest::waitFor;
+
+namespace {
+
+quint32 physOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("pHYs");
+    return at < 0 ? 0 : qFromBigEndian<quint32>(bytes.constData() + at + 4);
+}
+
+bool asked(const shelltest::ScriptedPrompter& p, const QString& title)
+{
+    for (const auto& a : p.asked)
+        if (a.title == title)
+            return true;
+    return false;
+}
+
+QString textOf(const shelltest::ScriptedPrompter& p, const QString& title)
+{
+    for (const auto& a : p.asked)
+        if (a.title == title)
+            return a.text;
+    return QString();
+}
+
+class Output : public cityfixture::PackagedCitySuite<> {
+protected:
+    static void SetUpTestSuite()
+    {
+        PackagedCitySuite::SetUpTestSuite();
+        model::TableLoader::setupTextures();
+    }
+    static void TearDownTestSuite()
+    {
+        model::TextureSetting::resetForTests();
+        PackagedCitySuite::TearDownTestSuite();
+    }
+
+    static std::shared_ptr<MapData> city(int wide, int high, int population, uint64_t seed = 5)
+    {
+        MapItem::resetStatics();
+        testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(seed));
+        auto data = std::make_shared<MapData>(wide, high, QString());
+        TraceReporter reporter;
+        CityGeneration::Parameters params;
+        params.population = population;
+        CityGeneration::generateCompleteCity(data, params, reporter);
+        data->setHexWidth(22);
+        data->setHexHeight(20);
+        return data;
+    }
+
+    // The city in the editor window, at cell 22 x 20.
+    CityMapPanel* open(const std::shared_ptr<MapData>& data)
+    {
+        data->setHexWidth(22);
+        data->setHexHeight(20);
+        app = startApp();
+        CityMapPanel* canvas = app->createMap(data, std::nullopt);
+        QApplication::processEvents();
+        return canvas;
+    }
+
+    ShellGuard guard;
+    Townsketcher* app = nullptr;
+};
+
+// A one-shot HTTP server on 127.0.0.1: keeps the request and answers with `reply`, or closes
+// the connection without an answer when reply is empty.
+class UploadServer : public QObject {
+public:
+    explicit UploadServer(QByteArray answer)
+        : reply(std::move(answer))
+    {
+        // Requests to 127.0.0.1 go straight there, whatever proxy the machine names.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                request += socket->readAll();
+                const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+                if (headerEnd < 0)
+                    return;
+                const qsizetype lengthAt = request.toLower().indexOf("content-length:");
+                const qsizetype length = request.mid(lengthAt + 15, request.indexOf("\r\n", lengthAt) - lengthAt - 15)
+                                             .trimmed()
+                                             .toLongLong();
+                if (request.size() < headerEnd + 4 + length)
+                    return;
+                body = request.mid(headerEnd + 4, length);
+                if (reply.isEmpty()) {
+                    socket->abort();
+                    return;
+                }
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                              + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
+
+    QTcpServer server;
+    QByteArray reply;
+    QByteArray request;
+    QByteArray body;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- export dialog
+
+TEST_F(Output, ExportWritesThePngAtTheResolutionAndPutsTheCellSizeBack)
+{
+    CityMapPanel* canvas = open(city(30, 24, 1000));
+    ASSERT_NE(canvas, nullptr);
+    const auto data = canvas->getData();
+    QTemporaryDir dir;
+    auto* frame = ExportMapFrame::open(canvas, false, false);
+    EXPECT_TRUE(data->isSelectingAreaForSave());
+    frame->getDotsPerInchList()->setCurrentIndex(3); // 150
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("city")));
+    frame->getSaveButton()->click();
+    // The job runs: the window shows its snapshot, refuses edits, and a second press does nothing.
+    EXPECT_TRUE(canvas->isJobRunning());
+    EXPECT_TRUE(app->getEditorWindow()->isEditingBlocked());
+    EXPECT_FALSE(frame->getSaveButton()->isEnabled());
+    EXPECT_EQ(CellSize::current(), (CellSize::Size{42, 38}));
+    ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("File Saved")); }));
+
+    const QString path = dir.filePath(QStringLiteral("city.png"));
+    EXPECT_EQ(textOf(*guard.prompter, QStringLiteral("File Saved")), QStringLiteral("File saved successfully:\n") + path);
+    RenderState state;
+    EXPECT_EQ(QImage(path).size(), MapRenderer::mapSize(*data, state, 42, 38));
+    EXPECT_EQ(physOf(path), 5906u);
+    EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
+    EXPECT_EQ(data->getHexWidth(), 22);
+    EXPECT_EQ(data->getHexHeight(), 20);
+    EXPECT_FALSE(canvas->isJobRunning());
+    EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+    EXPECT_FALSE(data->isSelectingAreaForSave());
+    EXPECT_EQ(Sketcher::lastUsedDirectory(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(canvas->size(), MapRenderer::mapSize(*data, state, 22, 20));
+}
+
+TEST_F(Output, ExportOfTheSelectedAreaAndAnOverwriteDeclinedOnce)
+{
+    CityMapPanel* canvas = open(city(30, 24, 1000));
+    const auto data = canvas->getData();
+    QTemporaryDir dir;
+    const QString taken = dir.filePath(QStringLiteral("taken.png"));
+    QImage(2, 2, QImage::Format_RGB32).save(taken);
+    auto* frame = ExportMapFrame::open(canvas, true, false);
+    data->setSaveAreaStartPt(QPoint(120, 90));
+    data->setSaveAreaEndPt(QPoint(20, 30));
+    frame->getDotsPerInchList()->setCurrentIndex(4); // 72: cell 20 x 18
+    guard.prompter->files = {taken, dir.filePath(QStringLiteral("area.png"))};
+    guard.prompter->answers = {false};
+    frame->getSaveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("File Saved")); }));
+    EXPECT_TRUE(asked(*guard.prompter, QStringLiteral("Overwrite File?")));
+    EXPECT_EQ(QImage(taken).size(), QSize(2, 2));
+    const QImage area(dir.filePath(QStringLiteral("area.png")));
+    EXPECT_EQ(area.size(), QSize(100 * 20 / 22, 60 * 18 / 20));
+    EXPECT_EQ(physOf(dir.filePath(QStringLiteral("area.png"))), 2834u);
+    // The area stays selected after an export.
+    EXPECT_TRUE(data->getSaveAreaStartPt().has_value());
+}
+
+TEST_F(Output, ExportRefusesBadValuesWithoutResizingTheMap)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    const auto data = canvas->getData();
+    const CellSize::Size before = CellSize::current();
+    struct Case {
+        const char* perInch;
+        int dpiIndex;
+        const char* title;
+    } cases[] = {{"0", 0, "Squares Per Inch Is Not a Positive Number"},
+                 {"-2", 0, "Squares Per Inch Is Not a Positive Number"},
+                 {"four", 0, "Squares Per Inch Is Not a Positive Number"},
+                 {"100", 4, "Squares Per Inch Too High"},
+                 // A cell of millions of pixels: no picture could hold the map.
+                 {"0.000001", 0, "Out of Memory Error"}};
+    for (const Case& c : cases) {
+        guard.prompter->asked.clear();
+        auto* frame = ExportMapFrame::open(canvas, false, false);
+        frame->getSquaresPerInchTF()->setText(QString::fromLatin1(c.perInch));
+        frame->getDotsPerInchList()->setCurrentIndex(c.dpiIndex);
+        frame->getSaveButton()->click();
+        ASSERT_FALSE(guard.prompter->asked.empty()) << c.perInch;
+        EXPECT_EQ(guard.prompter->asked.front().title, QString::fromLatin1(c.title));
+        EXPECT_FALSE(asked(*guard.prompter, QString())); // no chooser
+        EXPECT_FALSE(canvas->isJobRunning());
+        EXPECT_EQ(CellSize::current(), before);
+        EXPECT_EQ(frame->getSaveFrame(), nullptr);
+        EXPECT_TRUE(frame->isVisible()); // open for another try
+        frame->close();
+    }
+    // An area of no width is refused once the file is chosen.
+    QTemporaryDir dir;
+    guard.prompter->asked.clear();
+    auto* frame = ExportMapFrame::open(canvas, true, false);
+    data->setSaveAreaStartPt(QPoint(40, 30));
+    data->setSaveAreaEndPt(QPoint(40, 90));
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("none.png")));
+    frame->getSaveButton()->click();
+    EXPECT_TRUE(asked(*guard.prompter, QStringLiteral("No Area Selected")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.png"))));
+    EXPECT_EQ(CellSize::current(), before);
+    frame->close();
+}
+
+TEST_F(Output, ExportFailureIsExplainedAndTheDialogStays)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    auto* frame = ExportMapFrame::open(canvas, false, false);
+    frame->getDotsPerInchList()->setCurrentIndex(4);
+    guard.prompter->files.push_back(QStringLiteral("/nonexistent-folder/deeper/map.png"));
+    frame->getSaveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Error exporting map")); }));
+    EXPECT_TRUE(textOf(*guard.prompter, QStringLiteral("Error exporting map"))
+                    .startsWith(QStringLiteral("There was an error while exporting your map.\n\n")));
+    EXPECT_FALSE(asked(*guard.prompter, QStringLiteral("File Saved")));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->getSaveButton()->isEnabled());
+    EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
+    frame->close();
+}
+
+// ---------------------------------------------------------------- upload
+
+TEST_F(Output, UploadAgainstALocalServer)
+{
+    auto data = std::make_shared<MapData>(90, 40, QString());
+    data->setUploadId(123456);
+    CityMapPanel* canvas = open(data);
+    RenderState state;
+    const QSize whole = MapRenderer::mapSize(*data, state, 22, 20);
+    ASSERT_GT(whole.width(), 1200);
+
+    struct Case {
+        QByteArray reply;
+        const char* title;
+        QString text;
+    } cases[] = {
+        {"OK\r\n", "Upload Successful", QString()},
+        {"line one\n***ERROR*** bad id\n", "Upload Failed", QStringLiteral("<html>Image failed to upload:<br>Server Error</html>")},
+        {QByteArray(), "Upload Failed", QString()},
+    };
+    for (const Case& c : cases) {
+        UploadServer server(c.reply);
+        ExportMapFrame::setUploadBase(server.base());
+        guard.prompter->asked.clear();
+        auto* frame = ExportMapFrame::open(canvas, true, true);
+        QPointer<ExportMapFrame> alive(frame);
+        EXPECT_EQ(frame->getSaveButton()->text(), QStringLiteral("Upload Map"));
+        frame->getSaveButton()->click();
+        ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QString::fromLatin1(c.title)); }, 60000)) << c.title;
+        const QString text = textOf(*guard.prompter, QString::fromLatin1(c.title));
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(text, c.text);
+        }
+        if (c.reply == "OK\r\n") {
+            EXPECT_EQ(text, QStringLiteral("<html>Image uploaded. Go to the following address:<br>")
+                                + ExportMapFrame::galleryAddress(false) + QStringLiteral(" and enter ID: 123456</html>"));
+        }
+        if (c.reply.isEmpty()) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("<html>Image failed to upload:<br>Error IOException")))
+                << text.toStdString();
+        }
+        // The request: the id with its letter and the picture, scaled to 1200 on the longer side.
+        ASSERT_TRUE(server.body.startsWith("id=H123456&content=")) << server.body.left(40).toStdString();
+        QByteArray content = server.body.mid(19);
+        ASSERT_TRUE(content.endsWith("\r\n"));
+        content.chop(2);
+        const QImage sent = QImage::fromData(util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE), "PNG");
+        EXPECT_EQ(sent.size(), MapImageExport::uploadSize(whole));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull()); // the dialog is gone
+        EXPECT_FALSE(canvas->isJobRunning());
+    }
+    // Quick Upload with a remembered area: the area, rescaled to the current cell size, is sent.
+    UploadServer server("OK");
+    ExportMapFrame::setUploadBase(server.base());
+    data->setLastUploadAreaStartPt(QPoint(0, 0));
+    data->setLastUploadAreaEndPt(QPoint(200, 100));
+    data->setLastUploadSizes(QPoint(11, 10));
+    guard.prompter->asked.clear();
+    ExportMapFrame::quickUpload(canvas);
+    ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Upload Successful")); }, 60000));
+    QByteArray content = server.body.mid(19);
+    content.chop(2);
+    const QImage sent = QImage::fromData(util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE), "PNG");
+    EXPECT_EQ(sent.size(), QSize(400, 200));
+    // An upload clears the selected area and remembers the one it sent.
+    EXPECT_FALSE(data->getSaveAreaStartPt().has_value());
+    EXPECT_EQ(data->getLastUploadAreaEndPt(), QPoint(400, 200));
+    EXPECT_EQ(data->getLastUploadSizes(), QPoint(22, 20));
+    ExportMapFrame::setUploadBase(QStringLiteral("https://maps.townsketcher.example/"));
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+class PdfService : public PrintMapFrame::PrintService {
+public:
+    explicit PdfService(QString file)
+        : path(std::move(file))
+    {
+    }
+    bool pageSetup(QPrinter& printer, QWidget*) override
+    {
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        ++setups;
+        return true;
+    }
+    bool printDialog(QPrinter& printer, QWidget*) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ++dialogs;
+        return confirm;
+    }
+    QString path;
+    bool confirm = true;
+    int setups = 0, dialogs = 0;
+};
+
+int pdfPages(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(30000))
+        return -1;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace
+
+TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
+{
+    CityMapPanel* canvas = open(city(40, 30, 2000, 8));
+    const auto data = canvas->getData();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("city.pdf"));
+    auto service = std::make_shared<PdfService>(pdf);
+    PrintMapFrame::setPrintService(service);
+
+    struct Case {
+        bool area;
+        QString unit;
+        QString margin;
+        int dpiIndex;
+    } cases[] = {{false, QStringLiteral("inch"), QStringLiteral("1.0"), 0},
+                 {false, QStringLiteral("cm"), QStringLiteral("2.54"), 0},
+                 {true, QStringLiteral("inch"), QStringLiteral("0.5"), 0}};
+    for (const Case& c : cases) {
+        QFile::remove(pdf);
+        guard.prompter->asked.clear();
+        auto* frame = PrintMapFrame::open(canvas, c.area);
+        data->setSaveAreaStartPt(QPoint(50, 40));
+        data->setSaveAreaEndPt(QPoint(600, 500));
+        for (QLineEdit* m : {frame->getTopMargin(), frame->getBottomMargin(), frame->getLeftMargin(), frame->getRightMargin()})
+            m->setText(c.margin);
+        frame->getUnitCombo()->setCurrentText(c.unit);
+        frame->getDotsPerInchList()->setCurrentIndex(c.dpiIndex);
+        frame->getSaveButton()->click();
+        ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Map Printed")); }, 120000));
+        const QSize cell = MapImageExport::exportCellSize(
+            MapImageExport::cellSide(300, 4), false, true);
+        RenderState state;
+        QSize picture = MapRenderer::mapSize(*data, state, cell.width(), cell.height());
+        if (c.area)
+            picture = MapImageExport::scaledArea({50, 40}, {600, 500}, 22, 20, cell.width(), cell.height()).size();
+        const double m = c.margin.toDouble() * PrintMapFrame::unitFactor(c.unit);
+        const PrintTiling tiling(picture, QRectF(m, m, 612 - 2 * m, 792 - 2 * m));
+        EXPECT_GT(tiling.pageCount(), c.area ? 0 : 1);
+        EXPECT_EQ(pdfPages(pdf), tiling.pageCount()) << c.unit.toStdString() << " " << c.margin.toStdString();
+        EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
+        EXPECT_FALSE(canvas->isJobRunning());
+    }
+    PrintMapFrame::setPrintService(nullptr);
+}
+
+TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    QTemporaryDir dir;
+    auto service = std::make_shared<PdfService>(dir.filePath(QStringLiteral("x.pdf")));
+    PrintMapFrame::setPrintService(service);
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* perInch;
+        const char* title;
+        bool progressShown;
+    } cases[] = {{"1,5", "1.0", "4", "Margin is Not a Number", false},
+                 {"x", "1.0", "4", "Margin is Not a Number", false},
+                 {"4.25", "4.25", "4", "Margins Too Large", true},
+                 {"5", "5", "4", "Margins Too Large", true},
+                 {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true}};
+    for (const Case& c : cases) {
+        guard.prompter->asked.clear();
+        auto* frame = PrintMapFrame::open(canvas, false);
+        frame->getLeftMargin()->setText(QString::fromLatin1(c.left));
+        frame->getRightMargin()->setText(QString::fromLatin1(c.right));
+        frame->getSquaresPerInchTF()->setText(QString::fromLatin1(c.perInch));
+        frame->getSaveButton()->click();
+        ASSERT_FALSE(guard.prompter->asked.empty()) << c.left;
+        EXPECT_EQ(guard.prompter->asked.front().title, QString::fromLatin1(c.title)) << c.left;
+        EXPECT_EQ(canvas->getData()->isSelectingAreaForSave(), !c.progressShown);
+        EXPECT_EQ(frame->getSaveFrame(), nullptr);
+        EXPECT_FALSE(canvas->isJobRunning());
+        EXPECT_FALSE(QFile::exists(service->path));
+        frame->close();
+    }
+    // Declining the print dialog prints nothing and closes the dialog.
+    service->confirm = false;
+    auto* frame = PrintMapFrame::open(canvas, false);
+    QPointer<PrintMapFrame> alive(frame);
+    frame->getSaveButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(QFile::exists(service->path));
+    PrintMapFrame::setPrintService(nullptr);
+}
+
+// ---------------------------------------------------------------- notes export
+
+TEST(CityNotes, PageSectionsAndTables)
+{
+    model::NoteTabs tabs;
+    tabs.insert(QStringLiteral("Owner"), QStringLiteral("Brom the smith"));
+    tabs.insert(QStringLiteral("Goods"), QStringList{QStringLiteral("Bread\t2"), QStringLiteral("Item\tCost"),
+                                                     QStringLiteral("Nails\t1 cp")});
+    tabs.insert(QStringLiteral("Stock"), QStringList{QStringLiteral("Name\tQty\tPrice"), QStringLiteral("Rope\t3\t1 sp")});
+    auto tabbed = std::make_shared<model::Note>(-1, 4, QStringLiteral("Smithy"), QString(), model::NoteDescription(tabs));
+    auto plain = std::make_shared<model::Note>(3, 4, QStringLiteral("Inn"), QString(),
+                                               model::NoteDescription(QStringLiteral("Warm beds")));
+    auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QStringLiteral("12"), QPoint(300, 300), QColor(),
+                                          QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("AA1"));
+    CityNotesExport::Entries entries;
+    entries[QStringLiteral("12 Smithy")] = {tabbed, nullptr};
+    entries[QStringLiteral("AB2 Inn")] = {plain, item};
+    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
+                                   "<h2>12 Smithy</h2>\n"
+                                   "<p>Brom the smith</p>\n"
+                                   "<h3>Goods</h3>\n<p>Bread\t2</p>\n<table><tr><th>Item</th><th>Cost</th></tr>\n"
+                                   "<tr><td>Nails</td><td>1 cp</td></tr>\n</table>\n"
+                                   "<h3>Stock</h3>\n<table><tr><th>Name</th><th>Qty</th><th>Price</th></tr>\n"
+                                   "<tr><td>Rope</td><td>3</td><td>1 sp</td></tr>\n</table>\n"
+                                   "<h2>AB2 Inn</h2>\n<img src=\"AB2 Inn.png\" width=\"200\" height=\"150\"/>\n"
+                                   "<p>3,4</p>\n<p>Warm beds</p>\n\n"
+                                   "</body>\n</html>"));
+}
+
+TEST(CityNotes, CropsAndFileNames)
+{
+    // Cells 50 x 44, an item of 100 % at (300, 300): 200 x 150 at the corner.
+    EXPECT_EQ(CityNotesExport::cropFor({300, 300}, 100, 50, 44, {2000, 2000}), QRect(0, 0, 200, 150));
+    EXPECT_EQ(CityNotesExport::cropFor({3000, 3000}, 100, 50, 44, {2000, 2000}), QRect(400, 365, 200, 150));
+    // Near the far edge the picture stays one pixel inside.
+    EXPECT_EQ(CityNotesExport::cropFor({11700, 11700}, 100, 50, 44, {2000, 1700}), QRect(1799, 1549, 200, 150));
+    // A picture larger than the map is cut to the map.
+    EXPECT_EQ(CityNotesExport::cropFor({300, 300}, 400, 50, 44, {300, 200}), QRect(0, 0, 300, 200));
+    const struct {
+        const char* key;
+        const char* name;
+    } names[] = {{"12 Smithy", "12 Smithy"},     {"../../x Inn", "_.._.._x Inn"}, {"a/b\\c:d*e?f", "a_b_c_d_e_f"},
+                 {"..", "_"},                    {".hidden Inn", "_.hidden Inn"}, {"x <y> \"z\" | w", "x _y_ _z_ _ w"},
+                 {"tab\there", "tab_here"},      {"Inn. ", "Inn"},                {"100% #1", "100_ _1"}};
+    for (const auto& n : names)
+        EXPECT_EQ(CityNotesExport::safeFileName(QString::fromUtf8(n.key)), QString::fromUtf8(n.name)) << n.key;
+}
+
+TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
+{
+    auto data = std::make_shared<MapData>(20, 16, QString());
+    auto addItem = [&](const QString& label, const QString& id, QPoint at, const QString& title) {
+        auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), label, at, QColor(), QColor(), 100, 100, 0, QColor(),
+                                              QColor(), id);
+        data->getMapItemsx().append(item);
+        if (!title.isEmpty())
+            data->getNotesMap()[NoteKey(id)] = std::make_shared<model::Note>(
+                -1, -1, title, QString(), model::NoteDescription(QStringLiteral("About ") + title));
+    };
+    addItem(QStringLiteral("../../x"), QStringLiteral("AA1"), {900, 900}, QStringLiteral("Inn"));
+    addItem(QStringLiteral("  "), QStringLiteral("AB2"), {1500, 1200}, QStringLiteral("Smithy"));
+    addItem(QStringLiteral("7"), QStringLiteral("AC3"), {600, 600}, QString()); // no note: no entry
+    addItem(QStringLiteral("12"), QStringLiteral("AD4"), {300, 300}, QStringLiteral("Shop"));
+    addItem(QStringLiteral("12"), QStringLiteral("AE5"), {3000, 2400}, QStringLiteral("Shop")); // same key: replaces
+    data->getNotesMap()[NoteKey(QPoint(2, 3))] = std::make_shared<model::Note>(2, 3, QStringLiteral("Cell note"), QString(),
+                                                                                model::NoteDescription(QStringLiteral("x")));
+    CityMapPanel* canvas = open(data);
+
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("a/b/notes"));
+    const QString folder = root.filePath(QStringLiteral("a/b/notes"));
+    guard.prompter->files.push_back(folder + QStringLiteral("/city"));
+    CityNotesExport::exportNotes(canvas);
+    const QString page = folder + QStringLiteral("/city.html");
+    EXPECT_EQ(textOf(*guard.prompter, QStringLiteral("File Saved")), QStringLiteral("File saved successfully:\n") + page);
+
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>../../x Inn</h2>\n<img src=\"_.._.._x Inn.png\" width=\"88\" height=\"66\"/>\n")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>AB2 Smithy</h2>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("Cell note")));
+    EXPECT_EQ(html.count(QStringLiteral("<h2>")), 3);
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>12 Shop</h2>\n<img src=\"12 Shop.png\"")));
+    // Every picture lies in the chosen folder, none above it.
+    QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(pictures, (QStringList{QStringLiteral("12 Shop.png"), QStringLiteral("AB2 Smithy.png"),
+                                     QStringLiteral("_.._.._x Inn.png")}));
+    EXPECT_TRUE(QDir(root.path()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("a"))).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+    const QImage shop(folder + QStringLiteral("/12 Shop.png"));
+    EXPECT_EQ(shop.size(), QSize(88, 66));
+    EXPECT_FALSE(data->isPaintingImage());
+    EXPECT_EQ(Sketcher::lastUsedDirectory(), QDir(folder).absolutePath());
+}
+
+// ---------------------------------------------------------------- canvas image export
+
+TEST_F(Output, CanvasExportNamesAndAJpgLaidOnTheBackground)
+{
+    EXPECT_EQ(CanvasImageExport::withExtension(QStringLiteral("map"), QStringLiteral("png")), QStringLiteral("map.png"));
+    EXPECT_EQ(CanvasImageExport::withExtension(QStringLiteral("map.png"), QStringLiteral("png")), QStringLiteral("map.png"));
+    EXPECT_EQ(CanvasImageExport::withExtension(QStringLiteral("map.PNG"), QStringLiteral("png")),
+              QStringLiteral("map.PNG.png"));
+
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    QTemporaryDir dir;
+    for (const QString& ext : {QStringLiteral("jpg"), QStringLiteral("png")}) {
+        guard.prompter->asked.clear();
+        guard.prompter->files.push_back(dir.filePath(QStringLiteral("shown")));
+        CanvasImageExport::exportImage(canvas, ext);
+        ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("File Saved")); }));
+        EXPECT_EQ(textOf(*guard.prompter, QStringLiteral("File Saved")), QStringLiteral("File saved successfully."));
+        const QImage image(dir.filePath(QStringLiteral("shown.") + ext));
+        EXPECT_EQ(image.size(), canvas->size());
+        const QColor corner = image.pixelColor(3, 3);
+        if (ext == QLatin1String("jpg")) {
+            // The empty map is transparent; laid on the white ground it stays white, not black.
+            EXPECT_GT(corner.red(), 240);
+            EXPECT_GT(corner.green(), 240);
+        } else {
+            EXPECT_EQ(corner.alpha(), 0);
+        }
+    }
+    EXPECT_FALSE(canvas->getData()->isPaintingImage());
+}
+
+// ---------------------------------------------------------------- navigator
+
+TEST(Navigator, Geometry)
+{
+    EXPECT_EQ(OverviewNavigator::sizeFor({4000, 3000}), QSize(100, 75));
+    EXPECT_EQ(OverviewNavigator::sizeFor({0, 3000}), QSize(100, 0));
+    EXPECT_EQ(OverviewNavigator::sizeFor({4000, 0}), QSize(100, 0));
+    // The left half of a 4000-pixel map in a 100-pixel navigator.
+    EXPECT_EQ(OverviewNavigator::viewRect({100, 75}, 0, 4000, 0, 3000, 2000, 3000), QRect(0, 0, 50, 75));
+    EXPECT_EQ(OverviewNavigator::viewRect({100, 75}, 2000, 4000, 1500, 3000, 2000, 1500), QRect(50, 37, 50, 37));
+    EXPECT_EQ(OverviewNavigator::recenterValues({100, 75}, 75, 0, 4000, 3000, 2000, 3000).x(), 2000);
+    // No extent: no division by zero.
+    EXPECT_EQ(OverviewNavigator::viewRect({100, 0}, 0, 0, 0, 0, 10, 10), QRect(0, 0, 100, 0));
+    EXPECT_EQ(OverviewNavigator::recenterValues({100, 0}, 50, 50, 0, 0, 10, 10), QPoint(0, 0));
+}
+
+TEST_F(Output, NavigatorFollowsTheViewAndOutlivesItsCanvas)
+{
+    auto data = std::make_shared<MapData>(60, 50, QString());
+    data->setHexWidth(22);
+    data->setHexHeight(20);
+    QScrollArea scroll;
+    auto* canvas = new CityMapPanel(data, nullptr, nullptr, nullptr, nullptr, QString());
+    scroll.setWidget(canvas);
+    scroll.resize(500, 400);
+    scroll.show();
+    QApplication::processEvents();
+    auto* navigator = new OverviewNavigator(canvas);
+    navigator->finishSetup(&scroll);
+    const QSize extent = canvas->size();
+    ASSERT_GT(extent.width(), 500);
+    EXPECT_EQ(navigator->size(), OverviewNavigator::sizeFor(extent));
+    navigator->refresh();
+    EXPECT_EQ(navigator->thumbnail().size(), navigator->size());
+    navigator->grab();
+    EXPECT_EQ(scroll.horizontalScrollBar()->singleStep(), extent.width() / 25);
+    EXPECT_EQ(scroll.verticalScrollBar()->singleStep(), extent.height() / 25);
+    // A press in the middle centres the view there.
+    navigator->recenter(navigator->width() / 2, navigator->height() / 2);
+    const int viewW = scroll.viewport()->width();
+    const int hmax = scroll.horizontalScrollBar()->maximum() + scroll.horizontalScrollBar()->pageStep();
+    EXPECT_EQ(hmax, extent.width());
+    EXPECT_NEAR(scroll.horizontalScrollBar()->value(), hmax * (50 - (100 * viewW / hmax) / 2) / 100, 1);
+    // The canvas goes first: the navigator stays harmless.
+    delete canvas;
+    navigator->refresh();
+    navigator->grab();
+    delete navigator;
+}
+
+// ---------------------------------------------------------------- window helpers
+
+TEST(WindowHelpers, CentringPaintingAndSaving)
+{
+    ShellGuard guard;
+    QWidget container;
+    container.move(100, 50);
+    container.resize(400, 301);
+    QWidget window;
+    window.resize(100, 100);
+    WidgetUtil::centerComponentOverContainer(&window, &container);
+    EXPECT_EQ(window.pos(), QPoint(250, 150));
+    QWidget painted;
+    painted.resize(30, 20);
+    painted.setStyleSheet(QStringLiteral("background: rgb(10, 200, 30)"));
+    const QImage image = WidgetUtil::getImageFromComponent(&painted);
+    EXPECT_EQ(image.size(), QSize(30, 20));
+    QImage given(40, 40, QImage::Format_ARGB32_Premultiplied);
+    given.fill(Qt::transparent);
+    EXPECT_EQ(WidgetUtil::getImageFromComponent(&painted, given).size(), QSize(40, 40));
+
+    QTemporaryDir dir;
+    EXPECT_EQ(WidgetUtil::saveBufferedImage(image, QStringLiteral("png"), dir.filePath(QStringLiteral("ok.png")), nullptr), 0);
+    EXPECT_TRUE(guard.prompter->asked.empty());
+    EXPECT_EQ(WidgetUtil::saveBufferedImage(image, QStringLiteral("png"), dir.filePath(QStringLiteral("no/dir/x.png")), nullptr),
+              -1);
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Save Image Error"));
+    EXPECT_TRUE(guard.prompter->asked[0].text.startsWith(QStringLiteral("There was an error saving your file.\n")));
+    EXPECT_EQ(WidgetUtil::saveBufferedImage(QImage(), QStringLiteral("png"), dir.filePath(QStringLiteral("n.png")), nullptr), -1);
+    EXPECT_EQ(guard.prompter->asked[1].text, QStringLiteral("There was an error saving your file.\nUnknown."));
+}
+
+TEST(ExportTransform, IsometricShearFitsTheBounds)
+{
+    QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 30, 30));
+    const double s = ExportMapFrame::SQRT_3_4;
+    const QImage out = ExportMapFrame::apply(image, QTransform(s, 0.5, -s, 0.5, 0, 0));
+    // Corners (0, 50) and (100, 0) go to (-43.3, 25) and (86.6, 50): 129.9 x 75, rounded up.
+    EXPECT_EQ(out.size(), QSize(130, 75));
+    // The picture's middle lands in the middle; the corners of the bounds stay transparent.
+    EXPECT_EQ(out.pixelColor(65, 37).red(), 200);
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(out.pixelColor(129, 74).alpha(), 0);
+    // A transform that cannot be inverted gives the picture back as it was.
+    EXPECT_EQ(ExportMapFrame::apply(image, QTransform(0, 0, 0, 0, 0, 0)).size(), image.size());
+}

@@ -1,0 +1,817 @@
+// The canvas's tools driven as a user drives them: synthesized mouse and key events on the real
+// canvas widget with its palette, settings bar and shape panel. Each edit is checked on the
+// document, and undo and redo are checked on the saved map text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+
+#include "canvas/CityMapPanel.h"
+#include "canvas/ContourEditor.h"
+#include "canvas/LineEditor.h"
+#include "io/MapLoadSave.h"
+#include "model/CellSize.h"
+#include "model/Contour.h"
+#include "model/GeneratorData.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/TableLoader.h"
+#include "model/TextSetting.h"
+#include "palette/HexBar.h"
+#include "palette/ImageToggleButton.h"
+#include "panels/EditShapePanel.h"
+#include "panels/SettingsBar.h"
+#include "panels/ShowHidePanel.h"
+#include "util/ActionEvent.h"
+#include "util/ButtonGroupWithListener.h"
+#include "util/ColorChooser.h"
+#include "test_ui_shell_support.h"
+
+using namespace mapgen;
+
+namespace {
+
+// The city canvas with the two hooks the window fills in recorded instead.
+class RecordingCanvas : public CityMapPanel {
+public:
+    using CityMapPanel::CityMapPanel;
+    QList<model::NotePtr> openedNotes;
+    QList<QPoint> rightClicks;
+    void openNoteEditor(const model::NotePtr& note) override { openedNotes << note; }
+    void rightMouseClicked(QMouseEvent*, int column, int row) override { rightClicks << QPoint(column, row); }
+};
+
+// Cells of 30 x 30 pixels: a pixel coordinate times 10 is its model coordinate.
+constexpr int kCell = 30;
+
+class Tools : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        model::TableLoader::setupTextures();
+        model::TableLoader::setupLineStyles();
+        model::TableLoader::setupTextStyles();
+        model::TableLoader::setupMapItems();
+        model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
+    }
+
+    // The map's size in cells.
+    virtual QSize cells() const { return QSize(20, 15); }
+
+    void SetUp() override
+    {
+        Contour::resetStatics();
+        MapItem::resetStatics();
+        doc = std::make_shared<MapData>(cells().width(), cells().height(), QString());
+        doc->setHexWidth(kCell);
+        doc->setHexHeight(kCell);
+        frame = std::make_unique<QWidget>();
+        auto* layout = new QHBoxLayout(frame.get());
+        bar = new HexBar(0, false);
+        showHide = new ShowHidePanel;
+        canvas = new RecordingCanvas(doc, frame.get(), bar, nullptr, showHide, QString());
+        bar->setMapPanel(canvas->canvasLink());
+        settings = new SettingsBar(SettingsBar::HEX, bar->getButtonGroup(), frame.get(), kCell, kCell, showHide);
+        canvas->setDrawBar(settings);
+        canvas->setTrueColumns(true);
+        scroll = new QScrollArea;
+        scroll->setWidget(canvas);
+        canvas->finishOverviewSetup(scroll);
+        layout->addWidget(scroll, 1);
+        layout->addWidget(bar);
+        layout->addWidget(settings);
+        layout->addWidget(showHide);
+        frame->resize(1200, 700);
+        frame->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        Contour::resetStatics();
+        MapItem::resetStatics();
+        QApplication::processEvents();
+    }
+
+    // ---- input ----
+    void press(QPoint px, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mousePress(canvas, b, m, px);
+    }
+    void release(QPoint px, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mouseRelease(canvas, b, m, px);
+    }
+    void click(QPoint px, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mouseClick(canvas, b, m, px);
+    }
+    // A move with buttons held (QTest's own move carries no buttons of its choosing).
+    void moveHeld(QPoint px, Qt::MouseButtons held, Qt::KeyboardModifiers m = {})
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(px), canvas->mapToGlobal(QPointF(px)), Qt::NoButton, held, m);
+        QApplication::sendEvent(canvas, &e);
+    }
+    // Press at the first point, drag through the middle ones, release at the last.
+    void drag(const QList<QPoint>& path, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        press(path.front(), b, m);
+        for (qsizetype i = 1; i + 1 < path.size(); ++i)
+            moveHeld(path[i], b, m);
+        release(path.back(), b, m);
+    }
+    void choose(QAbstractButton* tool)
+    {
+        if (!tool->isChecked())
+            tool->click();
+        ASSERT_TRUE(tool->isChecked());
+    }
+    QAbstractButton* mapItemButton(const QString& key) const
+    {
+        for (QToolButton* b : bar->getMapItemButtons())
+            if (util::actionCommand(b) == key)
+                return b;
+        return nullptr;
+    }
+    QAbstractButton* textButton(const QString& name) const
+    {
+        for (QToolButton* b : bar->getTextButtons())
+            if (util::actionCommand(b) == name)
+                return b;
+        return nullptr;
+    }
+
+    // ---- saved text and the history ----
+    std::string saved() const { return MapLoadSave::toXml(*doc).toStdString(); }
+    int mark() const { return doc->getUndoStack().getCurrentMark(); }
+    // Undo back to `from` must give `before` again; redo up to `to` must give `after` again.
+    void expectUndoRedo(int from, const std::string& before, int to, const std::string& after)
+    {
+        ASSERT_GT(to, from);
+        while (mark() > from)
+            doc->undo();
+        EXPECT_EQ(saved(), before);
+        while (mark() < to)
+            doc->redo();
+        EXPECT_EQ(saved(), after);
+    }
+    static QList<QPoint> coords(const QList<Point>& points)
+    {
+        QList<QPoint> out;
+        for (const Point& p : points)
+            out << *p;
+        return out;
+    }
+
+    // Failures reach the user through the prompter: recorded here instead of shown.
+    shelltest::ShellGuard guard;
+    std::shared_ptr<MapData> doc;
+    std::unique_ptr<QWidget> frame;
+    HexBar* bar = nullptr;
+    ShowHidePanel* showHide = nullptr;
+    RecordingCanvas* canvas = nullptr;
+    SettingsBar* settings = nullptr;
+    QScrollArea* scroll = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Lines: one table of ways to draw one, each undone and redone on the saved text.
+
+struct LineCase {
+    const char* name;
+    std::function<void(Tools&)> prepare;
+    std::function<void(Tools&)> draw;
+    QList<QPoint> points; // model units
+    double width;         // < 0: the style's own width
+    bool snapToVertex;
+    bool currentAfter;    // the line stays current (built by clicks)
+};
+
+class LineTools : public Tools, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineTools, DrawsOneLineAndUndoRedoExactly)
+{
+    const LineCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    const std::string before = saved();
+    const int from = mark();
+    c.draw(*this);
+    ASSERT_EQ(doc->getLinesx().size(), 1);
+    const LinePtr line = doc->getLinesx().front();
+    EXPECT_EQ(coords(line->getPoints()), c.points);
+    EXPECT_EQ(line->isSnapToVertex(), c.snapToVertex);
+    if (c.width >= 0) {
+        EXPECT_DOUBLE_EQ(line->getWidth(), c.width);
+    }
+    EXPECT_EQ(doc->getCurrentLine() == line, c.currentAfter);
+    expectUndoRedo(from, before, mark(), saved());
+}
+
+const auto firstStyle = [](Tools& t) {
+    t.choose(t.bar->getLineButtons().front());
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, LineTools,
+    ::testing::Values(
+        // Three clicks: the press of the first makes the line, every click appends its point in
+        // order (a one-point line must not get the second point in front).
+        LineCase{"StyledByClicks", firstStyle,
+                 [](Tools& t) {
+                     t.click({10, 10});
+                     t.click({40, 12});
+                     t.click({70, 50});
+                 },
+                 {{100, 100}, {400, 120}, {700, 500}}, -1, false, true},
+        // A drag: the press point, one point per drag event, the release point; then no line is
+        // current, so the next drag draws a line of its own.
+        LineCase{"StyledByDrag", firstStyle, [](Tools& t) { t.drag({{10, 10}, {30, 10}, {50, 20}, {60, 40}}); },
+                 {{100, 100}, {300, 100}, {500, 200}, {600, 400}}, -1, false, false},
+        LineCase{"LastStyleByDrag", [](Tools& t) { t.choose(t.bar->getLineButtons().back()); },
+                 [](Tools& t) { t.drag({{10, 10}, {30, 10}, {60, 40}}); }, {{100, 100}, {300, 100}, {600, 400}}, -1,
+                 false, false},
+        // 3 pixels wide at a cell 30 pixels wide is 30 model units.
+        LineCase{"FreehandByDrag",
+                 [](Tools& t) {
+                     t.choose(t.bar->getFreehandLineButton());
+                     t.bar->getArbLineWidthSpinner()->setValue(3);
+                 },
+                 [](Tools& t) { t.drag({{5, 5}, {25, 15}, {45, 35}}); }, {{50, 50}, {250, 150}, {450, 350}}, 30.0,
+                 false, false},
+        // Line snap on: clicks go to the lattice of quarter widths and half heights.
+        LineCase{"SnappedClicks",
+                 [](Tools& t) {
+                     firstStyle(t);
+                     t.bar->getLineSnapCheckBox()->setChecked(true);
+                 },
+                 [](Tools& t) {
+                     t.click({8, 10});
+                     t.click({23, 31});
+                 },
+                 {{75, 150}, {225, 300}}, -1, true, true}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Tools, NewLineButtonEndsTheLineAndAStrayStyleIsIgnored)
+{
+    choose(bar->getLineButtons().front());
+    click({10, 10});
+    click({20, 10});
+    bar->getNewLineButton()->click();
+    click({50, 50});
+    ASSERT_EQ(doc->getLinesx().size(), 2);
+    EXPECT_EQ(doc->getLinesx()[1]->getPoints().size(), 1);
+    // A style dropped from the table after its button was built: the click does nothing.
+    bar->getNewLineButton()->click();
+    const QString id = bar->getLineButtons().front()->getId();
+    auto kept = model::LineSetting::LINE_SETTINGS().get(id);
+    model::LineSetting::LINE_SETTINGS().remove(id);
+    const std::string before = saved();
+    click({80, 80});
+    drag({{80, 80}, {100, 100}, {120, 120}});
+    EXPECT_EQ(saved(), before);
+    model::LineSetting::LINE_SETTINGS().put(id, kept);
+}
+
+TEST_F(Tools, SnappedClickWithoutALineDoesNothing)
+{
+    bar->getLineSnapCheckBox()->setChecked(true);
+    choose(bar->getSelectMapItemButton()); // no line tool: nothing makes a line
+    const std::string before = saved();
+    click({40, 40});
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(doc->getCurrentLine(), nullptr);
+}
+
+TEST_F(Tools, BackspaceAndDeleteOnTheCurrentLine)
+{
+    choose(bar->getLineButtons().front());
+    click({10, 10});
+    click({40, 10});
+    click({70, 10});
+    const LinePtr line = doc->getCurrentLine();
+    ASSERT_TRUE(line);
+    const int before = mark();
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(line->getPoints().size(), 2);
+    EXPECT_EQ(mark(), before); // not recorded
+    const std::string withLine = saved();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_TRUE(doc->getLinesx().isEmpty());
+    EXPECT_EQ(doc->getCurrentLine(), nullptr);
+    doc->undo();
+    EXPECT_EQ(saved(), withLine);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line point editor.
+
+TEST_F(Tools, LineEditorSelectsInsertsRemovesAndExtends)
+{
+    auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, Line::Style::DASHED, false,
+                                       Line::Creation_Style::BASIC);
+    line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100), makePoint(1000, 100)});
+    doc->addLine(line);
+    choose(bar->getSelectLineButton());
+    // 40 model units is the reach: 3 pixels off selects nothing, 3.9 does not exist, 1 does.
+    click({25, 14});
+    EXPECT_EQ(doc->getCurrentLine(), nullptr);
+    click({25, 11});
+    ASSERT_EQ(doc->getCurrentLine(), line);
+    // The custom-line tab shows the selected line.
+    EXPECT_EQ(bar->getArbLineStyle(), Line::Style::DASHED);
+    EXPECT_DOUBLE_EQ(bar->getArbLineWidth(), 1.5);
+    EXPECT_EQ(bar->getArbLineColorChooser()->getSelectedColor(), QColor(10, 20, 30));
+
+    // Shift-click near the 2nd and 3rd points inserts between them, unrecorded.
+    const int marked = mark();
+    click({55, 12}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(coords(line->getPoints()).at(2), QPoint(550, 120));
+    EXPECT_EQ(mark(), marked);
+
+    // Right press on a point, right click there: removed, and the removal undoes.
+    const std::string beforeRemoval = saved();
+    press({40, 10}, Qt::RightButton);
+    release({40, 10}, Qt::RightButton);
+    EXPECT_EQ(line->getPoints().size(), 4);
+    EXPECT_FALSE(coords(line->getPoints()).contains(QPoint(400, 100)));
+    doc->undo();
+    EXPECT_EQ(saved(), beforeRemoval);
+
+    // A right drag moves a point in place, unrecorded.
+    const Point moved = line->getPoints()[1];
+    const int beforeMove = mark();
+    drag({{40, 10}, {40, 30}, {40, 40}}, Qt::RightButton);
+    EXPECT_EQ(*moved, QPoint(400, 300));
+    EXPECT_EQ(mark(), beforeMove);
+
+    // A press on the last point sets append mode; that click adds nothing, the next one appends.
+    const qsizetype n = line->getPoints().size();
+    click({100, 10});
+    EXPECT_EQ(doc->getLineEditor()->getPrependOrPostpend(), 1);
+    EXPECT_EQ(line->getPoints().size(), n);
+    click({120, 10});
+    EXPECT_EQ(line->getPoints().size(), n + 1);
+    EXPECT_EQ(*line->getPoints().last(), QPoint(1200, 100));
+}
+
+TEST(LineEditorRules, EndModesAndSnapping)
+{
+    struct Case {
+        qsizetype index, n;
+        int mode;
+    };
+    // On 4 points the 2nd prepends and the 3rd appends; the middle of 3 chooses nothing; a single
+    // point ends in append mode.
+    for (const Case c : {Case{1, 4, -1}, Case{2, 4, 1}, Case{1, 3, 0}, Case{0, 1, 1}, Case{0, 3, -1}, Case{2, 6, -1},
+                         Case{3, 6, 1}, Case{2, 5, 0}}) {
+        int mode = 0;
+        bool just = false;
+        LineEditor::chooseEnd(c.index, c.n, mode, just);
+        EXPECT_EQ(mode, c.mode) << c.index << " of " << c.n;
+        EXPECT_EQ(just, c.mode != 0);
+    }
+    EXPECT_EQ(LineEditor::snapPoint(QPointF(23, 31), 40, 40), QPoint(150, 300));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts.
+
+TEST_F(Tools, StyledAndCustomTextsArePlacedAndUndoRedoExactly)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> tool;
+        QString type;
+    };
+    const QString styled = util::actionCommand(bar->getTextButtons().front());
+    const Case cases[] = {
+        {"styled",
+         [&] {
+             choose(textButton(styled));
+             bar->getTextField()->setText(QStringLiteral("Market"));
+         },
+         styled},
+        {"custom",
+         [&] {
+             choose(bar->getArbTextButton());
+             bar->getArbTextField()->setText(QStringLiteral("Market"));
+             bar->getArbTextFontSizeSpinner()->setValue(12);
+         },
+         QString("")},
+    };
+    int x = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.tool();
+        const std::string before = saved();
+        const int from = mark();
+        click({x, 60});
+        ASSERT_FALSE(doc->getTextsx().isEmpty());
+        const TextPtr t = doc->getTextsx().last();
+        EXPECT_EQ(t->getText(), QStringLiteral("Market"));
+        EXPECT_EQ(t->getIdtype(), c.type);
+        EXPECT_EQ(t->getLocation(), QPoint(x * 10, 600));
+        EXPECT_EQ(bar->getTextBeingEdited(), t);
+        EXPECT_EQ(mark(), from + 1);
+        expectUndoRedo(from, before, mark(), saved());
+        x += 200;
+    }
+    // 12 pixels at a cell height of 30 is 120 model units.
+    EXPECT_FLOAT_EQ(doc->getTextsx().last()->getFontSize(), 120.0f);
+}
+
+TEST_F(Tools, LabelDragsByItsAnchorOnly)
+{
+    choose(bar->getArbTextButton());
+    bar->getArbTextField()->setText(QStringLiteral("Ford"));
+    click({100, 100});
+    const TextPtr t = bar->getTextBeingEdited();
+    ASSERT_TRUE(t);
+    choose(bar->getSelectTextButton());
+    bar->setTextBeingEdited(t);
+    // 5 pixels off the anchor: no drag.
+    drag({{105, 100}, {125, 110}, {135, 120}});
+    EXPECT_EQ(t->getLocation(), QPoint(1000, 1000));
+    // On the anchor: moved by the pointer's movement.
+    const std::string before = saved();
+    const int from = mark();
+    drag({{101, 99}, {111, 109}, {121, 129}});
+    EXPECT_EQ(t->getLocation(), QPoint(1100, 1100));
+    expectUndoRedo(from, before, mark(), saved());
+    EXPECT_EQ(doc->getTextstartx(), MapPanel::NO_TEXT_DRAG);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Map items.
+
+TEST_F(Tools, SnapToGridQuadrantPlacement)
+{
+    struct Case {
+        int pixelX;
+        int modelX;
+    };
+    QAbstractButton* item = mapItemButton(QStringLiteral("Tavern"));
+    ASSERT_TRUE(item);
+    choose(item);
+    // The palette's check box is reached through the map items tab.
+    for (QCheckBox* box : bar->findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String("Snap to Grid Quadrant"))
+            box->setChecked(true);
+    ASSERT_TRUE(bar->isSnapToGridQuadrant());
+    // r = 40 goes to 75, r = 20 to 0, r = 290 to the next cell.
+    for (const Case c : {Case{64, 675}, Case{62, 600}, Case{89, 900}}) {
+        click({c.pixelX, 62});
+        EXPECT_EQ(doc->getMapItemsx().last()->getLocation(), QPoint(c.modelX, 600)) << c.pixelX;
+    }
+    EXPECT_EQ(MapItem::currentMapItem, nullptr);
+}
+
+TEST_F(Tools, MapItemPlacedDraggedAndDeleted)
+{
+    QAbstractButton* tavern = mapItemButton(QStringLiteral("Tavern"));
+    ASSERT_TRUE(tavern);
+    bar->getGMOnlyCheckBox()->setChecked(false);
+    choose(tavern);
+    const std::string empty = saved();
+    const int start = mark();
+    click({100, 100});
+    ASSERT_EQ(doc->getMapItemsx().size(), 1);
+    const MapItemPtr item = doc->getMapItemsx().front();
+    EXPECT_EQ(item->getLocation(), QPoint(1000, 1000));
+    // A tavern gets its note from the generator data, under its id.
+    EXPECT_TRUE(doc->getNotesMap().count(NoteKey(item->getId())));
+    const std::string placed = saved();
+    const int afterPlace = mark();
+    EXPECT_EQ(afterPlace, start + 1);
+
+    // Dragged with the select tool: every move is merged into one undo step.
+    choose(bar->getSelectMapItemButton());
+    drag({{101, 101}, {120, 110}, {140, 130}, {160, 150}});
+    EXPECT_EQ(item->getLocation(), QPoint(1400, 1300));
+    EXPECT_EQ(mark(), afterPlace + 1);
+    const std::string draggedText = saved();
+    expectUndoRedo(afterPlace, placed, afterPlace + 1, draggedText);
+    // A second drag of the same item is a step of its own.
+    drag({{140, 130}, {150, 140}, {160, 150}});
+    EXPECT_EQ(item->getLocation(), QPoint(1500, 1400));
+    doc->undo();
+    EXPECT_EQ(item->getLocation(), QPoint(1400, 1300));
+
+    // Selected by a click (14 pixels off still hits, 15 does not), deleted by the key.
+    click({155, 130});
+    EXPECT_EQ(MapItem::currentMapItem, nullptr);
+    click({154, 130});
+    ASSERT_EQ(MapItem::currentMapItem, item);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_TRUE(doc->getMapItemsx().isEmpty());
+    EXPECT_EQ(MapItem::currentMapItem, nullptr);
+    expectUndoRedo(afterPlace + 1, draggedText, mark(), saved());
+
+    // The whole story undoes back to the empty map but for the tavern's generated note.
+    while (mark() > start)
+        doc->undo();
+    EXPECT_TRUE(doc->getMapItemsx().isEmpty());
+    doc->getNotesMap().erase(NoteKey(item->getId()));
+    EXPECT_EQ(saved(), empty);
+}
+
+TEST_F(Tools, NewMapItemTakesGmOnlyAndThePreviewChangesNothing)
+{
+    QAbstractButton* tavern = mapItemButton(QStringLiteral("Tavern"));
+    choose(tavern);
+    bar->getGMOnlyCheckBox()->setChecked(true);
+    const std::string before = saved();
+    const auto notes = doc->getNotesMap().size();
+    QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), canvas->mapToGlobal(QPointF(50, 50)));
+    QApplication::sendEvent(canvas, &enter);
+    EXPECT_TRUE(doc->isMouseInPane());
+    EXPECT_FALSE(doc->getMouseImage().isNull());
+    EXPECT_EQ(doc->getNotesMap().size(), notes);
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(mark(), 0);
+    click({60, 60});
+    ASSERT_EQ(doc->getMapItemsx().size(), 1);
+    EXPECT_TRUE(doc->getMapItemsx().front()->isGmOnly());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(canvas, &leave);
+    EXPECT_TRUE(doc->getMouseImage().isNull());
+}
+
+TEST_F(Tools, TextPreviewOfAnEmptyTextIsSkipped)
+{
+    choose(bar->getArbTextButton());
+    bar->getArbTextField()->setText(QString());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), canvas->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(canvas, &enter);
+    EXPECT_TRUE(doc->getMouseImage().isNull());
+    bar->getArbTextField()->setText(QStringLiteral("Bridge"));
+    QApplication::sendEvent(canvas, &enter);
+    EXPECT_FALSE(doc->getMouseImage().isNull());
+    EXPECT_EQ(mark(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes and the shape editor.
+
+TEST_F(Tools, PolygonAndOvalPlacedByClicksAndUndoRedoExactly)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    struct Case {
+        const char* name;
+        QAbstractButton* tool;
+        QList<QPoint> clicks;
+        QList<QPoint> points;
+    };
+    const Case cases[] = {
+        {"polygon", panel->getPlacePolygonButton(), {{10, 10}, {60, 10}, {40, 50}}, {{100, 100}, {600, 100}, {400, 500}}},
+        // An oval keeps its first corner; each later click replaces the opposite one.
+        {"oval", panel->getPlaceOvalButton(), {{100, 10}, {130, 40}, {150, 60}}, {{1000, 100}, {1500, 600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(c.tool); // a place tool also ends the editing of the last shape
+        ASSERT_EQ(Contour::currentShape, nullptr);
+        const std::string before = saved();
+        const int from = mark();
+        for (const QPoint& px : c.clicks)
+            click(px);
+        const ContourPtr shape = Contour::currentShape;
+        ASSERT_TRUE(shape);
+        EXPECT_EQ(coords(shape->getPoints()), c.points);
+        // What is painted and hit-tested follows the points.
+        const QPointF inside = QPointF(c.points.front() + c.points.back()) / 2.0;
+        EXPECT_TRUE(shape->contains(inside, 1.0, 1.0));
+        expectUndoRedo(from, before, mark(), saved());
+    }
+}
+
+TEST_F(Tools, ShapeEditorSelectsLoadsAndEditsPoints)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true,
+                                           Fill(QStringLiteral("greensward")), Fill(QColor(1, 2, 3)), 0.5, 60.0, false,
+                                           Line::Creation_Style::BASIC);
+    for (const QPoint p : {QPoint(300, 300), QPoint(1500, 300), QPoint(1500, 1500), QPoint(300, 1500)})
+        shape->addPtx(makePoint(p));
+    doc->addContour(shape);
+    choose(panel->getSelectShapeButton());
+    const int marked = mark();
+    // Inside but far from the outline, and on the closing edge: nothing is selected.
+    click({90, 90});
+    EXPECT_EQ(Contour::currentShape, nullptr);
+    click({30, 90});
+    EXPECT_EQ(Contour::currentShape, nullptr);
+    // On the top edge: selected, and its look is in the panel.
+    click({90, 31});
+    ASSERT_EQ(Contour::currentShape, shape);
+    EXPECT_EQ(panel->getTextureFillList()->currentText(), QStringLiteral("greensward"));
+    EXPECT_EQ(panel->getBorderColorChooser()->getSelectedColor(), QColor(1, 2, 3));
+    EXPECT_EQ(panel->getBorderWidthSpinner()->value(), 6);
+    EXPECT_EQ(panel->getFillOpacitySpinner()->value(), 50);
+    EXPECT_TRUE(panel->isPassable());
+    EXPECT_EQ(mark(), marked); // loading wrote nothing back
+
+    // Right-drag the third corner outwards: the outline moves with it at once.
+    ASSERT_FALSE(shape->contains(QPointF(1700, 1700), 1.0, 1.0));
+    drag({{150, 150}, {180, 180}, {190, 190}}, Qt::RightButton);
+    EXPECT_EQ(*shape->getPoints()[2], QPoint(1800, 1800));
+    EXPECT_TRUE(shape->contains(QPointF(1700, 1700), 1.0, 1.0));
+    // Shift-click inserts between the two nearest points; a right press and click removes.
+    click({90, 29}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(coords(shape->getPoints()).at(1), QPoint(900, 290));
+    press({90, 29}, Qt::RightButton);
+    release({90, 29}, Qt::RightButton);
+    EXPECT_EQ(shape->getPoints().size(), 4);
+    EXPECT_EQ(mark(), marked); // point edits of the shape editor are not recorded
+
+    // The panel's changes apply to it: the border width, recorded.
+    panel->getBorderWidthSpinner()->setValue(3);
+    EXPECT_DOUBLE_EQ(shape->getWidth(), 30.0);
+    EXPECT_EQ(mark(), marked + 1);
+    // Backspace drops the last point, Delete the shape (undoable).
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(shape->getPoints().size(), 3);
+    const std::string withShape = saved();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_FALSE(doc->getContoursx().contains(shape));
+    doc->undo();
+    EXPECT_EQ(saved(), withShape);
+}
+
+TEST_F(Tools, OvalAngleChangeRedrawsItsOutline)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    choose(panel->getPlaceOvalButton());
+    click({10, 10});
+    click({70, 70});
+    const ContourPtr oval = Contour::currentShape;
+    ASSERT_TRUE(oval);
+    const QPointF lowerRight(550, 550);
+    ASSERT_TRUE(oval->contains(lowerRight, 1.0, 1.0));
+    // A quarter pie over the upper right: the lower right is no longer inside.
+    panel->getArcClosureList()->setCurrentText(QStringLiteral("Pie"));
+    panel->getExtentAngleSpinner()->setValue(90);
+    EXPECT_EQ(oval->getClosure(), 2);
+    EXPECT_FALSE(oval->contains(lowerRight, 1.0, 1.0));
+}
+
+TEST_F(Tools, MarkingPolygonTakesEveryClick)
+{
+    doc->setMarkingPolygonFlag(true);
+    choose(bar->getLineButtons().front()); // another tool: the marking polygon still wins
+    click({10, 10});
+    click({50, 10});
+    const ContourPtr marking = doc->getMarkingPolygon();
+    ASSERT_TRUE(marking);
+    EXPECT_EQ(marking->getPoints().size(), 2);
+    EXPECT_TRUE(doc->getLinesx().isEmpty());
+    EXPECT_DOUBLE_EQ(marking->getOpacity(), 0.3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes, cells, the right button and the pan.
+
+TEST_F(Tools, NoteToolOpensTheNoteOfACellOrMakesOne)
+{
+    choose(settings->getAddNoteButton());
+    const QPoint cellPixel(40, 40); // column 1, row 0 (shifted down half a cell)
+    const std::optional<QPoint> cell = canvas->getSelectedHex(cellPixel.x(), cellPixel.y());
+    ASSERT_TRUE(cell);
+    click(cellPixel);
+    ASSERT_EQ(canvas->openedNotes.size(), 1);
+    const model::NotePtr note = canvas->openedNotes.front();
+    EXPECT_EQ(note->getTitle(), QStringLiteral("New Note"));
+    ASSERT_TRUE(doc->getNotesMap().count(NoteKey(*cell)));
+    EXPECT_EQ(doc->getNotesMap().at(NoteKey(*cell)), note);
+    EXPECT_EQ(QPoint(doc->getSelectedx(), doc->getSelectedy()), *cell);
+    // The same cell again opens that note.
+    click(cellPixel);
+    ASSERT_EQ(canvas->openedNotes.size(), 2);
+    EXPECT_EQ(canvas->openedNotes[1], note);
+    // A map item with a note: its note opens.
+    choose(mapItemButton(QStringLiteral("Tavern")));
+    click({200, 200});
+    const MapItemPtr tavern = doc->getMapItemsx().front();
+    choose(settings->getAddNoteButton());
+    click({205, 195});
+    ASSERT_EQ(canvas->openedNotes.size(), 3);
+    EXPECT_EQ(canvas->openedNotes[2], doc->getNotesMap().at(NoteKey(tavern->getId())));
+}
+
+TEST_F(Tools, RightClickReportsTheCellOrNone)
+{
+    click({40, 40}, Qt::RightButton);
+    click({5000, 5000}, Qt::RightButton); // outside the map: no cell
+    ASSERT_EQ(canvas->rightClicks.size(), 2);
+    EXPECT_EQ(canvas->rightClicks[0], QPoint(1, 0));
+    EXPECT_EQ(canvas->rightClicks[1], QPoint(-1, -1));
+}
+
+class LargeMapTools : public Tools {
+public:
+    QSize cells() const override { return QSize(120, 100); }
+};
+
+TEST_F(LargeMapTools, SpaceBarPansInsteadOfDrawing)
+{
+    QScrollBar* h = scroll->horizontalScrollBar();
+    QScrollBar* v = scroll->verticalScrollBar();
+    h->setValue(100);
+    v->setValue(100);
+    ASSERT_EQ(h->value(), 100);
+    choose(bar->getLineButtons().front());
+    // An earlier press elsewhere leaves a press point behind, and the shape selection tool
+    // stores none of its own; the pan must not start from the old one.
+    click({400, 300});
+    bar->getNewLineButton()->click();
+    while (mark() > 0)
+        doc->undo();
+    choose(bar->getEditShapePanel()->getSelectShapeButton());
+    const std::string before = saved();
+    QTest::keyPress(canvas, Qt::Key_Space);
+    EXPECT_TRUE(doc->isSpaceDown());
+    // The pointer moves over the window; each event is in the canvas's coordinates of the moment.
+    auto at = [&](QPoint onView) { return canvas->mapFrom(scroll->viewport(), onView); };
+    press(at({50, 50}));
+    moveHeld(at({30, 40}), Qt::LeftButton);
+    moveHeld(at({10, 30}), Qt::LeftButton);
+    release(at({10, 30}));
+    // The press point stayed under the pointer: the view moved by the pointer's 40 x 20 pixels.
+    EXPECT_EQ(h->value(), 140);
+    EXPECT_EQ(v->value(), 120);
+    EXPECT_EQ(saved(), before);
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    EXPECT_FALSE(doc->isSpaceDown());
+    // The tool is back.
+    choose(bar->getLineButtons().front());
+    drag({{150, 150}, {170, 160}, {190, 170}});
+    EXPECT_EQ(doc->getLinesx().size(), 1);
+}
+
+TEST_F(Tools, ExportAreaSelectionStoresItsCorners)
+{
+    doc->setSelectingAreaForSave(true);
+    drag({{20, 30}, {60, 60}, {90, 80}});
+    EXPECT_EQ(doc->getSaveAreaStartPt(), QPoint(20, 30));
+    EXPECT_EQ(doc->getSaveAreaEndPt(), QPoint(90, 80));
+    EXPECT_EQ(mark(), 0);
+}
+
+TEST_F(Tools, ClicksAnywhereWithEveryToolNeverFail)
+{
+    // Every tool of the group, clicked and dragged on and off the map and past its corner.
+    QList<QAbstractButton*> tools = bar->getButtonGroup()->buttons();
+    for (QAbstractButton* tool : tools) {
+        tool->click();
+        for (const QPoint px : {QPoint(0, 0), QPoint(1, 1), QPoint(299, 401), QPoint(5000, 5000)}) {
+            click(px);
+            click(px, Qt::RightButton);
+            drag({px, px + QPoint(20, 20), px + QPoint(40, 10)});
+        }
+        QTest::keyClick(canvas, Qt::Key_Backspace);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+    }
+    // Nothing reached the user as a failure.
+    for (const shelltest::Asked& a : guard.prompter->asked)
+        EXPECT_NE(a.type, Prompter::Kind::Error) << a.title.toStdString() << ": " << a.text.toStdString();
+}
+
+TEST_F(Tools, UpdateTemplatesRestylesByTypeKeyAndTags)
+{
+    const auto& [name, style] = *model::LineSetting::LINE_SETTINGS().begin();
+    auto typed = std::make_shared<Line>(name, QString(), QColor(1, 1, 1), 1.0, Line::Style::SOLID, false,
+                                        Line::Creation_Style::BASIC);
+    doc->addLine(typed);
+    const QString textStyle = model::TextSetting::TEXT_SETTINGS().begin()->first;
+    auto tagged = std::make_shared<Text>(QString(), QStringLiteral("a"), QStringLiteral("x ") + textStyle,
+                                         QStringLiteral("Serif"), 0, 10.0f, QColor(1, 1, 1), 0.0f, QColor(), 10, 10,
+                                         0.0);
+    auto keyedOnly = std::make_shared<Text>(textStyle, QStringLiteral("b"), QStringLiteral("natural"),
+                                            QStringLiteral("Serif"), 0, 10.0f, QColor(1, 1, 1), 0.0f, QColor(), 10,
+                                            10, 0.0);
+    doc->addText(tagged);
+    doc->addText(keyedOnly);
+    canvas->updateTemplates();
+    EXPECT_EQ(typed->getColor(), style->getColor());
+    EXPECT_DOUBLE_EQ(typed->getWidth(), double(style->getWidth()));
+    EXPECT_EQ(tagged->getColor(), model::TextSetting::TEXT_SETTINGS().get(textStyle)->getColor());
+    EXPECT_EQ(keyedOnly->getColor(), QColor(1, 1, 1));
+}
+
+TEST(CanvasGeometry, DistanceToASegment)
+{
+    EXPECT_DOUBLE_EQ(MapPanel::distancePtToLine(5, 5, QPoint(1, 1), QPoint(1, 1)), std::numeric_limits<double>::max());
+    EXPECT_DOUBLE_EQ(MapPanel::distancePtToLine(5, 3, QPoint(0, 0), QPoint(10, 0)), 3.0);
+    EXPECT_DOUBLE_EQ(MapPanel::distancePtToLine(-4, 3, QPoint(0, 0), QPoint(10, 0)), 5.0);
+    EXPECT_DOUBLE_EQ(MapPanel::distancePtToLine(13, 4, QPoint(0, 0), QPoint(10, 0)), 5.0);
+}
+
+} // namespace
