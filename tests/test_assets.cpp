@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -212,4 +213,42 @@ TEST(PackagedResources, SizeTableMatchesTheImages)
     const QMap<QString, QString> props = readProperties(":/mapgen/city-mapitems.properties");
     for (const QString& key : props.value("mapitems").split('\t', Qt::SkipEmptyParts))
         EXPECT_TRUE(listed.contains(props.value(key + ".file"))) << key.toStdString() << " has no row in the size table";
+}
+
+// The wall's towers and gatehouses carry it on a map seen whole at 10 pixels per cell, where the
+// 25-unit wall line is under a pixel wide: at the scale the wall phase places them (towers 300 %,
+// gatehouses 200 %) they must come out several pixels across and stand out from the land colour,
+// also at 40 pixels per cell.
+TEST(PackagedResources, WallTowersAndGatehousesReadAtTheDefaultView)
+{
+    const QColor land(160, 215, 107);
+    auto luminance = [](QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); };
+    struct Piece {
+        const char* path;
+        int percent;
+        double minAlongWall; // pixels at 10 pixels per cell
+    };
+    for (const Piece& piece : {Piece{"resources/buildings/Wall-Tower-No-Stairs.png", 300, 9.0},
+                               Piece{"resources/buildings/Gatehouse.png", 200, 11.0}}) {
+        const QImage image = packagedImage(piece.path);
+        ASSERT_FALSE(image.isNull()) << piece.path;
+        for (const int cell : {10, 40}) {
+            // Model units are image pixels times the placement scale; a cell is 300 units.
+            const double along = image.width() * piece.percent / 100.0 * cell / 300.0;
+            EXPECT_GE(along, piece.minAlongWall * cell / 10.0) << piece.path << " at " << cell;
+            const QSize drawn(qRound(along), qRound(image.height() * piece.percent / 100.0 * cell / 300.0));
+            QImage onLand(drawn, QImage::Format_RGB32);
+            onLand.fill(land);
+            QPainter g(&onLand);
+            g.setRenderHint(QPainter::SmoothPixmapTransform);
+            g.drawImage(QRect(QPoint(0, 0), drawn), image);
+            g.end();
+            // A good share of the piece is far darker than the land around it.
+            int dark = 0;
+            for (int y = 0; y < onLand.height(); ++y)
+                for (int x = 0; x < onLand.width(); ++x)
+                    dark += luminance(onLand.pixel(x, y)) < luminance(land.rgb()) - 90 ? 1 : 0;
+            EXPECT_GE(dark, onLand.width() * onLand.height() / 5) << piece.path << " at " << cell;
+        }
+    }
 }

@@ -247,17 +247,45 @@ TEST_F(RenderPixels, TextureWithoutImagePaintsItsFallbackColour)
     EXPECT_TRUE(pixelIs(img, 200, 100, QColor(Qt::black)));
 }
 
-TEST_F(RenderPixels, FilteredTexturedLineStillShowsItsTexture)
+// A switched-off feature hides a textured line whole: its texture and its sidewalk, not only the
+// plain drawing under them (streets stayed on the map with "Infrastructure Features" off).
+TEST_F(RenderPixels, FeatureSwitchesHideTexturedLinesAndTheirSidewalks)
 {
     auto data = emptyMap();
     auto road = makeLine(Line::Style::TEXTURED, 40, {{20, 100}, {380, 100}}, kRed);
     road->setTexturex("green");
-    road->setTagsx("natural");
-    data->getLinesx() << road;
-    RenderState state = plainState();
-    state.showNatural = false;
-    const QImage img = renderMap(*data, state);
-    EXPECT_TRUE(pixelIs(img, 200, 100, kGreen));
+    road->setTagsx("infrastructure road");
+    auto street = makeLine(Line::Style::TEXTURED_W_SIDEWALK, 40, {{20, 250}, {380, 250}}, kRed);
+    street->setTexturex("green");
+    street->setTagsx("infrastructure road");
+    auto stream = makeLine(Line::Style::TEXTURED, 40, {{20, 350}, {380, 350}}, kRed);
+    stream->setTexturex("green");
+    stream->setTagsx("natural political");
+    data->getLinesx() << road << street << stream;
+
+    struct Case {
+        bool natural, infrastructure, political;
+        QColor road, street, sidewalk, stream;
+    };
+    const Case cases[] = {
+        {true, true, true, kGreen, kGreen, kBlue, kGreen},
+        {true, false, true, kWhite, kWhite, kWhite, kGreen},
+        {false, true, true, kGreen, kGreen, kBlue, kGreen}, // the stream is political too
+        {false, true, false, kGreen, kGreen, kBlue, kWhite},
+        {false, false, false, kWhite, kWhite, kWhite, kWhite},
+    };
+    for (const Case& c : cases) {
+        RenderState state = plainState();
+        state.showNatural = c.natural;
+        state.showInfrastructure = c.infrastructure;
+        state.showPolitical = c.political;
+        const QImage img = renderMap(*data, state);
+        const std::string where = std::to_string(c.natural) + std::to_string(c.infrastructure) + std::to_string(c.political);
+        EXPECT_TRUE(pixelIs(img, 200, 100, c.road)) << where;
+        EXPECT_TRUE(pixelIs(img, 200, 250, c.street)) << where;
+        EXPECT_TRUE(pixelIs(img, 200, 250 + 23, c.sidewalk)) << where;
+        EXPECT_TRUE(pixelIs(img, 200, 350, c.stream)) << where;
+    }
 }
 
 TEST_F(RenderPixels, GameMasterOnlyLinesFollowTheDisplay)

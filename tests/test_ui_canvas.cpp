@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -76,6 +77,33 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
     }
 }
 
+// The building phase's bar in the menu bar shows its whole status text inside the window (it was
+// a stub at the window's edge, its text cut to a few letters), and goes again at the end.
+TEST(CityCanvas, PhaseProgressInTheMenuBarShowsItsWholeText)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(30, 20, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    ASSERT_NE(app->createMap(doc, std::nullopt), nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    QProgressBar* bar = window->getProgressBar();
+    const QString status = QStringLiteral("Adding Spice-Merchant(s)");
+    window->progressStart(200, QStringLiteral("Starting building generation..."));
+    window->progressUpdate(40, status);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), status);
+    EXPECT_GE(bar->width(), 320);
+    EXPECT_GT(bar->width(), bar->fontMetrics().horizontalAdvance(status) + 20);
+    const QRect inWindow(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.x() << "," << inWindow.y() << " " << inWindow.width();
+    window->progressEnd();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+}
+
 TEST(CityCanvas, BlankCityThroughTheWorker)
 {
     ShellGuard guard;
@@ -119,6 +147,8 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     PaintCounter progressPaints;
     bool watchingProgress = false;
     NewCityJob* job = app->startNewCity(options);
+    // Every repaint request of the phases gets its own snapshot.
+    job->setSnapshotInterval(0);
     // The GUI thread keeps going: a timer repaints the canvas (snapshot while the job runs) and
     // watches the progress window.
     QTimer pulse;
@@ -162,6 +192,32 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     // After the job the canvas paints the document itself, and sees all of it.
     const QImage whole = canvas->renderWholeMap();
     EXPECT_EQ(whole.size(), canvas->size());
+}
+
+// The building phase asks for a repaint after every row; a snapshot for each would keep the
+// worker waiting on the GUI thread most of the time. With the default interval the land is shown
+// at once and later requests are merged: at most one snapshot per interval of the run.
+TEST(CityCanvas, RepaintRequestsOfThePhasesAreMergedIntoFewSnapshots)
+{
+    ShellGuard guard;
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(20240611));
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 1500;
+    options.width = 50;
+    options.height = 40;
+    NewCityJob* job = app->startNewCity(options);
+    EXPECT_EQ(job->snapshotInterval(), NewCityJob::kSnapshotIntervalMs);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }, 300000));
+    ASSERT_FALSE(job->steps().empty());
+    const double runMs = job->steps().back().endMs;
+    EXPECT_GE(job->snapshotCount(), 1); // the land
+    EXPECT_LE(job->snapshotCount(), 1 + int(runMs / NewCityJob::kSnapshotIntervalMs)) << runMs << " ms";
+    // Every phase ran and the city is whole even though most repaints were merged.
+    ASSERT_NE(app->getCanvas(), nullptr);
+    EXPECT_FALSE(app->getCanvas()->getData()->getMapItemsx().isEmpty());
+    EXPECT_FALSE(app->getCanvas()->isJobRunning());
 }
 
 TEST(CityCanvas, ClosingWhileTheWorkerRunsStopsIt)

@@ -235,8 +235,11 @@ TEST(CityMenus, MenuBarCaptionsAcceleratorsAndOrder)
                                    "Use Icosahedral Template", "Make New Line Widths Independent of Hex Size"})
             for (QAction* a : all)
                 EXPECT_NE(a->text(), QString::fromUtf8(hidden));
-        // The progress bar of long phases moved over to the canvas's bar.
-        EXPECT_EQ(w.bar()->cornerWidget(Qt::TopRightCorner), static_cast<QWidget*>(w.window->getProgressBar()));
+        // The progress bar of long phases (in the box that gives it its width) moved over to the
+        // canvas's bar.
+        QWidget* corner = w.bar()->cornerWidget(Qt::TopRightCorner);
+        ASSERT_NE(corner, nullptr);
+        EXPECT_TRUE(corner->isAncestorOf(w.window->getProgressBar()));
     }
 }
 

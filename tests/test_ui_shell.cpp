@@ -1,22 +1,34 @@
 // The application shell: start-up and exits, the new-city dialogs, the editor window's life.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/EditorWindow.h"
+#include "app/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
+#include "panels/SettingsBar.h"
 #include "dialogs/NewCityDialog.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/MapItem.h"
+#include "model/MapItemSetting.h"
+#include "model/TableLoader.h"
 #include "model/TextureSetting.h"
 #include "util/ColorChooser.h"
 #include "TestSupport.h"
@@ -237,6 +249,57 @@ TEST(ShellData, OverrideWithoutAFileLoadsThePackagedTable)
                                      QStringLiteral("Reading Map Item Information...")}));
 }
 
+// The catalogue's images come decoded with the tables, and a second city takes the images the
+// first one decoded; an entry whose image is not packaged keeps its own lookup beside its file.
+TEST(ShellData, CatalogueImagesComeDecodedWithTheTablesOncePerProcess)
+{
+    ShellGuard guard;
+    model::MapItemSetting::resetForTests();
+    PackagedImageCache::clear();
+    PackagedImageCache::prefetch();
+    testing::internal::CaptureStdout();
+    Townsketcher::setupData(nullptr, {});
+    const auto first = model::MapItemSetting::mapItems().get(QStringLiteral("Gatehouse"));
+    ASSERT_NE(first, nullptr);
+    const QImage gate = first->getImage();
+    EXPECT_EQ(gate, model::TableLoader::packagedImage(first->getImageFileLocation()));
+    QSet<QString> paths; // entries may share an image
+    for (const auto& [key, entry] : model::MapItemSetting::mapItems())
+        if (QFile::exists(model::TableLoader::resourcePath(entry->getImageFileLocation())))
+            paths.insert(entry->getImageFileLocation());
+    const int packaged = int(paths.size());
+    EXPECT_GT(packaged, 100);
+    EXPECT_EQ(PackagedImageCache::size(), packaged);
+
+    model::MapItemSetting::resetForTests();
+    Townsketcher::setupData(nullptr, {});
+    const auto second = model::MapItemSetting::mapItems().get(QStringLiteral("Gatehouse"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ(second->getImage().cacheKey(), gate.cacheKey()); // not decoded again
+
+    // An override table naming an image beside it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage own(7, 5, QImage::Format_ARGB32);
+    own.fill(QColor(200, 10, 10));
+    ASSERT_TRUE(own.save(dir.filePath(QStringLiteral("own.png"))));
+    QFile table(dir.filePath(QStringLiteral("items.properties")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("mapitems=Own\nOwn.name=Own\nOwn.tags=building\nOwn.file=own.png\n");
+    table.close();
+    model::MapItemSetting::resetForTests();
+    NewCityOptions options;
+    options.mapItems.override = true;
+    options.mapItems.path = table.fileName();
+    Townsketcher::setupData(&options, {});
+    testing::internal::GetCapturedStdout();
+    const auto entry = model::MapItemSetting::mapItems().get(QStringLiteral("Own"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getImage().size(), QSize(7, 5));
+    EXPECT_EQ(PackagedImageCache::size(), packaged);
+}
+
 TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)
 {
     ShellGuard guard;
@@ -269,7 +332,7 @@ TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)
     doc.reset();
     window->close();
     EXPECT_EQ(guard.exits, std::vector<int>{0});
-    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(waitFor([&] { return watch.isNull(); }, 5000));
     EXPECT_EQ(app->getCanvas(), nullptr);
     EXPECT_TRUE(document.expired());
 }
@@ -295,12 +358,119 @@ TEST(ShellEditor, NewReleasesTheOldMapAndStartsAfresh)
     guard.prompter->answers = {true};
     auto* next = qobject_cast<Townsketcher*>(app->requestNew());
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(window.isNull());
+    // The window goes through the event loop, with the canvas, the document and the old
+    // application.
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(waitFor([&] { return old.isNull() && window.isNull(); }, 5000));
     EXPECT_TRUE(canvas.isNull());
     EXPECT_TRUE(document.expired());
-    ASSERT_TRUE(waitFor([&] { return old.isNull(); }, 5000)); // the old application goes too
     ASSERT_NE(next->getStartWindow(), nullptr);
     EXPECT_TRUE(next->getStartWindow()->isVisible());
+}
+
+// File > New chosen in the window's own menu: the handler releases the window whose menu is still
+// delivering the click, so the window must outlive the click (a crash in the toolkit otherwise).
+TEST(ShellEditor, NewFromTheFileMenuReplacesTheWindowAfterTheClick)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(10, 10, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    ASSERT_NE(app->createMap(doc, std::nullopt), nullptr);
+    QPointer<EditorWindow> window = app->getEditorWindow();
+    std::weak_ptr<MapData> document = doc;
+    doc.reset();
+    QPointer<Townsketcher> old(app);
+
+    QMenuBar* bar = window->menuBar();
+    QAction* fileAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("File"))
+            fileAction = a;
+    ASSERT_NE(fileAction, nullptr);
+    QPointer<QMenu> fileMenu = fileAction->menu();
+    ASSERT_FALSE(fileMenu.isNull());
+    QAction* newAction = nullptr;
+    for (QAction* a : fileMenu->actions())
+        if (a->text() == QStringLiteral("New"))
+            newAction = a;
+    ASSERT_NE(newAction, nullptr);
+
+    auto click = [](QWidget* w, QPoint at, QEvent::Type type) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // The menu bar opens File, then New is pressed and released in the open menu.
+    click(bar, bar->actionGeometry(fileAction).center(), QEvent::MouseButtonPress);
+    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }, 5000));
+    const QPoint at = fileMenu->actionGeometry(newAction).center();
+    click(fileMenu, at, QEvent::MouseMove);
+    guard.prompter->answers = {true};
+    click(fileMenu, at, QEvent::MouseButtonPress);
+    click(fileMenu, at, QEvent::MouseButtonRelease);
+
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && old.isNull(); }, 5000));
+    ASSERT_FALSE(guard.prompter->asked.empty());
+    EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm close"));
+    EXPECT_TRUE(document.expired());
+    StartWindow* start = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<StartWindow*>(w); s && s->isVisible())
+            start = s;
+    ASSERT_NE(start, nullptr);
+}
+
+namespace {
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// The note tool's filter puts a handle on every building with a note. The handles follow the
+// tool at once (not the next repaint for some other reason, such as a show/hide switch), and a
+// filter left by a window that New released does not carry into the next map, whose note tool
+// starts off.
+TEST(ShellEditor, NoteHandlesFollowTheNoteToolOfTheirOwnWindow)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(10, 10, QString());
+    doc->setHexWidth(11);
+    doc->setHexHeight(10);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(MapItem::selectType, QString());
+    QApplication::processEvents();
+    PaintCounter counter;
+    canvas->installEventFilter(&counter);
+    QAbstractButton* noteTool = canvas->getSettingsBar()->getAddNoteButton();
+    noteTool->click();
+    ASSERT_TRUE(noteTool->isChecked());
+    EXPECT_EQ(MapItem::selectType, QStringLiteral("All"));
+    ASSERT_TRUE(waitFor([&] { return counter.paints > 0; }, 5000));
+    canvas->removeEventFilter(&counter);
+
+    guard.prompter->answers = {true};
+    auto* next = qobject_cast<Townsketcher*>(app->requestNew());
+    ASSERT_NE(next, nullptr);
+    doc.reset();
+    auto fresh = std::make_shared<MapData>(10, 10, QString());
+    fresh->setHexWidth(11);
+    fresh->setHexHeight(10);
+    CityMapPanel* nextCanvas = next->createMap(fresh, std::nullopt);
+    ASSERT_NE(nextCanvas, nullptr);
+    EXPECT_FALSE(nextCanvas->getSettingsBar()->getAddNoteButton()->isChecked());
+    EXPECT_EQ(MapItem::selectType, QString());
+    EXPECT_FALSE(nextCanvas->renderState().selectingMapItem);
 }
 
 TEST(ShellEditor, LoadACityOpensTheFileAndACancelledChooserReturnsToStart)

@@ -1,6 +1,11 @@
 // Walls, wall towers, the gatehouse, the watchtower, barracks and garrison. The generator puts a
 // "Wall-Tower-No-Stairs" at every corner of the city wall at 300 % and a "Gatehouse" at 200 %,
 // turned so that the image's x axis follows the wall, where a highway passes through it.
+//
+// Those two mark the wall on a map seen whole, at about 10 pixels per cell, where the wall line
+// itself is under a pixel wide: they are a cell across, drawn in few strong tones (a dark outline,
+// a pale stone rim, a dark slate roof) that stay apart from the green ground and from the
+// brown and red roofs of the houses when an image shrinks to a tenth.
 #include "Houses.h"
 #include "Kit.h"
 #include "Registry.h"
@@ -12,6 +17,9 @@ namespace assetgen {
 
 namespace {
 const QColor kStone(168, 162, 150);
+const QColor kPaleStone(214, 208, 194);
+const QColor kOutline(46, 42, 38);
+const QColor kSlate(66, 72, 92);
 } // namespace
 
 void battlementWall(Sprite& s, const QRectF& r, double height, int outerSide, Rng& rng, const QColor& stone)
@@ -191,6 +199,39 @@ void stairs(Sprite& s, const QPointF& c, double fromR, double length, double wid
     }
 }
 
+// A strong-toned round tower for the wall as the generator places it: a dark outline, a pale
+// wall walk with its merlons, a dark conical roof. `r` is the outer radius.
+void markerTower(Sprite& s, const QPointF& c, double r, double height, Rng& rng)
+{
+    const double outline = std::max(3.0, r * 0.12);
+    const double walk = r - outline;
+    const double roof = r * 0.62;
+    s.paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kOutline);
+        p.drawEllipse(c, r, r);
+        p.setBrush(kPaleStone);
+        p.drawEllipse(c, walk, walk);
+        // Merlons: darker notches around the walk.
+        const int n = std::max(8, int(2 * kPi * walk / 7.0));
+        p.setBrush(shade(kPaleStone, 0.72));
+        for (int i = 0; i < n; i += 2) {
+            const double a0 = i * 2 * kPi / n, a1 = (i + 1) * 2 * kPi / n;
+            QPainterPath notch;
+            notch.moveTo(c + QPointF(walk * std::cos(a0), walk * std::sin(a0)));
+            notch.lineTo(c + QPointF(walk * std::cos(a1), walk * std::sin(a1)));
+            notch.lineTo(c + QPointF((roof + 2) * std::cos(a1), (roof + 2) * std::sin(a1)));
+            notch.lineTo(c + QPointF((roof + 2) * std::cos(a0), (roof + 2) * std::sin(a0)));
+            notch.closeSubpath();
+            p.drawPath(notch);
+        }
+    });
+    QPainterPath body;
+    body.addEllipse(c, r, r);
+    s.raise(body, height);
+    drawRoofs(s, {Wing::cone(c, roof, Mat::Slate).at(height + 2).color(kSlate)}, rng.next());
+}
+
 void addWallTower(Registry& r, const QString& key, std::vector<int> clocks)
 {
     r.add("resources/buildings/" + key + ".png", 150, 150,
@@ -209,11 +250,11 @@ void addWallTower(Registry& r, const QString& key, std::vector<int> clocks)
 
 void registerFortifications(Registry& r)
 {
-    r.add("resources/buildings/Wall-Tower-No-Stairs.png", 50, 50,
-          "placed at 300 % on every corner of the city wall: 150 units, six times the wall's 25-unit thickness",
+    r.add("resources/buildings/Wall-Tower-No-Stairs.png", 100, 100,
+          "placed at 300 % on every corner of the city wall: one cell across, so that the wall reads at 10 pixels per cell",
           [](Rng& rng, QSize size) {
-              return render(size, rng, [&](Sprite& s, Rng& g) { roundTower(s, QPointF(23, 23), 19, 9, g); },
-                            ShadowLook{3.0, 0.5, 0.3, 1.0});
+              return render(size, rng, [&](Sprite& s, Rng& g) { markerTower(s, QPointF(46, 46), 42, 30, g); },
+                            ShadowLook{2.4, 0.55, 0.3, 1.5});
           });
     addWallTower(r, "Wall-Tower-1Stair", {6});
     addWallTower(r, "Wall-Tower-2Stairs-12-6", {12, 6});
@@ -229,17 +270,38 @@ void registerFortifications(Registry& r)
               return render(size, rng, [&](Sprite& s, Rng& g) { battlementWall(s, QRectF(2, 8, size.width() - 4, 22), 14, -1, g); });
           });
 
-    // The gatehouse: the wall runs along x, the road passes through along y between two towers.
-    r.add("resources/buildings/Gatehouse.png", 110, 80,
-          "placed at 200 % where a highway crosses the wall: 220 units along the wall, the 50-unit highway passes between its towers",
+    // The gatehouse: the wall runs along x, the road passes through along y under the gate
+    // building between two towers; dark openings mark the passage on both faces.
+    r.add("resources/buildings/Gatehouse.png", 180, 120,
+          "placed at 200 % where a highway crosses the wall: more than a cell along the wall, the 50-unit highway passes under its gate between two towers",
           [](Rng& rng, QSize size) {
               return render(size, rng, [&](Sprite& s, Rng& g) {
-                  const double cy = 36;
-                  battlementWall(s, QRectF(2, cy - 7, 106, 14), 12, -1, g);
-                  drawRoofs(s, {Wing{Roof::GableY, QRectF(36, cy - 20, 34, 40), Mat::Slate}.at(18)}, g.next());
-                  roundTower(s, QPointF(26, cy), 16, 20, g);
-                  roundTower(s, QPointF(80, cy), 16, 20, g);
-              }, ShadowLook{2.6, 0.5, 0.3, 1.0});
+                  const double cy = 55;
+                  const QRectF wall(1, cy - 13, 176, 26);
+                  s.paint([&](QPainter& p) {
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(kOutline);
+                      p.drawRect(wall);
+                  });
+                  s.raiseRect(wall, 14);
+                  battlementWall(s, wall.adjusted(3, 3, -3, -3), 14, -1, g, kPaleStone);
+                  const QRectF gate(67, cy - 36, 44, 72);
+                  s.paint([&](QPainter& p) {
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(kOutline);
+                      p.drawRect(gate.adjusted(-4, -4, 4, 4));
+                  });
+                  s.raiseRect(gate.adjusted(-4, -4, 4, 4), 20);
+                  drawRoofs(s, {Wing{Roof::GableY, gate, Mat::Slate}.at(22).color(kSlate)}, g.next());
+                  s.paint([&](QPainter& p) {
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(QColor(20, 18, 16));
+                      p.drawRect(QRectF(gate.center().x() - 10, gate.top() - 4, 20, 8));
+                      p.drawRect(QRectF(gate.center().x() - 10, gate.bottom() - 4, 20, 8));
+                  });
+                  markerTower(s, QPointF(38, cy), 30, 30, g);
+                  markerTower(s, QPointF(140, cy), 30, 30, g);
+              }, ShadowLook{2.4, 0.55, 0.3, 1.5});
           });
 
     r.add("resources/buildings/Watchtower.png", 90, 90, "a timber lookout tower, a third of a cell", [](Rng& rng, QSize size) {

@@ -80,8 +80,15 @@ void LayerPainters::paintLines(double sx, double sy)
         DrawingPrimitives::drawLine(g_, line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
                                     state_.showPolitical, W_, clip_);
     };
+    // A switched-off feature hides the whole line: its sidewalk and texture as well as the plain
+    // drawing under them, or every street would stay on the map.
+    auto hidden = [&](const Line& line) {
+        return gmHidden(line.getTags())
+               || !DrawingPrimitives::isFeatureShown(line.getTags(), state_.showNatural, state_.showInfrastructure,
+                                                     state_.showPolitical);
+    };
     for (const LinePtr& line : lines) {
-        if (!line || gmHidden(line->getTags()))
+        if (!line || hidden(*line))
             continue;
         if (line->getStyle() == Line::Style::TEXTURED_W_SIDEWALK)
             DrawingPrimitives::drawTexturedLine(g_, *line, widePen(line->getWidth() * 1.3 * sx), sx, sy, true,
@@ -91,7 +98,7 @@ void LayerPainters::paintLines(double sx, double sy)
         g_.setPen(kept);
     }
     for (const LinePtr& line : lines) {
-        if (!line || gmHidden(line->getTags()))
+        if (!line || hidden(*line))
             continue;
         const auto style = line->getStyle();
         if (style == Line::Style::TEXTURED || style == Line::Style::TEXTURED_W_SIDEWALK)

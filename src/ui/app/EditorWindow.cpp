@@ -1,6 +1,7 @@
 #include "app/EditorWindow.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -51,12 +52,18 @@ EditorWindow::EditorWindow(QWidget* parent)
     splitB_->addWidget(splitA_);
     setCentralWidget(splitB_);
 
+    // The menu bar gives a corner widget its size hint, which for a bare progress bar is a
+    // stub that cuts the status text; a layout around it hints the bar's own width.
+    progressBox_ = new QWidget;
+    auto* progressLayout = new QHBoxLayout(progressBox_);
+    progressLayout->setContentsMargins(0, 0, 4, 0);
     progressBar_ = new QProgressBar;
     progressBar_->setTextVisible(true);
     progressBar_->setMinimumWidth(320);
     progressBar_->setMaximumWidth(420);
-    progressBar_->hide();
-    menuBar()->setCornerWidget(progressBar_, Qt::TopRightCorner);
+    progressLayout->addWidget(progressBar_);
+    progressBox_->hide();
+    menuBar()->setCornerWidget(progressBox_, Qt::TopRightCorner);
 
     // Edits come from many places (tools, palette, menus); a light poll keeps the mark honest.
     unsavedTimer_ = new QTimer(this);
@@ -126,7 +133,7 @@ void EditorWindow::progressStart(int total, const QString& status)
     progressBar_->setRange(0, std::max(0, total));
     progressBar_->setValue(0);
     progressBar_->setFormat(status.isEmpty() ? QStringLiteral("%p%") : status);
-    progressBar_->show();
+    progressBox_->show();
 }
 
 void EditorWindow::progressUpdate(int value, const QString& status)
@@ -138,7 +145,7 @@ void EditorWindow::progressUpdate(int value, const QString& status)
 
 void EditorWindow::progressEnd()
 {
-    progressBar_->hide();
+    progressBox_->hide();
 }
 
 void EditorWindow::refresh()
@@ -156,11 +163,11 @@ void EditorWindow::installMenuBar(QMenuBar* bar)
 {
     if (!bar || bar == menuBar())
         return;
-    // The old bar is deleted with setMenuBar; the progress bar must not go with it.
-    progressBar_->setParent(nullptr);
+    // The old bar is deleted with setMenuBar; the progress bar (in its box) must not go with it.
+    progressBox_->setParent(nullptr);
     setMenuBar(bar);
-    bar->setCornerWidget(progressBar_, Qt::TopRightCorner);
-    progressBar_->hide();
+    bar->setCornerWidget(progressBox_, Qt::TopRightCorner);
+    progressBox_->hide();
 }
 
 void EditorWindow::updateUnsavedMark()

@@ -92,6 +92,7 @@ private:
     bool hasSettingsBar_ = false;
     bool hasPalette_ = false;
     bool editingBlocked_ = false;
+    QWidget* progressBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     std::function<void()> closeHandler_;
     QString plainTitle_;

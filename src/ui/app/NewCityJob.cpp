@@ -1,6 +1,13 @@
 #include "app/NewCityJob.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <algorithm>
+#ifdef Q_OS_LINUX
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
@@ -63,15 +70,30 @@ public:
     }
     void repaint() override
     {
-        // A phase has finished: the GUI thread renders it while the worker waits.
+        // A phase has changed the map: the GUI thread renders it while the worker waits. Phases
+        // ask far more often than anyone can look (the building phase after every row); as with
+        // the toolkit's own repaint requests, asks that come while the last picture is still
+        // fresh are merged into a later one, and the finished city is painted from the document.
+        // A picture is fresh for the job's interval, and for at least four times what the last
+        // one cost, so that pictures never take the worker more than a fifth of its time.
+        const int interval = job_.snapshotInterval();
+        if (interval > 0 && sinceSnapshot_.isValid()
+            && sinceSnapshot_.elapsed() < std::max<qint64>(interval, 4 * lastSnapshotMs_))
+            return;
+        QElapsedTimer cost;
+        cost.start();
         NewCityJob::Request r;
         r.kind = NewCityJob::Request::Kind::Snapshot;
         job_.call(std::move(r));
+        lastSnapshotMs_ = cost.elapsed();
+        sinceSnapshot_.start();
     }
 
 private:
     NewCityJob& job_;
     QElapsedTimer sinceProgress_;
+    QElapsedTimer sinceSnapshot_;
+    qint64 lastSnapshotMs_ = 0;
 };
 
 NewCityJob::NewCityJob(Host& host, NewCityOptions options, QObject* parent)
@@ -81,6 +103,17 @@ NewCityJob::NewCityJob(Host& host, NewCityOptions options, QObject* parent)
 {
     drainTimer_.setInterval(kDrainIntervalMs);
     connect(&drainTimer_, &QTimer::timeout, this, &NewCityJob::drain);
+#ifdef Q_OS_LINUX
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ >= 0) {
+        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+        connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+            quint64 count = 0;
+            [[maybe_unused]] const auto got = ::read(wakeFd_, &count, sizeof count);
+            drain();
+        });
+    }
+#endif
 }
 
 NewCityJob::~NewCityJob()
@@ -94,12 +127,37 @@ NewCityJob::~NewCityJob()
     // The join orders everything the worker did before the members go away.
     if (thread_.joinable())
         thread_.join();
+    delete wakeNotifier_;
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
     if (progress_)
         delete progress_.data();
 }
 
+int NewCityJob::snapshotInterval() const
+{
+    std::lock_guard lock(mutex_);
+    return snapshotIntervalMs_;
+}
+
+void NewCityJob::setSnapshotInterval(int milliseconds)
+{
+    std::lock_guard lock(mutex_);
+    snapshotIntervalMs_ = std::max(0, milliseconds);
+}
+
+void NewCityJob::wake()
+{
+    // The eventfd only wakes the GUI thread; what it reads comes through the mutex.
+    if (wakeFd_ >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto put = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
 void NewCityJob::start()
 {
+    clock_.start();
     drainTimer_.start();
     thread_ = std::thread([this] { run(); });
 }
@@ -112,8 +170,10 @@ void NewCityJob::post(Request request)
         std::lock_guard lock(mutex_);
         if (cancelled_)
             return;
+        request.queuedNs = clock_.nsecsElapsed();
         queue_.push_back(std::move(request));
     }
+    wake();
 }
 
 bool NewCityJob::call(Request request)
@@ -125,8 +185,10 @@ bool NewCityJob::call(Request request)
             throw Cancelled{};
         id = nextId_++;
         request.id = id;
+        request.queuedNs = clock_.nsecsElapsed();
         queue_.push_back(std::move(request));
     }
+    wake();
     std::unique_lock lock(mutex_);
     answered_.wait(lock, [&] { return cancelled_ || answers_.count(id) > 0; });
     if (cancelled_)
@@ -181,7 +243,9 @@ void NewCityJob::run()
 
         if (opened) {
             JobReporter reporter(*this);
-            generate(document, options_, reporter);
+            auto phases = generate(document, options_, reporter);
+            std::lock_guard lock(mutex_);
+            phases_ = std::move(phases);
         } else {
             traceLine(QStringLiteral("No map window could be opened; the new city is dropped."));
         }
@@ -197,12 +261,12 @@ void NewCityJob::run()
     post(std::move(done));
 }
 
-void NewCityJob::generate(const std::shared_ptr<MapData>& document, const NewCityOptions& options,
-                          CityGenReporter& reporter)
+std::vector<CityGeneration::PhaseRun> NewCityJob::generate(const std::shared_ptr<MapData>& document,
+                                                           const NewCityOptions& options, CityGenReporter& reporter)
 {
     if (!options.complete) {
         CityGeneration::generateBlankCity(*document, options.hexSize, reporter);
-        return;
+        return {};
     }
     CityGeneration::Parameters parameters;
     parameters.population = options.population;
@@ -211,10 +275,28 @@ void NewCityJob::generate(const std::shared_ptr<MapData>& document, const NewCit
     parameters.wallChance = options.wallChance;
     parameters.forestPercent = options.forestPercent;
     parameters.cellSize = options.hexSize;
-    CityGeneration::generateCompleteCity(document, parameters, reporter);
+    return CityGeneration::generateCompleteCity(document, parameters, reporter);
 }
 
 // ---------------------------------------------------------------- GUI side
+
+QString NewCityJob::kindName(Request::Kind kind)
+{
+    using Kind = Request::Kind;
+    switch (kind) {
+    case Kind::ShowProgress: return QStringLiteral("show progress");
+    case Kind::Status: return QStringLiteral("status");
+    case Kind::CloseProgress: return QStringLiteral("close progress");
+    case Kind::CreateMap: return QStringLiteral("open map window");
+    case Kind::Snapshot: return QStringLiteral("snapshot");
+    case Kind::Message: return QStringLiteral("message");
+    case Kind::ProgressStart: return QStringLiteral("progress start");
+    case Kind::ProgressUpdate: return QStringLiteral("progress");
+    case Kind::ProgressEnd: return QStringLiteral("progress end");
+    case Kind::Done: return QStringLiteral("done");
+    }
+    return QString();
+}
 
 void NewCityJob::drain()
 {
@@ -232,12 +314,20 @@ void NewCityJob::drain()
             request = std::move(queue_.front());
             queue_.pop_front();
         }
+        Step step;
+        step.what = kindName(request.kind);
+        if (!request.text.isEmpty())
+            step.what += QStringLiteral(" ") + request.text;
+        step.queuedMs = request.queuedNs / 1e6;
+        step.startMs = clock_.nsecsElapsed() / 1e6;
         bool answer = false;
         try {
             answer = handle(request);
         } catch (const std::exception& e) {
             traceLine(QStringLiteral("new city: ") + QString::fromUtf8(e.what()));
         }
+        step.endMs = clock_.nsecsElapsed() / 1e6;
+        steps_.push_back(std::move(step));
         request.document.reset();
         if (request.id != 0) {
             {
@@ -246,10 +336,12 @@ void NewCityJob::drain()
             }
             answered_.notify_all();
         }
-        // A new text in the progress window stays up until the next tick, so it gets painted
-        // even when the worker sends the next one at once.
-        if ((request.kind == Request::Kind::ShowProgress || request.kind == Request::Kind::Status) && progress_)
+        // The event loop gets a turn once the progress window is up, so that it is shown and
+        // painted; later texts paint themselves.
+        if (request.kind == Request::Kind::ShowProgress && progress_) {
+            QTimer::singleShot(0, this, &NewCityJob::drain);
             break;
+        }
     }
     draining_ = false;
 }
@@ -264,8 +356,10 @@ bool NewCityJob::handle(const Request& request)
         progress_->show();
         return true;
     case Kind::Status:
-        if (progress_)
+        if (progress_) {
             progress_->setText(request.text);
+            progress_->label()->repaint();
+        }
         return true;
     case Kind::CloseProgress:
         if (progress_) {

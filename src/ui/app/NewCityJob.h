@@ -4,15 +4,17 @@
 //
 // Threads. The worker runs on its own std::thread and is the only one that touches the document
 // while it runs; the GUI thread opens every window. The worker talks to the GUI thread only
-// through a mailbox guarded by a std::mutex: it queues a request, and the GUI thread empties the
-// queue in order from a short timer that runs while the job does. The worker never posts the
-// toolkit's events: their queue is locked in a way the thread sanitizer cannot see, so every
-// handoff between the two threads goes through the std::mutex, the std::condition_variable and
-// the final join instead. Requests that need an answer (open the window, a modal message, a
+// through a mailbox guarded by a std::mutex: it queues a request and wakes the GUI thread through
+// an eventfd, and the GUI thread empties the queue in order (a short timer also looks while the
+// job runs). The worker never posts the toolkit's events: their queue is locked in a way the
+// thread sanitizer cannot see, so every handoff between the two threads goes through the
+// std::mutex, the std::condition_variable and the final join instead. Requests that need an answer (open the window, a modal message, a
 // snapshot of the finished phase) block the worker until the GUI thread has answered, so the
 // canvas reads the document only while the worker waits. Between answers the canvas shows the
 // last snapshot and editing is blocked.
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -22,8 +24,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/NewCityOptions.h"
+#include "city/CityGeneration.h"
 #include "app/EditorWindow.h"
 #include "canvas/MapPanel.h"
 #include "dialogs/ProgressWindow.h"
@@ -58,11 +62,31 @@ public:
     ProgressWindow* progressWindow() const { return progress_; }
     // How many phase snapshots the canvas has taken.
     int snapshotCount() const { return snapshots_; }
+    // A phase's repaint request within this many milliseconds of the last snapshot, or within
+    // four times what the last one cost, is merged into a later one (kSnapshotIntervalMs unless
+    // set; 0: every request gets its snapshot). May be set while the job runs.
+    void setSnapshotInterval(int milliseconds);
+    int snapshotInterval() const;
+    static constexpr int kSnapshotIntervalMs = 250;
     const NewCityOptions& options() const { return options_; }
 
-    // The land of a blank city, or the whole complete city, on the worker thread.
-    static void generate(const std::shared_ptr<MapData>& document, const NewCityOptions& options,
-                         CityGenReporter& reporter);
+    // The land of a blank city, or the whole complete city, on the worker thread. Returns the
+    // phases of a complete city with their times (none for a blank city).
+    static std::vector<CityGeneration::PhaseRun> generate(const std::shared_ptr<MapData>& document,
+                                                          const NewCityOptions& options, CityGenReporter& reporter);
+
+    // Where the time of a run went, as the GUI thread saw each request: when the worker queued
+    // it, when the GUI thread began handling it and when it was done, in milliseconds since
+    // start(). Read once the job has finished; for the benchmark and the trace.
+    struct Step {
+        QString what;
+        double queuedMs = 0.0;
+        double startMs = 0.0;
+        double endMs = 0.0;
+    };
+    const std::vector<Step>& steps() const { return steps_; }
+    // The generator's phases of a complete city, once finished.
+    const std::vector<CityGeneration::PhaseRun>& phases() const { return phases_; }
 
 signals:
     void finished();
@@ -88,37 +112,50 @@ private:
         int value = 0;
         std::shared_ptr<MapData> document;
         quint64 id = 0; // non-zero: the worker waits for the answer
+        qint64 queuedNs = 0;
     };
     struct Cancelled {};
 
-    // How often the GUI thread looks into the mailbox while the job runs.
+    // How often the GUI thread looks into the mailbox while the job runs, besides being woken.
     static constexpr int kDrainIntervalMs = 20;
 
     void drain();
     bool handle(const Request& request);
+    static QString kindName(Request::Kind kind);
 
     // ---- worker side ----
     void run();
     void post(Request request);
+    void wake();
     // Queues the request and waits for its answer; throws Cancelled when the job is dropped.
     bool call(Request request);
 
     Host& host_;
     const NewCityOptions options_;
     std::thread thread_;
+    // Started before the worker, read by both threads.
+    QElapsedTimer clock_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::deque<Request> queue_;
     std::map<quint64, bool> answers_;
     quint64 nextId_ = 1;
     bool cancelled_ = false;
+    int snapshotIntervalMs_ = kSnapshotIntervalMs;
+    // Written by the worker, read by the GUI thread; created before the worker starts and closed
+    // after it has been joined.
+    int wakeFd_ = -1;
+    // Written by the worker before it posts Done, read by the GUI thread after handling it.
+    std::vector<CityGeneration::PhaseRun> phases_;
 
     // GUI thread only.
     QTimer drainTimer_;
+    QSocketNotifier* wakeNotifier_ = nullptr;
     bool draining_ = false;
     bool finished_ = false;
     int snapshots_ = 0;
+    std::vector<Step> steps_;
     QPointer<ProgressWindow> progress_;
     QPointer<MapPanel> canvas_;
     QPointer<EditorWindow> window_;

@@ -3,13 +3,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
 #include "app/EditorWindow.h"
+#include "app/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/OverviewNavigator.h"
@@ -19,6 +18,7 @@
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/MapItem.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
@@ -52,15 +52,21 @@ int Townsketcher::main(const QStringList& arguments)
     // ends only through its exits.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontFallbacks();
+    // The catalogue's images are decoded while the user reads the start window.
+    PackagedImageCache::prefetch();
     const std::optional<QString> first =
         arguments.size() > 1 ? std::optional<QString>(arguments.at(1)) : std::nullopt;
     startSketcher(first, QStringLiteral("Townsketcher"), qualifiedName());
     if (const auto code = pendingExitCode()) {
         releaseAll();
+        PackagedImageCache::finish();
         return *code;
     }
     const int code = QApplication::exec();
+    // A map window released just before the loop ended is still waiting for its deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     releaseAll();
+    PackagedImageCache::finish();
     return code;
 }
 
@@ -80,8 +86,9 @@ Townsketcher::Townsketcher()
 
 Townsketcher::~Townsketcher()
 {
-    releaseMap();
+    releaseMap(false);
     delete startWindow_.data();
+    PackagedImageCache::finish();
 }
 
 void Townsketcher::setupGuiWidgets()
@@ -159,6 +166,8 @@ void Townsketcher::createNewFull()
 
 void Townsketcher::runNewCityDialog(bool complete)
 {
+    // Whatever the start window left undecoded goes on while the dialog is open.
+    PackagedImageCache::prefetch();
     for (;;) {
         NewCityDialog dialog(complete);
         if (dialog.exec() != QDialog::Accepted) {
@@ -260,6 +269,7 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
             model::TableLoader::loadMapItemsFile(*file);
         else
             model::TableLoader::setupMapItems(QStringLiteral("city-mapitems.properties"));
+        PackagedImageCache::supply();
     });
     traceLine(QStringLiteral("#############"));
 }
@@ -302,6 +312,13 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
                                 data->getHexHeight(), showHide);
     canvas->setDrawBar(bar);
+    // The note filter belongs to the note tool of the window that set it; a new window starts
+    // with that tool off, so a filter left by a released window would put a handle on every
+    // building while no tool asks for one.
+    if (!bar->getAddNoteButton()->isChecked())
+        MapItem::selectType = QString();
+    // The handles come and go with the tool, not with the next unrelated repaint.
+    connect(bar->getAddNoteButton(), &QAbstractButton::toggled, canvas, [canvas] { canvas->update(); });
     canvas->setTrueColumns(true);
     canvas->setIcosahedral(false);
     canvas->recalculateAndSetSizes();
@@ -314,6 +331,7 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     navigator->finishSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
 
+    // The canvas brings the window's menu bar, "New" among its items.
     frame->setCloseHandler([this] { guarded(editorWindow_, [this] { confirmClose(); }); });
     editorWindow_ = frame;
     frame->show();
@@ -358,7 +376,7 @@ void Townsketcher::confirmClose()
     exitProcess(0);
 }
 
-void Townsketcher::releaseMap()
+void Townsketcher::releaseMap(bool deferred)
 {
     // A running worker stops at its next report; the document is ours again after that.
     delete job_.data();
@@ -368,8 +386,13 @@ void Townsketcher::releaseMap()
         EditorWindow* window = editorWindow_;
         editorWindow_ = nullptr;
         window->hide();
-        // The window owns the canvas, which owns the document with its history.
-        delete window;
+        // The window owns the canvas, which owns the document with its history. From a user
+        // action it goes once the event loop is back: its own File menu or close event may be
+        // what brought us here, and they still touch the window after this handler returns.
+        if (deferred)
+            window->deleteLater();
+        else
+            delete window;
     }
 }
 

@@ -82,7 +82,9 @@ protected:
 
 private:
     void runNewCityDialog(bool complete);
-    void releaseMap();
+    // Drops the open map: worker, canvas and window. deferred: the window is deleted by the
+    // event loop, for callers running inside one of the window's own handlers.
+    void releaseMap(bool deferred = true);
 
     QPointer<StartWindow> startWindow_;
     QPointer<EditorWindow> editorWindow_;

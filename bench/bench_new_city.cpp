@@ -1,0 +1,218 @@
+// OK to city on screen: the default one-step city (population 5000, 120 x 100 cells, cell size
+// 10, chances 85 / 85 / 5 / 25) built by the real new-city job into the real editor window,
+// offscreen, from the moment OK is pressed in the real "Create a New Complete City" dialog until
+// the canvas has painted the finished city. Each run starts like the program: the decoded
+// catalogue images are dropped, the application starts, and the dialog stays open DIALOG_MS
+// milliseconds before OK (the time a user spends in it; 0 presses OK at once). Prints each run's
+// total and, for the first and the median run, where the time went: the job's requests as the
+// GUI thread handled them and the generator's phases. Target: under 0.5 s.
+//
+//   bench_new_city [RUNS] [SEED] [DIALOG_MS]   (defaults 5, 1234, 1000; the first run is cold)
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/NewCityJob.h"
+#include "app/NewCityOptions.h"
+#include "app/PackagedImageCache.h"
+#include "app/Sketcher.h"
+#include "app/Townsketcher.h"
+#include "canvas/CityMapPanel.h"
+#include "compat/Random.h"
+#include "dialogs/Prompter.h"
+
+using namespace mapgen;
+
+namespace {
+
+// Messages of the generator are counted instead of waiting for a user.
+class CountingPrompter : public Prompter {
+public:
+    int messages = 0;
+    void message(QWidget*, Kind, const QString&, const QString&) override { ++messages; }
+    bool askYesNo(QWidget*, Kind, const QString&, const QString&) override { return false; }
+    bool askOkCancel(QWidget*, Kind, const QString&, const QString&) override { return false; }
+    std::optional<QString> chooseOpen(QWidget*, const QString&, bool) override { return std::nullopt; }
+    std::optional<QString> chooseSave(QWidget*, const QString&) override { return std::nullopt; }
+};
+
+// Notes the first paint of the canvas once the job has handed the document back.
+class FinalPaint : public QObject {
+public:
+    explicit FinalPaint(CityMapPanel* canvas)
+        : canvas_(canvas)
+    {
+    }
+    bool seen = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == canvas_ && event->type() == QEvent::Paint && !canvas_->isJobRunning())
+            seen = true;
+        return false;
+    }
+
+private:
+    CityMapPanel* canvas_;
+};
+
+// The phases and the tables print trace lines; they are kept off the report.
+class Silence {
+public:
+    Silence()
+    {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~Silence()
+    {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+struct Run {
+    double totalMs = 0.0;
+    std::vector<NewCityJob::Step> steps;
+    std::vector<CityGeneration::PhaseRun> phases;
+    int snapshots = 0;
+    int messages = 0;
+};
+
+Run runOnce(uint64_t seed, int dialogMs)
+{
+    Run run;
+    compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
+    auto prompter = std::make_shared<CountingPrompter>();
+    Prompter::setInstance(prompter);
+    Silence quiet;
+    // A fresh program: nothing decoded yet; the entry point starts the decoding.
+    PackagedImageCache::clear();
+    PackagedImageCache::prefetch();
+    Townsketcher::registerTool();
+    auto* app = static_cast<Townsketcher*>(
+        Sketcher::startSketcher(std::nullopt, QStringLiteral("Townsketcher"), Townsketcher::qualifiedName()));
+    // The start window goes as its button does, before the dialog.
+    if (app->getStartWindow())
+        app->getStartWindow()->hide();
+    QApplication::processEvents();
+
+    // The dialog with its defaults; OK after the user's time in it.
+    QElapsedTimer clock;
+    QTimer::singleShot(dialogMs, [&clock] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            std::fprintf(stderr, "bench_new_city: no dialog to confirm\n");
+            std::exit(1);
+        }
+        clock.start();
+        dialog->accept();
+    });
+    app->createNewFull();
+    NewCityJob* job = app->getJob();
+    if (!job) {
+        std::fprintf(stderr, "bench_new_city: the dialog started no job\n");
+        std::exit(1);
+    }
+    FinalPaint* watcher = nullptr;
+    while (!(job->isFinished() && watcher && watcher->seen)) {
+        if (!watcher && app->getCanvas()) {
+            watcher = new FinalPaint(app->getCanvas());
+            app->getCanvas()->installEventFilter(watcher);
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (clock.elapsed() > 120000) {
+            std::fprintf(stderr, "bench_new_city: the city did not appear within two minutes\n");
+            std::exit(1);
+        }
+    }
+    run.totalMs = clock.nsecsElapsed() / 1e6;
+    run.steps = job->steps();
+    run.phases = job->phases();
+    run.snapshots = job->snapshotCount();
+    run.messages = prompter->messages;
+    app->getCanvas()->removeEventFilter(watcher);
+    delete watcher;
+    Sketcher::releaseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PackagedImageCache::finish();
+    Prompter::setInstance(nullptr);
+    return run;
+}
+
+void printBreakdown(const char* title, const Run& run)
+{
+    std::printf("\n%s: %.0f ms from OK to the finished city painted (%d snapshots, %d messages)\n", title,
+                run.totalMs, run.snapshots, run.messages);
+    std::printf("  %-44s %9s %9s %9s %9s\n", "request (GUI thread)", "queued", "waited", "handled", "took");
+    double progressMs = 0.0;
+    int progressCount = 0;
+    for (const auto& step : run.steps) {
+        // The building phase's bar moves many times; its updates are summed on one line.
+        if (step.what.startsWith(QStringLiteral("progress "))
+            && !step.what.startsWith(QStringLiteral("progress start"))
+            && !step.what.startsWith(QStringLiteral("progress end"))) {
+            progressMs += step.endMs - step.startMs;
+            ++progressCount;
+            continue;
+        }
+        std::printf("  %-44s %9.1f %9.1f %9.1f %9.1f\n", qPrintable(step.what.left(44)), step.queuedMs,
+                    step.startMs - step.queuedMs, step.startMs, step.endMs - step.startMs);
+    }
+    std::printf("  %d progress updates took %.1f ms together\n", progressCount, progressMs);
+    const double lastDone = run.steps.empty() ? 0.0 : run.steps.back().endMs;
+    std::printf("  after the job: final paint %.1f ms\n", run.totalMs - lastDone);
+    double generator = 0.0;
+    std::printf("  generator phases (worker):");
+    for (const auto& phase : run.phases) {
+        if (phase.ran) {
+            std::printf(" %s %.0f,", qPrintable(phase.name), phase.milliseconds);
+            generator += phase.milliseconds;
+        }
+    }
+    std::printf(" together %.0f ms\n", generator);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    Sketcher::installFontFallbacks();
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1234;
+    const int dialogMs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 1000;
+    Sketcher::setExitHandler([](int) {});
+    std::printf("default city, OK pressed after %d ms in the dialog\n", dialogMs);
+
+    std::vector<Run> all;
+    for (int i = 0; i < runs; ++i) {
+        all.push_back(runOnce(seed, dialogMs));
+        std::printf("run %d: %.0f ms\n", i + 1, all.back().totalMs);
+        std::fflush(stdout);
+    }
+    printBreakdown("first run (cold)", all.front());
+    if (all.size() > 1) {
+        std::vector<Run> warm(all.begin() + 1, all.end());
+        std::sort(warm.begin(), warm.end(), [](const Run& a, const Run& b) { return a.totalMs < b.totalMs; });
+        printBreakdown("median warm run", warm[warm.size() / 2]);
+    }
+    return 0;
+}
