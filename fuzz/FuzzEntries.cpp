@@ -450,6 +450,9 @@ Outcome mapPaint(const QByteArray& data)
     image.fill(Qt::white);
     QPainter g(&image);
     mapgen::MapRenderer::render(g, *doc, state, view, W, H);
+    return accepted();
+}
+
 Outcome customImage(const QByteArray& data)
 {
     using mapgen::model::TableLoader;

@@ -291,9 +291,10 @@ TEST(CityMenus, EveryItemRunsOnAGeneratedCity)
     QApplication::processEvents();
     ASSERT_EQ(app->getCanvas(), canvas); // "New" was asked and cancelled
     const QStringList asked = titlesAsked(*guard.prompter);
-    for (const char* title : {"Select City Center", "Beta Feature", "About", "Qt Version", "Report a Bug",
-                              "Confirm close"})
+    for (const char* title : {"Select City Center", "About", "Qt Version", "Report a Bug", "Confirm close"})
         EXPECT_TRUE(asked.contains(QString::fromUtf8(title))) << title;
+    // Every item of the city window leads to its own window or action now.
+    EXPECT_FALSE(asked.contains(QStringLiteral("Beta Feature")));
     // The generated city has its highways, so Wall and Streets opened their windows.
     EXPECT_FALSE(asked.contains(QStringLiteral("No Major Roads Intersect")));
     // "Save", "Save As...", "Export Current Size as PNG Image" and the notes export asked for a

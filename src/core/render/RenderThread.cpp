@@ -35,7 +35,9 @@ public:
             failure = std::current_exception();
         }
         const std::lock_guard<std::mutex> guard(lock);
-        error = failure;
+        // Moved, not copied: the pool thread keeps no share of the exception, so only the waiting caller
+        // ever frees it, after the hand-over the sanitizer can see.
+        error = std::move(failure);
         done = true;
         finished.notify_one();
     }
