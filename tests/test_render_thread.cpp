@@ -24,6 +24,21 @@
 
 using namespace mapgen;
 
+#if defined(__SANITIZE_THREAD__)
+#define TS_TSAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TS_TSAN_BUILD 1
+#endif
+#endif
+
+// Thread-sanitizer builds hand each piece of work to a thread of its own instead of the pool.
+#ifdef TS_TSAN_BUILD
+constexpr bool kPoolHandover = false;
+#else
+constexpr bool kPoolHandover = true;
+#endif
+
 TEST(RenderThread, RunsOnAPoolThreadAndTheCallerWaits)
 {
     QThread* ranOn = nullptr;
@@ -35,7 +50,8 @@ TEST(RenderThread, RunsOnAPoolThreadAndTheCallerWaits)
     });
     EXPECT_EQ(result, 42);
     EXPECT_NE(ranOn, QThread::currentThread());
-    EXPECT_TRUE(QThreadPool::globalInstance()->contains(ranOn));
+    if (kPoolHandover)
+        EXPECT_TRUE(QThreadPool::globalInstance()->contains(ranOn));
 }
 
 TEST(RenderThread, ExceptionsReachTheCaller)
@@ -54,6 +70,8 @@ TEST(RenderThread, ExceptionsReachTheCaller)
 
 TEST(RenderThread, RunsOnTheCallingThreadFromAPoolThreadOrWhenThePoolIsFull)
 {
+    if (!kPoolHandover)
+        GTEST_SKIP() << "thread-sanitizer builds do not hand work to the pool";
     QThreadPool* pool = QThreadPool::globalInstance();
     // Called from a pool thread: no second hand-over (which could wait for itself).
     std::promise<bool> nested;

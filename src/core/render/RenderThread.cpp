@@ -5,6 +5,15 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
+
+#if defined(__SANITIZE_THREAD__)
+#define TS_TSAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TS_TSAN_BUILD 1
+#endif
+#endif
 
 namespace mapgen {
 
@@ -60,6 +69,35 @@ private:
 
 } // namespace
 
+#ifdef TS_TSAN_BUILD
+namespace {
+thread_local bool onHandoverThread = false;
+}
+
+// Thread-sanitizer builds: a thread of its own for each hand-over. The pool hands tasks to its
+// threads and retires them with locks the sanitizer cannot see (the toolkit is not instrumented),
+// so every reuse of a pool thread would read as a race made of toolkit frames; a thread that is
+// started and joined is seen whole. The raster engine gets no pool in these builds anyway.
+void RenderThread::run(const std::function<void()>& work)
+{
+    if (onHandoverThread) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        onHandoverThread = true;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+#else
 void RenderThread::run(const std::function<void()>& work)
 {
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -74,5 +112,6 @@ void RenderThread::run(const std::function<void()>& work)
     }
     handover.wait();
 }
+#endif
 
 } // namespace mapgen
