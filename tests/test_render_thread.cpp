@@ -50,8 +50,9 @@ TEST(RenderThread, RunsOnAPoolThreadAndTheCallerWaits)
     });
     EXPECT_EQ(result, 42);
     EXPECT_NE(ranOn, QThread::currentThread());
-    if (kPoolHandover)
+    if (kPoolHandover) {
         EXPECT_TRUE(QThreadPool::globalInstance()->contains(ranOn));
+    }
 }
 
 TEST(RenderThread, ExceptionsReachTheCaller)
