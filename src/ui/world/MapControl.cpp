@@ -15,13 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QFuture>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <exception>
@@ -68,8 +66,8 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-// One job on a pool thread. Everything the worker and the GUI thread share is handed over under
-// `lock`, so the hand-over is visible to the thread sanitizer too (the pool's own locks are not).
+// One job on a worker thread. Everything the worker and the GUI thread share is handed over under
+// `lock`, so the hand-over is visible to the thread sanitizer too.
 struct MapControl::Job {
     std::mutex lock;
     std::function<QString(const Report&)> work; // read by the worker
@@ -223,7 +221,8 @@ MapControl::MapControl(QWidget* parent)
 
 MapControl::~MapControl()
 {
-    future_.waitForFinished();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 bool MapControl::isGenerating() const
@@ -258,7 +257,9 @@ void MapControl::runJob(const QString& title, const QString& text, std::function
     // Editing stays off while the worker reads or replaces the map.
     setEnabled(false);
     const std::shared_ptr<Job> job = job_;
-    future_ = QtConcurrent::run([job] {
+    if (worker_.joinable())
+        worker_.join();
+    worker_ = std::thread([job] {
         std::function<QString(const Report&)> work;
         {
             const std::lock_guard<std::mutex> guard(job->lock);
@@ -313,7 +314,8 @@ void MapControl::pollJob()
 void MapControl::jobDone()
 {
     poll_->stop();
-    future_.waitForFinished();
+    if (worker_.joinable())
+        worker_.join();
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
     if (progress_) {

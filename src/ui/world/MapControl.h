@@ -2,13 +2,13 @@
 // The window content of the world-map builder: the map panel in a scroll pane, the generation
 // settings, the terrain and nation palettes, the view switch and the file actions.
 #include <QColor>
-#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -70,7 +70,7 @@ signals:
 
 private:
     void paletteChosen(QAbstractButton* button);
-    // Runs work on a pool thread with the window disabled and a progress window once it takes more
+    // Runs work on a worker thread with the window disabled and a progress window once it takes more
     // than a moment (work may report what it does), then done(error) on the GUI thread; error is
     // empty on success.
     using Report = std::function<void(const QString&)>;
@@ -103,7 +103,8 @@ private:
 
     struct Job;
     std::shared_ptr<Job> job_;
-    QFuture<void> future_;
+    // The worker of the running job; started and joined, so the thread sanitizer sees the hand-over.
+    std::thread worker_;
     QTimer* poll_ = nullptr;
     mapgen::ProgressWindow* progress_ = nullptr;
 };
