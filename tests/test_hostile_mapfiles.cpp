@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,11 @@ struct Case {
     Outcome outcome;
     const char* cause; // part of the refusal's message
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Runs the load in a child process with its address space limited to what the test has now
 // plus 256 MB: an allocation beyond that fails there instead of swamping the machine. Gives the
