@@ -288,9 +288,10 @@ TEST_P(HostileMapFiles, AreRefusedOrLoadAndPaintWithinBounds)
     } else {
         EXPECT_EQ(v.code, 0) << v.message;
     }
-    if (!kSanitized)
-        // About a third of a second at most on an idle machine; the margin is for a loaded test run.
+    // About a third of a second at most on an idle machine; the margin is for a loaded test run.
+    if (!kSanitized) {
         EXPECT_LT(v.milliseconds, 2500.0) << "load and paint took " << v.milliseconds << " ms";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileMapFiles, ::testing::ValuesIn(kCases),
