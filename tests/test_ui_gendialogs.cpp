@@ -477,17 +477,20 @@ TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseUndoes)
         EXPECT_EQ(after.mark, before.mark + 1);
         // Undo takes back exactly the phase; redo puts it back.
         const bool coast = std::string(step.phase) == "coast";
-        if (coast)
+        if (coast) {
             EXPECT_FALSE(PhaseJob::harborOf(canvas).isEmpty());
+        }
         doc.undo();
         EXPECT_TRUE(DocumentState::of(doc).sameContent(before));
         // Later phases no longer avoid a sea that undo took away.
-        if (coast)
+        if (coast) {
             EXPECT_TRUE(PhaseJob::harborOf(canvas).isEmpty());
+        }
         doc.redo();
         EXPECT_TRUE(DocumentState::of(doc).sameContent(after));
-        if (coast)
+        if (coast) {
             EXPECT_FALSE(PhaseJob::harborOf(canvas).isEmpty());
+        }
         EXPECT_EQ(DocumentState::of(doc).mark, after.mark);
     }
     // The phases reported nothing: every message box would be a failure.

@@ -56,7 +56,14 @@ protected:
             Sketcher::startSketcher(std::nullopt, QStringLiteral("Tilesketcher"), Tilesketcher::qualifiedName()));
         ASSERT_NE(app, nullptr);
     }
-    void TearDown() override { resetTables(); }
+    void TearDown() override
+    {
+        // The start screen and the editor window go with the test that made them.
+        Sketcher::resetForTests();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetTables();
+    }
     static void resetTables()
     {
         model::TextureSetting::resetForTests();

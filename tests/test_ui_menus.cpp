@@ -287,6 +287,8 @@ TEST(CityMenus, EveryItemRunsOnAGeneratedCity)
                     || name == QLatin1String("mapgen::PrintMapFrame")))
                 w->close();
         }
+        // Closed windows that free themselves go now, not at the end of the process.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QApplication::processEvents();
     ASSERT_EQ(app->getCanvas(), canvas); // "New" was asked and cancelled

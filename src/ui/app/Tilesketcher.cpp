@@ -151,8 +151,11 @@ Tilesketcher::~Tilesketcher()
 void Tilesketcher::setupGuiWidgets()
 {
     startButton = new QPushButton(QStringLiteral("Generate Map"));
-    afStartButton = new QPushButton(QStringLiteral("Generate Map"));
-    afHelpButton = new QPushButton(QStringLiteral("Help/Instructions"));
+    // These two belong to the custom terrain window, which is not built: owned here, never shown.
+    afStartButton = new QPushButton(QStringLiteral("Generate Map"), this);
+    afHelpButton = new QPushButton(QStringLiteral("Help/Instructions"), this);
+    afStartButton->hide();
+    afHelpButton->hide();
     loadButton = new QPushButton(QStringLiteral("Load Map"));
     importButton = new QPushButton(QStringLiteral("Import Map"));
     importFilename = new QLabel(QStringLiteral("None Set"));

@@ -239,6 +239,8 @@ void HexMapPanel::takeMenuBar(QMainWindow* frame)
         window->installMenuBar(menuBar);
     else if (frame)
         frame->setMenuBar(menuBar);
+    else
+        unownedMenuBar.reset(menuBar);
 }
 
 void HexMapPanel::menuCanceled()

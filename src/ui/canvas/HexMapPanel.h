@@ -1,12 +1,13 @@
 #pragma once
 // The hex-grid canvas: the document's cells in true columns or true rows, painted through the
 // renderer; the canvas's size is the map's extent at the current cell size.
-#include "canvas/MapPanel.h"
-#include "render/HexGeometry.h"
-
+#include <QMenuBar>
 #include <QPoint>
 #include <QPointer>
+#include <memory>
 
+#include "canvas/MapPanel.h"
+#include "render/HexGeometry.h"
 #include "util/GenericFileFilter.h"
 
 class QAction;
@@ -163,6 +164,8 @@ protected:
     QAction* bugReportMI = nullptr;
     QActionGroup* layoutGroup = nullptr;
     QMenuBar* menuBar = nullptr;
+    // A canvas made without a window keeps its menu bar and frees it with itself.
+    std::unique_ptr<QMenuBar> unownedMenuBar;
 
 private:
     void connectPalette();

@@ -29,6 +29,7 @@ OverviewNavigator::OverviewNavigator(MapPanel* canvas, QWidget* parentWidget)
     timer.start(2 * delay);
     // Without its canvas the navigator has nothing to show.
     if (canvas) {
+        watchedCanvas = canvas;
         connect(canvas, &QObject::destroyed, this, &OverviewNavigator::stop);
         canvas->installEventFilter(this);
     }
@@ -36,7 +37,7 @@ OverviewNavigator::OverviewNavigator(MapPanel* canvas, QWidget* parentWidget)
 
 bool OverviewNavigator::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent && event->type() == QEvent::Paint)
+    if (watched == watchedCanvas && event->type() == QEvent::Paint)
         canvasPainted = true;
     return false;
 }

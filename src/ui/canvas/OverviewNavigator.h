@@ -61,6 +61,9 @@ private:
     int verticalExtent() const;
 
     QPointer<MapPanel> parent;
+    // The canvas as the object whose events are watched: compared, never used, so that an event
+    // sent while the canvas is being destroyed never reads it as a canvas.
+    const QObject* watchedCanvas = nullptr;
     QPointer<QScrollArea> jsp;
     QImage i;
     QTimer timer;

@@ -131,7 +131,9 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
         middle->addWidget(dotsPerInchList);
         middle->addStretch();
         centerLayout->addLayout(middle);
-        if (panel && !qobject_cast<HexMapPanel*>(panel))
+        // Only the square-grid canvas offers the isometric view (it is a hex canvas underneath,
+        // so its cell word tells it apart).
+        if (panel && type.startsWith(QLatin1String("Square")))
             centerLayout->addWidget(isometricCheckBox);
         layout->addWidget(center);
     }
@@ -143,6 +145,14 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
     south->addStretch();
     south->addWidget(saveButton);
     layout->addLayout(south);
+    // Controls this mode does not show stay owned by the window, hidden.
+    for (QWidget* w : {static_cast<QWidget*>(dotsPerInchList), static_cast<QWidget*>(squaresPerInchTF),
+                       static_cast<QWidget*>(isometricCheckBox)}) {
+        if (!w->parent()) {
+            w->setParent(this);
+            w->hide();
+        }
+    }
     connect(saveButton, &QPushButton::clicked, this, &ExportMapFrame::savePressed);
     connect(cancelButton, &QPushButton::clicked, this, &ExportMapFrame::cancelPressed);
 

@@ -61,7 +61,8 @@ CityMapPanel* GenFrame::getMapPanel() const
 
 void GenFrame::setNorth(QWidget* north)
 {
-    layout_->replaceWidget(north_, north);
+    // The layout hands back the old item, which is ours to free.
+    delete layout_->replaceWidget(north_, north);
     if (north_ != textLabel)
         delete north_;
     else
@@ -71,7 +72,7 @@ void GenFrame::setNorth(QWidget* north)
 
 void GenFrame::setCenter(QWidget* center)
 {
-    layout_->replaceWidget(center_, center);
+    delete layout_->replaceWidget(center_, center);
     delete center_;
     center_ = center;
 }
