@@ -552,4 +552,22 @@ void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, doubl
     g.setPen(QPen(text.getColor()));
 }
 
+void DrawingPrimitives::drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H)
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, false);
+    for (const Point& q : points) {
+        const int x = compat::jtrunc(W * q->x() / 300.0);
+        const int y = compat::jtrunc(H * q->y() / 300.0);
+        const QRect handle(x - 3, y - 3, 5, 5);
+        g.setPen(Qt::NoPen);
+        g.setBrush(Qt::white);
+        g.drawEllipse(handle);
+        g.setPen(QPen(Qt::black, 1.0));
+        g.setBrush(Qt::NoBrush);
+        g.drawEllipse(handle);
+    }
+    g.restore();
+}
+
 } // namespace mapgen

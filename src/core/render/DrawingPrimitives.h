@@ -90,6 +90,9 @@ public:
     static QColor starColor() { return QColor(255, 255, 255); }
     static QColor editedTextFrameColor() { return QColor(255, 0, 255); }
     static QColor handleColor() { return QColor(255, 255, 0); }
+    // The point handles of the line or shape being edited: small white rings at each point, W and
+    // H the cell size in pixels.
+    static void drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H);
 
     // True when the segment p-q meets the rectangle (touching counts).
     static bool segmentIntersects(const QPointF& p, const QPointF& q, const QRectF& rect);

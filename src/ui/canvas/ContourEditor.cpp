@@ -7,8 +7,8 @@
 
 #include "canvas/LineEditor.h"
 #include "canvas/MapPanel.h"
-#include "compat/IntMath.h"
 #include "model/MapData.h"
+#include "render/DrawingPrimitives.h"
 #include "palette/HexBar.h"
 #include "panels/EditShapePanel.h"
 
@@ -150,21 +150,7 @@ void ContourEditor::decorateCurrentContour(QPainter& g) const
     const ContourPtr shape = Contour::currentShape;
     if (!shape)
         return;
-    const int W = MapPanel::getHexWidth(), H = MapPanel::getHexHeight();
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing, false);
-    for (const Point& q : shape->getPoints()) {
-        const int x = compat::jtrunc(W * q->x() / 300.0);
-        const int y = compat::jtrunc(H * q->y() / 300.0);
-        const QRect handle(x - 3, y - 3, 5, 5);
-        g.setPen(Qt::NoPen);
-        g.setBrush(Qt::white);
-        g.drawEllipse(handle);
-        g.setPen(QPen(Qt::black, 1.0));
-        g.setBrush(Qt::NoBrush);
-        g.drawEllipse(handle);
-    }
-    g.restore();
+    DrawingPrimitives::drawPointHandles(g, shape->getPoints(), MapPanel::getHexWidth(), MapPanel::getHexHeight());
 }
 
 } // namespace mapgen

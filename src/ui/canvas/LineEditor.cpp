@@ -9,6 +9,7 @@
 #include "canvas/MapPanel.h"
 #include "compat/IntMath.h"
 #include "model/MapData.h"
+#include "render/DrawingPrimitives.h"
 #include "palette/HexBar.h"
 #include "util/ColorChooser.h"
 
@@ -202,21 +203,7 @@ void LineEditor::decorateCurrentLine(QPainter& g) const
     const LinePtr line = currentLine();
     if (!line)
         return;
-    const int W = MapPanel::getHexWidth(), H = MapPanel::getHexHeight();
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing, false);
-    for (const Point& q : line->getPoints()) {
-        const int x = compat::jtrunc(W * q->x() / 300.0);
-        const int y = compat::jtrunc(H * q->y() / 300.0);
-        const QRect handle(x - 3, y - 3, 5, 5);
-        g.setPen(Qt::NoPen);
-        g.setBrush(Qt::white);
-        g.drawEllipse(handle);
-        g.setPen(QPen(Qt::black, 1.0));
-        g.setBrush(Qt::NoBrush);
-        g.drawEllipse(handle);
-    }
-    g.restore();
+    DrawingPrimitives::drawPointHandles(g, line->getPoints(), MapPanel::getHexWidth(), MapPanel::getHexHeight());
 }
 
 } // namespace mapgen
