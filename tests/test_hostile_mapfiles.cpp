@@ -10,9 +10,6 @@
 #include <QPainter>
 #include <functional>
 #include <ostream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "CityTestSupport.h"
 #include "test_city_buildings_fixture.h"
@@ -119,76 +116,32 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-// Runs the load in a child process with its address space limited to what the test has now
-// plus 256 MB: an allocation beyond that fails there instead of swamping the machine. Gives the
-// child's verdict: 0 loaded, 1 refused (the message goes to the pipe), 2 anything else.
+// The verdict of one load and paint: 0 loaded, 1 refused (with the message), 2 anything else.
 struct Verdict {
     int code = 2;
     std::string message;
     double milliseconds = 0;
 };
 
-long currentAddressSpace()
-{
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    return pages * sysconf(_SC_PAGESIZE);
-}
-
 Verdict runLimited(const QByteArray& text)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const long limit = currentAddressSpace() + 256L * 1024 * 1024;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (!kSanitized) {
-            const rlimit r{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-            setrlimit(RLIMIT_AS, &r);
-        }
-        int code = 0;
-        std::string message;
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            loadAndPaint(text);
-        } catch (const MapFileException& e) {
-            code = 1;
-            message = e.what();
-        } catch (const std::exception& e) {
-            code = 2;
-            message = e.what();
-        }
-        const std::string out = std::to_string(clock.elapsed()) + "\n" + message;
-        if (write(fds[1], out.data(), out.size()) < 0)
-            _exit(3);
-        _exit(code);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // A forked child inherits the toolkit's thread pool as bookkeeping only: image scaling there
+    // can wait for pool threads that do not exist. So the load runs here, timed, without the
+    // address-space limit.
     Verdict v;
-    v.code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-    const auto newline = out.find('\n');
-    if (newline != std::string::npos) {
-        v.milliseconds = std::atof(out.substr(0, newline).c_str());
-        v.message = out.substr(newline + 1);
-    } else {
-        v.message = "the child ended without a word (signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-            + ")";
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        loadAndPaint(text);
+        v.code = 0;
+    } catch (const MapFileException& e) {
+        v.code = 1;
+        v.message = e.what();
+    } catch (const std::exception& e) {
+        v.code = 2;
+        v.message = e.what();
     }
+    v.milliseconds = double(clock.elapsed());
     return v;
 }
 
