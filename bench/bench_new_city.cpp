@@ -40,8 +40,15 @@ public:
     void message(QWidget*, Kind, const QString&, const QString&) override { ++messages; }
     bool askYesNo(QWidget*, Kind, const QString&, const QString&) override { return false; }
     bool askOkCancel(QWidget*, Kind, const QString&, const QString&) override { return false; }
-    std::optional<QString> chooseOpen(QWidget*, const QString&, bool) override { return std::nullopt; }
-    std::optional<QString> chooseSave(QWidget*, const QString&) override { return std::nullopt; }
+    Answer askOkCancelOrClose(QWidget*, Kind, const QString&, const QString&) override { return Answer::Cancel; }
+    std::optional<QString> chooseOpen(QWidget*, const QString&, const QString&, const QStringList&, bool) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> chooseSave(QWidget*, const QString&, const QString&, const QStringList&) override
+    {
+        return std::nullopt;
+    }
 };
 
 // Notes the first paint of the canvas once the job has handed the document back.

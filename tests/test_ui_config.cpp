@@ -76,7 +76,7 @@ public:
     std::deque<int> options;
     int askOption(QWidget*, Kind kind, const QString& title, const QString& text, const QStringList&, int) override
     {
-        asked.push_back({QStringLiteral("option"), kind, title, text});
+        asked.push_back({QStringLiteral("option"), kind, title, text, {}});
         if (options.empty())
             return 2;
         const int o = options.front();
@@ -88,7 +88,7 @@ public:
     {
         std::vector<shelltest::Asked> out;
         for (const auto& a : asked)
-            if (a.kind != QLatin1String("open") && a.kind != QLatin1String("save"))
+            if (a.kind != QLatin1String("open") && a.kind != QLatin1String("folder") && a.kind != QLatin1String("save"))
                 out.push_back(a);
         return out;
     }
@@ -712,6 +712,33 @@ TEST(Launcher, StartsTheChildWithTheCeilingAndReportsAnAbnormalEnd)
     EXPECT_NE(TownsketcherPB::launch(QStringLiteral("/no/such/townsketcher"), {}, TownsketcherPB::defaultSetting()), 0);
     EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher Could Not Start")});
     Prompter::setInstance(nullptr);
+}
+
+TEST_F(Config, ChoosersShowTheirTitleAndFilters)
+{
+    auto* textures = new TextureSettingsUI(TextureSetting::TEXTURES());
+    auto texturesWindow = show(textures);
+    auto* items = new MapItemSettingsUI();
+    auto itemsWindow = show(items);
+    auto* frame = new ImportMapObjectFrame(nullptr);
+    frame->show();
+    shelltest::expectChoosers(
+        *prompter,
+        {
+            {"texture image", [&] { textures->getFileChooserButtons()[0]->click(); }, "open",
+             "Click to select Image", {}},
+            {"map item Select File", [&] { items->getFileChooserButtons()[0]->click(); }, "open",
+             "Select graphic file:", {}},
+            {"custom object Browse", [&] { frame->getBrowseButton()->click(); }, "open", "Select graphic file:", {}},
+            {"Export Settings", [&] { textures->getSaveSettingsButton()->click(); }, "save", "Export Settings", {}},
+            {"Import Settings",
+             [&] {
+                 prompter->options = {1};
+                 textures->getLoadSettingsButton()->click();
+             },
+             "open", "Import Settings", {}},
+        });
+    frame->close();
 }
 
 TEST_F(Config, AddedTextureRowWithAJpegTileIsAppliedWithItsImage)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -199,6 +201,36 @@ TEST_F(HexToolTest, LoadMapSaysItIsNotBuiltAndImportTakesOnlyPng)
     app->actionPerformed(app->getImportButton());
     EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("/tmp/trace/picture.PNG"));
     EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), QStringLiteral("/tmp/trace"));
+}
+
+TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    const auto fileItem = [canvas](const char* text) {
+        return [canvas, text] {
+            for (QAction* m : canvas->getMenuBar()->actions())
+                if (m->menu() && m->text() == QLatin1String("File"))
+                    for (QAction* a : m->menu()->actions())
+                        if (a->text() == QLatin1String(text))
+                            return a->trigger();
+            FAIL() << "no item " << text;
+        };
+    };
+    shelltest::expectChoosers(
+        *guard.prompter,
+        {
+            {"Import Map", [this] { app->actionPerformed(app->getImportButton()); }, "open", "Import Map",
+             {QStringLiteral("PNG image format. (*.png)")}},
+            {"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
+             {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}},
+            {"JPG", fileItem("Export as JPG Image"), "save", "Export as JPG Image",
+             {QStringLiteral("JPG image format. (*.jpg)")}},
+            {"PNG", fileItem("Export Current Size as PNG Image"), "save", "Export Current Size as PNG Image",
+             {QStringLiteral("PNG image format. (*.png)")}},
+            {"notes", fileItem("Export Notes as basic HTML"), "save", "Export Notes as basic HTML",
+             {QStringLiteral("HTML Files (*.html)")}},
+        });
 }
 
 TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)

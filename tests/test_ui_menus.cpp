@@ -17,6 +17,7 @@
 #include "canvas/CityMapPanel.h"
 #include "compat/Random.h"
 #include "dialogs/ExportMapFrame.h"
+#include "dialogs/WidgetMapFileUi.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
 #include "dialogs/gen/GenWallFrame.h"
@@ -309,6 +310,42 @@ TEST(CityMenus, EveryItemRunsOnAGeneratedCity)
     // Undo and Redo ran once each: the document is whole again.
     EXPECT_EQ(doc->getLinesx().size(), lines);
     EXPECT_TRUE(doc->getUndoStack().canUndo());
+}
+
+TEST(CityMenus, ChoosersShowTheirTitleAndFilters)
+{
+    ShellGuard guard;
+    CityWindow w(smallMap());
+    const QStringList maps{QStringLiteral("Map Files (*.twx)")};
+    const auto run = [&](const char* menu, const char* item) {
+        return [&w, menu, item] {
+            QAction* a = w.item(QString::fromUtf8(menu), QString::fromUtf8(item));
+            ASSERT_NE(a, nullptr) << item;
+            a->trigger();
+        };
+    };
+    shelltest::expectChoosers(
+        *guard.prompter,
+        {
+            {"Save", run("File", "Save"), "save", "Save Map", maps},
+            {"Save As", run("File", "Save As..."), "save", "Save Map", maps},
+            {"Load a City", [] { WidgetMapFileUi().chooseOpenFile(); }, "open", "Open Map", maps},
+            {"Need Data File", [] { WidgetMapFileUi().chooseDataFile(); }, "open", "Need Data File", {}},
+            {"current size PNG", run("File", "Export Current Size as PNG Image"), "save",
+             "Export Current Size as PNG Image", {QStringLiteral("PNG image format. (*.png)")}},
+            {"resized PNG",
+             [&] {
+                 run("File", "Resize and Export as PNG Image")();
+                 ExportMapFrame* frame = shown<ExportMapFrame>().value(0);
+                 ASSERT_NE(frame, nullptr);
+                 frame->getSaveButton()->click();
+                 frame->close();
+             },
+             "save", "Export Map", {QStringLiteral("Portable Network Graphic image (*.png)")}},
+            {"notes", [&] { w.canvas->exportNotes(); }, "save", "Export Notes as basic HTML",
+             {QStringLiteral("HTML Files (*.html)")}},
+        });
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(CityMenus, MarkCityCenterOkArmsTheNextClickAndCancelClearsTheCentre)

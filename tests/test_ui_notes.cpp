@@ -46,7 +46,7 @@ public:
     int askOption(QWidget*, Kind kind, const QString& title, const QString& text, const QStringList& opts,
                   int) override
     {
-        asked.push_back({QStringLiteral("option"), kind, title, text});
+        asked.push_back({QStringLiteral("option"), kind, title, text, {}});
         lastOptions = opts;
         if (options.empty())
             return -1;
@@ -56,7 +56,7 @@ public:
     }
     std::optional<QString> askText(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
-        asked.push_back({QStringLiteral("text"), kind, title, text});
+        asked.push_back({QStringLiteral("text"), kind, title, text, {}});
         if (texts.empty())
             return std::nullopt;
         auto t = texts.front();

@@ -603,7 +603,7 @@ TEST_F(Output, CanvasExportNamesAndAJpgLaidOnTheBackground)
     for (const QString& ext : {QStringLiteral("jpg"), QStringLiteral("png")}) {
         guard.prompter->asked.clear();
         guard.prompter->files.push_back(dir.filePath(QStringLiteral("shown")));
-        CanvasImageExport::exportImage(canvas, ext);
+        CanvasImageExport::exportImage(canvas, util::GenericFileFilter(ext, ext.toUpper() + QStringLiteral(" Files")));
         ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("File Saved")); }));
         EXPECT_EQ(textOf(*guard.prompter, QStringLiteral("File Saved")), QStringLiteral("File saved successfully."));
         const QImage image(dir.filePath(QStringLiteral("shown.") + ext));

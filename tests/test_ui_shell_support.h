@@ -1,10 +1,13 @@
 #pragma once
 // Shared by the shell and canvas suites: a prompter that answers from a script and records what
 // it was asked, and a guard that puts the application's process-wide state back.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -16,10 +19,11 @@
 namespace shelltest {
 
 struct Asked {
-    QString kind; // "message", "yesno", "okcancel", "open", "save"
+    QString kind; // "message", "yesno", "okcancel", "open", "folder", "save"
     mapgen::Prompter::Kind type = mapgen::Prompter::Kind::Plain;
     QString title;
-    QString text;
+    QString text;         // a chooser's start folder or proposed path
+    QStringList filters;  // a chooser's name filters
 };
 
 class ScriptedPrompter : public mapgen::Prompter {
@@ -27,29 +31,43 @@ public:
     std::vector<Asked> asked;
     std::deque<bool> answers;                  // yes/no and ok/cancel, in order; default false
     std::deque<std::optional<QString>> files;  // chooser results, in order; default cancel
+    // OK/Cancel questions that can tell a closed box, in order; when empty they take `answers`.
+    std::deque<Answer> okCancelCloses;
 
     void message(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
-        asked.push_back({QStringLiteral("message"), kind, title, text});
+        asked.push_back({QStringLiteral("message"), kind, title, text, {}});
     }
     bool askYesNo(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
-        asked.push_back({QStringLiteral("yesno"), kind, title, text});
+        asked.push_back({QStringLiteral("yesno"), kind, title, text, {}});
         return next();
     }
     bool askOkCancel(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
-        asked.push_back({QStringLiteral("okcancel"), kind, title, text});
+        asked.push_back({QStringLiteral("okcancel"), kind, title, text, {}});
         return next();
     }
-    std::optional<QString> chooseOpen(QWidget*, const QString& folder, bool) override
+    Answer askOkCancelOrClose(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
-        asked.push_back({QStringLiteral("open"), Kind::Plain, QString(), folder});
+        asked.push_back({QStringLiteral("okcancel"), kind, title, text, {}});
+        if (okCancelCloses.empty())
+            return next() ? Answer::Ok : Answer::Cancel;
+        const Answer a = okCancelCloses.front();
+        okCancelCloses.pop_front();
+        return a;
+    }
+    std::optional<QString> chooseOpen(QWidget*, const QString& title, const QString& start,
+                                      const QStringList& filters, bool foldersOnly) override
+    {
+        asked.push_back({foldersOnly ? QStringLiteral("folder") : QStringLiteral("open"), Kind::Plain, title, start,
+                         filters});
         return nextFile();
     }
-    std::optional<QString> chooseSave(QWidget*, const QString& folder) override
+    std::optional<QString> chooseSave(QWidget*, const QString& title, const QString& start,
+                                      const QStringList& filters) override
     {
-        asked.push_back({QStringLiteral("save"), Kind::Plain, QString(), folder});
+        asked.push_back({QStringLiteral("save"), Kind::Plain, title, start, filters});
         return nextFile();
     }
 
@@ -71,6 +89,34 @@ private:
         return f;
     }
 };
+
+// One file chooser as the user should see it: its kind ("open", "folder", "save"), title and
+// name filters. The first chooser the prompter recorded must match.
+struct ChooserCase {
+    const char* name;
+    std::function<void()> open;
+    QString kind;
+    QString title;
+    QStringList filters;
+};
+
+inline void expectChoosers(ScriptedPrompter& prompter, const std::vector<ChooserCase>& cases)
+{
+    for (const ChooserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.asked.clear();
+        prompter.files.clear(); // every chooser is cancelled
+        c.open();
+        const auto it = std::find_if(prompter.asked.begin(), prompter.asked.end(), [](const Asked& a) {
+            return a.kind == QLatin1String("open") || a.kind == QLatin1String("folder")
+                   || a.kind == QLatin1String("save");
+        });
+        ASSERT_NE(it, prompter.asked.end()) << "no chooser was shown";
+        EXPECT_EQ(it->kind, c.kind);
+        EXPECT_EQ(it->title, c.title);
+        EXPECT_EQ(it->filters, c.filters);
+    }
+}
 
 // Installs the scripted prompter and an exit recorder; puts everything back afterwards.
 class ShellGuard {

@@ -37,7 +37,7 @@ public:
     std::deque<std::optional<QString>> texts;
     std::optional<QString> askText(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
-        asked.push_back({QStringLiteral("text"), kind, title, text});
+        asked.push_back({QStringLiteral("text"), kind, title, text, {}});
         if (texts.empty())
             return std::nullopt;
         auto t = texts.front();
@@ -232,6 +232,8 @@ TEST(SquareCanvas, NotesExportWritesThePageAndAsksBeforeOverwriting)
     guard.prompter->files = {path};
     w.item("File", "Export Notes as basic HTML")->trigger();
     EXPECT_EQ(readText(path + ".html"), "<html>\n<body><h1>Crypt</h1><h3>Hall</h3> <p>Dust</p></html>");
+    EXPECT_EQ(guard.prompter->asked.front().title, "Export Notes as basic HTML");
+    EXPECT_EQ(guard.prompter->asked.front().filters, QStringList{"HTML Files (*.html)"});
     EXPECT_EQ(guard.prompter->asked.back().title, "File Saved");
     EXPECT_EQ(Sketcher::lastUsedDirectory(), dir.path());
 
@@ -317,6 +319,16 @@ TEST(OnePageDungeon, AreaPictureAndACancelledPage)
     guard.prompter->files = {dir.filePath("area.png")};
     wizard->getSaveButton()->click();
     EXPECT_EQ(QImageReader(dir.filePath("area.png")).size(), QSize(60, 30));
+    // The picture's chooser and then the page's, each with its own filter.
+    std::vector<shelltest::Asked> choosers;
+    for (const auto& a : guard.prompter->asked)
+        if (a.kind == "save")
+            choosers.push_back(a);
+    ASSERT_EQ(choosers.size(), 2u);
+    EXPECT_EQ(choosers[0].title, "Export Map");
+    EXPECT_EQ(choosers[0].filters, QStringList{"Portable Network Graphic image (*.png)"});
+    EXPECT_EQ(choosers[1].title, "Export Map");
+    EXPECT_EQ(choosers[1].filters, QStringList{"HTML Web Page (*.html)"});
     EXPECT_EQ(w.doc->getHexWidth(), 40);
     EXPECT_TRUE(w.canvas->getOnePageDungeonFrame()) << "a cancelled page leaves the window open";
     wizard->getCancelButton()->click();

@@ -167,6 +167,23 @@ TEST(WorldMapWindow, PaletteViewAndWidthDriveThePanel)
     EXPECT_EQ(c.view()->size(), m.panelSize());
 }
 
+TEST(WorldMapWindow, ChoosersShowTheirTitleAndFilters)
+{
+    ShellGuard guard;
+    MapControl c;
+    const QStringList designs{QStringLiteral("World Map Designs (*.tzx)")};
+    shelltest::expectChoosers(
+        *guard.prompter,
+        {
+            {"Save", [&] { c.saveDesign(); }, "save", "Save", designs},
+            {"Load", [&] { c.loadDesign(); }, "open", "Load", designs},
+            {"tile map", [&] { c.exportTileMap(); }, "save", "Export as Tilesketcher File",
+             {QStringLiteral("Tilesketcher files (*.tzk)")}},
+            {"PNG", [&] { c.exportImage(); }, "save", "Export PNG Image",
+             {QStringLiteral("Portable Network Graphic image (*.png)")}},
+        });
+}
+
 TEST(WorldMapWindow, SaveAsksBeforeOverwritingAndLoadIsAllOrNothing)
 {
     ShellGuard guard;

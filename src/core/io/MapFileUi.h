@@ -15,7 +15,7 @@ public:
 
     virtual ~MapFileUi() = default;
 
-    // A save chooser (no filter, the shared last used folder); nothing on cancel.
+    // A save chooser (the map file filter, the shared last used folder); nothing on cancel.
     virtual std::optional<QString> chooseSaveFile();
     // An open chooser for a map file, and for a generator data file; nothing on cancel.
     virtual std::optional<QString> chooseOpenFile();

@@ -135,6 +135,15 @@ public:
         }
     };
 
+    // The map files that both map tools save and open.
+    class MapFileFilter : public util::GenericFileFilter {
+    public:
+        MapFileFilter()
+            : GenericFileFilter(QStringLiteral("twx"), QStringLiteral("Map Files"))
+        {
+        }
+    };
+
 protected:
     static QImage setTerrainIconHelper(const QString& path, int width, int height);
     explicit Sketcher(Product_List product);

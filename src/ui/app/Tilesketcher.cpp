@@ -280,7 +280,9 @@ void Tilesketcher::actionPerformed(QObject* s)
     if (s == startButton || s == afStartButton) {
         startMapCreation();
     } else if (s == importButton) {
-        const auto chosen = Prompter::instance().chooseOpen(window(), lastUsedDirectory().value_or(QString()), false);
+        const auto chosen = Prompter::instance().chooseOpen(window(), QStringLiteral("Import Map"),
+                                                            lastUsedDirectory().value_or(QString()),
+                                                            {PNGFileFilter().nameFilter()}, false);
         if (!chosen)
             return;
         if (!PNGFileFilter().accept(QFileInfo(*chosen))) {
@@ -291,7 +293,11 @@ void Tilesketcher::actionPerformed(QObject* s)
         importFilename->setText(*chosen);
         setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
     } else if (s == loadButton) {
-        const auto chosen = Prompter::instance().chooseOpen(window(), lastUsedDirectory().value_or(QString()), false);
+        const auto chosen = Prompter::instance().chooseOpen(
+            window(), QStringLiteral("Load Map"), lastUsedDirectory().value_or(QString()),
+            {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
+             MapFileFilter().nameFilter()},
+            false);
         // The hex tool has no reader for its map files yet: say so rather than drop the choice.
         if (chosen)
             Prompter::instance().message(window(), Prompter::Kind::Information, QStringLiteral("Beta Feature"),

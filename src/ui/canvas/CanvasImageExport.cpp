@@ -9,6 +9,7 @@
 #include "canvas/MapPanel.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/SaveChooser.h"
 #include "io/MapImageExport.h"
 #include "io/Util.h"
 #include "model/CellSize.h"
@@ -24,26 +25,19 @@ QString CanvasImageExport::withExtension(const QString& chosen, const QString& e
     return chosen.endsWith(suffix) ? chosen : chosen + suffix;
 }
 
-void CanvasImageExport::exportImage(MapPanel* canvas, const QString& ext)
+void CanvasImageExport::exportImage(MapPanel* canvas, const util::GenericFileFilter& filter)
 {
     if (!canvas || MapRenderJob::isBusy(canvas))
         return;
-    Prompter& prompter = Prompter::instance();
-    QString path;
-    for (;;) {
-        const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
-        const QString proposal = QStringLiteral("mymap.") + ext;
-        const std::optional<QString> chosen =
-            prompter.chooseSave(canvas, folder.isEmpty() ? proposal : folder + QLatin1Char('/') + proposal);
-        if (!chosen)
-            return;
-        path = withExtension(*chosen, ext);
-        if (!QFileInfo::exists(path))
-            break;
-        if (prompter.askOkCancel(canvas, Prompter::Kind::Plain, QStringLiteral("Overwrite File?"),
-                                 QStringLiteral("A file with that name already exists.  Overwrite it?")))
-            break;
-    }
+    const QString ext = filter.getExtension();
+    const bool png = ext == QLatin1String("png");
+    // Titled by the menu item that asked for it.
+    const std::optional<QString> chosen = SaveChooser::choose(
+        canvas, png ? QStringLiteral("Export Current Size as PNG Image") : QStringLiteral("Export as JPG Image"),
+        QStringLiteral("mymap.") + ext, filter);
+    if (!chosen)
+        return;
+    const QString path = *chosen;
 
     const int W = CellSize::getHexWidth(), H = CellSize::getHexHeight();
     std::shared_ptr<MapData> document = canvas->getData();
@@ -51,7 +45,7 @@ void CanvasImageExport::exportImage(MapPanel* canvas, const QString& ext)
     const QRect area(QPoint(0, 0), MapRenderer::mapSize(*document, state, W, H));
     if (area.isEmpty())
         return;
-    const bool jpg = ext.compare(QLatin1String("png"), Qt::CaseInsensitive) != 0;
+    const bool jpg = !png;
     // JPG keeps no transparency: the picture is laid on the map's background first.
     const QColor ground = jpg ? state.mapBackground : QColor();
     QPointer<MapPanel> owner(canvas);

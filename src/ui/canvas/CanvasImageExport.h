@@ -4,6 +4,8 @@
 // the map's background, since JPG has no transparency).
 #include <QString>
 
+#include "util/GenericFileFilter.h"
+
 namespace mapgen {
 
 class MapPanel;
@@ -12,8 +14,9 @@ class CanvasImageExport {
 public:
     CanvasImageExport() = delete;
 
-    // ext: "png" or "jpg". Asks for the file, renders on a worker and reports; GUI thread.
-    static void exportImage(MapPanel* canvas, const QString& ext);
+    // The filter's extension is "png" or "jpg"; the save chooser shows the filter. Asks for the
+    // file, renders on a worker and reports; GUI thread.
+    static void exportImage(MapPanel* canvas, const util::GenericFileFilter& filter);
     // The path a chosen name becomes: "." + ext appended unless it already ends so (exact case).
     static QString withExtension(const QString& chosen, const QString& ext);
 };

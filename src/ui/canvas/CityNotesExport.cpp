@@ -7,10 +7,12 @@
 #include <stdexcept>
 
 #include "app/Sketcher.h"
+#include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/TextSplit.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/SaveChooser.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
@@ -205,22 +207,11 @@ void CityNotesExport::exportNotes(MapPanel* canvas)
     if (!canvas || MapRenderJob::isBusy(canvas))
         return;
     Prompter& prompter = Prompter::instance();
-    QString path;
-    for (;;) {
-        const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
-        const std::optional<QString> chosen = prompter.chooseSave(
-            canvas, folder.isEmpty() ? QStringLiteral("mymap.html") : folder + QStringLiteral("/mymap.html"));
-        if (!chosen)
-            return;
-        path = *chosen;
-        if (!path.endsWith(QStringLiteral(".html")))
-            path += QStringLiteral(".html");
-        if (!QFileInfo::exists(path))
-            break;
-        if (prompter.askOkCancel(canvas, Prompter::Kind::Plain, QStringLiteral("Overwrite File?"),
-                                 QStringLiteral("A file with that name already exists.  Overwrite it?")))
-            break;
-    }
+    const std::optional<QString> chosen = SaveChooser::choose(canvas, QStringLiteral("Export Notes as basic HTML"),
+                                                              QStringLiteral("mymap.html"), HexMapPanel::htmlFileFilter());
+    if (!chosen)
+        return;
+    const QString path = *chosen;
     try {
         RenderState state = canvas->renderState();
         state.panelSize = QSize();

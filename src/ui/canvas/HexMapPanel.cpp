@@ -17,6 +17,7 @@
 
 #include "app/EditorWindow.h"
 #include "app/Sketcher.h"
+#include "dialogs/SaveChooser.h"
 #include "canvas/CanvasImageExport.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/PrintMapFrame.h"
@@ -470,7 +471,7 @@ void HexMapPanel::actionPerformed(const util::ActionEvent& e)
     } else if (is(printMI)) {
         openPrintDialog(QStringLiteral("Hex"), false);
     } else if (is(exportPngAsIsMI)) {
-        exportImage(QStringLiteral("png"), util::GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG Files")));
+        exportImage(QStringLiteral("png"), Sketcher::PNGFileFilter());
     } else if (is(exportJpgMI)) {
         exportImage(QStringLiteral("jpg"), JPGFileFilter());
     } else if (is(uploadMI)) {
@@ -746,9 +747,9 @@ void HexMapPanel::openPrintDialog(const QString& cellWord, bool areaSelection)
     new PrintMapFrame(this, cellWord, isTrueColumns(), areaSelection);
 }
 
-void HexMapPanel::exportImage(const QString& extension, const util::GenericFileFilter&)
+void HexMapPanel::exportImage(const QString&, const util::GenericFileFilter& filter)
 {
-    CanvasImageExport::exportImage(this, extension);
+    CanvasImageExport::exportImage(this, filter);
 }
 
 void HexMapPanel::quickUpload()
@@ -824,22 +825,10 @@ void HexMapPanel::exportNotes()
         showNotImplemented();
         return;
     }
-    std::optional<QString> chosen;
-    for (;;) {
-        const QString start = Sketcher::lastUsedDirectory().value_or(QString());
-        chosen = Prompter::instance().chooseSave(parentFrame,
-                                                 start.isEmpty() ? QStringLiteral("mymap.html")
-                                                                 : start + QStringLiteral("/mymap.html"));
-        if (!chosen)
-            return;
-        if (!chosen->endsWith(QLatin1String(".html")))
-            *chosen += QStringLiteral(".html");
-        if (!QFileInfo::exists(*chosen))
-            break;
-        if (Prompter::instance().askOkCancel(parentFrame, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
-                                             QStringLiteral("A file with that name already exists.  Overwrite it?")))
-            break;
-    }
+    const std::optional<QString> chosen = SaveChooser::choose(parentFrame, QStringLiteral("Export Notes as basic HTML"),
+                                                              QStringLiteral("mymap.html"), htmlFileFilter());
+    if (!chosen)
+        return;
     const NumberSettings numbers = numberSettings_ ? numberSettings_->values(getHexHeight()) : NumberSettings();
     const QByteArray bytes = notesHtml(*data, numbers).toUtf8();
     // Written whole or not at all: a failed write leaves any earlier file as it was.

@@ -54,6 +54,12 @@ public:
         }
     };
 
+    // The notes exports' page files.
+    static util::GenericFileFilter htmlFileFilter()
+    {
+        return util::GenericFileFilter(QStringLiteral("html"), QStringLiteral("HTML Files"));
+    }
+
     static QString notImplementedText() { return QStringLiteral("This feature is not yet implemented."); }
 
     // The one handler: compares the event's source with the menu items, the palette's buttons

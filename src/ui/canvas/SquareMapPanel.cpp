@@ -288,7 +288,8 @@ void SquareMapPanel::actionPerformed(const util::ActionEvent& e)
 
 void SquareMapPanel::exportNotes()
 {
-    const auto path = SaveChooser::choose(this, QStringLiteral("mymap.html"), QStringLiteral("html"));
+    const auto path = SaveChooser::choose(this, QStringLiteral("Export Notes as basic HTML"),
+                                        QStringLiteral("mymap.html"), HexMapPanel::htmlFileFilter());
     if (!path)
         return;
     try {

@@ -299,7 +299,9 @@ void ExportMapFrame::runExport()
     QString path;
     for (;;) {
         const std::optional<QString> chosen =
-            prompter.chooseSave(this, folder.isEmpty() ? QStringLiteral("mymap.png") : folder + QStringLiteral("/mymap.png"));
+            prompter.chooseSave(this, QStringLiteral("Export Map"),
+                                folder.isEmpty() ? QStringLiteral("mymap.png") : folder + QStringLiteral("/mymap.png"),
+                                {util::GenericFileFilter::portableNetworkGraphic().nameFilter()});
         if (!chosen) {
             closeSaveFrame();
             return;

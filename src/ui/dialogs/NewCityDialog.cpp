@@ -150,8 +150,10 @@ void NewCityDialog::addOverrideSelectors(QGridLayout* form, int& row)
 void NewCityDialog::chooseFor(int index)
 {
     const OverrideRow& r = overrideRows_[index];
-    const auto chosen =
-        Prompter::instance().chooseOpen(this, Sketcher::lastUsedDirectory().value_or(QString()), r.foldersOnly);
+    // Titled by the choice it serves ("Override Line Styles:").
+    const auto chosen = Prompter::instance().chooseOpen(this, QString::fromLatin1(kOverrides[index].useOverride),
+                                                        Sketcher::lastUsedDirectory().value_or(QString()), {},
+                                                        r.foldersOnly);
     if (chosen)
         applyChosen(index, *chosen);
 }

@@ -367,7 +367,8 @@ void NoteFrame::editLink()
             linkField->setText(*address);
         }
     } else if (choice == 1) {
-        const auto file = prompter.chooseOpen(this, Sketcher::lastUsedDirectory().value_or(QString()), false);
+        const auto file = prompter.chooseOpen(this, QStringLiteral("Link to Other Webpage/Image/Document"),
+                                              Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
         if (file) {
             Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
             linkField->setText(*file);
@@ -387,7 +388,8 @@ void NoteFrame::openGraphic()
 
 void NoteFrame::editGraphic()
 {
-    const auto file = Prompter::instance().chooseOpen(this, Sketcher::lastUsedDirectory().value_or(QString()), false);
+    const auto file = Prompter::instance().chooseOpen(this, QStringLiteral("Link to Floorplan/Image"),
+                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file)
         return;
     Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());

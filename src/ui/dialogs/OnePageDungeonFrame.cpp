@@ -153,7 +153,9 @@ void OnePageDungeonFrame::exportMap()
     const int dpi = entryNumber(dotsPerInchList->currentText());
     const int spi = entryNumber(squaresPerInchList->currentText());
 
-    const auto picture = SaveChooser::choose(this, QStringLiteral("mymap.png"), QStringLiteral("png"));
+    const auto picture = SaveChooser::choose(
+        this, QStringLiteral("Export Map"), QStringLiteral("mymap.png"),
+        util::GenericFileFilter::portableNetworkGraphic());
     if (!picture)
         return;
 
@@ -186,7 +188,9 @@ void OnePageDungeonFrame::exportMap()
         return;
     }
 
-    const auto page = SaveChooser::choose(this, QStringLiteral("mymap.html"), QStringLiteral("html"));
+    const auto page = SaveChooser::choose(
+        this, QStringLiteral("Export Map"), QStringLiteral("mymap.html"),
+        util::GenericFileFilter(QStringLiteral("html"), QStringLiteral("HTML Web Page")));
     if (!page)
         return;
     try {

@@ -1,5 +1,6 @@
 #include "dialogs/Prompter.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -25,6 +26,8 @@ QMessageBox::Icon iconOf(Prompter::Kind kind)
         return QMessageBox::Warning;
     case Prompter::Kind::Error:
         return QMessageBox::Critical;
+    case Prompter::Kind::Question:
+        return QMessageBox::Question;
     case Prompter::Kind::Plain:
         break;
     }
@@ -39,6 +42,21 @@ QMessageBox::StandardButton ask(QWidget* parent, Prompter::Kind kind, const QStr
     const int answer = box.exec();
     return static_cast<QMessageBox::StandardButton>(answer);
 }
+
+// A message box that knows whether it was closed by its window frame rather than a button.
+class ClosableBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool closedByFrame = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!clickedButton())
+            closedByFrame = true;
+        QMessageBox::closeEvent(event);
+    }
+};
 
 } // namespace
 
@@ -56,6 +74,17 @@ bool Prompter::askOkCancel(QWidget* parent, Kind kind, const QString& title, con
 {
     return ask(parent, kind, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
            == QMessageBox::Ok;
+}
+
+Prompter::Answer Prompter::askOkCancelOrClose(QWidget* parent, Kind kind, const QString& title,
+                                               const QString& text)
+{
+    ClosableBox box(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (box.closedByFrame)
+        return Answer::Closed;
+    return answer == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
 int Prompter::askOption(QWidget* parent, Kind kind, const QString& title, const QString& text,
@@ -80,18 +109,27 @@ std::optional<QString> Prompter::askText(QWidget* parent, Kind, const QString& t
     return answer;
 }
 
-std::optional<QString> Prompter::chooseOpen(QWidget* parent, const QString& folder, bool foldersOnly)
+QString Prompter::nameFilters(const QStringList& filters)
 {
-    const QString chosen = foldersOnly ? QFileDialog::getExistingDirectory(parent, QStringLiteral("Open"), folder)
-                                       : QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), folder);
+    QStringList all = filters;
+    all << QStringLiteral("All Files (*)");
+    return all.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> Prompter::chooseOpen(QWidget* parent, const QString& title, const QString& start,
+                                            const QStringList& filters, bool foldersOnly)
+{
+    const QString chosen = foldersOnly ? QFileDialog::getExistingDirectory(parent, title, start)
+                                       : QFileDialog::getOpenFileName(parent, title, start, nameFilters(filters));
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
 }
 
-std::optional<QString> Prompter::chooseSave(QWidget* parent, const QString& folder)
+std::optional<QString> Prompter::chooseSave(QWidget* parent, const QString& title, const QString& start,
+                                            const QStringList& filters)
 {
-    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save"), folder, QString(), nullptr,
+    const QString chosen = QFileDialog::getSaveFileName(parent, title, start, nameFilters(filters), nullptr,
                                                         QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return std::nullopt;

@@ -13,7 +13,9 @@ namespace mapgen {
 
 class Prompter {
 public:
-    enum class Kind { Plain, Information, Warning, Error };
+    enum class Kind { Plain, Information, Warning, Error, Question };
+    // How an OK/Cancel question ended; Closed when its window was closed without a button.
+    enum class Answer { Ok, Cancel, Closed };
 
     virtual ~Prompter() = default;
 
@@ -22,16 +24,24 @@ public:
     virtual bool askYesNo(QWidget* parent, Kind kind, const QString& title, const QString& text);
     // OK and Cancel; true for OK. Closing the box is Cancel.
     virtual bool askOkCancel(QWidget* parent, Kind kind, const QString& title, const QString& text);
+    // OK and Cancel, telling a box closed by its window frame from Cancel (Escape is Cancel).
+    virtual Answer askOkCancelOrClose(QWidget* parent, Kind kind, const QString& title, const QString& text);
     // A question answered by one of the option buttons, `defaultOption` focused; the index of the
     // chosen option, or -1 when the box is closed.
     virtual int askOption(QWidget* parent, Kind kind, const QString& title, const QString& text,
                           const QStringList& options, int defaultOption);
     // A question answered by one line of text; nothing on cancel.
     virtual std::optional<QString> askText(QWidget* parent, Kind kind, const QString& title, const QString& text);
-    // An open chooser starting in `folder`; with foldersOnly it picks a folder. Nothing on cancel.
-    virtual std::optional<QString> chooseOpen(QWidget* parent, const QString& folder, bool foldersOnly);
-    // A save chooser starting in `folder`. Nothing on cancel.
-    virtual std::optional<QString> chooseSave(QWidget* parent, const QString& folder);
+    // File choosers: `title` heads the window, `filters` are name filters ("PNG Files (*.png)"),
+    // the first one selected and "All Files (*)" offered after them; `start` is the folder, or
+    // a proposed file path. Nothing on cancel.
+    // An open chooser; with foldersOnly it picks a folder and shows no filters.
+    virtual std::optional<QString> chooseOpen(QWidget* parent, const QString& title, const QString& start,
+                                              const QStringList& filters, bool foldersOnly);
+    virtual std::optional<QString> chooseSave(QWidget* parent, const QString& title, const QString& start,
+                                              const QStringList& filters);
+    // The name filters a chooser shows for the given ones.
+    static QString nameFilters(const QStringList& filters);
 
     static Prompter& instance();
     // Installs a prompter (tests); null puts the default back.

@@ -10,13 +10,14 @@
 
 namespace mapgen {
 
-std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& proposedName, const QString& extension)
+std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title, const QString& proposedName,
+                                           const util::GenericFileFilter& filter)
 {
     const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
     const QString proposal = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    const QString suffix = QLatin1Char('.') + extension;
+    const QString suffix = QLatin1Char('.') + filter.getExtension();
     for (;;) {
-        std::optional<QString> chosen = Prompter::instance().chooseSave(parent, proposal);
+        std::optional<QString> chosen = Prompter::instance().chooseSave(parent, title, proposal, {filter.nameFilter()});
         if (!chosen)
             return std::nullopt;
         QString path = *chosen;

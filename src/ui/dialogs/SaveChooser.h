@@ -1,9 +1,12 @@
 #pragma once
-// The save chooser loop of the notes export and the one-page handout: opened at the last used
-// folder proposing a file name, the extension appended when missing, and an existing file only
-// replaced after "Overwrite File?" is answered with OK (any other answer asks again).
+// The save chooser loop of the image and notes exports and the one-page handout: opened at the
+// last used folder proposing a file name, showing the filter, the filter's extension appended
+// when missing, and an existing file only replaced after "Overwrite File?" is answered with OK
+// (any other answer asks again).
 #include <QString>
 #include <optional>
+
+#include "util/GenericFileFilter.h"
 
 class QWidget;
 
@@ -13,7 +16,8 @@ class SaveChooser {
 public:
     SaveChooser() = delete;
     // The chosen path, or nothing when the chooser is cancelled.
-    static std::optional<QString> choose(QWidget* parent, const QString& proposedName, const QString& extension);
+    static std::optional<QString> choose(QWidget* parent, const QString& title, const QString& proposedName,
+                                         const util::GenericFileFilter& filter);
     // Writes text to path with an atomic save; throws std::runtime_error with the reason.
     static void writeText(const QString& path, const QString& text);
 };

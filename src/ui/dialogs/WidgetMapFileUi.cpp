@@ -32,23 +32,25 @@ WidgetMapFileUi::~WidgetMapFileUi()
 
 std::optional<QString> WidgetMapFileUi::chooseSaveFile()
 {
-    return remembered(Prompter::instance().chooseSave(parent_, Sketcher::lastUsedDirectory().value_or(QString())));
+    return remembered(Prompter::instance().chooseSave(parent_, QStringLiteral("Save Map"),
+                                                      Sketcher::lastUsedDirectory().value_or(QString()),
+                                                      {Sketcher::MapFileFilter().nameFilter()}));
 }
 
-std::optional<QString> WidgetMapFileUi::chooseOpen()
+std::optional<QString> WidgetMapFileUi::chooseOpen(const QString& title, const QStringList& filters)
 {
-    return remembered(
-        Prompter::instance().chooseOpen(parent_, Sketcher::lastUsedDirectory().value_or(QString()), false));
+    return remembered(Prompter::instance().chooseOpen(parent_, title, Sketcher::lastUsedDirectory().value_or(QString()),
+                                                      filters, false));
 }
 
 std::optional<QString> WidgetMapFileUi::chooseOpenFile()
 {
-    return chooseOpen();
+    return chooseOpen(QStringLiteral("Open Map"), {Sketcher::MapFileFilter().nameFilter()});
 }
 
 std::optional<QString> WidgetMapFileUi::chooseDataFile()
 {
-    return chooseOpen();
+    return chooseOpen(QStringLiteral("Need Data File"), {});
 }
 
 MapFileUi::Answer WidgetMapFileUi::askOkCancel(const QString& title, const QString& text)

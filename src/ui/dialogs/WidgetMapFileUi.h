@@ -29,7 +29,7 @@ public:
     ProgressWindow* progressWindow() const { return progress_; }
 
 private:
-    std::optional<QString> chooseOpen();
+    std::optional<QString> chooseOpen(const QString& title, const QStringList& filters);
 
     QPointer<QWidget> parent_;
     QPointer<ProgressWindow> progress_;

@@ -17,6 +17,11 @@ public:
     QString getExtension() const { return ext_; }
     // The same filter as a file dialog's name filter: "desc (*.ext)".
     QString nameFilter() const;
+    // The PNG filter of the resolution exports: "Portable Network Graphic image".
+    static GenericFileFilter portableNetworkGraphic()
+    {
+        return GenericFileFilter(QStringLiteral("png"), QStringLiteral("Portable Network Graphic image"));
+    }
 
     // Writes a PNG recording the resolution in dots per inch; throws std::runtime_error on failure.
     static void writePngFile(QImage image, const QString& path, int dpi);

@@ -379,14 +379,25 @@ void MapControl::regenerate()
         });
 }
 
-QString MapControl::chooseFileToWrite(const QString& presetName, const QString& ext)
+namespace {
+
+util::GenericFileFilter designFilter()
+{
+    return util::GenericFileFilter(QStringLiteral("tzx"), QStringLiteral("World Map Designs"));
+}
+
+} // namespace
+
+QString MapControl::chooseFileToWrite(const QString& title, const QString& presetName,
+                                      const util::GenericFileFilter& filter)
 {
     QString folder = QDir::current().filePath(presetName);
     for (;;) {
-        const std::optional<QString> chosen = Prompter::instance().chooseSave(this, folder);
+        const std::optional<QString> chosen =
+            Prompter::instance().chooseSave(this, title, folder, {filter.nameFilter()});
         if (!chosen)
             return QString();
-        const QString path = WorldMapFiles::withExtension(*chosen, ext);
+        const QString path = WorldMapFiles::withExtension(*chosen, filter.getExtension());
         if (!QFileInfo::exists(path))
             return path;
         if (Prompter::instance().askOkCancel(this, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
@@ -400,7 +411,7 @@ void MapControl::saveDesign()
 {
     try {
         const QByteArray text = WorldMapFiles::designText(*m_);
-        const QString path = chooseFileToWrite(QStringLiteral("mymap.tzx"), QStringLiteral("tzx"));
+        const QString path = chooseFileToWrite(QStringLiteral("Save"), QStringLiteral("mymap.tzx"), designFilter());
         if (path.isEmpty())
             return;
         writeAtomically(path, text);
@@ -413,7 +424,8 @@ void MapControl::saveDesign()
 void MapControl::loadDesign()
 {
     try {
-        const std::optional<QString> chosen = Prompter::instance().chooseOpen(this, QDir::currentPath(), false);
+        const std::optional<QString> chosen = Prompter::instance().chooseOpen(this, QStringLiteral("Load"), QDir::currentPath(),
+                                                                              {designFilter().nameFilter()}, false);
         if (!chosen)
             return;
         QFile file(*chosen);
@@ -441,7 +453,9 @@ void MapControl::exportFailed(const QString& cause)
 void MapControl::exportTileMap()
 {
     try {
-        const QString path = chooseFileToWrite(QStringLiteral("mymap.tzk"), QStringLiteral("tzk"));
+        const QString path = chooseFileToWrite(
+            QStringLiteral("Export as Tilesketcher File"), QStringLiteral("mymap.tzk"),
+            util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")));
         if (path.isEmpty())
             return;
         writeAtomically(path, WorldMapFiles::tileMapBytes(*m_));
@@ -458,7 +472,9 @@ void MapControl::exportImage()
         return;
     QString path;
     try {
-        path = chooseFileToWrite(QStringLiteral("mymap.png"), QStringLiteral("png"));
+        path = chooseFileToWrite(
+            QStringLiteral("Export PNG Image"), QStringLiteral("mymap.png"),
+            util::GenericFileFilter::portableNetworkGraphic());
     } catch (const std::exception& e) {
         exportFailed(QString::fromStdString(e.what()));
         return;

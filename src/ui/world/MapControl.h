@@ -20,6 +20,9 @@ class QTimer;
 namespace mapgen {
 class ProgressWindow;
 }
+namespace util {
+class GenericFileFilter;
+}
 
 namespace worldbook {
 
@@ -78,9 +81,9 @@ private:
                 std::function<void(const QString&)> done);
     void pollJob();
     void jobDone();
-    // The save chooser with a preset name; the extension appended; an existing file confirmed.
-    // Empty when cancelled.
-    QString chooseFileToWrite(const QString& presetName, const QString& ext);
+    // The save chooser with its title, a preset name and the filter; the filter's extension
+    // appended; an existing file confirmed. Empty when cancelled.
+    QString chooseFileToWrite(const QString& title, const QString& presetName, const util::GenericFileFilter& filter);
     void exportFailed(const QString& cause);
 
     std::unique_ptr<Map> m_;

@@ -156,7 +156,8 @@ void HexBorderSettingsUI::actionPerformed(QAbstractButton* source)
 
 void HexBorderSettingsUI::chooseDataFile()
 {
-    const auto file = Prompter::instance().chooseOpen(nullptr, Sketcher::lastUsedDirectory().value_or(QString()), false);
+    const auto file = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Generator Data File:"),
+                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return;
     const QFileInfo info(*file);
@@ -168,7 +169,8 @@ void HexBorderSettingsUI::chooseDataFile()
 
 void HexBorderSettingsUI::chooseInteriorFolder()
 {
-    const auto folder = Prompter::instance().chooseOpen(nullptr, Sketcher::lastUsedDirectory().value_or(QString()), true);
+    const auto folder = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Interior Map Folder:"),
+                                                        Sketcher::lastUsedDirectory().value_or(QString()), {}, true);
     if (!folder || folder->isEmpty())
         return;
     const QFileInfo info(*folder);

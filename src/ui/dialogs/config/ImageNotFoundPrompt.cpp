@@ -65,7 +65,8 @@ void ImageNotFoundPrompt::install()
                 Prompter::instance().message(nullptr, Prompter::Kind::Warning, QStringLiteral("Image Not Found"),
                                              notFoundText(path));
                 chosen = Prompter::instance()
-                             .chooseOpen(nullptr, Sketcher::lastUsedDirectory().value_or(QString()), true)
+                             .chooseOpen(nullptr, QStringLiteral("Image Not Found"),
+                                         Sketcher::lastUsedDirectory().value_or(QString()), {}, true)
                              .value_or(QString());
             } catch (...) {
                 chosen.clear();

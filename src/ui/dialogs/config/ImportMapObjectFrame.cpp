@@ -55,8 +55,9 @@ void ImportMapObjectFrame::actionPerformed(QObject* source)
 {
     try {
         if (source == browseButton) {
-            const auto file =
-                Prompter::instance().chooseOpen(nullptr, Sketcher::lastUsedDirectory().value_or(QString()), false);
+            const auto file = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Select graphic file:"),
+                                                              Sketcher::lastUsedDirectory().value_or(QString()), {},
+                                                              false);
             if (file && !file->isEmpty()) {
                 filenameTF->setText(*file);
                 Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());

@@ -69,8 +69,8 @@ void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSettin
 
 void MapItemSettingsUI::chooseFile(int row)
 {
-    const auto file = Prompter::instance().chooseOpen(dialogParent(), Sketcher::lastUsedDirectory().value_or(QString()),
-                                                      false);
+    const auto file = Prompter::instance().chooseOpen(dialogParent(), QStringLiteral("Select graphic file:"),
+                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return;
     fileTFList[row]->setText(*file);

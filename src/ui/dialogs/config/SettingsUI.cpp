@@ -156,7 +156,8 @@ QWidget* SettingsUI::getPanel()
 bool SettingsUI::saveSettings(QWidget* parent)
 {
     for (;;) {
-        const auto file = Prompter::instance().chooseSave(parent, Sketcher::lastUsedDirectory().value_or(QString()));
+        const auto file = Prompter::instance().chooseSave(parent, QStringLiteral("Export Settings"),
+                                                          Sketcher::lastUsedDirectory().value_or(QString()), {});
         if (!file || file->isEmpty())
             return false;
         if (QFileInfo::exists(*file)
@@ -179,7 +180,8 @@ bool SettingsUI::saveSettings(QWidget* parent)
 
 std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
 {
-    const auto file = Prompter::instance().chooseOpen(parent, Sketcher::lastUsedDirectory().value_or(QString()), false);
+    const auto file = Prompter::instance().chooseOpen(parent, QStringLiteral("Import Settings"),
+                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return std::nullopt;
     const QFileInfo info(*file);

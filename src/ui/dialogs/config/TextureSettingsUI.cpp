@@ -83,8 +83,8 @@ void TextureSettingsUI::createTexturePanel(int index, const model::TextureSettin
 
 void TextureSettingsUI::chooseFile(int row)
 {
-    const auto file = Prompter::instance().chooseOpen(dialogParent(), Sketcher::lastUsedDirectory().value_or(QString()),
-                                                      false);
+    const auto file = Prompter::instance().chooseOpen(dialogParent(), QStringLiteral("Click to select Image"),
+                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return;
     fileTFs[row]->setText(*file);
