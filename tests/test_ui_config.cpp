@@ -704,10 +704,18 @@ TEST(Launcher, StartsTheChildWithTheCeilingAndReportsAnAbnormalEnd)
         if (c.abnormal) {
             ASSERT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher: Abnormal Exit")});
             EXPECT_EQ(prompter->boxes()[0].text, TownsketcherPB::abnormalExitText());
+            EXPECT_EQ(prompter->boxes()[0].type, Prompter::Kind::Question);
         } else {
             EXPECT_TRUE(prompter->asked.empty());
         }
     }
+    // "Why?" explains with a question box too.
+    prompter->asked.clear();
+    TownsketcherPB::explainWhy();
+    ASSERT_EQ(prompter->titles(), QStringList{QStringLiteral("Why Set Memory?")});
+    EXPECT_EQ(prompter->boxes()[0].type, Prompter::Kind::Question);
+    EXPECT_EQ(prompter->boxes()[0].text, TownsketcherPB::whyText());
+
     prompter->asked.clear();
     EXPECT_NE(TownsketcherPB::launch(QStringLiteral("/no/such/townsketcher"), {}, TownsketcherPB::defaultSetting()), 0);
     EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher Could Not Start")});

@@ -362,6 +362,7 @@ TEST(CityMenus, MarkCityCenterOkArmsTheNextClickAndCancelClearsTheCentre)
     EXPECT_TRUE(w.doc->getIntersectionPt().has_value());
     ASSERT_EQ(guard.prompter->asked.size(), 1u);
     EXPECT_EQ(guard.prompter->asked[0].kind, QStringLiteral("okcancel"));
+    EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Question);
     EXPECT_EQ(guard.prompter->asked[0].text,
               QStringLiteral("Click \"OK\" then click on the map where you'd like to center the city.\nClick "
                              "\"Cancel\" to cancel this action.  Cancel also removes any previously set city center."));

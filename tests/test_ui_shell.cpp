@@ -354,6 +354,7 @@ TEST(ShellEditor, NewReleasesTheOldMapAndStartsAfresh)
     EXPECT_EQ(app->requestNew(), nullptr); // Cancel keeps everything
     EXPECT_FALSE(window.isNull());
     EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Confirm close"));
+    EXPECT_EQ(guard.prompter->asked.back().type, Prompter::Kind::Question);
 
     guard.prompter->answers = {true};
     auto* next = qobject_cast<Townsketcher*>(app->requestNew());

@@ -399,7 +399,7 @@ void Townsketcher::releaseMap(bool deferred)
 Sketcher* Townsketcher::requestNew()
 {
     const bool ok = Prompter::instance().askOkCancel(
-        hmp, Prompter::Kind::Plain, QStringLiteral("Confirm close"),
+        hmp, Prompter::Kind::Question, QStringLiteral("Confirm close"),
         QStringLiteral("Are you sure you wish to start a new map?\nChanges since your last save will be lost."));
     if (!ok)
         return nullptr;

@@ -102,6 +102,11 @@ QString TownsketcherPB::abnormalExitText()
                           "memory, try again with a lower setting.</html>");
 }
 
+void TownsketcherPB::explainWhy()
+{
+    Prompter::instance().message(nullptr, Prompter::Kind::Question, QStringLiteral("Why Set Memory?"), whyText());
+}
+
 TownsketcherPB::Setting TownsketcherPB::chooseSetting(Setting preselect)
 {
     QDialog box;
@@ -126,9 +131,7 @@ TownsketcherPB::Setting TownsketcherPB::chooseSetting(Setting preselect)
     panel->addWidget(ok);
     layout->addLayout(panel);
     QObject::connect(ok, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    QObject::connect(why, &QPushButton::clicked, &box, [] {
-        Prompter::instance().message(nullptr, Prompter::Kind::Plain, QStringLiteral("Why Set Memory?"), whyText());
-    });
+    QObject::connect(why, &QPushButton::clicked, &box, [] { explainWhy(); });
     box.exec(); // closing the box counts as OK
     return static_cast<Setting>(list->currentData().toInt());
 }
@@ -168,7 +171,7 @@ int TownsketcherPB::launch(const QString& program, const QStringList& arguments,
     const bool crashed = child.exitStatus() != QProcess::NormalExit;
     const int code = crashed ? 1 : child.exitCode();
     if (code != 0)
-        Prompter::instance().message(nullptr, Prompter::Kind::Plain, QStringLiteral("Townsketcher: Abnormal Exit"),
+        Prompter::instance().message(nullptr, Prompter::Kind::Question, QStringLiteral("Townsketcher: Abnormal Exit"),
                                      abnormalExitText());
     return code;
 }

@@ -38,6 +38,8 @@ public:
     // gives 2; a child that ends abnormally (non-zero code or a crash) gets the "Abnormal Exit" box.
     static int launch(const QString& program, const QStringList& arguments, Setting s);
 
+    // "Why?": the box "Why Set Memory?".
+    static void explainWhy();
     static QString whyText();
     static QString abnormalExitText();
 };

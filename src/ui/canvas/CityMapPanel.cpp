@@ -136,7 +136,7 @@ void CityMapPanel::actionPerformed(const util::ActionEvent& e)
 
     if (s == markCityCenterMI) {
         const bool ok = Prompter::instance().askOkCancel(
-            this, Prompter::Kind::Plain, QStringLiteral("Select City Center"),
+            this, Prompter::Kind::Question, QStringLiteral("Select City Center"),
             QStringLiteral("Click \"OK\" then click on the map where you'd like to center the city.\nClick "
                            "\"Cancel\" to cancel this action.  Cancel also removes any previously set city center."));
         if (ok) {
