@@ -1,21 +1,28 @@
 // The generic widgets: file filter, flow layouts, tool group, colour chooser and the palette's
-// self-painting toggle button.
+// self-painting toggle button, and the prompter's OK/Cancel box.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "dialogs/WidgetMapFileUi.h"
+#include "io/MapLoadSave.h"
 #include "model/LineSetting.h"
+#include "model/MapData.h"
 #include "model/TextureSetting.h"
 #include "palette/ImageToggleButton.h"
 #include "util/ButtonGroupWithListener.h"
@@ -29,10 +36,16 @@
 #include "util/RecentSwatchPanel.h"
 #include "util/Settings.h"
 #include "util/WrappingFlowLayout.h"
+#include "test_ui_shell_support.h"
 
 using mapgen::FlowScrollLayout;
 using mapgen::ImageToggleButton;
 using mapgen::Line;
+using mapgen::MapData;
+using mapgen::MapLoadSave;
+using mapgen::Prompter;
+using mapgen::WidgetMapFileUi;
+using shelltest::ShellGuard;
 using mapgen::model::LineSetting;
 using mapgen::model::TextureSetting;
 using namespace util;
@@ -654,4 +667,63 @@ TEST(SettingsTest, NamesAndDisplayTexts)
     EXPECT_EQ(util::Settings::toString(util::Settings::HEX_BORDERS_ABOVE_TERRAIN_ONLY),
               QStringLiteral("Hex Borders Above Terrain"));
     EXPECT_THROW(util::Settings::valueOf(QStringLiteral("Hex Borders Above Terrain")), std::invalid_argument);
+}
+
+TEST(PrompterTest, ClosingTheMapOverwriteQuestionAsksItAgain)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("town.twx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    MapData doc(10, 10, QString());
+    WidgetMapFileUi ui;
+    // Closed, then OK: the same question twice and no second chooser; the file is replaced.
+    guard.prompter->files = {path};
+    guard.prompter->okCancelCloses = {Prompter::Answer::Closed, Prompter::Answer::Ok};
+    EXPECT_TRUE(MapLoadSave::save(doc, false, ui));
+    QStringList kinds;
+    for (const auto& a : guard.prompter->asked)
+        kinds << a.kind + QLatin1Char(' ') + a.title;
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("save Save Map"), QStringLiteral("okcancel Overwrite File?"),
+                                  QStringLiteral("okcancel Overwrite File?"), QStringLiteral("yesno Save Complete")}));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("<townsketcher-map"));
+}
+
+TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
+{
+    // The real box: closed by its frame, Cancel pressed, and Escape.
+    Prompter prompter;
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        Prompter::Answer expected;
+    };
+    const std::vector<Case> cases{
+        {"closed", [](QMessageBox* box) { box->close(); }, Prompter::Answer::Closed},
+        {"Cancel", [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }, Prompter::Answer::Cancel},
+        {"OK", [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, Prompter::Answer::Ok},
+        {"Escape",
+         [](QMessageBox* box) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(box, &escape);
+         },
+         Prompter::Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            c.act(box);
+        });
+        EXPECT_EQ(prompter.askOkCancelOrClose(nullptr, Prompter::Kind::Question, QStringLiteral("Overwrite File?"),
+                                              QStringLiteral("A file with that name already exists.  Overwrite it?")),
+                  c.expected);
+    }
 }

@@ -55,7 +55,16 @@ std::optional<QString> WidgetMapFileUi::chooseDataFile()
 
 MapFileUi::Answer WidgetMapFileUi::askOkCancel(const QString& title, const QString& text)
 {
-    return Prompter::instance().askOkCancel(parent_, Prompter::Kind::Plain, title, text) ? Answer::Ok : Answer::Cancel;
+    // A box closed by its frame is neither answer: the caller asks again.
+    switch (Prompter::instance().askOkCancelOrClose(parent_, Prompter::Kind::Plain, title, text)) {
+    case Prompter::Answer::Ok:
+        return Answer::Ok;
+    case Prompter::Answer::Closed:
+        return Answer::Closed;
+    case Prompter::Answer::Cancel:
+        break;
+    }
+    return Answer::Cancel;
 }
 
 bool WidgetMapFileUi::askYesNo(const QString& title, const QString& text)
