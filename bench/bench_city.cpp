@@ -1,13 +1,16 @@
 // Seeded one-step city generation: per-phase times of the default city (population 5000 on
-// 120 x 100 cells) and of a large one (population 50,000 on 300 x 300 cells, forest 50), the
-// cost of doubling the population, and what the placement indexes save over the plain scans.
+// 120 x 100 cells), of a large one (population 50,000 on 300 x 300 cells, forest 50) and of the
+// largest (population 100,000 on 300 x 300 cells, seed by seed), the cost of doubling the
+// population, and what the placement indexes save over the plain scans.
 //
-//   bench_city [SEEDS] [large]   (SEEDS default 3: runs of the default city per configuration;
-//                                 "large": only the large city with indexes, for profiling)
+//   bench_city [SEEDS] [large|largest]   (SEEDS default 3: runs of the default and the large city
+//                                          per configuration; "large" / "largest": only that city
+//                                          with indexes, SEEDS seeds, for profiling)
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -132,6 +135,34 @@ void printPhases(const char* title, const std::vector<Outcome>& runs)
                 items / runs.size(), runs.size());
 }
 
+// One row per run: the seed, each phase and the total.
+void printSeedTable(const char* title, const std::vector<Outcome>& runs)
+{
+    std::printf("%s\n  seed", title);
+    QStringList order;
+    for (const auto& run : runs)
+        for (const auto& p : run.phases)
+            if (!order.contains(p.name))
+                order << p.name;
+    for (const auto& name : order)
+        std::printf(" %10s", qPrintable(name));
+    std::printf(" %10s %8s\n", "all (ms)", "items");
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::printf("  %4zu", i + 1);
+        for (const auto& name : order)
+            std::printf(" %10.1f", runs[i].phase(name));
+        std::printf(" %10.1f %8lld\n", runs[i].total(), static_cast<long long>(runs[i].items));
+    }
+}
+
+double slowest(const std::vector<Outcome>& runs)
+{
+    double worst = 0;
+    for (const auto& r : runs)
+        worst = std::max(worst, r.total());
+    return worst;
+}
+
 double mean(const std::vector<Outcome>& runs, const char* phase = nullptr)
 {
     double sum = 0;
@@ -163,12 +194,19 @@ int main(int argc, char** argv)
     // Warm-up: the first run reads the catalogue images.
     generate(99, 120, 100, standard);
 
+    CityGeneration::Parameters large = standard;
+    large.population = 50000;
+    large.forestPercent = 50;
+    CityGeneration::Parameters largest = large;
+    largest.population = 100000;
+    const char* largestTitle = "Largest city: population 100000, 300 x 300 cells, forest 50 (indexes on), by seed";
     if (argc > 2 && QByteArray(argv[2]) == "large") {
-        CityGeneration::Parameters large = standard;
-        large.population = 50000;
-        large.forestPercent = 50;
         printPhases("Large city: population 50000, 300 x 300 cells, forest 50 (indexes on)",
                     runMany(300, 300, large, seeds));
+        return 0;
+    }
+    if (argc > 2 && QByteArray(argv[2]) == "largest") {
+        printSeedTable(largestTitle, runMany(300, 300, largest, seeds));
         return 0;
     }
 
@@ -185,20 +223,23 @@ int main(int argc, char** argv)
     const auto doubledRuns = runMany(120, 100, doubled, seeds);
     printPhases("Population 10000, 120 x 100 cells", doubledRuns);
 
-    CityGeneration::Parameters large = standard;
-    large.population = 50000;
-    large.forestPercent = 50;
-    const auto largeRuns = runMany(300, 300, large, 1);
+    const auto largeRuns = runMany(300, 300, large, seeds);
     printPhases("Large city: population 50000, 300 x 300 cells, forest 50 (indexes on)", largeRuns);
+    printSeedTable("Large city by seed", largeRuns);
+
+    // Half the seeds take the haphazard street layout, which grows streets one by one.
+    const auto largestRuns = runMany(300, 300, largest, 8);
+    printPhases("Largest city: population 100000, 300 x 300 cells, forest 50 (indexes on), 8 seeds", largestRuns);
+    printSeedTable(largestTitle, largestRuns);
 
     CityGeneration::Parameters half = large;
     half.population = 25000;
-    const auto halfRuns = runMany(300, 300, half, 1);
+    const auto halfRuns = runMany(300, 300, half, seeds);
     printPhases("Population 25000, 300 x 300 cells, forest 50", halfRuns);
 
     CityGeneration::Parameters largePlain = large;
     largePlain.useIndexes = false;
-    const auto largePlainRuns = runMany(300, 300, largePlain, 1);
+    const auto largePlainRuns = runMany(300, 300, largePlain, seeds);
     printPhases("Large city, plain scans (indexes off)", largePlainRuns);
 
     const double placeOn = mean(defaults, "buildings") + mean(defaults, "vegetation");
@@ -206,8 +247,11 @@ int main(int argc, char** argv)
     const double bigOn = mean(largeRuns, "buildings") + mean(largeRuns, "vegetation");
     const double bigOff = mean(largePlainRuns, "buildings") + mean(largePlainRuns, "vegetation");
     std::printf("\nSummary\n");
-    std::printf("  default city, all phases:            %8.1f ms  (target < 1000 ms)\n", mean(defaults));
-    std::printf("  large city, all phases:              %8.1f ms  (target < 15000 ms)\n", mean(largeRuns));
+    std::printf("  default city, all phases:            %8.1f ms  (target < 100 ms)\n", mean(defaults));
+    std::printf("  large city, all phases:              %8.1f ms  (target < 800 ms; slowest seed %.1f ms)\n",
+                mean(largeRuns), slowest(largeRuns));
+    std::printf("  largest city, slowest of 8 seeds:    %8.1f ms  (target < 1500 ms; mean %.1f ms, streets mean %.1f ms)\n",
+                slowest(largestRuns), mean(largestRuns), mean(largestRuns, "streets"));
     std::printf("  doubling 5000 -> 10000 people:       %8.2f x   (target < 2.5 x)\n",
                 mean(doubledRuns) / mean(defaults));
     std::printf("  doubling 25000 -> 50000 people:      %8.2f x   (target < 2.5 x)\n",

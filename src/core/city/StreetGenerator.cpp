@@ -2,9 +2,9 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "city/CityGenContext.h"
@@ -63,7 +63,9 @@ double distance(const QPointF& a, const QPointF& b)
 }
 
 // A uniform grid of boxes, answering "does any stored item near this box satisfy a test".
-// It only narrows which items are tested, so every answer equals the plain scan's.
+// It only narrows which items are tested, so every answer equals the plain scan's. The planned
+// layout stores millions of segments spread far beyond the map, so cells live in one open-addressed
+// table with their entries chained through a flat array: no allocation per cell or per entry.
 class SegmentGrid {
 public:
     explicit SegmentGrid(double cellSize)
@@ -81,8 +83,11 @@ public:
             return;
         }
         for (int cx = x0; cx <= x1; ++cx) {
-            for (int cy = y0; cy <= y1; ++cy)
-                cells_[key(cx, cy)].push_back(id);
+            for (int cy = y0; cy <= y1; ++cy) {
+                int& head = slotFor(key(cx, cy)).head;
+                links_.push_back({id, head});
+                head = int(links_.size() - 1);
+            }
         }
     }
 
@@ -111,13 +116,13 @@ public:
             }
             return false;
         }
+        if (slots_.empty())
+            return false;
         for (int cx = x0; cx <= x1; ++cx) {
             for (int cy = y0; cy <= y1; ++cy) {
-                const auto it = cells_.find(key(cx, cy));
-                if (it == cells_.end())
-                    continue;
-                for (int id : it->second) {
-                    if (visit(id))
+                const Slot* slot = findSlot(key(cx, cy));
+                for (int at = slot ? slot->head : -1; at >= 0; at = links_[size_t(at)].next) {
+                    if (visit(links_[size_t(at)].id))
                         return true;
                 }
             }
@@ -129,6 +134,15 @@ private:
     static constexpr double MAX_CELLS = 4096;
     static constexpr double LIMIT = 1.0e8;
 
+    struct Slot {
+        quint64 key = 0;
+        int head = -1; // -1: an empty slot
+    };
+    struct Link {
+        int id;
+        int next;
+    };
+
     int cellOf(double v) const
     {
         const double c = std::floor(v / cell_);
@@ -139,10 +153,60 @@ private:
         return int(c);
     }
     static quint64 key(int cx, int cy) { return (quint64(quint32(cx)) << 32) | quint32(cy); }
+    size_t home(quint64 k) const { return size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+    const Slot* findSlot(quint64 k) const
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = home(k);; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.head < 0)
+                return nullptr;
+            if (s.key == k)
+                return &s;
+        }
+    }
+
+    Slot& slotFor(quint64 k)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = home(k);; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.head < 0) {
+                s.key = k;
+                ++used_;
+                return s;
+            }
+            if (s.key == k)
+                return s;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        const size_t size = old.empty() ? 1024 : old.size() * 2;
+        slots_.assign(size, Slot{});
+        shift_ = 64 - std::countr_zero(size);
+        const size_t mask = size - 1;
+        for (const Slot& s : old) {
+            if (s.head < 0)
+                continue;
+            size_t i = home(s.key);
+            while (slots_[i].head >= 0)
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
 
     double cell_;
     int count_ = 0;
-    std::unordered_map<quint64, std::vector<int>> cells_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;
+    std::vector<Link> links_;
     std::vector<int> oversize_;
     std::vector<unsigned> stamp_;
     unsigned epoch_ = 0;
@@ -223,17 +287,11 @@ int jitter(int maxJitter)
     return v;
 }
 
-} // namespace
-
-StreetGenerator::StreetGenerator(CityGenContext& ctx)
-    : ctx_(ctx)
+// The segments of the road lines from index `from` on, as StreetGenerator::roadSegments gives them.
+void appendRoadSegments(const QList<LinePtr>& lines, qsizetype from, QList<QLineF>& segs)
 {
-}
-
-QList<QLineF> StreetGenerator::roadSegments() const
-{
-    QList<QLineF> segs;
-    for (const auto& line : ctx_.data().getLinesx()) {
+    for (qsizetype l = from; l < lines.size(); ++l) {
+        const auto& line = lines[l];
         if (!line || !line->getTags().contains(ROAD))
             continue;
         const auto& pts = line->getPoints();
@@ -243,6 +301,63 @@ QList<QLineF> StreetGenerator::roadSegments() const
             segs.append(QLineF(QPointF(*pts[i]), QPointF(*pts[i + 1])));
         }
     }
+}
+
+// The segments of the "stone-wall" lines from index `from` on, in document and point order.
+void appendWallSegments(const QList<LinePtr>& lines, qsizetype from, QList<QLineF>& segs)
+{
+    for (qsizetype l = from; l < lines.size(); ++l) {
+        const auto& wall = lines[l];
+        if (!wall || wall->getIdtype() != QStringLiteral("stone-wall"))
+            continue;
+        const auto& wp = wall->getPoints();
+        for (qsizetype w = 0; w + 1 < wp.size(); ++w)
+            segs.append(QLineF(QPointF(*wp[w]), QPointF(*wp[w + 1])));
+    }
+}
+
+} // namespace
+
+// Haphazard streets are only ever appended to the document, so the road and wall segments of one
+// run grow by the lines added since the last attempt instead of being collected again for every
+// attempt (which grew with the square of the streets). Road ends sit in a grid for the check
+// against streets running close beside another.
+struct StreetGenerator::RoadCache {
+    QList<QLineF> segments;
+    QList<QLineF> walls;
+    SegmentGrid ends{CROSSING_CELL};
+    qsizetype linesSeen = 0;
+
+    void update(const QList<LinePtr>& lines)
+    {
+        if (lines.size() < linesSeen) {
+            // Lines were taken away: nothing seen so far can be trusted.
+            segments.clear();
+            walls.clear();
+            ends = SegmentGrid{CROSSING_CELL};
+            linesSeen = 0;
+        }
+        const qsizetype before = segments.size();
+        appendRoadSegments(lines, linesSeen, segments);
+        appendWallSegments(lines, linesSeen, walls);
+        linesSeen = lines.size();
+        for (qsizetype i = before; i < segments.size(); ++i) {
+            const QLineF& seg = segments[i];
+            ends.insert(int(i), Box::of(seg.p1(), seg.p1()));
+            ends.insert(int(i), Box::of(seg.p2(), seg.p2()));
+        }
+    }
+};
+
+StreetGenerator::StreetGenerator(CityGenContext& ctx)
+    : ctx_(ctx)
+{
+}
+
+QList<QLineF> StreetGenerator::roadSegments() const
+{
+    QList<QLineF> segs;
+    appendRoadSegments(ctx_.data().getLinesx(), 0, segs);
     return segs;
 }
 
@@ -288,6 +403,12 @@ void StreetGenerator::haphazardCrossStreets(const StreetGenConfig& config)
         MapData& d;
         ~RollupEnd() { d.stopLineRollup(); }
     } rollupEnd{data};
+    RoadCache roads;
+    roads_ = &roads;
+    struct CacheEnd {
+        RoadCache*& r;
+        ~CacheEnd() { r = nullptr; }
+    } cacheEnd{roads_};
 
     const auto streetLoop = [&](int count, int straightness, int lengthSpan, int lengthBase) {
         int failures = 0;
@@ -315,7 +436,21 @@ int StreetGenerator::makeMainStreets(const StreetGenConfig& config, int straight
     // Minimum segment of the wiggled street; at least one unit, as a zero minimum never ends the subdivision.
     const int minSegment = std::max(compat::jtrunc(config.segmentLength * 300), 1);
 
-    QList<QLineF> segs = roadSegments();
+    std::optional<RoadCache> local;
+    RoadCache* roads = nullptr;
+    if (ctx_.useIndexes) {
+        roads = roads_ ? roads_ : &local.emplace();
+        roads->update(data.getLinesx());
+    }
+    QList<QLineF> segs = roads ? roads->segments : roadSegments();
+    // Whether segs is the cache's list, whose ends are in its grid.
+    bool segsInGrid = roads != nullptr;
+    const auto cutAtTheWall = [&](Line& street) {
+        if (roads)
+            cutAtWall(street, roads->walls, true);
+        else
+            avoidStreetsOverlappingWall(street);
+    };
     traceLine(QStringLiteral("main streets:") + QString::number(segs.size()));
 
     if (segs.isEmpty()) {
@@ -351,11 +486,12 @@ int StreetGenerator::makeMainStreets(const StreetGenConfig& config, int straight
                                                    "with.\nPlease place it again first."));
             return STOP_LAYOUT;
         }
-        avoidStreetsOverlappingWall(*street);
+        cutAtTheWall(*street);
         if (street->getPoints().size() < 2)
             return ATTEMPT_FAILED;
         data.addLine(street);
         segs = {QLineF(QPointF(to), QPointF(from))};
+        segsInGrid = false;
         if (to == from)
             return ATTEMPT_FAILED;
     }
@@ -393,7 +529,7 @@ int StreetGenerator::makeMainStreets(const StreetGenConfig& config, int straight
     if (isInAnyContour(*street))
         return ATTEMPT_FAILED;
 
-    avoidStreetsOverlappingWall(*street);
+    cutAtTheWall(*street);
     if (street->getPoints().size() < 2)
         return ATTEMPT_FAILED;
 
@@ -409,27 +545,20 @@ int StreetGenerator::makeMainStreets(const StreetGenConfig& config, int straight
         return false;
     };
     const auto& pts = street->getPoints();
-    if (ctx_.useIndexes) {
-        // Only segments with an end near the street can be near one of its segments.
-        const Box reach = boxOfPoints(pts).grown(near);
-        const auto endNear = [&](const QPointF& e) {
-            return e.x() >= reach.minX && e.x() <= reach.maxX && e.y() >= reach.minY && e.y() <= reach.maxY;
-        };
-        QList<QLineF> candidates;
-        for (const auto& road : segs) {
-            if (endNear(road.p1()) || endNear(road.p2()))
-                candidates.append(road);
-        }
+    if (segsInGrid) {
+        // Only segments with an end near the pair can be near it.
         for (qsizetype i = 0; i + 1 < pts.size(); ++i) {
             const QPointF p(*pts[i]);
             const QPointF q(*pts[i + 1]);
             const Box pair = Box::of(p, q).grown(near);
-            for (const auto& road : candidates) {
+            const bool close = roads->ends.any(pair, [&](int id) {
+                const QLineF& road = segs[id];
                 if (!pair.overlaps(Box::of(road.p1(), road.p1())) && !pair.overlaps(Box::of(road.p2(), road.p2())))
-                    continue;
-                if (tooClose(p, q, road))
-                    return ATTEMPT_FAILED;
-            }
+                    return false;
+                return tooClose(p, q, road);
+            });
+            if (close)
+                return ATTEMPT_FAILED;
         }
     } else {
         for (qsizetype i = 0; i + 1 < pts.size(); ++i) {
@@ -609,25 +738,26 @@ bool StreetGenerator::isInAnyContour(const Line& line) const
 
 void StreetGenerator::avoidStreetsOverlappingWall(Line& street) const
 {
-    for (const auto& wall : ctx_.data().getLinesx()) {
-        if (!wall || wall->getIdtype() != QStringLiteral("stone-wall"))
-            continue;
-        const auto& wp = wall->getPoints();
-        for (qsizetype w = 0; w + 1 < wp.size(); ++w) {
-            const QLineF wallSeg{QPointF(*wp[w]), QPointF(*wp[w + 1])};
-            const Box wallBox = Box::of(wallSeg.p1(), wallSeg.p2());
-            const auto& pts = street.getPoints();
-            for (qsizetype i = 0; i + 1 < pts.size(); ++i) {
-                const QLineF seg{QPointF(*pts[i]), QPointF(*pts[i + 1])};
-                if (ctx_.useIndexes && !Box::of(seg.p1(), seg.p2()).overlaps(wallBox))
-                    continue;
-                if (!segmentsCross(seg, wallSeg))
-                    continue;
-                // Drop the point after the crossing and everything beyond, then one point more.
-                street.setPointsx(pts.mid(0, i));
-                street.setShape(nullptr);
-                break;
-            }
+    QList<QLineF> walls;
+    appendWallSegments(ctx_.data().getLinesx(), 0, walls);
+    cutAtWall(street, walls, ctx_.useIndexes);
+}
+
+void StreetGenerator::cutAtWall(Line& street, const QList<QLineF>& wallSegments, bool useBoxes)
+{
+    for (const QLineF& wallSeg : wallSegments) {
+        const Box wallBox = Box::of(wallSeg.p1(), wallSeg.p2());
+        const auto& pts = street.getPoints();
+        for (qsizetype i = 0; i + 1 < pts.size(); ++i) {
+            const QLineF seg{QPointF(*pts[i]), QPointF(*pts[i + 1])};
+            if (useBoxes && !Box::of(seg.p1(), seg.p2()).overlaps(wallBox))
+                continue;
+            if (!segmentsCross(seg, wallSeg))
+                continue;
+            // Drop the point after the crossing and everything beyond, then one point more.
+            street.setPointsx(pts.mid(0, i));
+            street.setShape(nullptr);
+            break;
         }
     }
 }

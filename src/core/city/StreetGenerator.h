@@ -44,7 +44,14 @@ public:
     QList<QLineF> roadSegments() const;
 
 private:
+    struct RoadCache;
+
+    // The wall part of avoidStreetsOverlappingWall, against the "stone-wall" segments in document order.
+    static void cutAtWall(Line& street, const QList<QLineF>& wallSegments, bool useBoxes);
+
     CityGenContext& ctx_;
+    // Set while haphazardCrossStreets runs: the road and wall segments found so far.
+    RoadCache* roads_ = nullptr;
 };
 
 } // namespace mapgen

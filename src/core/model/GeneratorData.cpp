@@ -12,6 +12,7 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace mapgen::model {
 
@@ -513,6 +514,28 @@ QString pick(const QStringList& list)
     return list[std::clamp<qsizetype>(index, 0, list.size() - 1)];
 }
 
+// pick(compat::split(text, ",")) without building the list: the same one draw and the same entry.
+// Name sets are long lists and every person draws from them.
+QString pickFromCommaList(const QString& text)
+{
+    const QChar comma(u',');
+    std::vector<qsizetype> ends; // where each piece ends (a comma or the end of the text)
+    for (qsizetype i = text.indexOf(comma); i >= 0; i = text.indexOf(comma, i + 1))
+        ends.push_back(i);
+    if (ends.empty())
+        return pick(QStringList{text});
+    ends.push_back(text.size());
+    const auto startOf = [&ends](size_t piece) { return piece == 0 ? qsizetype(0) : ends[piece - 1] + 1; };
+    size_t count = ends.size();
+    while (count > 0 && ends[count - 1] == startOf(count - 1))
+        --count; // trailing empty pieces are dropped
+    if (count == 0)
+        return pick(compat::split(text, QStringLiteral(",")));
+    const double r = compat::mathRandom();
+    const size_t index = size_t(std::clamp<qsizetype>(compat::jtrunc(r * double(count)), 0, qsizetype(count) - 1));
+    return text.mid(startOf(index), ends[index] - startOf(index));
+}
+
 // Cumulative chance draw (one draw for the roll, one more for the uniform fallback).
 QString cumulativePick(const QStringList& names, const std::function<int(const QString&)>& chanceOf)
 {
@@ -774,7 +797,7 @@ QStringList GeneratorData::getPerson(int count, const std::optional<QString>& pe
         const bool female = rSex < chanceFemale;
         const QString setKey = QStringLiteral("nameset.") + culture + QLatin1Char('_') +
                                (female ? QStringLiteral("female") : QStringLiteral("male"));
-        const QString firstName = compat::jtrim(pick(compat::split(t.needStr(setKey), QStringLiteral(","))));
+        const QString firstName = compat::jtrim(pickFromCommaList(t.needStr(setKey)));
 
         QString name = firstName;
         if (surnames) {
@@ -787,7 +810,7 @@ QStringList GeneratorData::getPerson(int count, const std::optional<QString>& pe
             if (reuse) {
                 surname = previousSurname;
             } else {
-                surname = pick(compat::split(*surnames, QStringLiteral(",")));
+                surname = pickFromCommaList(*surnames);
                 previousSurname = surname;
             }
             name = compat::jtrim(firstName + QLatin1Char(' ') + surname);
