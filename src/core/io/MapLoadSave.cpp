@@ -902,13 +902,14 @@ void updateBuildingInteriorDir(const ParsedMap& map, MapData& doc)
         doc.setBuildingInteriorDir(dir);
 }
 
-// Bytes of a readable, non-empty file or resource; nothing otherwise.
+// Bytes of a readable, non-empty file or resource; nothing otherwise. A map file may name any
+// file: more than generator data may hold is not read, the reader refuses what was read.
 std::optional<QByteArray> readAvailable(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(model::GeneratorData::MAX_DATA_BYTES + 1);
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;
