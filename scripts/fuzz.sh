@@ -40,6 +40,8 @@ for t in "${targets[@]}"; do
     # the map reader's dictionary and seeds.
     map_file) args+=(-max_len=1048576) ;;
     map_paint) args+=(-max_len=1048576 -dict=fuzz/map_file.dict); seeds+=("fuzz/corpus/map_file") ;;
+    # Generator data lists run to thousands of rows: inputs up to 512 KB.
+    generator_data) args+=(-max_len=524288) ;;
   esac
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
   # The first folder collects new inputs; the seeds and the regression cases are read too.

@@ -1,6 +1,9 @@
 // Generator data reader and queries on a small fixture, with a scripted random source.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "HostileGeneratorData.h"
 #include "TestSupport.h"
 #include "model/GeneratorData.h"
 
@@ -371,6 +374,102 @@ TEST(GeneratorDataErrors, MalformedInputsLeaveTheTableAsItWas)
         EXPECT_TRUE(e.cause().startsWith("cannot open"));
     }
     EXPECT_EQ(*GeneratorData::dataProps(), copy);
+    GeneratorData::reset();
+}
+
+// Data from anyone: a long list is read in full, an oversized one is refused with its reason, and
+// neither changes what was in force before a refusal.
+TEST(GeneratorDataLimits, OneHundredThousandBuildingRowsAreReadInFull)
+{
+    GeneratorData::reset();
+    GeneratorData::parseSettings(hostiledata::buildingRows(100000), "rows.xml");
+    const auto buildings = GeneratorData::getBuildings();
+    ASSERT_TRUE(buildings);
+    ASSERT_EQ(buildings->size(), 100000u);
+    EXPECT_EQ(buildings->back().type, "B99999");
+    EXPECT_EQ(buildings->back().params.at("sv"), "199");
+    GeneratorData::reset();
+}
+
+// Lookups by name reach elements at any depth, and an element inside several groups of one kind
+// counts once.
+TEST(GeneratorDataLimits, NestedGroupsCountEachElementOnce)
+{
+    GeneratorData::reset();
+    GeneratorData::parseSettings(
+        "<datagen><special_buildings options=\"Inn, inn\"/>"
+        "<buildings><x><building type=\"A\"/><buildings><building type=\"B\"/></buildings></x></buildings>"
+        "<building type=\"Outside\"/><buildings><building type=\"C\"/></buildings>"
+        "<races><race name=\"r\" chance=\"5\"><races><race name=\"s\" chance=\"5\"/></races></race></races>"
+        "<inn_tabs><inn_tabs><inn_tab name=\"T\" type=\"item\"><item type=\"Ale\" min=\"1\" max=\"2\"/></inn_tab>"
+        "</inn_tabs></inn_tabs><deep><deeper><a_names options=\"X\"/></deeper></deep></datagen>",
+        "nested.xml");
+    const auto table = GeneratorData::dataProps();
+    EXPECT_EQ(table->at("buildings"), GeneratorData::Value(QString("A\tB\tC")));
+    EXPECT_EQ(table->at("races"), GeneratorData::Value(QString("r,s")));
+    EXPECT_EQ(table->at("inn_tabs"), GeneratorData::Value(QStringList{"T"}));
+    EXPECT_EQ(table->at("inn_tab.T.item.itemtypes"), GeneratorData::Value(QStringList{"Ale"}));
+    EXPECT_EQ(table->at("a_names"), GeneratorData::Value(QStringList{"X"}));
+    GeneratorData::reset();
+}
+
+TEST(GeneratorDataLimits, OversizedDataIsRefusedAndChangesNothing)
+{
+    GeneratorData::reset();
+    GeneratorData::parseFile(testsupport::fixturePath(QStringLiteral("gendata/small.xml")));
+    GeneratorData::setFilename(QStringLiteral("small.xml"));
+    const auto before = GeneratorData::dataProps();
+    const GeneratorData::Table copy = *before;
+
+    const QString tooLarge = "the data is larger than 16 MB, the most generator data may hold";
+    const QString tooMuchMemory = "the data would take more than 128 MB of memory";
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {"one 50 MB attribute", hostiledata::oneLargeAttribute(50 * 1024 * 1024), tooLarge},
+        {"one byte over the size", hostiledata::oneLargeAttribute(GeneratorData::MAX_DATA_BYTES - 38), tooLarge},
+        {"a type copied into many keys", hostiledata::oneLargeType(12 * 1024 * 1024), tooMuchMemory},
+        {"races nested around many cultures", hostiledata::nestedRaces(250, 20000), tooMuchMemory},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("hostile.xml");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.xml), c.xml.size());
+        file.close();
+        // Through a file, as the new-city dialog reads it, through the check that dialog makes
+        // first, and from memory.
+        for (int way = 0; way < 3; ++way) {
+            try {
+                if (way == 0)
+                    GeneratorData::parseFile(path);
+                else if (way == 1)
+                    GeneratorData::checkFile(path);
+                else
+                    GeneratorData::parseSettings(c.xml, path);
+                ADD_FAILURE() << "no refusal, way " << way;
+            } catch (const GeneratorDataException& e) {
+                EXPECT_EQ(e.file(), path);
+                EXPECT_EQ(e.cause(), c.cause) << e.what();
+            }
+            EXPECT_EQ(GeneratorData::dataProps(), before);
+            EXPECT_EQ(GeneratorData::filename(), "small.xml");
+        }
+    }
+    EXPECT_EQ(*GeneratorData::dataProps(), copy);
+
+    // The largest document allowed is read.
+    const QByteArray largest = hostiledata::oneLargeAttribute(GeneratorData::MAX_DATA_BYTES - 39);
+    ASSERT_EQ(largest.size(), GeneratorData::MAX_DATA_BYTES);
+    GeneratorData::parseSettings(largest, "largest.xml");
+    EXPECT_EQ(std::get<QStringList>(GeneratorData::dataProps()->at("quirks")).at(0).size(),
+              GeneratorData::MAX_DATA_BYTES - 39);
     GeneratorData::reset();
 }
 

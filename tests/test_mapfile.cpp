@@ -312,6 +312,46 @@ TEST_F(MapFileTest, TabsAndLineBreaksInAttributesAreWrittenAsCharacterReferences
     EXPECT_TRUE(text.contains(QStringLiteral("<tab-content>Ann\tCook</tab-content>")));
 }
 
+// Saving is tuned for speed; the text it writes stays, byte for byte, the reference text that the
+// writer made before (numbers of every magnitude, escapes, text beyond Latin-1, every record kind).
+TEST_F(MapFileTest, SavedTextMatchesTheReferenceByteForByte)
+{
+    auto doc = richDocument();
+    GeneratorData::setFilename(QStringLiteral("gendata.xml")); // not a path of this checkout
+    doc->getTextsx().append(std::make_shared<Text>(QStringLiteral("small"),
+        QStringLiteral("Caf\u00e9 \u4e2d \U0001F409 <&>\" '"), QStringLiteral("label"), QStringLiteral("Serif"), 1,
+        0.001f, QColor(1, 2, 3, 4), 12345.678f, QColor(9, 8, 7), -100000000, 100000000, -0.000123));
+    const double widths[] = {0.1, 1.0 / 3.0, 1.0e7, 9999999.5, 0.00099, 123.0, 2.5e-8, -7.25};
+    int i = 0;
+    for (double width : widths) {
+        auto line = std::make_shared<Line>(QStringLiteral("road"), QStringLiteral("t\u00e4gs"),
+            QColor::fromRgba(0x80FF00FFu + i), width, Line::Style::SOLID, false, Line::Creation_Style::BASIC);
+        line->addAllPointsx({makePoint(-2147483647 + i, 2147483647 - i), makePoint(i, -i)});
+        doc->getLinesx().append(line);
+        auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::BELOW, false, true,
+            Fill(QColor::fromRgba(0x01020304u * (i + 1))), Fill(QStringLiteral("dirt")), width / 8, width, false,
+            Line::Creation_Style::BASIC);
+        shape->getPoints().append({makePoint(i, i), makePoint(-i, 3 * i)});
+        doc->getContoursx().append(shape);
+        ++i;
+    }
+    auto& cells = doc->getTerrain();
+    cells[2][3].setType(QStringLiteral("Light Forest"));
+    cells[5][1].setIcy(true);
+    cells[11][8].setType(QStringLiteral("Mountains"));
+    cells[11][8].setIcy(true);
+    const QByteArray saved = MapLoadSave::toXml(*doc);
+    QFile file(fixture(QStringLiteral("saved-reference.twx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray reference = file.readAll();
+    qsizetype at = 0;
+    while (at < saved.size() && at < reference.size() && saved[at] == reference[at])
+        ++at;
+    EXPECT_TRUE(saved == reference) << "first difference at byte " << at << ": \""
+                                    << saved.mid(std::max<qsizetype>(0, at - 40), 80).toStdString() << "\" against \""
+                                    << reference.mid(std::max<qsizetype>(0, at - 40), 80).toStdString() << "\"";
+}
+
 TEST_F(MapFileTest, EmptyDocumentIsTheRootWithFiveAttributesAndFourTables)
 {
     GeneratorData::setFilename(std::nullopt);

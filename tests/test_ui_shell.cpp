@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,7 @@
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
+using shelltest::Asked;
 using shelltest::ShellGuard;
 using shelltest::startApp;
 using shelltest::waitFor;
@@ -109,6 +111,66 @@ TEST(ShellDialogs, ChooserButtonTakesTheFileNameAndMovesTheSharedFolder)
     auto options = dialog.options();
     EXPECT_FALSE(options->lineStyles.override);
     EXPECT_EQ(options->lineStyles.path, QStringLiteral("/tmp/some/where/lines.properties"));
+}
+
+// A generator data file that cannot be used is refused where it is chosen, with a dialog, and a
+// new city started with it anyway keeps the data in force.
+TEST(ShellDialogs, AnUnusableGeneratorDataFileIsRefusedWithADialog)
+{
+    ShellGuard guard;
+    model::GeneratorData::reset();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = testsupport::fixturePath(QStringLiteral("gendata/small.xml"));
+    const QString large = dir.filePath(QStringLiteral("large.xml"));
+    const QString broken = dir.filePath(QStringLiteral("broken.xml"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<datagen><quirks options=\"") + QByteArray(model::GeneratorData::MAX_DATA_BYTES, 'q')
+                   + QByteArray("\"/></datagen>"));
+        QFile bad(broken);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("<datagen><quirks></datagen>");
+    }
+    guard.prompter->files = {good, large, broken};
+    NewCityDialog dialog(true);
+    for (int i = 0; i < 3; ++i)
+        dialog.overrideRow(0).button->click();
+    EXPECT_EQ(dialog.overrideRow(0).button->text(), QStringLiteral("small.xml"));
+    EXPECT_EQ(dialog.overrideRow(0).path, QFileInfo(good).absoluteFilePath());
+    std::vector<Asked> refusals;
+    for (const Asked& a : guard.prompter->asked)
+        if (a.kind == QStringLiteral("message"))
+            refusals.push_back(a);
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const Asked& a : refusals) {
+        EXPECT_EQ(a.type, Prompter::Kind::Error);
+        EXPECT_EQ(a.title, QStringLiteral("Generator Data Refused"));
+    }
+    EXPECT_EQ(refusals[0].text, QStringLiteral("large.xml cannot be used as generator data:\n"
+                                               "the data is larger than 16 MB, the most generator data may hold.\n\n"
+                                               "The generator data in use stays as it was."));
+    EXPECT_TRUE(refusals[1].text.startsWith(QStringLiteral("broken.xml cannot be used as generator data:\n")));
+    EXPECT_TRUE(model::GeneratorData::dataProps()->empty()); // choosing reads, it does not load
+
+    // The file is read again when the city starts: a refusal there is reported the same way.
+    testing::internal::CaptureStdout();
+    Townsketcher::setupData(nullptr, {});
+    const auto before = model::GeneratorData::dataProps();
+    const auto name = model::GeneratorData::filename();
+    NewCityOptions options;
+    options.data.override = true;
+    options.data.path = large;
+    QStringList reported;
+    Townsketcher::setupData(&options, {}, [&](const QString& title, const QString& text) { reported << title << text; });
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported[0], QStringLiteral("Generator Data Refused"));
+    EXPECT_EQ(reported[1], refusals[0].text);
+    EXPECT_EQ(model::GeneratorData::dataProps(), before);
+    EXPECT_EQ(model::GeneratorData::filename(), name);
+    model::GeneratorData::reset();
 }
 
 TEST(ShellStart, UnknownToolEndsWithMinusOne)

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cerrno>
@@ -94,36 +93,69 @@ bool isXmlChar(char32_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+// Writes the map's XML straight into text, in the layout of a stream writer with automatic
+// formatting and no indentation: every element on a line of its own, an element without content
+// closed as "<name .../>", text kept on its element's line. Attribute values escape the three
+// white-space characters as character references, element text keeps them literal. A stream
+// writer would take every small piece through its own device and encoder; this is several times
+// faster and writes the same bytes.
 class Writer {
 public:
-    explicit Writer(QByteArray* out)
-        : w(out)
+    explicit Writer(QString* out)
+        : out(*out)
     {
-        // A line break between elements, no indentation.
-        w.setAutoFormatting(true);
-        w.setAutoFormattingIndent(0);
     }
 
-    void start(const QString& name) { w.writeStartElement(name); element = name; }
-    // The formatter would put a line break before the first element; the file starts with it.
-    void startRoot(const QString& name)
+    void start(const QString& name)
     {
-        w.setAutoFormatting(false);
-        start(name);
-        w.setAutoFormatting(true);
+        closeStartTag();
+        if (!open.empty())
+            open.back().hasChildren = true;
+        // No line break before the first element of the file.
+        if (!open.empty() || !out.isEmpty())
+            out += QLatin1Char('\n');
+        out += QLatin1Char('<');
+        out += name;
+        open.push_back({name, false, false});
+        inStartTag = true;
+        element = name;
     }
-    void end() { w.writeEndElement(); }
+    void startRoot(const QString& name) { start(name); }
+    void end()
+    {
+        const Open e = open.back();
+        open.pop_back();
+        if (inStartTag) {
+            out += QLatin1String("/>");
+            inStartTag = false;
+            return;
+        }
+        if (e.hasChildren && !e.hasText)
+            out += QLatin1Char('\n');
+        out += QLatin1String("</");
+        out += e.name;
+        out += QLatin1Char('>');
+    }
 
     void attr(const QString& name, const QString& value)
     {
         check(value, name);
-        w.writeAttribute(name, value);
+        beginAttr(name);
+        escape(value, true);
+        out += QLatin1Char('"');
     }
-    void attr(const QString& name, int value) { w.writeAttribute(name, QString::number(value)); }
+    void attr(const QString& name, int value)
+    {
+        beginAttr(name);
+        appendNumber(value);
+        out += QLatin1Char('"');
+    }
     void text(const QString& value)
     {
         check(value, QString());
-        w.writeCharacters(value);
+        closeStartTag();
+        open.back().hasText = true;
+        escape(value, false);
     }
     void textElement(const QString& name, const QString& value)
     {
@@ -131,10 +163,80 @@ public:
         text(value);
         end();
     }
-    void finish() { w.writeEndDocument(); }
-    QXmlStreamWriter& stream() { return w; }
+    void finish()
+    {
+        while (!open.empty())
+            end();
+        out += QLatin1Char('\n');
+    }
 
 private:
+    struct Open {
+        QString name;
+        bool hasChildren;
+        bool hasText;
+    };
+
+    void closeStartTag()
+    {
+        if (inStartTag) {
+            out += QLatin1Char('>');
+            inStartTag = false;
+        }
+    }
+
+    void beginAttr(const QString& name)
+    {
+        out += QLatin1Char(' ');
+        out += name;
+        out += QLatin1String("=\"");
+    }
+
+    void appendNumber(int value)
+    {
+        char16_t digits[12];
+        int n = 0;
+        // Counted in the negative range, where every int fits.
+        int v = value < 0 ? value : -value;
+        do {
+            digits[n++] = char16_t(u'0' - v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (value < 0)
+            out += QLatin1Char('-');
+        while (n > 0)
+            out += QChar(digits[--n]);
+    }
+
+    void escape(const QString& value, bool inAttribute)
+    {
+        const QChar* s = value.constData();
+        const qsizetype n = value.size();
+        qsizetype plain = 0; // start of the run not yet copied
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c > u'>')
+                continue;
+            QLatin1StringView replacement;
+            switch (c) {
+            case u'<': replacement = QLatin1StringView("&lt;"); break;
+            case u'>': replacement = QLatin1StringView("&gt;"); break;
+            case u'&': replacement = QLatin1StringView("&amp;"); break;
+            case u'"': replacement = QLatin1StringView("&quot;"); break;
+            case u'\t': if (inAttribute) replacement = QLatin1StringView("&#9;"); break;
+            case u'\n': if (inAttribute) replacement = QLatin1StringView("&#10;"); break;
+            case u'\r': if (inAttribute) replacement = QLatin1StringView("&#13;"); break;
+            default: break;
+            }
+            if (replacement.isEmpty())
+                continue;
+            out.append(s + plain, i - plain);
+            out += replacement;
+            plain = i + 1;
+        }
+        out.append(s + plain, n - plain);
+    }
+
     void check(const QString& value, const QString& attribute) const
     {
         const char16_t* s = reinterpret_cast<const char16_t*>(value.utf16());
@@ -159,7 +261,9 @@ private:
         }
     }
 
-    QXmlStreamWriter w;
+    QString& out;
+    std::vector<Open> open;
+    bool inStartTag = false;
     QString element;
 };
 
@@ -902,13 +1006,14 @@ void updateBuildingInteriorDir(const ParsedMap& map, MapData& doc)
         doc.setBuildingInteriorDir(dir);
 }
 
-// Bytes of a readable, non-empty file or resource; nothing otherwise.
+// Bytes of a readable, non-empty file or resource; nothing otherwise. A map file may name any
+// file: more than generator data may hold is not read, the reader refuses what was read.
 std::optional<QByteArray> readAvailable(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(model::GeneratorData::MAX_DATA_BYTES + 1);
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;
@@ -1061,7 +1166,13 @@ static void appendTerrain(Writer& w, const MapData& data)
                 w.start(kTerrain);
                 started = true;
             }
-            cell.getXML(w.stream(), c, r);
+            w.start(QStringLiteral("hex"));
+            w.attr(QStringLiteral("x"), c);
+            w.attr(QStringLiteral("y"), r);
+            w.attr(QStringLiteral("type"), cell.getType());
+            if (cell.isIcy())
+                w.attr(QStringLiteral("icy"), QStringLiteral("true"));
+            w.end();
         }
     }
     if (started)
@@ -1072,7 +1183,7 @@ static void appendTerrain(Writer& w, const MapData& data)
 
 QByteArray MapLoadSave::toXml(MapData& data)
 {
-    QByteArray out;
+    QString out;
     Writer w(&out);
     w.startRoot(kRoot);
     w.attr(QStringLiteral("title"), data.getTitle());
@@ -1107,7 +1218,7 @@ QByteArray MapLoadSave::toXml(MapData& data)
         appendNote(w, noteKeyText(key), kNote, *note);
     w.end();
     w.finish();
-    return out;
+    return out.toUtf8();
 }
 
 void MapLoadSave::writeFile(const QString& path, const QByteArray& text)

@@ -6,6 +6,7 @@
 #include "compat/Random.h"
 
 #include <QFile>
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -62,44 +63,73 @@ const QStringList kBuildingAttributes = {
     QStringLiteral("densepack"),
 };
 
+// The same names sorted, as their keys sort in the table.
+const QStringList kSortedBuildingAttributes = [] {
+    QStringList sorted = kBuildingAttributes;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}();
+
 // ---------------------------------------------------------------------------------------------
-// A small element tree: the reader looks elements up by tag name anywhere below an element.
+// The elements the reader uses, flat in document order, with an index by tag name. Every
+// lookup is a walk over the index, so reading costs what the document holds, not its square.
+
+// Attributes any element of the data may need; others are not kept.
+const QStringList kKeptAttributes = {
+    QStringLiteral("options"),     QStringLiteral("type"),        QStringLiteral("types"),
+    QStringLiteral("name"),        QStringLiteral("chance"),      QStringLiteral("minAge"),
+    QStringLiteral("maxAge"),      QStringLiteral("sv"),          QStringLiteral("size"),
+    QStringLiteral("onroad"),      QStringLiteral("isfarm"),      QStringLiteral("placement"),
+    QStringLiteral("distance"),    QStringLiteral("densepack"),   QStringLiteral("min"),
+    QStringLiteral("max"),         QStringLiteral("unit"),        QStringLiteral("availability"),
+    QStringLiteral("maxquantity"), QStringLiteral("mingroups"),   QStringLiteral("maxgroups"),
+    QStringLiteral("minpergroup"), QStringLiteral("maxpergroup"), QStringLiteral("chanceadventurer"),
+    QStringLiteral("chancefemale"),
+};
+
+// Element names the reader looks up; the rest of a document only counts for nesting.
+bool isUsedTag(QStringView tag)
+{
+    static const QStringList fixed = {
+        QStringLiteral("buildings"),   QStringLiteral("building"),   QStringLiteral("remaining_buildings"),
+        QStringLiteral("cultures"),    QStringLiteral("occupations"), QStringLiteral("adventurer_backgrounds"),
+        QStringLiteral("quirks"),      QStringLiteral("special_buildings"), QStringLiteral("races"),
+        QStringLiteral("race"),        QStringLiteral("culture"),    QStringLiteral("person_nameset"),
+        QStringLiteral("person"),      QStringLiteral("item"),
+    };
+    for (const char* suffix : {"_names", "_words", "_tabs", "_tab"}) {
+        if (tag.endsWith(QLatin1String(suffix)))
+            return true;
+    }
+    return fixed.contains(tag);
+}
 
 struct Element {
     QString name;
-    QXmlStreamAttributes attributes;
     qint64 line = 0;
-    std::vector<std::unique_ptr<Element>> children;
+    // Position among all start tags of the document, and the position of its last descendant:
+    // b lies below a exactly when a.pre < b.pre <= a.last.
+    qint64 pre = 0;
+    qint64 last = 0;
+    std::vector<std::pair<QString, QString>> attributes;
 
     std::optional<QString> attribute(const QString& key) const
     {
-        if (!attributes.hasAttribute(key))
-            return std::nullopt;
-        return attributes.value(key).toString();
-    }
-
-    // Every element of that name below this one, in document order (this one excluded).
-    std::vector<const Element*> descendants(const QString& tag) const
-    {
-        std::vector<const Element*> out;
-        collect(tag, out);
-        return out;
-    }
-
-private:
-    void collect(const QString& tag, std::vector<const Element*>& out) const
-    {
-        for (const auto& child : children) {
-            if (child->name == tag)
-                out.push_back(child.get());
-            child->collect(tag, out);
+        for (const auto& [k, v] : attributes) {
+            if (k == key)
+                return v;
         }
+        return std::nullopt;
     }
 };
+
+using Elements = std::vector<const Element*>;
 
 constexpr std::size_t kMaxDepth = 256;
 // Most groups of one kind of person in a note, and most people in one group.
 constexpr int kMaxPersonCount = 100;
+// What one kept element or one stored entry costs beyond its characters, for the memory budget.
+constexpr qsizetype kEntryBytes = 96;
 
 class Reader {
 public:
@@ -111,6 +141,8 @@ public:
 
     void read(const QByteArray& xml)
     {
+        if (xml.size() > GeneratorData::MAX_DATA_BYTES)
+            fail(tooLarge());
         parseTree(xml);
         for (const char* key : {"cultures", "occupations", "adventurer_backgrounds", "quirks",
                                 "special_buildings"})
@@ -118,9 +150,14 @@ public:
         parseBuildings();
         std::set<QString> words;
         if (auto buildings = stringValue(QStringLiteral("buildings"))) {
+            // A type listed many times has one name list: read it once.
+            std::set<QString> done;
             for (const QString& type : compat::split(*buildings, QStringLiteral("\t"))) {
-                if (!type.isEmpty())
-                    addSimpleKeyValues(type.toLower() + QStringLiteral("_names"), &words);
+                if (type.isEmpty())
+                    continue;
+                const QString key = type.toLower() + QStringLiteral("_names");
+                if (done.insert(key).second)
+                    addSimpleKeyValues(key, &words);
             }
         }
         for (const QString& word : words)
@@ -128,12 +165,19 @@ public:
         parseRaces();
         parseNamesets();
         if (auto special = listValue(QStringLiteral("special_buildings"))) {
+            std::set<QString> done;
             for (const QString& entry : *special) {
                 const QString b = compat::jtrim(entry).toLower();
-                if (!b.isEmpty())
+                if (!b.isEmpty() && done.insert(b).second)
                     parseBuildingTabs(b);
             }
         }
+    }
+
+    static QString tooLarge()
+    {
+        return QStringLiteral("the data is larger than %1 MB, the most generator data may hold")
+            .arg(GeneratorData::MAX_DATA_BYTES / (1024 * 1024));
     }
 
 private:
@@ -144,30 +188,85 @@ private:
         fail(QStringLiteral("<%1> at line %2: %3").arg(el.name).arg(el.line).arg(cause));
     }
 
+    // Everything read is charged to one budget, so that neither a huge value copied into many
+    // keys nor elements nested inside each other can make the table outgrow the memory budget.
+    void charge(qsizetype bytes)
+    {
+        spent_ += bytes + kEntryBytes;
+        if (spent_ > GeneratorData::MAX_MEMORY_BYTES)
+            fail(QStringLiteral("the data would take more than %1 MB of memory")
+                     .arg(GeneratorData::MAX_MEMORY_BYTES / (1024 * 1024)));
+    }
+
+    // Stores a value; with a hint (the entry stored just before, whose key sorts right before
+    // this one) the table finds the place without a search.
+    GeneratorData::Table::iterator store(const QString& key, GeneratorData::Value value,
+                                         std::optional<GeneratorData::Table::iterator> after = std::nullopt)
+    {
+        qsizetype chars = key.size();
+        if (const auto* text = std::get_if<QString>(&value)) {
+            chars += text->size();
+        } else if (const auto* list = std::get_if<QStringList>(&value)) {
+            for (const QString& entry : *list)
+                chars += entry.size() + 12;
+        }
+        charge(2 * chars);
+        if (after)
+            return t_.insert_or_assign(std::next(*after), key, std::move(value));
+        return t_.insert_or_assign(key, std::move(value)).first;
+    }
+
     void parseTree(const QByteArray& xml)
     {
         QXmlStreamReader xr(xml);
-        std::vector<Element*> open;
+        std::vector<std::size_t> open; // kept elements still open, as positions in elements_
+        std::vector<bool> kept;        // per open element: whether it was kept
+        qint64 count = 0;
+        // Names of kept elements share one string each.
+        QHash<QString, QString> names;
         while (!xr.atEnd()) {
             const auto token = xr.readNext();
             if (token == QXmlStreamReader::StartElement) {
-                auto el = std::make_unique<Element>();
-                el->name = xr.name().toString();
-                el->attributes = xr.attributes();
-                el->line = xr.lineNumber();
-                Element* raw = el.get();
-                // The tree is walked recursively: refuse nesting no data file needs.
-                if (open.size() >= kMaxDepth)
+                if (kept.size() >= kMaxDepth)
                     fail(QStringLiteral("elements nested deeper than %1 levels at line %2")
                              .arg(kMaxDepth)
                              .arg(xr.lineNumber()));
-                if (open.empty())
-                    root_ = std::move(el);
-                else
-                    open.back()->children.push_back(std::move(el));
-                open.push_back(raw);
+                const qint64 pre = count++;
+                const QStringView tag = xr.name();
+                const bool keep = pre == 0 || isUsedTag(tag);
+                kept.push_back(keep);
+                if (!keep)
+                    continue;
+                Element el;
+                const QString tagText = tag.toString();
+                auto known = names.constFind(tagText);
+                if (known == names.constEnd())
+                    known = names.insert(tagText, tagText);
+                el.name = *known;
+                el.line = xr.lineNumber();
+                el.pre = pre;
+                qsizetype bytes = el.name.size();
+                const QXmlStreamAttributes attributes = xr.attributes();
+                for (const QXmlStreamAttribute& a : attributes) {
+                    if (!a.namespaceUri().isEmpty())
+                        continue;
+                    const qsizetype at = kKeptAttributes.indexOf(a.name());
+                    if (at < 0)
+                        continue;
+                    el.attributes.emplace_back(kKeptAttributes[at], a.value().toString());
+                    bytes += 2 * a.value().size() + 48;
+                }
+                charge(bytes);
+                open.push_back(elements_.size());
+                elements_.push_back(std::move(el));
             } else if (token == QXmlStreamReader::EndElement) {
-                open.pop_back();
+                if (kept.empty())
+                    continue;
+                if (kept.back()) {
+                    elements_[open.back()].last = count - 1;
+                    open.pop_back();
+                }
+                kept.pop_back();
             }
         }
         if (xr.hasError())
@@ -175,10 +274,50 @@ private:
                      .arg(xr.lineNumber())
                      .arg(xr.columnNumber())
                      .arg(xr.errorString()));
-        if (!root_)
+        if (elements_.empty())
             fail(QStringLiteral("the document has no root element"));
-        if (root_->name != QLatin1String("datagen"))
-            fail(QStringLiteral("the root element is <%1>, not <datagen>").arg(root_->name));
+        if (elements_.front().name != QLatin1String("datagen"))
+            fail(QStringLiteral("the root element is <%1>, not <datagen>").arg(elements_.front().name));
+        // The index points into elements_, which no longer grows.
+        for (std::size_t i = 1; i < elements_.size(); ++i)
+            byTag_[elements_[i].name].push_back(&elements_[i]);
+    }
+
+    // Every element of that name below the root, in document order.
+    const Elements& all(const QString& tag) const
+    {
+        static const Elements none;
+        auto it = byTag_.find(tag);
+        return it == byTag_.end() ? none : it->second;
+    }
+
+    // Every element of that name below one element, in document order.
+    Elements below(const Element& parent, const QString& tag) const
+    {
+        const Elements& candidates = all(tag);
+        auto first = std::upper_bound(candidates.begin(), candidates.end(), parent.pre,
+                                      [](qint64 pre, const Element* e) { return pre < e->pre; });
+        Elements out;
+        for (auto it = first; it != candidates.end() && (*it)->pre <= parent.last; ++it)
+            out.push_back(*it);
+        return out;
+    }
+
+    // Every element of that name inside any element named group, in document order and each
+    // once, however the groups nest.
+    Elements inside(const QString& group, const QString& tag) const
+    {
+        const Elements& groups = all(group);
+        Elements out;
+        std::size_t g = 0;
+        qint64 reach = -1; // the furthest last descendant of the groups that started so far
+        for (const Element* e : all(tag)) {
+            for (; g < groups.size() && groups[g]->pre < e->pre; ++g)
+                reach = std::max(reach, groups[g]->last);
+            if (e->pre <= reach)
+                out.push_back(e);
+        }
+        return out;
     }
 
     QString required(const Element& el, const QString& key) const
@@ -274,7 +413,7 @@ private:
     // With a word set, collects the all-capitals words of every piece (the name formats' slots).
     void addSimpleKeyValues(const QString& key, std::set<QString>* words)
     {
-        for (const Element* el : root_->descendants(key)) {
+        for (const Element* el : all(key)) {
             QStringList values;
             for (const QString& piece : compat::split(required(*el, QStringLiteral("options")), QStringLiteral(","))) {
                 const QString value = compat::jtrim(piece);
@@ -286,135 +425,129 @@ private:
                     }
                 }
             }
-            t_[key] = values;
+            store(key, std::move(values));
         }
     }
 
     void parseBuildings()
     {
-        const auto groups = root_->descendants(QStringLiteral("buildings"));
-        if (!groups.empty()) {
+        if (!all(QStringLiteral("buildings")).empty()) {
             QStringList types;
-            for (const Element* group : groups) {
-                for (const Element* b : group->descendants(QStringLiteral("building"))) {
-                    const QString type = requiredName(*b, QStringLiteral("type"));
-                    types << type;
-                    for (const QString& attr : kBuildingAttributes) {
-                        QString v;
-                        if (attr == QLatin1String("sv"))
-                            v = optionalNumber(*b, attr, false);
-                        else if (attr == QLatin1String("size") || attr == QLatin1String("distance"))
-                            v = optionalNumber(*b, attr, true);
-                        else
-                            v = b->attribute(attr).value_or(QString());
-                        t_[type + QLatin1Char('.') + attr] = v;
-                    }
+            for (const Element* b : inside(QStringLiteral("buildings"), QStringLiteral("building"))) {
+                const QString type = requiredName(*b, QStringLiteral("type"));
+                types << type;
+                // In key order, so that each key is stored right after the one before it.
+                std::optional<GeneratorData::Table::iterator> previous;
+                for (const QString& attr : kSortedBuildingAttributes) {
+                    QString v;
+                    if (attr == QLatin1String("sv"))
+                        v = optionalNumber(*b, attr, false);
+                    else if (attr == QLatin1String("size") || attr == QLatin1String("distance"))
+                        v = optionalNumber(*b, attr, true);
+                    else
+                        v = b->attribute(attr).value_or(QString());
+                    previous = store(type + QLatin1Char('.') + attr, v, previous);
                 }
             }
-            t_[QStringLiteral("buildings")] = types.join(QLatin1Char('\t'));
+            store(QStringLiteral("buildings"), types.join(QLatin1Char('\t')));
         }
-        for (const Element* el : root_->descendants(QStringLiteral("remaining_buildings")))
-            t_[QStringLiteral("remaining_buildings")] = required(*el, QStringLiteral("types"));
+        for (const Element* el : all(QStringLiteral("remaining_buildings")))
+            store(QStringLiteral("remaining_buildings"), required(*el, QStringLiteral("types")));
     }
 
     void parseRaces()
     {
-        const auto groups = root_->descendants(QStringLiteral("races"));
-        if (groups.empty())
+        if (all(QStringLiteral("races")).empty())
             return;
         QStringList races;
-        for (const Element* group : groups) {
-            for (const Element* race : group->descendants(QStringLiteral("race"))) {
-                const QString name = requiredName(*race, QStringLiteral("name"));
-                races << name;
-                t_[name + QStringLiteral(".chance")] = requiredInt(*race, QStringLiteral("chance"));
-                const QString minAge = optionalNumber(*race, QStringLiteral("minAge"), true);
-                const QString maxAge = optionalNumber(*race, QStringLiteral("maxAge"), true);
-                if (!minAge.isEmpty())
-                    t_[QStringLiteral("nameset.") + name + QStringLiteral(".minAge")] = minAge;
-                if (!maxAge.isEmpty())
-                    t_[QStringLiteral("nameset.") + name + QStringLiteral(".maxAge")] = maxAge;
-                QStringList cultures;
-                for (const Element* culture : race->descendants(QStringLiteral("culture"))) {
-                    const QString cname = requiredName(*culture, QStringLiteral("name"));
-                    cultures << cname;
-                    t_[name + QLatin1Char('.') + cname + QStringLiteral(".chance")] =
-                        compat::parseInt(requiredInt(*culture, QStringLiteral("chance")));
-                }
-                t_[name + QStringLiteral(".cultures")] = cultures.join(QLatin1Char(','));
+        for (const Element* race : inside(QStringLiteral("races"), QStringLiteral("race"))) {
+            const QString name = requiredName(*race, QStringLiteral("name"));
+            races << name;
+            store(name + QStringLiteral(".chance"), requiredInt(*race, QStringLiteral("chance")));
+            const QString minAge = optionalNumber(*race, QStringLiteral("minAge"), true);
+            const QString maxAge = optionalNumber(*race, QStringLiteral("maxAge"), true);
+            if (!minAge.isEmpty())
+                store(QStringLiteral("nameset.") + name + QStringLiteral(".minAge"), minAge);
+            if (!maxAge.isEmpty())
+                store(QStringLiteral("nameset.") + name + QStringLiteral(".maxAge"), maxAge);
+            QStringList cultures;
+            for (const Element* culture : below(*race, QStringLiteral("culture"))) {
+                const QString cname = requiredName(*culture, QStringLiteral("name"));
+                cultures << cname;
+                store(name + QLatin1Char('.') + cname + QStringLiteral(".chance"),
+                      compat::parseInt(requiredInt(*culture, QStringLiteral("chance"))));
             }
+            store(name + QStringLiteral(".cultures"), cultures.join(QLatin1Char(',')));
         }
-        t_[QStringLiteral("races")] = races.join(QLatin1Char(','));
+        store(QStringLiteral("races"), races.join(QLatin1Char(',')));
     }
 
     void parseNamesets()
     {
-        for (const Element* group : root_->descendants(QStringLiteral("person_names"))) {
-            for (const Element* set : group->descendants(QStringLiteral("person_nameset"))) {
-                const QString name = requiredName(*set, QStringLiteral("name"));
-                t_[QStringLiteral("nameset.") + name] = required(*set, QStringLiteral("options"));
-            }
+        for (const Element* set : inside(QStringLiteral("person_names"), QStringLiteral("person_nameset"))) {
+            const QString name = requiredName(*set, QStringLiteral("name"));
+            store(QStringLiteral("nameset.") + name, required(*set, QStringLiteral("options")));
         }
     }
 
     void parseBuildingTabs(const QString& b)
     {
-        const auto groups = root_->descendants(b + QStringLiteral("_tabs"));
-        if (groups.empty())
+        const QString groupTag = b + QStringLiteral("_tabs");
+        if (all(groupTag).empty())
             return;
         QStringList tabs;
-        for (const Element* group : groups) {
-            for (const Element* tab : group->descendants(b + QStringLiteral("_tab"))) {
-                const QString name = requiredName(*tab, QStringLiteral("name"));
-                const QString type = required(*tab, QStringLiteral("type"));
-                tabs << name;
-                const QString prefix = b + QStringLiteral("_tab.") + name + QLatin1Char('.');
-                t_[prefix + QStringLiteral("type")] = type;
-                if (type == QLatin1String("person"))
-                    parsePersons(*tab, prefix + QStringLiteral("person."));
-                else if (type == QLatin1String("item"))
-                    parseItems(*tab, prefix + QStringLiteral("item."));
-            }
+        for (const Element* tab : inside(groupTag, b + QStringLiteral("_tab"))) {
+            const QString name = requiredName(*tab, QStringLiteral("name"));
+            const QString type = required(*tab, QStringLiteral("type"));
+            tabs << name;
+            const QString prefix = b + QStringLiteral("_tab.") + name + QLatin1Char('.');
+            store(prefix + QStringLiteral("type"), type);
+            if (type == QLatin1String("person"))
+                parsePersons(*tab, prefix + QStringLiteral("person."));
+            else if (type == QLatin1String("item"))
+                parseItems(*tab, prefix + QStringLiteral("item."));
         }
-        t_[b + QStringLiteral("_tabs")] = tabs;
+        store(groupTag, tabs);
     }
 
     void parsePersons(const Element& tab, const QString& prefix)
     {
         QStringList types;
-        for (const Element* p : tab.descendants(QStringLiteral("person"))) {
+        for (const Element* p : below(tab, QStringLiteral("person"))) {
             const QString type = requiredName(*p, QStringLiteral("type"));
             types << type;
             const QString pp = prefix + type + QLatin1Char('.');
             for (const char* attr : {"mingroups", "maxgroups", "minpergroup", "maxpergroup"})
-                t_[pp + QLatin1String(attr)] = requiredCount(*p, QString::fromLatin1(attr));
-            t_[pp + QStringLiteral("chanceadventurer")] = requiredReal(*p, QStringLiteral("chanceadventurer"));
+                store(pp + QLatin1String(attr), requiredCount(*p, QString::fromLatin1(attr)));
+            store(pp + QStringLiteral("chanceadventurer"), requiredReal(*p, QStringLiteral("chanceadventurer")));
             const QString female = optionalNumber(*p, QStringLiteral("chancefemale"), false);
             if (!female.isEmpty())
-                t_[pp + QStringLiteral("chancefemale")] = female;
+                store(pp + QStringLiteral("chancefemale"), female);
         }
-        t_[prefix + QStringLiteral("persontypes")] = types;
+        store(prefix + QStringLiteral("persontypes"), types);
     }
 
     void parseItems(const Element& tab, const QString& prefix)
     {
         QStringList types;
-        for (const Element* item : tab.descendants(QStringLiteral("item"))) {
+        for (const Element* item : below(tab, QStringLiteral("item"))) {
             const QString type = requiredName(*item, QStringLiteral("type"));
             types << type;
             const QString ip = prefix + type + QLatin1Char('.');
-            t_[ip + QStringLiteral("min")] = requiredInt(*item, QStringLiteral("min"));
-            t_[ip + QStringLiteral("max")] = requiredInt(*item, QStringLiteral("max"));
-            t_[ip + QStringLiteral("unit")] = item->attribute(QStringLiteral("unit")).value_or(QString());
-            t_[ip + QStringLiteral("availability")] = optionalNumber(*item, QStringLiteral("availability"), false);
-            t_[ip + QStringLiteral("maxquantity")] = optionalNumber(*item, QStringLiteral("maxquantity"), true);
+            store(ip + QStringLiteral("min"), requiredInt(*item, QStringLiteral("min")));
+            store(ip + QStringLiteral("max"), requiredInt(*item, QStringLiteral("max")));
+            store(ip + QStringLiteral("unit"), item->attribute(QStringLiteral("unit")).value_or(QString()));
+            store(ip + QStringLiteral("availability"), optionalNumber(*item, QStringLiteral("availability"), false));
+            store(ip + QStringLiteral("maxquantity"), optionalNumber(*item, QStringLiteral("maxquantity"), true));
         }
-        t_[prefix + QStringLiteral("itemtypes")] = types;
+        store(prefix + QStringLiteral("itemtypes"), types);
     }
 
     QString source_;
     GeneratorData::Table& t_;
-    std::unique_ptr<Element> root_;
+    std::vector<Element> elements_;
+    std::map<QString, Elements> byTag_;
+    qsizetype spent_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -570,15 +703,36 @@ void GeneratorData::parseSettings(const QByteArray& xml, const QString& source)
     state().table = std::move(next);
 }
 
-void GeneratorData::parseFile(const QString& path)
+namespace {
+
+QByteArray readBounded(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw GeneratorDataException(path, QStringLiteral("cannot open: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
+    // The size is known before reading for a plain file; a device that does not tell is read
+    // only up to one byte past the budget.
+    if (!file.isSequential() && file.size() > GeneratorData::MAX_DATA_BYTES)
+        throw GeneratorDataException(path, Reader::tooLarge());
+    const QByteArray bytes = file.read(GeneratorData::MAX_DATA_BYTES + 1);
     if (file.error() != QFileDevice::NoError)
         throw GeneratorDataException(path, QStringLiteral("cannot read: ") + file.errorString());
-    parseSettings(bytes, path);
+    if (bytes.size() > GeneratorData::MAX_DATA_BYTES)
+        throw GeneratorDataException(path, Reader::tooLarge());
+    return bytes;
+}
+
+} // namespace
+
+void GeneratorData::parseFile(const QString& path)
+{
+    parseSettings(readBounded(path), path);
+}
+
+void GeneratorData::checkFile(const QString& path)
+{
+    Table scratch;
+    Reader(path, scratch).read(readBounded(path));
 }
 
 void GeneratorData::parseResource(const QString& name)

@@ -63,6 +63,14 @@ public:
     static void parseSettings(const QByteArray& xml, const QString& source = QString());
     static void parseFile(const QString& path);         // a file path or a ":/..." resource path
     static void parseResource(const QString& name);     // a packaged resource by name
+    // Reads a file as parseFile does and throws what it would, but changes nothing: a file the
+    // user picks is refused while they can still pick another.
+    static void checkFile(const QString& path);
+
+    // Generator data may come from anyone: larger documents are refused, and so are documents
+    // whose table would take more memory than this once read.
+    static constexpr qsizetype MAX_DATA_BYTES = qsizetype(16) * 1024 * 1024;
+    static constexpr qsizetype MAX_MEMORY_BYTES = qsizetype(128) * 1024 * 1024;
 
     // The table and the name of the data last chosen (set by the callers, stored in map files).
     static std::shared_ptr<const Table> dataProps();

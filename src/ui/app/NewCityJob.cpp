@@ -208,12 +208,21 @@ void NewCityJob::run()
         show.text = QStringLiteral("Setting up data...");
         post(std::move(show));
 
-        Townsketcher::setupData(&options_, [this](const QString& text) {
-            Request r;
-            r.kind = Request::Kind::Status;
-            r.text = text;
-            post(std::move(r));
-        });
+        Townsketcher::setupData(
+            &options_,
+            [this](const QString& text) {
+                Request r;
+                r.kind = Request::Kind::Status;
+                r.text = text;
+                post(std::move(r));
+            },
+            [this](const QString& title, const QString& text) {
+                Request r;
+                r.kind = Request::Kind::Message;
+                r.title = title;
+                r.text = text;
+                call(std::move(r));
+            });
 
         const int s = options_.hexSize;
         if (options_.complete) {

@@ -212,7 +212,8 @@ void Townsketcher::loadCity()
         firstPrompt();
 }
 
-void Townsketcher::setupData(const NewCityOptions* options, const std::function<void(const QString&)>& status)
+void Townsketcher::setupData(const NewCityOptions* options, const std::function<void(const QString&)>& status,
+                             const std::function<void(const QString&, const QString&)>& refused)
 {
     auto step = [&](const char* text, const std::function<void()>& fn) {
         if (status)
@@ -240,8 +241,15 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
 
     step("Parsing Generator Data...", [&] {
         if (const auto file = chosen(o.data, "generator data")) {
+            // The name changes only with the table, so a refused file leaves both as they were.
+            try {
+                model::GeneratorData::parseFile(*file);
+            } catch (const model::GeneratorDataException& e) {
+                if (refused)
+                    refused(NewCityDialog::dataRefusedTitle(), NewCityDialog::dataRefusedText(*file, e.cause()));
+                throw;
+            }
             model::GeneratorData::setFilename(*file);
-            model::GeneratorData::parseFile(*file);
         } else {
             setupRandomData(QStringLiteral("city-medieval-gensettings.properties"));
         }

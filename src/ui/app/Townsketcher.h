@@ -44,8 +44,11 @@ public:
     NewCityJob* startNewCity(const NewCityOptions& options);
 
     // Loads generator data and style tables for a new city (worker thread). Each step reports
-    // its status text first and runs in its own guard. options null: every packaged table.
-    static void setupData(const NewCityOptions* options, const std::function<void(const QString&)>& status);
+    // its status text first and runs in its own guard. options null: every packaged table. A
+    // chosen generator data file that cannot be read leaves the data in force as it was and is
+    // reported through refused (title, text) when given.
+    static void setupData(const NewCityOptions* options, const std::function<void(const QString&)>& status,
+                          const std::function<void(const QString&, const QString&)>& refused = {});
 
     // Opens the editor window on the document and returns its canvas; null (after "Existing Map
     // Open") when a map is open already.

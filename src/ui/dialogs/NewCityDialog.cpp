@@ -15,6 +15,7 @@
 #include "app/Sketcher.h"
 #include "compat/NumberText.h"
 #include "dialogs/Prompter.h"
+#include "model/GeneratorData.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -59,6 +60,17 @@ std::optional<int> NewCityDialog::parsePopulation(const QString& text)
     } catch (const compat::NumberFormatException&) {
         return std::nullopt;
     }
+}
+
+QString NewCityDialog::dataRefusedTitle()
+{
+    return QStringLiteral("Generator Data Refused");
+}
+
+QString NewCityDialog::dataRefusedText(const QString& file, const QString& cause)
+{
+    return QStringLiteral("%1 cannot be used as generator data:\n%2.\n\nThe generator data in use stays as it was.")
+        .arg(QFileInfo(file).fileName(), cause);
 }
 
 NewCityDialog::NewCityDialog(bool complete, QWidget* parent)
@@ -162,6 +174,15 @@ void NewCityDialog::applyChosen(int index, const QString& path)
 {
     OverrideRow& r = overrideRows_[index];
     const QFileInfo info(path);
+    if (index == 0) {
+        try {
+            model::GeneratorData::checkFile(info.absoluteFilePath());
+        } catch (const model::GeneratorDataException& e) {
+            Prompter::instance().message(this, Prompter::Kind::Error, dataRefusedTitle(),
+                                         dataRefusedText(path, e.cause()));
+            return;
+        }
+    }
     if (r.foldersOnly) {
         const QString full = info.absoluteFilePath();
         r.button->setText(full);

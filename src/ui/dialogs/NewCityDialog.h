@@ -24,6 +24,10 @@ public:
     static QString titleFor(bool complete);
     // The population text read as a whole number; none when it is not one.
     static std::optional<int> parsePopulation(const QString& text);
+    // The dialog that refuses a generator data file: its title, and its text for the file's
+    // name and the cause.
+    static QString dataRefusedTitle();
+    static QString dataRefusedText(const QString& file, const QString& cause);
 
     // The dialog's values; population and populationText are filled only when the text parses.
     std::optional<NewCityOptions> options() const;
@@ -47,7 +51,9 @@ public:
         QString path;
     };
     const OverrideRow& overrideRow(int index) const { return overrideRows_[index]; }
-    // What a chooser button does with a picked file or folder (also used by tests).
+    // What a chooser button does with a picked file or folder (also used by tests). A generator
+    // data file is read first: one that cannot be used is refused with a dialog and the row keeps
+    // its earlier choice.
     void applyChosen(int index, const QString& path);
 
 private:
