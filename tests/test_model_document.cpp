@@ -331,3 +331,35 @@ TEST(ModelDocument, MarkingPolygonLeavesTheShapesWhenCleared)
     EXPECT_EQ(d.getContourEditor(), nullptr);
     EXPECT_EQ(entries(d), 0);
 }
+
+TEST(ModelDocument, AClearedMarkingPolygonLeavesNothingToUndoOrRedo)
+{
+    // The canvas records the outline and its points while they are drawn; once the outline is
+    // cleared, undo and redo work on the content alone and never bring the outline back.
+    MapData d(4, 4, QString());
+    auto road = std::make_shared<Line>(QStringLiteral("road"), QColor(Qt::gray), 30.0, Line::Style::SOLID, false,
+                                       Line::Creation_Style::BASIC);
+    d.addLine(road);
+    auto marking = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, Fill{}, Fill{}, 0.3, 4.0,
+                                             false, Line::Creation_Style::BASIC);
+    d.setMarkingPolygonFlag(true);
+    d.setMarkingPolygon(marking);
+    Contour::currentShape = marking;
+    d.addContour(marking);
+    for (const QPoint& p : {QPoint(0, 0), QPoint(600, 0), QPoint(600, 600)})
+        d.addPointToContour(marking, makePoint(p));
+    d.undo(); // one outline point taken back while drawing
+    EXPECT_EQ(marking->getPoints().size(), 2);
+    ASSERT_EQ(entries(d), 5);
+
+    d.setMarkingPolygon(nullptr);
+    EXPECT_EQ(Contour::currentShape, nullptr);
+    EXPECT_EQ(entries(d), 1);
+    EXPECT_FALSE(d.getUndoStack().canRedo());
+    d.undo();
+    EXPECT_TRUE(d.getLinesx().isEmpty());
+    d.redo();
+    d.redo();
+    EXPECT_EQ(d.getLinesx(), QList<LinePtr>{road});
+    EXPECT_TRUE(d.getContoursx().isEmpty());
+}

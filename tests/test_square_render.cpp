@@ -219,6 +219,29 @@ TEST(NotesPages, OnePagePageHasThePictureSizeInPointsAndNoNull)
     EXPECT_FALSE(page.contains(QStringLiteral("<h1>")));
 }
 
+TEST(NotesPages, MapAndNoteTextIsEscapedOnBothPages)
+{
+    auto doc = squareMap(3, 3, 40);
+    doc->setTitle(QStringLiteral("Crypt & <Co>"));
+    doc->getPreNotesMap().append(note(QStringLiteral("<script>alert(1)</script>"), QStringLiteral("say \"hi\"")));
+    model::NoteTabs tabs;
+    tabs.insert(QStringLiteral("<u>Loot</u>"), QStringLiteral("a & b"));
+    tabs.insert(QStringLiteral("Foes"), QStringList{QStringLiteral("<b>Orc</b>\t7")});
+    doc->getNotesMap()[QPoint(0, 0)] = note(QStringLiteral("Harbor & <Keep>"), tabs);
+    EXPECT_EQ(NotesHtml::squareNotesPage(*doc),
+              "<html>\n<body><h1>Crypt &amp; &lt;Co&gt;</h1>"
+              "<h3>&lt;script&gt;alert(1)&lt;/script&gt;</h3> <p>say &quot;hi&quot;</p>"
+              "<h3>Harbor &amp; &lt;Keep&gt;</h3> <p>&lt;u&gt;Loot&lt;/u&gt;: a &amp; b Foes: &lt;b&gt;Orc&lt;/b&gt;\t7</p>"
+              "</html>");
+    // The picture's file name is the user's too.
+    EXPECT_EQ(NotesHtml::onePagePage(*doc, QStringLiteral("a&b \"<x>\".png"), QSize(300, 300), 300),
+              "<html>\n<body><h1>Crypt &amp; &lt;Co&gt;</h1>"
+              "<img src=\"a&amp;b &quot;&lt;x&gt;&quot;.png\" width=\"72\" height=\"72\" align=\"right\">"
+              "<p><b>&lt;script&gt;alert(1)&lt;/script&gt;</b> say &quot;hi&quot;</p>"
+              "<p><b>Harbor &amp; &lt;Keep&gt;</b> &lt;u&gt;Loot&lt;/u&gt;: a &amp; b Foes: &lt;b&gt;Orc&lt;/b&gt;\t7</p>"
+              "</html>");
+}
+
 // ---- map key ----
 
 TEST(MapKeySettings, SavedValuesApplyAndBadOnesKeepTheDefaults)

@@ -349,6 +349,27 @@ TEST(HexNotesLabels, ColumnAndRowWithPaddingAndOrder)
     EXPECT_EQ(HexMapPanel::noteCellLabel(n, 3, 0), QStringLiteral("0013"));
 }
 
+TEST(HexNotesLabels, NoteTextIsEscapedAndThePagesOwnMarkupKept)
+{
+    MapData data(4, 4, QString());
+    model::NoteTabs tabs;
+    tabs.insert(QStringLiteral("<i>Loot</i>"), QStringLiteral("\"gold\" & gems"));
+    tabs.insert(QStringLiteral("Foes"), QStringList{QStringLiteral("Orc <b>7</b>"), QStringLiteral("<script>x()</script>")});
+    data.getNotesMap()[QPoint(0, 0)] = std::make_shared<model::Note>(
+        0, 0, QStringLiteral("Harbor & <Keep>"), QString(),
+        model::NoteDescription(QStringLiteral("<script>alert(\"hi\")</script>")));
+    data.getNotesMap()[QPoint(1, 0)] =
+        std::make_shared<model::Note>(1, 0, QStringLiteral("Vault"), QString(), model::NoteDescription(tabs));
+    EXPECT_EQ(HexMapPanel::notesHtml(data, NumberSettings{}),
+              QStringLiteral("<html>\n<head>\n<title>Notes from Tilesketcher</title>\n</head>\n<body>\n\n"
+                             "<h3>Harbor &amp; &lt;Keep&gt; (0000)</h3>\n"
+                             "<p>&lt;script&gt;alert(&quot;hi&quot;)&lt;/script&gt;</p>\n\n"
+                             "<h3>Vault (0100)</h3>\n"
+                             "<p><b>&lt;i&gt;Loot&lt;/i&gt;</b><br>\n&quot;gold&quot; &amp; gems<br>\n"
+                             "<b>Foes</b><br>\nOrc &lt;b&gt;7&lt;/b&gt;<br>\n&lt;script&gt;x()&lt;/script&gt;</p>\n\n"
+                             "</body>\n</html>"));
+}
+
 TEST(SpareWidgets, ByteCountReportsProgress)
 {
     QBuffer target;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
@@ -26,6 +27,7 @@
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
+#include "io/MapLoadSave.h"
 #include "model/MapItem.h"
 #include "model/Point.h"
 #include "model/Text.h"
@@ -552,6 +554,86 @@ TEST(CanvasActions, SelectCopyAndThePastePopupAtTheClickedPoint)
     w.canvas->endJob();
     EXPECT_EQ(w.doc->getTextsx().size(), 2);
     EXPECT_EQ(w.doc->getLinesx().size(), 2);
+}
+
+TEST(CanvasActions, SelectionOutlineNeverOutlivesItsCopy)
+{
+    // Select, Copy, Select, Copy, Delete, Undo, Save on a generated city: the second selection is
+    // a selection of its own, and nothing of either outline reaches the map or its file.
+    ShellGuard guard;
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(5150));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 600;
+    options.width = 24;
+    options.height = 20;
+    options.hexSize = 20;
+    NewCityJob* job = app->startNewCity(options);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }, 300000));
+    CityMapPanel* canvas = app->getCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto doc = canvas->getData();
+    const QList<ContourPtr> shapesBefore = doc->getContoursx();
+    const int W = MapPanel::getHexWidth(), H = MapPanel::getHexHeight();
+    QAction* select = findItem(canvas->getMenuBar(), QStringLiteral("Edit"), QStringLiteral("Select"));
+    QAction* copy = findItem(canvas->getMenuBar(), QStringLiteral("Edit"), QStringLiteral("Copy"));
+    ASSERT_TRUE(select && copy);
+
+    // Clicks the corners of a pixel rectangle with Select on, copies, and returns the map items
+    // whose location lies inside that rectangle in model units.
+    auto selectAndCopy = [&](const QRect& px) {
+        select->trigger();
+        for (const QPoint& corner : {px.topLeft(), px.topRight(), px.bottomRight(), px.bottomLeft()})
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, corner);
+        EXPECT_TRUE(doc->getContoursx().contains(doc->getMarkingPolygon()));
+        const QRectF model(QPointF(MapPanel::modelPoint(px.topLeft(), W, H)),
+                           QPointF(MapPanel::modelPoint(px.bottomRight(), W, H)));
+        copy->trigger();
+        QSet<MapItemPtr> inside;
+        for (const MapItemPtr& item : doc->getMapItemsx())
+            if (model.contains(QPointF(item->getLocation())))
+                inside.insert(item);
+        return inside;
+    };
+    auto copiedItems = [&] {
+        QSet<MapItemPtr> out;
+        for (const auto& object : doc->getClipboard().value_or(QList<ClipboardObject>{}))
+            if (const auto* item = std::get_if<MapItemPtr>(&object))
+                out.insert(*item);
+        return out;
+    };
+
+    const QSet<MapItemPtr> first = selectAndCopy(QRect(QPoint(20, 20), QPoint(180, 160)));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(copiedItems(), first);
+    EXPECT_EQ(Contour::currentShape, nullptr);
+    EXPECT_EQ(doc->getContoursx(), shapesBefore);
+
+    const QSet<MapItemPtr> second = selectAndCopy(QRect(QPoint(200, 180), QPoint(400, 330)));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(copiedItems(), second);
+
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    canvas->getHexBar()->getEditShapePanel()->getDeleteShapeButton()->click();
+    findItem(canvas->getMenuBar(), QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+    // Undo and redo through the whole history never bring an outline back.
+    while (doc->getUndoStack().canRedo())
+        doc->redo();
+    EXPECT_EQ(doc->getContoursx(), shapesBefore);
+
+    const QString path = dir.filePath(QStringLiteral("selected.twx"));
+    guard.prompter->files.push_back(path);
+    findItem(canvas->getMenuBar(), QStringLiteral("File"), QStringLiteral("Save"))->trigger();
+    const std::unique_ptr<MapData> saved = MapLoadSave::loadPath(path);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getContoursx().size(), shapesBefore.size());
+    for (const ContourPtr& shape : saved->getContoursx())
+        EXPECT_FALSE(fillText(shape->getFill()) == fillText(QColor(255, 255, 0))
+                     && fillText(shape->getBorder()) == fillText(QColor(255, 0, 0)))
+            << "a selection outline was saved as a shape";
 }
 
 TEST(CanvasActions, StyleButtonsRestyleTheCurrentLineAndTheLabelBeingEdited)

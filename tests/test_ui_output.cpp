@@ -521,6 +521,27 @@ TEST(CityNotes, PageSectionsAndTables)
                                    "</body>\n</html>"));
 }
 
+TEST(CityNotes, TextFromTheMapIsEscaped)
+{
+    model::NoteTabs tabs;
+    tabs.insert(QStringLiteral("Owner"), QStringLiteral("<script>alert(\"x\")</script>"));
+    tabs.insert(QStringLiteral("<i>Goods</i>"), QStringList{QStringLiteral("Item\tCost"), QStringLiteral("\"Ale\" & <b>mead</b>\t2")});
+    auto note = std::make_shared<model::Note>(3, 4, QStringLiteral("Keep>"), QString(), model::NoteDescription(tabs));
+    auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QStringLiteral("Harbor & <"), QPoint(300, 300), QColor(),
+                                          QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("AA1"));
+    CityNotesExport::Entries entries;
+    entries[CityNotesExport::entryKey(*item, *note)] = {note, item};
+    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
+                                   "<h2>Harbor &amp; &lt; Keep&gt;</h2>\n"
+                                   "<img src=\"Harbor &amp; _ Keep_.png\" width=\"200\" height=\"150\"/>\n"
+                                   "<p>3,4</p>\n"
+                                   "<p>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</p>\n"
+                                   "<h3>&lt;i&gt;Goods&lt;/i&gt;</h3>\n<table><tr><th>Item</th><th>Cost</th></tr>\n"
+                                   "<tr><td>&quot;Ale&quot; &amp; &lt;b&gt;mead&lt;/b&gt;</td><td>2</td></tr>\n</table>\n"
+                                   "</body>\n</html>"));
+}
+
 TEST(CityNotes, CropsAndFileNames)
 {
     // Cells 50 x 44, an item of 100 % at (300, 300): 200 x 150 at the corner.

@@ -9,6 +9,11 @@ namespace mapgen {
 
 using model::NotePtr;
 
+QString NotesHtml::escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
 QString NotesHtml::descriptionText(const model::NoteDescription& description)
 {
     if (const auto* text = std::get_if<QString>(&description))
@@ -59,7 +64,7 @@ void eachNote(MapData& data, Fn fn)
 QString titleHeading(const MapData& data)
 {
     const QString title = data.getTitle();
-    return title.isEmpty() ? QString() : QStringLiteral("<h1>") + title + QStringLiteral("</h1>");
+    return title.isEmpty() ? QString() : QStringLiteral("<h1>") + NotesHtml::escaped(title) + QStringLiteral("</h1>");
 }
 
 } // namespace
@@ -68,8 +73,8 @@ QString NotesHtml::squareNotesPage(MapData& data)
 {
     QString out = QStringLiteral("<html>\n<body>") + titleHeading(data);
     eachNote(data, [&](const model::Note& note) {
-        out += QStringLiteral("<h3>") + note.getTitle() + QStringLiteral("</h3> <p>")
-            + descriptionText(note.getDescription()) + QStringLiteral("</p>");
+        out += QStringLiteral("<h3>") + escaped(note.getTitle()) + QStringLiteral("</h3> <p>")
+            + escaped(descriptionText(note.getDescription())) + QStringLiteral("</p>");
     });
     return out + QStringLiteral("</html>");
 }
@@ -80,10 +85,10 @@ QString NotesHtml::onePagePage(MapData& data, const QString& pictureName, QSize 
     const int w = dpi > 0 ? compat::jtrunc(pictureSize.width() * 72.0 / dpi) : 0;
     const int h = dpi > 0 ? compat::jtrunc(pictureSize.height() * 72.0 / dpi) : 0;
     out += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" align=\"right\">")
-               .arg(pictureName, QString::number(w), QString::number(h));
+               .arg(escaped(pictureName), QString::number(w), QString::number(h));
     eachNote(data, [&](const model::Note& note) {
-        out += QStringLiteral("<p><b>") + note.getTitle() + QStringLiteral("</b> ")
-            + descriptionText(note.getDescription()) + QStringLiteral("</p>");
+        out += QStringLiteral("<p><b>") + escaped(note.getTitle()) + QStringLiteral("</b> ")
+            + escaped(descriptionText(note.getDescription())) + QStringLiteral("</p>");
     });
     return out + QStringLiteral("</html>");
 }

@@ -16,6 +16,10 @@ class NotesHtml {
 public:
     NotesHtml() = delete;
 
+    // Text from a map or a note as page text: "<", ">", "&" and '"' become entities, so a page
+    // shows it as written and a file from someone else cannot add markup or scripts to it.
+    static QString escaped(const QString& text);
+
     // A description as one text: absent gives "", tabs give "tab: text" parts (rows joined by
     // "; ") separated by blanks.
     static QString descriptionText(const model::NoteDescription& description);

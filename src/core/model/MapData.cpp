@@ -943,8 +943,21 @@ void MapData::moveMapItemToBack(MapItemPtr item) { reorder(mapItems, item, false
 
 void MapData::setMarkingPolygon(ContourPtr shape)
 {
-    if (!shape && markingPolygon)
-        contours.removeOne(markingPolygon);
+    if (!shape && markingPolygon) {
+        const ContourPtr outline = markingPolygon;
+        contours.removeOne(outline);
+        // The outline was recorded while it was drawn, but it is no content: once it is gone no
+        // undo or redo may bring it back into the map, and no tool may go on editing it.
+        auto holdsOutline = [&outline](const UndoValue& v) {
+            const ContourPtr* held = std::get_if<ContourPtr>(&v);
+            return held && *held == outline;
+        };
+        undoStack.forget([&](const UndoActionPtr& entry) {
+            return entry && (holdsOutline(entry->getObject()) || holdsOutline(entry->getParent()));
+        });
+        if (Contour::currentShape == outline)
+            Contour::currentShape.reset();
+    }
     setContourEditor(nullptr);
     markingPolygon = shape;
 }

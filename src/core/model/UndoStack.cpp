@@ -34,4 +34,15 @@ UndoActionPtr UndoStack::getCurrentActionUndo()
     return actions[currentMark];
 }
 
+void UndoStack::forget(const std::function<bool(const UndoActionPtr&)>& about)
+{
+    for (qsizetype i = actions.size() - 1; i >= 0; --i) {
+        if (!about(actions[i]))
+            continue;
+        actions.removeAt(i);
+        if (i < currentMark)
+            --currentMark;
+    }
+}
+
 } // namespace mapgen::model

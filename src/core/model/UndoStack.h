@@ -1,6 +1,7 @@
 #pragma once
 // The undo history: entries oldest first, with a mark between the done and the undone ones.
 #include <QList>
+#include <functional>
 
 #include "model/UndoAction.h"
 
@@ -22,6 +23,9 @@ public:
     virtual UndoActionPtr getCurrentActionRedo();
     // Moves the mark back and returns the entry there; null when there is nothing to undo.
     virtual UndoActionPtr getCurrentActionUndo();
+
+    // Drops every entry `about` picks; the mark stays between the same done and undone entries.
+    void forget(const std::function<bool(const UndoActionPtr&)>& about);
 
     const QList<UndoActionPtr>& getActions() const { return actions; }
     int getCurrentMark() const { return currentMark; }

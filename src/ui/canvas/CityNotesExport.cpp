@@ -13,6 +13,7 @@
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/SaveChooser.h"
+#include "io/NotesHtml.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
@@ -23,30 +24,32 @@ namespace mapgen {
 
 namespace {
 
+QString esc(const QString& text) { return NotesHtml::escaped(text); }
+
 // Above this many pixels the map is not rendered whole: each picture is rendered on its own.
 constexpr qint64 kWholeMapPixels = 40LL * 1000 * 1000;
 
 QString sectionRows(const QString& section, const QStringList& rows)
 {
-    QString out = QStringLiteral("<h3>") + section + QStringLiteral("</h3>\n");
+    QString out = QStringLiteral("<h3>") + esc(section) + QStringLiteral("</h3>\n");
     bool table = false;
     for (const QString& row : rows) {
         const QStringList fields = compat::split(row, QStringLiteral("\t"));
         if (!table && fields.size() < 3 && (fields.isEmpty() || fields.first() != QLatin1String("Item"))) {
-            out += QStringLiteral("<p>") + row + QStringLiteral("</p>\n");
+            out += QStringLiteral("<p>") + esc(row) + QStringLiteral("</p>\n");
             continue;
         }
         if (!table) {
             table = true;
             out += QStringLiteral("<table><tr>");
             for (const QString& f : fields)
-                out += QStringLiteral("<th>") + f + QStringLiteral("</th>");
+                out += QStringLiteral("<th>") + esc(f) + QStringLiteral("</th>");
             out += QStringLiteral("</tr>\n");
             continue;
         }
         out += QStringLiteral("<tr>");
         for (const QString& f : fields)
-            out += QStringLiteral("<td>") + f + QStringLiteral("</td>");
+            out += QStringLiteral("<td>") + esc(f) + QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
     if (table)
@@ -119,11 +122,11 @@ QString CityNotesExport::page(const Entries& entries, const std::function<QRect(
 {
     QString html = QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n");
     for (const auto& [key, entry] : entries) {
-        html += QStringLiteral("<h2>") + key + QStringLiteral("</h2>\n");
+        html += QStringLiteral("<h2>") + esc(key) + QStringLiteral("</h2>\n");
         if (entry.item) {
             const QRect r = pictureOf(key);
             if (!r.isEmpty())
-                html += QStringLiteral("<img src=\"") + safeFileName(key) + QStringLiteral(".png\" width=\"")
+                html += QStringLiteral("<img src=\"") + esc(safeFileName(key)) + QStringLiteral(".png\" width=\"")
                     + QString::number(r.width()) + QStringLiteral("\" height=\"") + QString::number(r.height())
                     + QStringLiteral("\"/>\n");
         }
@@ -133,11 +136,11 @@ QString CityNotesExport::page(const Entries& entries, const std::function<QRect(
                 + QString::number(note.getHexY()) + QStringLiteral("</p>\n");
         const model::NoteDescription& description = note.getDescription();
         if (const auto* text = std::get_if<QString>(&description)) {
-            html += QStringLiteral("<p>") + *text + QStringLiteral("</p>\n\n");
+            html += QStringLiteral("<p>") + esc(*text) + QStringLiteral("</p>\n\n");
         } else if (const auto* tabs = std::get_if<model::NoteTabs>(&description)) {
             for (const auto& [section, content] : tabs->entries()) {
                 if (const auto* t = std::get_if<QString>(&content))
-                    html += QStringLiteral("<p>") + *t + QStringLiteral("</p>\n");
+                    html += QStringLiteral("<p>") + esc(*t) + QStringLiteral("</p>\n");
                 else if (const auto* rows = std::get_if<QStringList>(&content))
                     html += sectionRows(section, *rows);
             }

@@ -22,6 +22,7 @@
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/PrintMapFrame.h"
 #include "dialogs/Prompter.h"
+#include "io/NotesHtml.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "dialogs/config/HexBorderSettingsUI.h"
 #include "dialogs/config/LineSettingsUI.h"
@@ -785,16 +786,20 @@ namespace {
 QString descriptionHtml(const model::NoteDescription& d)
 {
     if (const auto* text = std::get_if<QString>(&d))
-        return *text;
+        return NotesHtml::escaped(*text);
     if (const auto* tabs = std::get_if<model::NoteTabs>(&d)) {
         QStringList parts;
         for (const auto& [name, content] : tabs->entries()) {
             QString body;
-            if (const auto* t = std::get_if<QString>(&content))
-                body = *t;
-            else
-                body = std::get<QStringList>(content).join(QStringLiteral("<br>\n"));
-            parts << QStringLiteral("<b>") + name + QStringLiteral("</b><br>\n") + body;
+            if (const auto* t = std::get_if<QString>(&content)) {
+                body = NotesHtml::escaped(*t);
+            } else {
+                QStringList rows;
+                for (const QString& row : std::get<QStringList>(content))
+                    rows << NotesHtml::escaped(row);
+                body = rows.join(QStringLiteral("<br>\n"));
+            }
+            parts << QStringLiteral("<b>") + NotesHtml::escaped(name) + QStringLiteral("</b><br>\n") + body;
         }
         return parts.join(QStringLiteral("<br>\n"));
     }
@@ -809,7 +814,7 @@ QString HexMapPanel::notesHtml(const MapData& data, const NumberSettings& number
     for (const auto& [key, note] : data.getNotesMap()) {
         if (!note)
             continue;
-        html += QStringLiteral("<h3>") + note->getTitle() + QStringLiteral(" (")
+        html += QStringLiteral("<h3>") + NotesHtml::escaped(note->getTitle()) + QStringLiteral(" (")
                 + noteCellLabel(numbers, note->getHexX(), note->getHexY()) + QStringLiteral(")</h3>\n");
         html += QStringLiteral("<p>") + descriptionHtml(note->getDescription()) + QStringLiteral("</p>\n\n");
     }
