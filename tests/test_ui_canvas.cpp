@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -192,6 +193,58 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     // After the job the canvas paints the document itself, and sees all of it.
     const QImage whole = canvas->renderWholeMap();
     EXPECT_EQ(whole.size(), canvas->size());
+}
+
+// A one-step city keeps its "Creating Map" window open over the map window until the last phase
+// has ended, saying which phase runs and, while items are placed, how many of how many.
+TEST(CityCanvas, OneStepCityShowsItsPhaseAndCountInTheProgressWindow)
+{
+    ShellGuard guard;
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(20240611));
+    Townsketcher* app = startApp();
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 3000;
+    options.width = 60;
+    options.height = 50;
+    NewCityJob* job = app->startNewCity(options);
+    job->setSnapshotInterval(0);
+
+    QStringList seen;
+    bool shownOverTheMap = false;
+    bool openWhileBlocked = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (ProgressWindow* progress = job->progressWindow()) {
+                const QString text = progress->text();
+                if (seen.isEmpty() || seen.back() != text)
+                    seen << text;
+                if (app->getEditorWindow() && app->getCanvas() && app->getCanvas()->isJobRunning()) {
+                    openWhileBlocked = openWhileBlocked || progress->isVisible();
+                    shownOverTheMap = shownOverTheMap || progress->parentWidget() == app->getEditorWindow();
+                }
+            }
+            return job->isFinished();
+        },
+        300000));
+    EXPECT_TRUE(openWhileBlocked);
+    EXPECT_TRUE(shownOverTheMap);
+    EXPECT_EQ(job->progressWindow(), nullptr);
+    // Every phase that ran was announced in order; the placing phases count their items.
+    QStringList phases;
+    for (const auto& step : job->steps())
+        if (step.what.startsWith(QStringLiteral("phase ")))
+            phases << step.what.mid(6);
+    QStringList ran;
+    for (const auto& phase : job->phases())
+        if (phase.ran)
+            ran << QStringLiteral("Adding the ") + phase.name + QStringLiteral("...");
+    EXPECT_EQ(phases, ran);
+    EXPECT_TRUE(ran.contains(QStringLiteral("Adding the streets...")));
+    const QRegularExpression counting(QStringLiteral("^Adding .+\\(s\\)\\nStep [78] of 8: [0-9,]+ of [0-9,]+$"));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const QString& t) { return counting.match(t).hasMatch(); }))
+        << seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
 }
 
 // The building phase asks for a repaint after every row; a snapshot for each would keep the

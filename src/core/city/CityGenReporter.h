@@ -20,6 +20,13 @@ public:
     virtual void progressEnd() = 0;
     // A phase has changed the document and the canvas should repaint.
     virtual void repaint() = 0;
+    // A whole city: phase `number` of `count` (from 1) begins; `status` says what it adds.
+    virtual void phaseStarted(int number, int count, const QString& status)
+    {
+        (void)number;
+        (void)count;
+        (void)status;
+    }
 };
 
 // Prints messages as trace lines and ignores the rest: for headless runs and benchmarks.

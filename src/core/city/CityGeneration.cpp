@@ -96,9 +96,13 @@ std::vector<CityGeneration::PhaseRun> CityGeneration::generateCompleteCity(const
     const int P = parameters.population;
 
     std::vector<PhaseRun> runs;
+    // land, coast, river, highways, wall, streets, buildings, vegetation
+    constexpr int kPhases = 8;
     auto run = [&](const char* name, bool wanted, const std::function<void()>& phase) {
         PhaseRun entry{QString::fromLatin1(name), wanted, 0.0};
         if (wanted) {
+            reporter.phaseStarted(static_cast<int>(runs.size()) + 1, kPhases,
+                                  QStringLiteral("Adding the ") + entry.name + QStringLiteral("..."));
             QElapsedTimer clock;
             clock.start();
             phase();

@@ -68,6 +68,17 @@ public:
         r.kind = NewCityJob::Request::Kind::ProgressEnd;
         job_.post(std::move(r));
     }
+    void phaseStarted(int number, int count, const QString& status) override
+    {
+        NewCityJob::Request r;
+        r.kind = NewCityJob::Request::Kind::Phase;
+        r.value = number;
+        r.count = count;
+        r.text = status;
+        job_.post(std::move(r));
+        // The first count of the new phase is shown at once.
+        sinceProgress_.invalidate();
+    }
     void repaint() override
     {
         // A phase has changed the map: the GUI thread renders it while the worker waits. Phases
@@ -246,9 +257,12 @@ void NewCityJob::run()
         open.kind = Request::Kind::CreateMap;
         open.document = document;
         const bool opened = call(std::move(open));
-        Request close;
-        close.kind = Request::Kind::CloseProgress;
-        post(std::move(close));
+        // A complete city keeps the window for its phases; Done closes it.
+        if (!options_.complete) {
+            Request close;
+            close.kind = Request::Kind::CloseProgress;
+            post(std::move(close));
+        }
 
         if (opened) {
             JobReporter reporter(*this);
@@ -302,6 +316,7 @@ QString NewCityJob::kindName(Request::Kind kind)
     case Kind::ProgressStart: return QStringLiteral("progress start");
     case Kind::ProgressUpdate: return QStringLiteral("progress");
     case Kind::ProgressEnd: return QStringLiteral("progress end");
+    case Kind::Phase: return QStringLiteral("phase");
     case Kind::Done: return QStringLiteral("done");
     }
     return QString();
@@ -355,6 +370,16 @@ void NewCityJob::drain()
     draining_ = false;
 }
 
+void NewCityJob::showPhaseProgress()
+{
+    if (!progress_ || phaseNumber_ <= 0)
+        return;
+    QString count = QStringLiteral("Step %1 of %2").arg(phaseNumber_).arg(phaseCount_);
+    if (progressTotal_ > 0)
+        count += QStringLiteral(": %L1 of %L2").arg(progressValue_).arg(progressTotal_);
+    progress_->setText((progressStatus_.isEmpty() ? phaseText_ : progressStatus_) + QLatin1Char('\n') + count);
+}
+
 bool NewCityJob::handle(const Request& request)
 {
     using Kind = Request::Kind;
@@ -386,6 +411,13 @@ bool NewCityJob::handle(const Request& request)
         canvas->beginJob();
         if (window_)
             window_->setEditingBlocked(true);
+        // The progress window stays above the map window that now opens over it.
+        if (progress_ && window_ && options_.complete) {
+            const QPoint at = progress_->pos();
+            progress_->setParent(window_, Qt::Window);
+            progress_->move(at);
+            progress_->show();
+        }
         return true;
     }
     case Kind::Snapshot:
@@ -397,17 +429,37 @@ bool NewCityJob::handle(const Request& request)
     case Kind::Message:
         Prompter::instance().message(window_, Prompter::Kind::Error, request.title, request.text);
         return true;
+    case Kind::Phase:
+        phaseText_ = request.text;
+        phaseNumber_ = request.value;
+        phaseCount_ = request.count;
+        progressStatus_.clear();
+        progressValue_ = progressTotal_ = 0;
+        showPhaseProgress();
+        return true;
     case Kind::ProgressStart:
         if (window_)
             window_->progressStart(request.value, request.text);
+        progressTotal_ = std::max(0, request.value);
+        progressValue_ = 0;
+        if (!request.text.isEmpty())
+            progressStatus_ = request.text;
+        showPhaseProgress();
         return true;
     case Kind::ProgressUpdate:
         if (window_)
             window_->progressUpdate(request.value, request.text);
+        progressValue_ = request.value;
+        if (!request.text.isEmpty())
+            progressStatus_ = request.text;
+        showPhaseProgress();
         return true;
     case Kind::ProgressEnd:
         if (window_)
             window_->progressEnd();
+        progressStatus_.clear();
+        progressValue_ = progressTotal_ = 0;
+        showPhaseProgress();
         return true;
     case Kind::Done:
         if (progress_) {

@@ -59,6 +59,8 @@ public:
     void start();
     // The worker has ended and the GUI thread has taken the result.
     bool isFinished() const { return finished_; }
+    // "Creating Map": open while the tables load and, for a complete city, until the last phase
+    // has ended, saying which phase runs and how far it is.
     ProgressWindow* progressWindow() const { return progress_; }
     // How many phase snapshots the canvas has taken.
     int snapshotCount() const { return snapshots_; }
@@ -104,12 +106,14 @@ private:
             ProgressStart,
             ProgressUpdate,
             ProgressEnd,
+            Phase,
             Done
         };
         Kind kind = Kind::Status;
         QString title;
         QString text;
         int value = 0;
+        int count = 0;
         std::shared_ptr<MapData> document;
         quint64 id = 0; // non-zero: the worker waits for the answer
         qint64 queuedNs = 0;
@@ -121,6 +125,8 @@ private:
 
     void drain();
     bool handle(const Request& request);
+    // The progress window's text: the phase (or what it is adding now) and how far it is.
+    void showPhaseProgress();
     static QString kindName(Request::Kind kind);
 
     // ---- worker side ----
@@ -157,6 +163,12 @@ private:
     int snapshots_ = 0;
     std::vector<Step> steps_;
     QPointer<ProgressWindow> progress_;
+    QString phaseText_;
+    int phaseNumber_ = 0;
+    int phaseCount_ = 0;
+    QString progressStatus_;
+    int progressValue_ = 0;
+    int progressTotal_ = 0;
     QPointer<MapPanel> canvas_;
     QPointer<EditorWindow> window_;
 };
