@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <zlib.h>
 
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
@@ -226,6 +227,95 @@ TEST(PngStream, FailuresLeaveNoFileBehind)
     EXPECT_THROW(PngStreamWriter(dir.filePath(QStringLiteral("no/such/folder/x.png")), 2, 2, 72), std::runtime_error);
     EXPECT_THROW(PngStreamWriter(dir.filePath(QStringLiteral("z.png")), 0, 2, 72), std::invalid_argument);
     EXPECT_THROW(PngStreamWriter(dir.filePath(QStringLiteral("z.png")), 2, 2, -1), std::invalid_argument);
+}
+
+namespace {
+
+// Flat areas, gradients, noise and translucent pixels, so that every row filter gets chosen.
+QImage mixedPicture(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    quint32 r = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            r = r * 1664525u + 1013904223u;
+            const int zone = (x / 7 + y / 5) % 4;
+            const QRgb p = zone == 0   ? qRgba(30, 120, 200, 255)
+                           : zone == 1 ? qRgba(x * 3, y * 5, (x + y) * 2, 255)
+                           : zone == 2 ? qRgba(r >> 24, r >> 16, r >> 8, 255)
+                                       : qRgba(x * 7, 255 - y, r >> 24, (r >> 8) & 0xff);
+            image.setPixel(x, y, p);
+        }
+    return image;
+}
+
+// Inflates the file's IDAT data as one zlib stream, checking its checksum; the bytes it holds, or
+// -1 when the stream is broken or does not end where the data ends.
+qint64 inflatedBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    QByteArray data;
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (bytes.mid(at + 4, 4) == "IDAT")
+            data += bytes.mid(at + 8, length);
+        at += 12 + qsizetype(length);
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return -1;
+    z.next_in = reinterpret_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    std::vector<unsigned char> out(1 << 16);
+    qint64 total = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        total += qint64(out.size() - z.avail_out);
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? total : -1;
+}
+
+} // namespace
+
+TEST(PngStream, RunsCompressedOnSeveralThreadsDecodeToTheSamePixels)
+{
+    QTemporaryDir dir;
+    struct Case {
+        int width, height, threads, level;
+        QImage::Format format;
+    } cases[] = {
+        {97, 61, 3, 6, QImage::Format_ARGB32},   {1, 40, 4, 6, QImage::Format_RGBA8888},
+        {300, 23, 8, 9, QImage::Format_ARGB32},  {64, 64, 2, 0, QImage::Format_ARGB32},
+        {45, 30, 1, 1, QImage::Format_RGB888},   {700, 2000, 4, 6, QImage::Format_ARGB32},
+    };
+    for (const Case& c : cases) {
+        const QImage picture = mixedPicture(c.width, c.height, quint32(c.width * 31 + c.height));
+        const QImage source = picture.convertToFormat(c.format);
+        const QString path = dir.filePath(QStringLiteral("t%1.png").arg(c.width));
+        PngStreamWriter writer(path, c.width, c.height, 72, c.level, c.threads);
+        // Bands of uneven heights, the last one compressed by the caller and appended.
+        int top = 0;
+        for (int h = 1; top < c.height - 3; h = h * 2 + 1) {
+            const int rows = std::min(h, c.height - 3 - top);
+            writer.writeRows(source.copy(0, top, c.width, rows));
+            top += rows;
+        }
+        writer.writeEncoded(PngStreamWriter::encodeRows(source, top, c.height - top, c.level));
+        writer.finish();
+        EXPECT_EQ(inflatedBytes(path), qint64(c.height) * (1 + 4 * c.width)) << c.width;
+        const QImage back = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(back.size(), picture.size()) << c.width;
+        EXPECT_TRUE(back == source.convertToFormat(QImage::Format_ARGB32))
+            << c.width << " x " << c.height << ", " << c.threads << " threads, level " << c.level;
+    }
 }
 
 namespace {
