@@ -749,6 +749,76 @@ TEST_F(Config, ChoosersShowTheirTitleAndFilters)
     frame->close();
 }
 
+TEST_F(Config, RemoveCustomMapItemTakesTheEntryItsButtonAndItsItemsAsOneUndoStep)
+{
+    CityWindow w;
+    const auto buttonKeys = [&] {
+        QStringList keys;
+        for (QToolButton* b : w.palette->getMapItemButtons())
+            keys << util::actionCommand(b);
+        return keys;
+    };
+
+    // Without custom entries there is nothing to choose from.
+    EXPECT_EQ(w.palette->removeCustomMapItem(), std::nullopt);
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Remove Custom Map Item")});
+    EXPECT_EQ(prompter->boxes()[0].kind, QStringLiteral("message"));
+
+    QImage art(12, 12, QImage::Format_ARGB32);
+    art.fill(Qt::red);
+    for (const QString& name : {QStringLiteral("My-Tower"), QStringLiteral("My-Well")}) {
+        auto entry = std::make_shared<MapItemSetting>(name, name, name, dir.filePath(name + ".png"), QString(),
+                                                      QString(), QString(), art, QImage(), QImage());
+        entry->setCustom(true);
+        MapItemSetting::mapItems().put(name, entry);
+    }
+    w.palette->updateMapItems();
+    const int entries = MapItemSetting::mapItems().size();
+    auto* ui = new MapItemSettingsUI();
+    auto window = show(ui, w.canvas);
+    auto tower1 = placed(QStringLiteral("My-Tower"));
+    auto tower2 = placed(QStringLiteral("My-Tower"));
+    auto inn = placed(QStringLiteral("Inn"));
+    for (const auto& item : {tower1, inn, tower2})
+        w.doc->addMapItem(item);
+    MapItem::currentMapItem = tower2;
+    const int undoSteps = w.doc->getUndoStack().getCurrentMark();
+
+    // Cancel changes nothing.
+    prompter->asked.clear();
+    ui->getRemoveCustomButton()->click();
+    ASSERT_EQ(prompter->boxes().size(), 1u);
+    EXPECT_EQ(prompter->boxes()[0].kind, QStringLiteral("item"));
+    EXPECT_EQ(prompter->boxes()[0].type, Prompter::Kind::Question);
+    EXPECT_EQ(prompter->boxes()[0].text, HexBar::removeCustomMapItemText());
+    EXPECT_EQ(prompter->boxes()[0].filters, (QStringList{QStringLiteral("My-Tower"), QStringLiteral("My-Well")}));
+    EXPECT_EQ(MapItemSetting::mapItems().size(), entries);
+    EXPECT_EQ(w.doc->getMapItemsx().size(), 3);
+
+    prompter->items = {QStringLiteral("My-Tower")};
+    ui->getRemoveCustomButton()->click();
+    EXPECT_FALSE(MapItemSetting::mapItems().contains(QStringLiteral("My-Tower")));
+    EXPECT_EQ(MapItemSetting::mapItems().size(), entries - 1);
+    EXPECT_FALSE(buttonKeys().contains(QStringLiteral("My-Tower")));
+    EXPECT_TRUE(buttonKeys().contains(QStringLiteral("My-Well")));
+    EXPECT_EQ(w.doc->getMapItemsx(), (QList<MapItemPtr>{inn}));
+    EXPECT_EQ(MapItem::currentMapItem, nullptr);
+    EXPECT_EQ(w.doc->getUndoStack().getCurrentMark(), undoSteps + 1);
+
+    // Applying the dialog afterwards does not bring the entry back.
+    ui->getSaveButton()->click();
+    EXPECT_FALSE(MapItemSetting::mapItems().contains(QStringLiteral("My-Tower")));
+    EXPECT_TRUE(MapItemSetting::mapItems().contains(QStringLiteral("My-Well")));
+
+    // One undo brings both towers back; redo takes them again.
+    w.doc->undo();
+    EXPECT_EQ(w.doc->getMapItemsx().size(), 3);
+    EXPECT_TRUE(w.doc->getMapItemsx().contains(tower1));
+    EXPECT_TRUE(w.doc->getMapItemsx().contains(tower2));
+    w.doc->redo();
+    EXPECT_EQ(w.doc->getMapItemsx(), (QList<MapItemPtr>{inn}));
+}
+
 TEST_F(Config, AddedTextureRowWithAJpegTileIsAppliedWithItsImage)
 {
     QImage tile(16, 16, QImage::Format_RGB32);

@@ -19,11 +19,11 @@
 namespace shelltest {
 
 struct Asked {
-    QString kind; // "message", "yesno", "okcancel", "open", "folder", "save"
+    QString kind; // "message", "yesno", "okcancel", "item", "open", "folder", "save"
     mapgen::Prompter::Kind type = mapgen::Prompter::Kind::Plain;
     QString title;
     QString text;         // a chooser's start folder or proposed path
-    QStringList filters;  // a chooser's name filters
+    QStringList filters;  // a chooser's name filters, or the items offered
 };
 
 class ScriptedPrompter : public mapgen::Prompter {
@@ -33,6 +33,7 @@ public:
     std::deque<std::optional<QString>> files;  // chooser results, in order; default cancel
     // OK/Cancel questions that can tell a closed box, in order; when empty they take `answers`.
     std::deque<Answer> okCancelCloses;
+    std::deque<std::optional<QString>> items; // picked items, in order; default cancel
 
     void message(QWidget*, Kind kind, const QString& title, const QString& text) override
     {
@@ -56,6 +57,17 @@ public:
         const Answer a = okCancelCloses.front();
         okCancelCloses.pop_front();
         return a;
+    }
+    // Recorded as kind "item" with the offered items as filters.
+    std::optional<QString> askItem(QWidget*, Kind kind, const QString& title, const QString& text,
+                                   const QStringList& offered) override
+    {
+        asked.push_back({QStringLiteral("item"), kind, title, text, offered});
+        if (items.empty())
+            return std::nullopt;
+        auto picked = items.front();
+        items.pop_front();
+        return picked;
     }
     std::optional<QString> chooseOpen(QWidget*, const QString& title, const QString& start,
                                       const QStringList& filters, bool foldersOnly) override

@@ -116,6 +116,16 @@ QString Prompter::nameFilters(const QStringList& filters)
     return all.join(QStringLiteral(";;"));
 }
 
+std::optional<QString> Prompter::askItem(QWidget* parent, Kind, const QString& title, const QString& text,
+                                         const QStringList& items)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getItem(parent, title, text, items, 0, false, &ok);
+    if (!ok || !items.contains(answer))
+        return std::nullopt;
+    return answer;
+}
+
 std::optional<QString> Prompter::chooseOpen(QWidget* parent, const QString& title, const QString& start,
                                             const QStringList& filters, bool foldersOnly)
 {

@@ -32,6 +32,9 @@ public:
                           const QStringList& options, int defaultOption);
     // A question answered by one line of text; nothing on cancel.
     virtual std::optional<QString> askText(QWidget* parent, Kind kind, const QString& title, const QString& text);
+    // A question answered by picking one of the items (the first shown); nothing on cancel.
+    virtual std::optional<QString> askItem(QWidget* parent, Kind kind, const QString& title, const QString& text,
+                                           const QStringList& items);
     // File choosers: `title` heads the window, `filters` are name filters ("PNG Files (*.png)"),
     // the first one selected and "All Files (*)" offered after them; `start` is the folder, or
     // a proposed file path. Nothing on cancel.

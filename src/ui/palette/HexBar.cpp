@@ -10,6 +10,7 @@
 
 #include "compat/IntMath.h"
 #include "compat/TextSplit.h"
+#include "dialogs/Prompter.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/TextSetting.h"
@@ -964,6 +965,59 @@ void HexBar::updateMapItems()
         group->add(b);
         addToPanel(mapItemPanel, b);
     }
+}
+
+QString HexBar::removeCustomMapItemText()
+{
+    return QStringLiteral("<html>Remove a map item from the Map Item List on the Map Items tab.<br>If the item is in "
+                          "use on the map it will be removed everywhere on the map.<br>Select the Custom Map "
+                          "Item:</html>");
+}
+
+std::optional<QString> HexBar::removeCustomMapItem()
+{
+    QStringList keys;
+    for (const auto& [key, entry] : MapItem::mapItems())
+        if (entry && entry->isCustom())
+            keys << key;
+    Prompter& prompter = Prompter::instance();
+    if (keys.isEmpty()) {
+        prompter.message(window(), Prompter::Kind::Information, QStringLiteral("Remove Custom Map Item"),
+                         QStringLiteral("There are no custom map items to remove."));
+        return std::nullopt;
+    }
+    const std::optional<QString> chosen = prompter.askItem(window(), Prompter::Kind::Question,
+                                                           QStringLiteral("Remove Custom Map Item"),
+                                                           removeCustomMapItemText(), keys);
+    if (!chosen || !removeCustomMapItem(*chosen))
+        return std::nullopt;
+    return chosen;
+}
+
+bool HexBar::removeCustomMapItem(const QString& key)
+{
+    const auto entry = MapItem::mapItems().get(key);
+    if (!entry || !entry->isCustom())
+        return false;
+    if (MapData* data = document()) {
+        QList<MapItemPtr> placed;
+        for (const MapItemPtr& item : data->getMapItemsx())
+            if (item && item->getShape() == key)
+                placed << item;
+        // One undo step brings every removed item back.
+        if (!placed.isEmpty()) {
+            data->startActionGroup();
+            for (const MapItemPtr& item : placed)
+                data->removeMapItem(item);
+            data->stopActionGroup();
+        }
+        if (placed.contains(MapItem::currentMapItem))
+            MapItem::currentMapItem.reset();
+    }
+    MapItem::mapItems().remove(key);
+    updateMapItems();
+    repaintWindow();
+    return true;
 }
 
 void HexBar::filterMapItems()

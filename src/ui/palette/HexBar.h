@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <optional>
 
 #include "model/Line.h"
 #include "model/MapItem.h"
@@ -166,6 +167,13 @@ public:
     void currentMapItemChanged();
     // Rebuilds the map-item buttons from the catalogue.
     void updateMapItems();
+    // "Remove Custom Map Item": asks which custom catalogue entry goes, then removes it. The key
+    // removed, or nothing.
+    std::optional<QString> removeCustomMapItem();
+    // Removes the custom entry of that key: its button, the entry, and every map item of that key
+    // from the map as one undo step. False when no custom entry has that key.
+    bool removeCustomMapItem(const QString& key);
+    static QString removeCustomMapItemText();
     // Rebuild the style buttons from their tables; the old buttons leave the tool group.
     void updateStyledLinesPanel();
     void updateStyledTextsPanel();

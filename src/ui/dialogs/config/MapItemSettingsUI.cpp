@@ -36,6 +36,9 @@ MapItemSettingsUI::MapItemSettingsUI()
     addCustomButton = new QPushButton(QStringLiteral("Add Custom Map Object..."));
     topButtonRow->insertWidget(3, addCustomButton);
     connect(addCustomButton, &QPushButton::clicked, this, [this] { openCustomObjectWindow(); });
+    removeCustomButton = new QPushButton(QStringLiteral("Remove Custom Map Item..."));
+    topButtonRow->insertWidget(4, removeCustomButton);
+    connect(removeCustomButton, &QPushButton::clicked, this, [this] { removeCustomObject(); });
 }
 
 void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSetting& setting)
@@ -86,6 +89,23 @@ void MapItemSettingsUI::openCustomObjectWindow()
     frame->resize(640, 140);
     HexMapPanel::centerComponentOverContainer(frame, dialogParent());
     frame->show();
+}
+
+void MapItemSettingsUI::removeCustomObject()
+{
+    HexBar* bar = mapPanel ? mapPanel->getHexBar() : nullptr;
+    if (!bar)
+        return;
+    const std::optional<QString> removed = bar->removeCustomMapItem();
+    if (!removed)
+        return;
+    // The entry's row is left out when the dialog is applied, or the entry would come back.
+    for (int i = 0; i < miKeys.size(); ++i) {
+        if (miKeys[i]->text() != *removed)
+            continue;
+        getRemoveButtons()[i]->setText(toBeRemovedText());
+        getRemoveButtons()[i]->parentWidget()->hide();
+    }
 }
 
 void MapItemSettingsUI::addRow()

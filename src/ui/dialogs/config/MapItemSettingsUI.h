@@ -22,6 +22,8 @@ public:
     const QList<QPushButton*>& getFileChooserButtons() const { return fileChooserButtonList; }
     // Opens "Add Custom Map Object" for the canvas's palette.
     QPushButton* getAddCustomButton() const { return addCustomButton; }
+    // Opens "Remove Custom Map Item" for the canvas's palette.
+    QPushButton* getRemoveCustomButton() const { return removeCustomButton; }
 
 protected:
     void addRow() override;
@@ -36,6 +38,7 @@ private:
     void createMapItemPanel(int row, const model::MapItemSetting& setting);
     void chooseFile(int row);
     void openCustomObjectWindow();
+    void removeCustomObject();
 
     QList<QLineEdit*> miKeys;
     QList<QLineEdit*> nameTFList;
@@ -44,6 +47,7 @@ private:
     QList<QLineEdit*> fileTFList;
     QList<QPushButton*> fileChooserButtonList;
     QPushButton* addCustomButton = nullptr;
+    QPushButton* removeCustomButton = nullptr;
     QWidget* mapItemPanel = nullptr;
 };
 
