@@ -1,5 +1,6 @@
 // Saves and loads a city map of 100,000 records (lines, map items, texts and shapes, seeded) and
-// prints the times and the file size. Usage: bench_mapfile [records] [rounds]
+// prints the times and the file size, and the best save and load against their targets for
+// 100,000 records. Usage: bench_mapfile [records] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,5 +146,8 @@ int main(int argc, char** argv)
     std::printf("best of %d: save %lld ms (render %lld + write %lld), load %lld ms\n", rounds,
         static_cast<long long>(bestRender + bestWrite), static_cast<long long>(bestRender),
         static_cast<long long>(bestWrite), static_cast<long long>(bestLoad));
+    const qint64 save = bestRender + bestWrite;
+    std::printf("targets: save %lld ms (< 300) %s, load %lld ms (< 400) %s\n", static_cast<long long>(save),
+        save < 300 ? "ok" : "OVER", static_cast<long long>(bestLoad), bestLoad < 400 ? "ok" : "OVER");
     return 0;
 }
