@@ -10,13 +10,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QPrinter>
 #include <QtEndian>
@@ -46,6 +43,7 @@
 #include "render/MapRenderer.h"
 #include "util/WidgetUtil.h"
 #include "TestSupport.h"
+#include "UploadServer.h"
 #include "test_city_buildings_fixture.h"
 #include "test_ui_shell_support.h"
 
@@ -53,6 +51,7 @@ using namespace mapgen;
 using shelltest::ShellGuard;
 using shelltest::startApp;
 using shelltest::waitFor;
+using testsupport::UploadServer;
 
 namespace {
 
@@ -122,48 +121,6 @@ protected:
 
     ShellGuard guard;
     Townsketcher* app = nullptr;
-};
-
-// A one-shot HTTP server on 127.0.0.1: keeps the request and answers with `reply`, or closes
-// the connection without an answer when reply is empty.
-class UploadServer : public QObject {
-public:
-    explicit UploadServer(QByteArray answer)
-        : reply(std::move(answer))
-    {
-        // Requests to 127.0.0.1 go straight there, whatever proxy the machine names.
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* socket = server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                request += socket->readAll();
-                const qsizetype headerEnd = request.indexOf("\r\n\r\n");
-                if (headerEnd < 0)
-                    return;
-                const qsizetype lengthAt = request.toLower().indexOf("content-length:");
-                const qsizetype length = request.mid(lengthAt + 15, request.indexOf("\r\n", lengthAt) - lengthAt - 15)
-                                             .trimmed()
-                                             .toLongLong();
-                if (request.size() < headerEnd + 4 + length)
-                    return;
-                body = request.mid(headerEnd + 4, length);
-                if (reply.isEmpty()) {
-                    socket->abort();
-                    return;
-                }
-                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                              + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
-
-    QTcpServer server;
-    QByteArray reply;
-    QByteArray request;
-    QByteArray body;
 };
 
 } // namespace
@@ -347,7 +304,7 @@ TEST_F(Output, UploadAgainstALocalServer)
     data->setLastUploadAreaEndPt(QPoint(200, 100));
     data->setLastUploadSizes(QPoint(11, 10));
     guard.prompter->asked.clear();
-    ExportMapFrame::quickUpload(canvas);
+    ExportMapFrame::quickUpload(canvas, QStringLiteral("Hexes"));
     ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Upload Successful")); }, 60000));
     QByteArray content = server.body.mid(19);
     content.chop(2);

@@ -754,7 +754,7 @@ void HexMapPanel::exportImage(const QString& extension, const util::GenericFileF
 
 void HexMapPanel::quickUpload()
 {
-    ExportMapFrame::quickUpload(this);
+    ExportMapFrame::quickUpload(this, QStringLiteral("Hexes"));
 }
 
 void HexMapPanel::setNumberSettings(HexNumberSettings* settings)

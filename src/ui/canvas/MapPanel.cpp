@@ -429,24 +429,28 @@ void MapPanel::underlayChanged(QObject* source)
 
 void MapPanel::zoomIn()
 {
-    const CellSize::Change change = CellSize::zoomIn({data->getHexWidth(), data->getHexHeight()});
-    if (!change.accepted) {
-        Prompter::instance().message(parentFrame ? parentFrame : this, Prompter::Kind::Error, change.title,
-                                     change.message);
-        return;
-    }
-    QTimer::singleShot(0, this, [this] { guardedSlot([this] { applyZoom(true); }); });
+    zoom(true);
 }
 
 void MapPanel::zoomOut()
 {
-    const CellSize::Change change = CellSize::zoomOut({data->getHexWidth(), data->getHexHeight()});
+    zoom(false);
+}
+
+void MapPanel::zoom(bool in)
+{
+    const CellSize::Size old{data->getHexWidth(), data->getHexHeight()};
+    const CellSize::Change change = in ? CellSize::zoomIn(old) : CellSize::zoomOut(old);
     if (!change.accepted) {
         Prompter::instance().message(parentFrame ? parentFrame : this, Prompter::Kind::Error, change.title,
                                      change.message);
         return;
     }
-    QTimer::singleShot(0, this, [this] { guardedSlot([this] { applyZoom(false); }); });
+    if (zoomsAtOnce()) {
+        setZoomedSize(change.size.width, change.size.height);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, in] { guardedSlot([this, in] { applyZoom(in); }); });
 }
 
 QRect MapPanel::visibleRect() const
@@ -476,22 +480,27 @@ void MapPanel::applyZoom(bool in)
                                     r.width() - 1, r.height() - 1)
                             : QRect((r.x() + r.width() / 2) / 2 - r.width() / 2,
                                     (r.y() + r.height() / 2) / 2 - r.height() / 2, r.width(), r.height());
-    data->setSettingsizeratio(true);
-    data->setHexWidth(change.size.width);
-    data->setHexHeight(change.size.height);
-    CellSize::setHexSize(change.size.width, change.size.height);
-    if (settingsBar) {
-        settingsBar->getHexWidthSpinner()->setValue(change.size.width);
-        settingsBar->getHexHeightSpinner()->setValue(change.size.height);
-    }
-    recalculateAndSetSizes();
-    data->setSettingsizeratio(false);
-    update();
+    setZoomedSize(change.size.width, change.size.height);
     scrollRectToVisible(target);
     if (QWidget* p = parentWidget())
         p->update();
     if (!in)
         scrollRectToVisible(target);
+}
+
+void MapPanel::setZoomedSize(int width, int height)
+{
+    data->setSettingsizeratio(true);
+    data->setHexWidth(width);
+    data->setHexHeight(height);
+    CellSize::setHexSize(width, height);
+    if (settingsBar) {
+        settingsBar->getHexWidthSpinner()->setValue(width);
+        settingsBar->getHexHeightSpinner()->setValue(height);
+    }
+    recalculateAndSetSizes();
+    data->setSettingsizeratio(false);
+    update();
 }
 
 void MapPanel::setPreferredSize(QSize s)

@@ -183,6 +183,10 @@ public:
     std::shared_ptr<ContourEditor> contourEditor();
 
 protected:
+    // A canvas that zooms at once sizes itself inside the button's handler and scrolls nowhere;
+    // the others zoom after the handler and keep the view's centre.
+    virtual bool zoomsAtOnce() const { return false; }
+
     MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
              ShowHidePanel* showHidePanel);
 
@@ -219,10 +223,13 @@ private:
     void cellHeightChanged(int value);
     void underlayChanged(QObject* source);
     void currentLineChanged(QObject* source);
-    // The zoom step, run on the event thread after the button's handler: the new cell size in
-    // the document, process-wide and in the bar's spinners, then the old view's centre scrolled
-    // back into view.
+    void zoom(bool in);
+    // The zoom step, run on the event thread after the button's handler: the new cell size
+    // (setZoomedSize), then the old view's centre scrolled back into view.
     void applyZoom(bool in);
+    // The new cell size in the document, process-wide and in the bar's spinners; sizes and
+    // repaints the canvas.
+    void setZoomedSize(int width, int height);
     // The part of the canvas the scroll area shows.
     QRect visibleRect() const;
     void scrollRectToVisible(const QRect& r);

@@ -461,7 +461,7 @@ public:
 
 } // namespace
 
-void ExportMapFrame::quickUpload(MapPanel* mapPanel)
+void ExportMapFrame::quickUpload(MapPanel* mapPanel, const QString& type)
 {
     if (!mapPanel || MapRenderJob::isBusy(mapPanel))
         return;
@@ -477,7 +477,7 @@ void ExportMapFrame::quickUpload(MapPanel* mapPanel)
         data.setSaveAreaStartPt(rescale(*start));
         data.setSaveAreaEndPt(rescale(*end));
     }
-    upload(mapPanel, QStringLiteral("Hexes"), data.getSaveAreaStartPt().has_value(), nullptr, nullptr);
+    upload(mapPanel, type, data.getSaveAreaStartPt().has_value(), nullptr, nullptr);
 }
 
 void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea, QWidget* saveFrame, QWidget* frame)
