@@ -369,11 +369,32 @@ void MapPanel::refuseSizeChange(const QString& title, const QString& message, in
     data->setSettingsizeratio(false);
 }
 
+std::optional<QPointF> MapPanel::viewCentre() const
+{
+    const int W = data->getHexWidth(), H = data->getHexHeight();
+    if (!parentScrollPane || W <= 0 || H <= 0)
+        return std::nullopt;
+    const QPointF c = QRectF(visibleRect()).center();
+    return QPointF(c.x() * 300.0 / W, c.y() * 300.0 / H);
+}
+
+void MapPanel::keepViewCentre(const std::optional<QPointF>& centre)
+{
+    if (!centre || !parentScrollPane || !parentScrollPane->viewport())
+        return;
+    const QSize view = parentScrollPane->viewport()->size();
+    const QPoint c(compat::jtrunc(centre->x() * data->getHexWidth() / 300.0),
+                   compat::jtrunc(centre->y() * data->getHexHeight() / 300.0));
+    scrollRectToVisible(QRect(c.x() - view.width() / 2, c.y() - view.height() / 2, view.width(), view.height()));
+}
+
 void MapPanel::cellWidthChanged(int value)
 {
     if (data->isErrorsizecond())
         return;
     const int old = data->getHexWidth();
+    // A typed size keeps the part of the map the user was looking at in the middle of the view.
+    const std::optional<QPointF> centre = value != old ? viewCentre() : std::nullopt;
     data->setHexWidth(value);
     CellSize::setHexWidth(value);
     if (settingsBar->isPreserveRatio() && !data->isSettingsizeratio()) {
@@ -390,6 +411,7 @@ void MapPanel::cellWidthChanged(int value)
     }
     recalculateAndSetSizes();
     data->setSettingsizeratio(false);
+    keepViewCentre(centre);
     update();
 }
 
@@ -398,6 +420,7 @@ void MapPanel::cellHeightChanged(int value)
     if (data->isErrorsizecond())
         return;
     const int old = data->getHexHeight();
+    const std::optional<QPointF> centre = value != old ? viewCentre() : std::nullopt;
     data->setHexHeight(value);
     CellSize::setHexHeight(value);
     if (settingsBar->isPreserveRatio() && !data->isSettingsizeratio()) {
@@ -413,6 +436,7 @@ void MapPanel::cellHeightChanged(int value)
     }
     recalculateAndSetSizes();
     data->setSettingsizeratio(false);
+    keepViewCentre(centre);
     update();
 }
 

@@ -221,6 +221,10 @@ private:
     void refuseSizeChange(const QString& title, const QString& message, int oldValue, bool width);
     void cellWidthChanged(int value);
     void cellHeightChanged(int value);
+    // The map point (model units) in the middle of the view, and the scroll that puts it back
+    // there at the current cell size; nothing without a scroll area.
+    std::optional<QPointF> viewCentre() const;
+    void keepViewCentre(const std::optional<QPointF>& centre);
     void underlayChanged(QObject* source);
     void currentLineChanged(QObject* source);
     void zoom(bool in);
