@@ -21,6 +21,7 @@
 
 #include "canvas/SquareMapPanel.h"
 #include "dialogs/ExportMapFrame.h"
+#include "io/MapImageExport.h"
 #include "dialogs/MapKeyFrame.h"
 #include "dialogs/NoteFrame.h"
 #include "dialogs/OnePageDungeonFrame.h"
@@ -406,6 +407,34 @@ TEST(OnePageDungeon, AreaPictureAndACancelledPage)
     EXPECT_TRUE(w.canvas->getOnePageDungeonFrame()) << "a cancelled page leaves the window open";
     wizard->getCancelButton()->click();
     EXPECT_FALSE(w.doc->isSelectingAreaForSave());
+}
+
+TEST(OnePageDungeon, AreaIsCutExactlyAsTheExportCutsIt)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    // Marked at 40 pixels, drawn at 30 (the defaults): the corners' own rounding would make the
+    // second area one pixel wider and higher than the export's.
+    struct Case {
+        QPoint start, end;
+        QSize size;
+    };
+    for (const Case& c : {Case{{40, 40}, {120, 80}, {60, 30}}, Case{{41, 41}, {123, 83}, {61, 31}},
+                          Case{{123, 83}, {41, 41}, {61, 31}}}) {
+        SCOPED_TRACE(c.start.x());
+        SquareWindow w(4, 4, 40);
+        w.item("File", "1-Page Dungeon Wizard")->trigger();
+        OnePageDungeonFrame* wizard = w.canvas->getOnePageDungeonFrame();
+        ASSERT_TRUE(wizard);
+        w.doc->setSaveAreaStartPt(c.start);
+        w.doc->setSaveAreaEndPt(c.end);
+        const QString png = dir.filePath(QStringLiteral("area%1.png").arg(c.start.x()));
+        guard.prompter->files = {png};
+        wizard->getSaveButton()->click();
+        EXPECT_EQ(QImageReader(png).size(), c.size);
+        EXPECT_EQ(MapImageExport::scaledArea(c.start, c.end, 40, 40, 30, 30).size(), c.size);
+        wizard->getCancelButton()->click();
+    }
 }
 
 TEST(MapKeyWindow, RowsUpdateAndSave)
