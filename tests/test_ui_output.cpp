@@ -612,6 +612,12 @@ TEST(Navigator, Geometry)
     // No extent: no division by zero.
     EXPECT_EQ(OverviewNavigator::viewRect({100, 0}, 0, 0, 0, 0, 10, 10), QRect(0, 0, 100, 0));
     EXPECT_EQ(OverviewNavigator::recenterValues({100, 0}, 50, 50, 0, 0, 10, 10), QPoint(0, 0));
+    // The memory line of every tick: whole percent and megabytes, cut down; nothing held is 0 %.
+    const qint64 mb = 1024 * 1024;
+    EXPECT_EQ(OverviewNavigator::freeMemoryLine(50 * mb + 5, 150 * mb),
+              "Free Memory: 33% (50MB/150MB) - You may have more allocated, but it wasn't needed it yet.");
+    EXPECT_EQ(OverviewNavigator::freeMemoryLine(0, 0),
+              "Free Memory: 0% (0MB/0MB) - You may have more allocated, but it wasn't needed it yet.");
 }
 
 TEST_F(Output, NavigatorFollowsTheViewAndOutlivesItsCanvas)
@@ -632,7 +638,13 @@ TEST_F(Output, NavigatorFollowsTheViewAndOutlivesItsCanvas)
     EXPECT_EQ(navigator->size(), OverviewNavigator::sizeFor(extent));
     navigator->refresh();
     EXPECT_EQ(navigator->thumbnail().size(), navigator->size());
+    testing::internal::CaptureStdout();
     navigator->grab();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(QStringLiteral("%1,%2 horiz:%1 vert:%2\n")
+                                                              .arg(extent.width() / 25)
+                                                              .arg(extent.height() / 25)
+                                                              .toStdString()),
+              std::string::npos);
     EXPECT_EQ(scroll.horizontalScrollBar()->singleStep(), extent.width() / 25);
     EXPECT_EQ(scroll.verticalScrollBar()->singleStep(), extent.height() / 25);
     // A press in the middle centres the view there.
@@ -686,7 +698,13 @@ TEST(ExportTransform, IsometricShearFitsTheBounds)
     QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(200, 30, 30));
     const double s = ExportMapFrame::SQRT_3_4;
+    testing::internal::CaptureStdout();
     const QImage out = ExportMapFrame::apply(image, QTransform(s, 0.5, -s, 0.5, 0, 0));
+    // The trace: a rule, the picture, the drawing transform (moved right by 43.3) and the size.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(62, '=') + "\nimage: 100x50, 32 bits per pixel\n"
+                  + QStringLiteral("transform: [[%1, %2, %3], [0.5, 0.5, 0]]\n").arg(s).arg(-s).arg(50 * s).toStdString()
+                  + "size=130,75\n");
     // Corners (0, 50) and (100, 0) go to (-43.3, 25) and (86.6, 50): 129.9 x 75, rounded up.
     EXPECT_EQ(out.size(), QSize(130, 75));
     // The picture's middle lands in the middle; the corners of the bounds stay transparent.

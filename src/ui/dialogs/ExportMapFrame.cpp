@@ -431,6 +431,14 @@ QImage ExportMapFrame::apply(const QImage& image, const QTransform& t)
     const int width = int(std::ceil(bounds.width()));
     const int height = int(std::ceil(bounds.height()));
     traceLine(QString(62, QLatin1Char('=')));
+    traceLine(QStringLiteral("image: %1x%2, %3 bits per pixel").arg(w).arg(h).arg(image.depth()));
+    traceLine(QStringLiteral("transform: [[%1, %2, %3], [%4, %5, %6]]")
+                  .arg(drawing.m11())
+                  .arg(drawing.m21())
+                  .arg(drawing.dx())
+                  .arg(drawing.m12())
+                  .arg(drawing.m22())
+                  .arg(drawing.dy()));
     traceLine(QStringLiteral("size=%1,%2").arg(width).arg(height));
     if (!drawing.isInvertible() || width < 1 || height < 1)
         return image;
