@@ -312,11 +312,16 @@ TEST(MapKeySettings, LineAndSymbolEntriesFromTheDocument)
     line(QStringLiteral("road"));
     line(QStringLiteral("road"));
     MapKeySettings s;
+    // The one custom line (tags "gm_only") is new at first and found the second time.
+    testing::internal::CaptureStdout();
     s.setupLineData(*doc, false, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "adding b\n");
     const auto styled = s.entries.find(QStringLiteral("SS_STYLED_LINE_infrastructure road"));
     ASSERT_NE(styled, s.entries.end());
     EXPECT_EQ(styled->second.order, 1) << "a new entry keeps the counter of the first line";
+    testing::internal::CaptureStdout();
     s.setupLineData(*doc, false, true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "adding a\n");
     EXPECT_EQ(s.entries.find(QStringLiteral("SS_STYLED_LINE_infrastructure road"))->second.order, 4)
         << "re-ordering gives the counter of the last line";
     int custom = 0;

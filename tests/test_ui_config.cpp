@@ -371,7 +371,12 @@ TEST_F(Config, TextStylesKeepBoldItalicAndFontsThatAreNotInstalled)
     const int r = rowOf(*ui, QStringLiteral("fancy"));
     EXPECT_EQ(ui->getStyleLists()[r]->currentText(), QStringLiteral("Bold Italic"));
     EXPECT_EQ(ui->getFaceLists()[r]->currentText(), QStringLiteral("No Such Font Family 123"));
+    testing::internal::CaptureStdout();
     ui->getSaveButton()->click();
+    // The dialog's settings text is traced before and after it is applied.
+    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout())
+                  .count(QStringLiteral("TextSeetingsUI actionPerformed miprops:") + text),
+              2);
     const auto fancy = TextSetting::TEXT_SETTINGS().get(QStringLiteral("fancy"));
     EXPECT_EQ(fancy->getStyle(), 3);
     EXPECT_EQ(fancy->getFontFace(), QStringLiteral("No Such Font Family 123"));
@@ -416,6 +421,9 @@ TEST_F(Config, TexturesExportTheirCustomFlagAndShowTheirImages)
     EXPECT_TRUE(text.contains(QStringLiteral("dirt.iscustom=true\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("old_stone.image=/resources/x.png\nold_stone.color=-16776961\n"
                                              "old_stone.iscustom=false\n")));
+    testing::internal::CaptureStdout();
+    ui->getCloseButton()->click();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "TextureSettingsUI actionPerformed close\n");
 }
 
 TEST_F(Config, MapItemRemovalIsRefusedWhileAPlacedItemUsesIt)

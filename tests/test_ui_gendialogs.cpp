@@ -588,6 +588,37 @@ TEST_F(GenDialogs, FailingOrCancelledPhaseLeavesTheDocumentAsItWas)
     }
 }
 
+TEST_F(GenDialogs, APhaseThatAddsNothingSaysSo)
+{
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(77));
+    CityMapPanel* canvas = openBlankCity(60, 50, 3000);
+    ASSERT_NE(canvas, nullptr);
+    MapData& doc = *canvas->getData();
+    ASSERT_TRUE(generate(new GenMainRoadsFrame(canvas, "")));
+    lookUpCentre(canvas);
+    guard.prompter->asked.clear();
+
+    // A planned layout that skips every walk places no street.
+    const DocumentState before = DocumentState::of(doc);
+    auto* streets = new GenStreetsFrame(canvas);
+    field<QComboBox>(*streets, "Layout:")->setCurrentText("Planned");
+    field<QSpinBox>(*streets, "% Skip Road:")->setValue(100);
+    EXPECT_FALSE(generate(streets));
+    EXPECT_TRUE(DocumentState::of(doc).sameContent(before));
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(guard.prompter->asked[0].title, "Generate Streets");
+    EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Information);
+    EXPECT_TRUE(guard.prompter->asked[0].text.startsWith("Nothing was added to the map."))
+        << guard.prompter->asked[0].text.toStdString();
+    guard.prompter->asked.clear();
+
+    // A phase that adds something says nothing.
+    auto* haphazard = new GenStreetsFrame(canvas);
+    field<QComboBox>(*haphazard, "Layout:")->setCurrentText("Haphazard");
+    EXPECT_TRUE(generate(haphazard));
+    EXPECT_TRUE(guard.prompter->asked.empty());
+}
+
 TEST_F(GenDialogs, HighwaysThatDoNotCrossBringTheirWindowBack)
 {
     testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(5));

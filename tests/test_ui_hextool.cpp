@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -396,6 +397,14 @@ TEST(SpareWidgets, RotationChooserReducesItsStartValue)
         EXPECT_DOUBLE_EQ(chooser.getSpinner()->value(), shown) << given;
         EXPECT_EQ(chooser.size(), QSize(100, 100));
     }
+    // Each paint traces its own size and the inner panel's preferred size.
+    util::RotationChooser chooser(QStringLiteral("Rotation"), 0);
+    testing::internal::CaptureStdout();
+    chooser.grab();
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    const QSize panel = chooser.getSpinner()->parentWidget()->sizeHint();
+    EXPECT_TRUE(out.contains(QStringLiteral("this:100x100\npanel:%1x%2\n").arg(panel.width()).arg(panel.height())))
+        << out.toStdString();
 }
 
 TEST(SpareWidgets, LabelRendererCases)

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -634,6 +636,44 @@ TEST(CanvasActions, SelectionOutlineNeverOutlivesItsCopy)
         EXPECT_FALSE(fillText(shape->getFill()) == fillText(QColor(255, 255, 0))
                      && fillText(shape->getBorder()) == fillText(QColor(255, 0, 0)))
             << "a selection outline was saved as a shape";
+}
+
+TEST(CanvasActions, ATypedCellSizeKeepsTheViewsCentre)
+{
+    ShellGuard guard;
+    auto doc = std::make_shared<MapData>(120, 100, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityWindow w(doc);
+    CellSize::setHexSize(22, 20);
+    w.canvas->recalculateAndSetSizes();
+    QApplication::processEvents();
+    QScrollArea* area = w.window->getScrollPane();
+    SettingsBar* bar = w.canvas->getSettingsBar();
+    ASSERT_TRUE(area && bar);
+    // The map point in the middle of the view, in model units.
+    auto centre = [&] {
+        const QPointF c = QRectF(QPointF(-w.canvas->pos()), QSizeF(area->viewport()->size())).center();
+        return QPointF(c.x() * 300.0 / doc->getHexWidth(), c.y() * 300.0 / doc->getHexHeight());
+    };
+    struct Case {
+        bool preserveRatio;
+        int height;
+    };
+    for (const Case& c : {Case{true, 40}, Case{false, 30}, Case{true, 14}}) {
+        SCOPED_TRACE(c.height);
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum() / 2);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 3);
+        const QPointF before = centre();
+        bar->getPreserveRatioCheckBox()->setChecked(c.preserveRatio);
+        bar->getHexHeightSpinner()->setValue(c.height);
+        QApplication::processEvents();
+        ASSERT_EQ(doc->getHexHeight(), c.height);
+        const QPointF after = centre();
+        // Within two pixels of the new size (the view's middle falls between pixels).
+        EXPECT_NEAR(after.x(), before.x(), 600.0 / doc->getHexWidth());
+        EXPECT_NEAR(after.y(), before.y(), 600.0 / doc->getHexHeight());
+    }
 }
 
 TEST(CanvasActions, StyleButtonsRestyleTheCurrentLineAndTheLabelBeingEdited)

@@ -10,13 +10,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QPrinter>
 #include <QtEndian>
@@ -46,6 +43,7 @@
 #include "render/MapRenderer.h"
 #include "util/WidgetUtil.h"
 #include "TestSupport.h"
+#include "UploadServer.h"
 #include "test_city_buildings_fixture.h"
 #include "test_ui_shell_support.h"
 
@@ -53,6 +51,7 @@ using namespace mapgen;
 using shelltest::ShellGuard;
 using shelltest::startApp;
 using shelltest::waitFor;
+using testsupport::UploadServer;
 
 namespace {
 
@@ -122,48 +121,6 @@ protected:
 
     ShellGuard guard;
     Townsketcher* app = nullptr;
-};
-
-// A one-shot HTTP server on 127.0.0.1: keeps the request and answers with `reply`, or closes
-// the connection without an answer when reply is empty.
-class UploadServer : public QObject {
-public:
-    explicit UploadServer(QByteArray answer)
-        : reply(std::move(answer))
-    {
-        // Requests to 127.0.0.1 go straight there, whatever proxy the machine names.
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* socket = server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                request += socket->readAll();
-                const qsizetype headerEnd = request.indexOf("\r\n\r\n");
-                if (headerEnd < 0)
-                    return;
-                const qsizetype lengthAt = request.toLower().indexOf("content-length:");
-                const qsizetype length = request.mid(lengthAt + 15, request.indexOf("\r\n", lengthAt) - lengthAt - 15)
-                                             .trimmed()
-                                             .toLongLong();
-                if (request.size() < headerEnd + 4 + length)
-                    return;
-                body = request.mid(headerEnd + 4, length);
-                if (reply.isEmpty()) {
-                    socket->abort();
-                    return;
-                }
-                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                              + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
-
-    QTcpServer server;
-    QByteArray reply;
-    QByteArray request;
-    QByteArray body;
 };
 
 } // namespace
@@ -347,7 +304,7 @@ TEST_F(Output, UploadAgainstALocalServer)
     data->setLastUploadAreaEndPt(QPoint(200, 100));
     data->setLastUploadSizes(QPoint(11, 10));
     guard.prompter->asked.clear();
-    ExportMapFrame::quickUpload(canvas);
+    ExportMapFrame::quickUpload(canvas, QStringLiteral("Hexes"));
     ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Upload Successful")); }, 60000));
     QByteArray content = server.body.mid(19);
     content.chop(2);
@@ -655,6 +612,12 @@ TEST(Navigator, Geometry)
     // No extent: no division by zero.
     EXPECT_EQ(OverviewNavigator::viewRect({100, 0}, 0, 0, 0, 0, 10, 10), QRect(0, 0, 100, 0));
     EXPECT_EQ(OverviewNavigator::recenterValues({100, 0}, 50, 50, 0, 0, 10, 10), QPoint(0, 0));
+    // The memory line of every tick: whole percent and megabytes, cut down; nothing held is 0 %.
+    const qint64 mb = 1024 * 1024;
+    EXPECT_EQ(OverviewNavigator::freeMemoryLine(50 * mb + 5, 150 * mb),
+              "Free Memory: 33% (50MB/150MB) - You may have more allocated, but it wasn't needed it yet.");
+    EXPECT_EQ(OverviewNavigator::freeMemoryLine(0, 0),
+              "Free Memory: 0% (0MB/0MB) - You may have more allocated, but it wasn't needed it yet.");
 }
 
 TEST_F(Output, NavigatorFollowsTheViewAndOutlivesItsCanvas)
@@ -675,7 +638,13 @@ TEST_F(Output, NavigatorFollowsTheViewAndOutlivesItsCanvas)
     EXPECT_EQ(navigator->size(), OverviewNavigator::sizeFor(extent));
     navigator->refresh();
     EXPECT_EQ(navigator->thumbnail().size(), navigator->size());
+    testing::internal::CaptureStdout();
     navigator->grab();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(QStringLiteral("%1,%2 horiz:%1 vert:%2\n")
+                                                              .arg(extent.width() / 25)
+                                                              .arg(extent.height() / 25)
+                                                              .toStdString()),
+              std::string::npos);
     EXPECT_EQ(scroll.horizontalScrollBar()->singleStep(), extent.width() / 25);
     EXPECT_EQ(scroll.verticalScrollBar()->singleStep(), extent.height() / 25);
     // A press in the middle centres the view there.
@@ -729,7 +698,13 @@ TEST(ExportTransform, IsometricShearFitsTheBounds)
     QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(200, 30, 30));
     const double s = ExportMapFrame::SQRT_3_4;
+    testing::internal::CaptureStdout();
     const QImage out = ExportMapFrame::apply(image, QTransform(s, 0.5, -s, 0.5, 0, 0));
+    // The trace: a rule, the picture, the drawing transform (moved right by 43.3) and the size.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(62, '=') + "\nimage: 100x50, 32 bits per pixel\n"
+                  + QStringLiteral("transform: [[%1, %2, %3], [0.5, 0.5, 0]]\n").arg(s).arg(-s).arg(50 * s).toStdString()
+                  + "size=130,75\n");
     // Corners (0, 50) and (100, 0) go to (-43.3, 25) and (86.6, 50): 129.9 x 75, rounded up.
     EXPECT_EQ(out.size(), QSize(130, 75));
     // The picture's middle lands in the middle; the corners of the bounds stay transparent.

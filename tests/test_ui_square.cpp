@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -14,17 +15,24 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "canvas/SquareMapPanel.h"
+#include "dialogs/ExportMapFrame.h"
+#include "io/MapImageExport.h"
 #include "dialogs/MapKeyFrame.h"
+#include "dialogs/NoteFrame.h"
 #include "dialogs/OnePageDungeonFrame.h"
+#include "dialogs/ProgressWindow.h"
 #include "model/CellSize.h"
 #include "model/Contour.h"
 #include "model/MapData.h"
 #include "model/Note.h"
 #include "palette/HexBar.h"
 #include "panels/ShowHidePanel.h"
+#include "UploadServer.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -175,6 +183,84 @@ TEST(SquareCanvas, SaveAndResizeOnlyShowTheNotImplementedBox)
     guard.prompter->asked.clear();
     w.item("Options", "Expand/Shrink Number of Squares...")->trigger();
     EXPECT_EQ(guard.prompter->asked.size(), 1u);
+}
+
+TEST(SquareCanvas, UploadAndQuickUploadSendTheSquaresId)
+{
+    ShellGuard guard;
+    SquareWindow w;
+    w.doc->setUploadId(77);
+    struct Case {
+        const char* item;
+        bool dialog;
+    };
+    for (const Case& c : {Case{"Upload", true}, Case{"Quick Upload", false}}) {
+        SCOPED_TRACE(c.item);
+        testsupport::UploadServer server("OK");
+        ExportMapFrame::setUploadBase(server.base());
+        guard.prompter->asked.clear();
+        w.item("File", c.item)->trigger();
+        if (c.dialog) {
+            ExportMapFrame* frame = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<ExportMapFrame*>(top); f && f->isVisible())
+                    frame = f;
+            ASSERT_NE(frame, nullptr);
+            frame->getSaveButton()->click();
+        }
+        ASSERT_TRUE(shelltest::waitFor([&] { return !server.body.isEmpty() && !guard.prompter->asked.empty(); }, 60000));
+        EXPECT_TRUE(server.body.startsWith("id=D77&content=")) << server.body.left(20).toStdString();
+        EXPECT_EQ(guard.prompter->asked.back().title, "Upload Successful");
+        EXPECT_TRUE(guard.prompter->asked.back().text.contains(ExportMapFrame::galleryAddress(true)));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ExportMapFrame::setUploadBase(QStringLiteral("https://maps.townsketcher.example/"));
+}
+
+TEST(SquareCanvas, ZoomAppliesAtOnceAndScrollsNowhere)
+{
+    ShellGuard guard;
+    SquareWindow w(40, 30, 40);
+    QScrollArea area;
+    area.resize(400, 300);
+    area.setWidget(w.canvas);
+    w.canvas->finishOverviewSetup(&area);
+    area.show();
+    QApplication::processEvents();
+    area.horizontalScrollBar()->setValue(200);
+    area.verticalScrollBar()->setValue(100);
+
+    w.canvas->zoomIn();
+    // Already in force when the handler returns, with nothing left to run.
+    EXPECT_EQ(QSize(w.doc->getHexWidth(), w.doc->getHexHeight()), QSize(80, 80));
+    EXPECT_EQ(QSize(CellSize::getHexWidth(), CellSize::getHexHeight()), QSize(80, 80));
+    EXPECT_EQ(w.canvas->size(), QSize(3200, 2400));
+    QApplication::processEvents();
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 200);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 100);
+
+    w.canvas->zoomOut();
+    w.canvas->zoomOut();
+    EXPECT_EQ(QSize(w.doc->getHexWidth(), w.doc->getHexHeight()), QSize(20, 20));
+    EXPECT_EQ(w.canvas->size(), QSize(800, 600));
+    area.takeWidget();
+    w.frame->setCentralWidget(w.canvas);
+}
+
+TEST(SquareCanvas, NoteEditorShowsTheInertRegenerateButton)
+{
+    ShellGuard guard;
+    SquareWindow w;
+    const model::NoteDescription text{QStringLiteral("Dust")};
+    auto note = std::make_shared<model::Note>(1, 1, QStringLiteral("Hall"), QString(), text);
+    NoteFrame editor(note, w.canvas, nullptr);
+    ASSERT_NE(editor.getGenButton(), nullptr);
+    EXPECT_EQ(editor.getGenButton()->text(), "(Re)Generate");
+    editor.show();
+    editor.getGenButton()->click();
+    EXPECT_EQ(note->getDescription(), text);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(guard.prompter->asked.empty());
 }
 
 TEST(SquareCanvas, RightClickHidesAndShowsRooms)
@@ -333,6 +419,34 @@ TEST(OnePageDungeon, AreaPictureAndACancelledPage)
     EXPECT_TRUE(w.canvas->getOnePageDungeonFrame()) << "a cancelled page leaves the window open";
     wizard->getCancelButton()->click();
     EXPECT_FALSE(w.doc->isSelectingAreaForSave());
+}
+
+TEST(OnePageDungeon, AreaIsCutExactlyAsTheExportCutsIt)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    // Marked at 40 pixels, drawn at 30 (the defaults): the corners' own rounding would make the
+    // second area one pixel wider and higher than the export's.
+    struct Case {
+        QPoint start, end;
+        QSize size;
+    };
+    for (const Case& c : {Case{{40, 40}, {120, 80}, {60, 30}}, Case{{41, 41}, {123, 83}, {61, 31}},
+                          Case{{123, 83}, {41, 41}, {61, 31}}}) {
+        SCOPED_TRACE(c.start.x());
+        SquareWindow w(4, 4, 40);
+        w.item("File", "1-Page Dungeon Wizard")->trigger();
+        OnePageDungeonFrame* wizard = w.canvas->getOnePageDungeonFrame();
+        ASSERT_TRUE(wizard);
+        w.doc->setSaveAreaStartPt(c.start);
+        w.doc->setSaveAreaEndPt(c.end);
+        const QString png = dir.filePath(QStringLiteral("area%1.png").arg(c.start.x()));
+        guard.prompter->files = {png};
+        wizard->getSaveButton()->click();
+        EXPECT_EQ(QImageReader(png).size(), c.size);
+        EXPECT_EQ(MapImageExport::scaledArea(c.start, c.end, 40, 40, 30, 30).size(), c.size);
+        wizard->getCancelButton()->click();
+    }
 }
 
 TEST(MapKeyWindow, RowsUpdateAndSave)

@@ -6,6 +6,7 @@
 #include "compat/IntMath.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
+#include "model/Trace.h"
 
 namespace mapgen {
 
@@ -188,6 +189,8 @@ void MapKeySettings::setupLineData(MapData& data, bool keepNames, bool reOrder)
         const MapKeyEntry probe(type, k, k, 0, std::nullopt);
         const auto found = entries.find(probe.mapKey());
         const bool exists = found != entries.end();
+        if (type == Type::UU_CUSTOM_LINE)
+            traceLine(exists ? QStringLiteral("adding a") : QStringLiteral("adding b"));
         const MapKeyEntry old = exists ? found->second : MapKeyEntry();
         entries[probe.mapKey()] = MapKeyEntry(type, k, keepNames && exists ? old.label : defaultLabel,
                                               exists && !reOrder ? old.order : c,

@@ -755,7 +755,7 @@ void HexMapPanel::exportImage(const QString&, const util::GenericFileFilter& fil
 
 void HexMapPanel::quickUpload()
 {
-    ExportMapFrame::quickUpload(this);
+    ExportMapFrame::quickUpload(this, QStringLiteral("Hexes"));
 }
 
 void HexMapPanel::setNumberSettings(HexNumberSettings* settings)

@@ -369,11 +369,32 @@ void MapPanel::refuseSizeChange(const QString& title, const QString& message, in
     data->setSettingsizeratio(false);
 }
 
+std::optional<QPointF> MapPanel::viewCentre() const
+{
+    const int W = data->getHexWidth(), H = data->getHexHeight();
+    if (!parentScrollPane || W <= 0 || H <= 0)
+        return std::nullopt;
+    const QPointF c = QRectF(visibleRect()).center();
+    return QPointF(c.x() * 300.0 / W, c.y() * 300.0 / H);
+}
+
+void MapPanel::keepViewCentre(const std::optional<QPointF>& centre)
+{
+    if (!centre || !parentScrollPane || !parentScrollPane->viewport())
+        return;
+    const QSize view = parentScrollPane->viewport()->size();
+    const QPoint c(compat::jtrunc(centre->x() * data->getHexWidth() / 300.0),
+                   compat::jtrunc(centre->y() * data->getHexHeight() / 300.0));
+    scrollRectToVisible(QRect(c.x() - view.width() / 2, c.y() - view.height() / 2, view.width(), view.height()));
+}
+
 void MapPanel::cellWidthChanged(int value)
 {
     if (data->isErrorsizecond())
         return;
     const int old = data->getHexWidth();
+    // A typed size keeps the part of the map the user was looking at in the middle of the view.
+    const std::optional<QPointF> centre = value != old ? viewCentre() : std::nullopt;
     data->setHexWidth(value);
     CellSize::setHexWidth(value);
     if (settingsBar->isPreserveRatio() && !data->isSettingsizeratio()) {
@@ -390,6 +411,7 @@ void MapPanel::cellWidthChanged(int value)
     }
     recalculateAndSetSizes();
     data->setSettingsizeratio(false);
+    keepViewCentre(centre);
     update();
 }
 
@@ -398,6 +420,7 @@ void MapPanel::cellHeightChanged(int value)
     if (data->isErrorsizecond())
         return;
     const int old = data->getHexHeight();
+    const std::optional<QPointF> centre = value != old ? viewCentre() : std::nullopt;
     data->setHexHeight(value);
     CellSize::setHexHeight(value);
     if (settingsBar->isPreserveRatio() && !data->isSettingsizeratio()) {
@@ -413,6 +436,7 @@ void MapPanel::cellHeightChanged(int value)
     }
     recalculateAndSetSizes();
     data->setSettingsizeratio(false);
+    keepViewCentre(centre);
     update();
 }
 
@@ -429,24 +453,28 @@ void MapPanel::underlayChanged(QObject* source)
 
 void MapPanel::zoomIn()
 {
-    const CellSize::Change change = CellSize::zoomIn({data->getHexWidth(), data->getHexHeight()});
-    if (!change.accepted) {
-        Prompter::instance().message(parentFrame ? parentFrame : this, Prompter::Kind::Error, change.title,
-                                     change.message);
-        return;
-    }
-    QTimer::singleShot(0, this, [this] { guardedSlot([this] { applyZoom(true); }); });
+    zoom(true);
 }
 
 void MapPanel::zoomOut()
 {
-    const CellSize::Change change = CellSize::zoomOut({data->getHexWidth(), data->getHexHeight()});
+    zoom(false);
+}
+
+void MapPanel::zoom(bool in)
+{
+    const CellSize::Size old{data->getHexWidth(), data->getHexHeight()};
+    const CellSize::Change change = in ? CellSize::zoomIn(old) : CellSize::zoomOut(old);
     if (!change.accepted) {
         Prompter::instance().message(parentFrame ? parentFrame : this, Prompter::Kind::Error, change.title,
                                      change.message);
         return;
     }
-    QTimer::singleShot(0, this, [this] { guardedSlot([this] { applyZoom(false); }); });
+    if (zoomsAtOnce()) {
+        setZoomedSize(change.size.width, change.size.height);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, in] { guardedSlot([this, in] { applyZoom(in); }); });
 }
 
 QRect MapPanel::visibleRect() const
@@ -476,22 +504,27 @@ void MapPanel::applyZoom(bool in)
                                     r.width() - 1, r.height() - 1)
                             : QRect((r.x() + r.width() / 2) / 2 - r.width() / 2,
                                     (r.y() + r.height() / 2) / 2 - r.height() / 2, r.width(), r.height());
-    data->setSettingsizeratio(true);
-    data->setHexWidth(change.size.width);
-    data->setHexHeight(change.size.height);
-    CellSize::setHexSize(change.size.width, change.size.height);
-    if (settingsBar) {
-        settingsBar->getHexWidthSpinner()->setValue(change.size.width);
-        settingsBar->getHexHeightSpinner()->setValue(change.size.height);
-    }
-    recalculateAndSetSizes();
-    data->setSettingsizeratio(false);
-    update();
+    setZoomedSize(change.size.width, change.size.height);
     scrollRectToVisible(target);
     if (QWidget* p = parentWidget())
         p->update();
     if (!in)
         scrollRectToVisible(target);
+}
+
+void MapPanel::setZoomedSize(int width, int height)
+{
+    data->setSettingsizeratio(true);
+    data->setHexWidth(width);
+    data->setHexHeight(height);
+    CellSize::setHexSize(width, height);
+    if (settingsBar) {
+        settingsBar->getHexWidthSpinner()->setValue(width);
+        settingsBar->getHexHeightSpinner()->setValue(height);
+    }
+    recalculateAndSetSizes();
+    data->setSettingsizeratio(false);
+    update();
 }
 
 void MapPanel::setPreferredSize(QSize s)

@@ -183,6 +183,10 @@ public:
     std::shared_ptr<ContourEditor> contourEditor();
 
 protected:
+    // A canvas that zooms at once sizes itself inside the button's handler and scrolls nowhere;
+    // the others zoom after the handler and keep the view's centre.
+    virtual bool zoomsAtOnce() const { return false; }
+
     MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
              ShowHidePanel* showHidePanel);
 
@@ -217,12 +221,19 @@ private:
     void refuseSizeChange(const QString& title, const QString& message, int oldValue, bool width);
     void cellWidthChanged(int value);
     void cellHeightChanged(int value);
+    // The map point (model units) in the middle of the view, and the scroll that puts it back
+    // there at the current cell size; nothing without a scroll area.
+    std::optional<QPointF> viewCentre() const;
+    void keepViewCentre(const std::optional<QPointF>& centre);
     void underlayChanged(QObject* source);
     void currentLineChanged(QObject* source);
-    // The zoom step, run on the event thread after the button's handler: the new cell size in
-    // the document, process-wide and in the bar's spinners, then the old view's centre scrolled
-    // back into view.
+    void zoom(bool in);
+    // The zoom step, run on the event thread after the button's handler: the new cell size
+    // (setZoomedSize), then the old view's centre scrolled back into view.
     void applyZoom(bool in);
+    // The new cell size in the document, process-wide and in the bar's spinners; sizes and
+    // repaints the canvas.
+    void setZoomedSize(int width, int height);
     // The part of the canvas the scroll area shows.
     QRect visibleRect() const;
     void scrollRectToVisible(const QRect& r);

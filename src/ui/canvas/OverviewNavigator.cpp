@@ -5,6 +5,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "canvas/MapPanel.h"
 #include "dialogs/MapRenderJob.h"
 #include "model/MapData.h"
@@ -16,7 +20,33 @@ namespace mapgen {
 namespace {
 const QColor kFrameColor(90, 90, 90);
 const QColor kViewColor(220, 30, 30);
+
+// The heap as the allocator holds it: what it has taken from the system, and the part of that
+// which is free again.
+struct HeapUse {
+    qint64 free = 0;
+    qint64 total = 0;
+};
+
+HeapUse heapUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return {qint64(m.fordblks), qint64(m.arena + m.hblkhd)};
+#else
+    return {};
+#endif
+}
 } // namespace
+
+QString OverviewNavigator::freeMemoryLine(qint64 free, qint64 total)
+{
+    const qint64 percent = total > 0 ? qint64(free * 100.0 / total) : 0;
+    return QStringLiteral("Free Memory: %1% (%2MB/%3MB) - You may have more allocated, but it wasn't needed it yet.")
+        .arg(percent)
+        .arg(free / 1024 / 1024)
+        .arg(total / 1024 / 1024);
+}
 
 OverviewNavigator::OverviewNavigator(MapPanel* canvas, QWidget* parentWidget)
     : QWidget(parentWidget)
@@ -126,6 +156,11 @@ void OverviewNavigator::paintEvent(QPaintEvent*)
     const int CW = parent->width(), CH = parent->height();
     jsp->horizontalScrollBar()->setSingleStep(std::max(1, CW / 25));
     jsp->verticalScrollBar()->setSingleStep(std::max(1, CH / 25));
+    traceLine(QStringLiteral("%1,%2 horiz:%3 vert:%4")
+                  .arg(CW / 25)
+                  .arg(CH / 25)
+                  .arg(jsp->horizontalScrollBar()->singleStep())
+                  .arg(jsp->verticalScrollBar()->singleStep()));
 }
 
 void OverviewNavigator::recenter(int x, int y)
@@ -184,6 +219,8 @@ void OverviewNavigator::tick()
         return;
     if (isVisible() && canvasPainted && parent->width() > 0 && parent->height() > 0)
         refresh();
+    const HeapUse heap = heapUse();
+    traceLine(freeMemoryLine(heap.free, heap.total));
     timer.start(delay);
 }
 

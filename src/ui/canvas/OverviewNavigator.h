@@ -38,6 +38,10 @@ public:
     void stop();
     const QImage& thumbnail() const { return i; }
 
+    // The trace line of every tick: the free part of the heap the process holds, in percent and
+    // whole megabytes.
+    static QString freeMemoryLine(qint64 free, qint64 total);
+
     // ---- geometry, in integer arithmetic ----
     // The navigator's size for a canvas: 100 wide, the height in the map's proportion (0 for a
     // canvas without width).

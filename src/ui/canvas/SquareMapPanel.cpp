@@ -11,8 +11,10 @@
 
 #include "app/Sketcher.h"
 #include "compat/IntMath.h"
+#include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapKeyFrame.h"
 #include "dialogs/OnePageDungeonFrame.h"
+#include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "dialogs/SelectNoteFrame.h"
@@ -284,6 +286,11 @@ void SquareMapPanel::actionPerformed(const util::ActionEvent& e)
         // behave as on the hex canvas.
         HexMapPanel::actionPerformed(e);
     }
+}
+
+void SquareMapPanel::quickUpload()
+{
+    ExportMapFrame::quickUpload(this, QStringLiteral("Squares"));
 }
 
 void SquareMapPanel::exportNotes()

@@ -77,6 +77,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void quickUpload() override;
+    bool zoomsAtOnce() const override { return true; }
 
 private:
     void editTitle();

@@ -433,6 +433,14 @@ QImage ExportMapFrame::apply(const QImage& image, const QTransform& t)
     const int width = int(std::ceil(bounds.width()));
     const int height = int(std::ceil(bounds.height()));
     traceLine(QString(62, QLatin1Char('=')));
+    traceLine(QStringLiteral("image: %1x%2, %3 bits per pixel").arg(w).arg(h).arg(image.depth()));
+    traceLine(QStringLiteral("transform: [[%1, %2, %3], [%4, %5, %6]]")
+                  .arg(drawing.m11())
+                  .arg(drawing.m21())
+                  .arg(drawing.dx())
+                  .arg(drawing.m12())
+                  .arg(drawing.m22())
+                  .arg(drawing.dy()));
     traceLine(QStringLiteral("size=%1,%2").arg(width).arg(height));
     if (!drawing.isInvertible() || width < 1 || height < 1)
         return image;
@@ -463,7 +471,7 @@ public:
 
 } // namespace
 
-void ExportMapFrame::quickUpload(MapPanel* mapPanel)
+void ExportMapFrame::quickUpload(MapPanel* mapPanel, const QString& type)
 {
     if (!mapPanel || MapRenderJob::isBusy(mapPanel))
         return;
@@ -479,7 +487,7 @@ void ExportMapFrame::quickUpload(MapPanel* mapPanel)
         data.setSaveAreaStartPt(rescale(*start));
         data.setSaveAreaEndPt(rescale(*end));
     }
-    upload(mapPanel, QStringLiteral("Hexes"), data.getSaveAreaStartPt().has_value(), nullptr, nullptr);
+    upload(mapPanel, type, data.getSaveAreaStartPt().has_value(), nullptr, nullptr);
 }
 
 void ExportMapFrame::upload(MapPanel* mapPanel, const QString& type, bool isArea, QWidget* saveFrame, QWidget* frame)

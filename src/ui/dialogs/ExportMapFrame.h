@@ -39,8 +39,8 @@ public:
     // on): the dialog for the canvas with its cell word and layout.
     static ExportMapFrame* open(MapPanel* mapPanel, bool isArea, bool isUpload);
     // "Quick Upload": the last upload's area again, rescaled to the current cell size, sent
-    // without a dialog.
-    static void quickUpload(MapPanel* mapPanel);
+    // without a dialog; `type` is the upload cell word ("Hexes" or "Squares").
+    static void quickUpload(MapPanel* mapPanel, const QString& type);
     // The upload step: renders the map (or its selected area) at the current cell size, at most
     // 1200 pixels on the longer side, sends it and reports; closes saveFrame and frame when given.
     static void upload(MapPanel* mapPanel, const QString& type, bool isArea, QWidget* saveFrame, QWidget* frame);

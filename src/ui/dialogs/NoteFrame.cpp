@@ -24,6 +24,7 @@
 #include "app/Sketcher.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/MapPanel.h"
+#include "canvas/SquareMapPanel.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "dialogs/Prompter.h"
@@ -210,7 +211,8 @@ NoteFrame::NoteFrame(std::shared_ptr<model::Note> note_, MapPanel* panel, std::s
         upperRow->addWidget(genTabButton);
     }
     upperRow->addStretch(1);
-    if (onCityCanvas()) {
+    // The square-grid canvas shows the button too; it generates nothing there.
+    if (onCityCanvas() || qobject_cast<SquareMapPanel*>(hexMapPanel.data())) {
         genButton = button(QStringLiteral("(Re)Generate"));
         upperRow->addWidget(genButton);
     }

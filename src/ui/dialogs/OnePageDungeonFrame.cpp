@@ -13,6 +13,7 @@
 #include "canvas/MapPanel.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/SaveChooser.h"
+#include "io/MapImageExport.h"
 #include "io/NotesHtml.h"
 #include "io/Util.h"
 #include "model/CellSize.h"
@@ -127,12 +128,8 @@ QImage OnePageDungeonFrame::renderPicture(int c, int w0)
     const auto start = data.getSaveAreaStartPt();
     const auto end = data.getSaveAreaEndPt();
     if (isArea && start && end && w0 > 0) {
-        // The corners were marked at the old cell size.
-        auto scale = [&](int v) { return static_cast<int>(static_cast<qint64>(v) * c / w0); };
-        const QRect marked = QRect(QPoint(scale(std::min(start->x(), end->x())), scale(std::min(start->y(), end->y()))),
-                                   QPoint(scale(std::max(start->x(), end->x())) - 1,
-                                          scale(std::max(start->y(), end->y())) - 1))
-                                 & whole;
+        // The corners were marked at the old cell size; the cut is the export's, to the pixel.
+        const QRect marked = MapImageExport::scaledArea(*start, *end, w0, w0, c, c) & whole;
         // An empty area, or one outside the map, gives the whole map.
         if (!marked.isEmpty())
             area = marked;

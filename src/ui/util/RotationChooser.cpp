@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "model/Trace.h"
+
 namespace util {
 
 RotationChooser::RotationChooser(const QString& title, double degrees, QWidget* parent)
@@ -36,6 +38,9 @@ double RotationChooser::startValue(double degrees)
 
 void RotationChooser::paintEvent(QPaintEvent*)
 {
+    auto sizeText = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    mapgen::traceLine(QStringLiteral("this:") + sizeText(size()));
+    mapgen::traceLine(QStringLiteral("panel:") + sizeText(panel->sizeHint()));
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setPen(palette().color(QPalette::WindowText));

@@ -325,11 +325,14 @@ void SettingsUI::importSettings(bool clear)
 void SettingsUI::buttonPressed(QAbstractButton* source)
 {
     try {
+        tracePressed(source);
         if (source == saveButton) {
             const auto props = checkAndApplySettings(dialogParent());
             // A refused apply keeps the window open so the rows can be mended.
-            if (props && applyProperties(*props, true, QStringLiteral("Apply Failed")))
+            if (props && applyProperties(*props, true, QStringLiteral("Apply Failed"))) {
+                traceApplied();
                 close();
+            }
         } else if (source == closeButton) {
             close();
         } else if (source == addButton) {

@@ -124,6 +124,10 @@ protected:
     QWidget* dialogParent() const;
 
     void buttonPressed(QAbstractButton* source);
+    // Trace lines of the buttons: tracePressed runs before a press is handled, traceApplied after
+    // "Apply & Close" has applied the rows. Nothing by default.
+    virtual void tracePressed(QAbstractButton* source) { Q_UNUSED(source); }
+    virtual void traceApplied() {}
 
     QWidget* panel = nullptr;
     QList<QLineEdit*> keyTFList;

@@ -151,4 +151,15 @@ void TextSettingsUI::loadSettings(bool clear)
     importSettings(clear);
 }
 
+void TextSettingsUI::tracePressed(QAbstractButton* source)
+{
+    if (source == saveButton)
+        traceApplied();
+}
+
+void TextSettingsUI::traceApplied()
+{
+    traceLine(QStringLiteral("TextSeetingsUI actionPerformed miprops:") + getSettingsAsString());
+}
+
 } // namespace mapgen

@@ -40,6 +40,8 @@ protected:
     QString headerKey() const override { return QStringLiteral("textsettings"); }
     void refresh() override;
     QString tableWord() const override { return QStringLiteral("text styles"); }
+    void tracePressed(QAbstractButton* source) override;
+    void traceApplied() override;
 
 private:
     void createTextPanel(int row, const model::TextSetting& setting);

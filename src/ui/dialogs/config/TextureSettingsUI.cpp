@@ -14,6 +14,7 @@
 #include "compat/ColorText.h"
 #include "dialogs/Prompter.h"
 #include "model/SettingsText.h"
+#include "model/Trace.h"
 #include "palette/HexBar.h"
 #include "util/ColorChooser.h"
 
@@ -136,6 +137,17 @@ void TextureSettingsUI::refresh()
 void TextureSettingsUI::loadSettings(bool clear)
 {
     importSettings(clear);
+}
+
+void TextureSettingsUI::tracePressed(QAbstractButton* source)
+{
+    const QString word = source == saveButton           ? QStringLiteral("apply")
+                         : source == closeButton        ? QStringLiteral("close")
+                         : source == saveSettingsButton ? QStringLiteral("save")
+                         : source == loadSettingsButton ? QStringLiteral("load")
+                                                        : QString();
+    if (!word.isEmpty())
+        traceLine(QStringLiteral("TextureSettingsUI actionPerformed ") + word);
 }
 
 } // namespace mapgen

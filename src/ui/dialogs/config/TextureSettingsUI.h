@@ -35,6 +35,7 @@ protected:
     QString headerKey() const override { return QStringLiteral("textures"); }
     void refresh() override;
     QString tableWord() const override { return QStringLiteral("textures"); }
+    void tracePressed(QAbstractButton* source) override;
 
 private:
     void createTexturePanel(int row, const model::TextureSetting& setting);

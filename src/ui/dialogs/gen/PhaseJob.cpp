@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QVariant>
+#include <algorithm>
 
 #include "app/EditorWindow.h"
 #include "canvas/CityMapPanel.h"
@@ -12,6 +13,7 @@
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
 #include "model/MapData.h"
+#include "model/UndoActionGroup.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -32,6 +34,26 @@ qint64 nowMs()
         return c;
     }();
     return clock.elapsed();
+}
+
+// True when replaying the entry changes nothing: the addition of an empty group (a rollup or a
+// street list that collected nothing), or a group made only of such entries.
+bool changesNothing(const model::UndoActionPtr& entry)
+{
+    if (!entry)
+        return true;
+    if (const auto* group = dynamic_cast<const model::UndoActionGroup*>(entry.get()))
+        return std::all_of(group->getActions().begin(), group->getActions().end(), changesNothing);
+    if (entry->getAction() != model::UndoAction::Action::ADD)
+        return false;
+    const model::UndoValue& added = entry->getObject();
+    if (const auto* lines = std::get_if<QList<LinePtr>>(&added))
+        return lines->isEmpty();
+    if (const auto* shapes = std::get_if<QList<ContourPtr>>(&added))
+        return shapes->isEmpty();
+    if (const auto* items = std::get_if<QList<MapItemPtr>>(&added))
+        return items->isEmpty();
+    return false;
 }
 
 } // namespace
@@ -248,6 +270,12 @@ void PhaseJob::call(Request request)
         throw Stop{};
 }
 
+bool PhaseJob::wasCancelled()
+{
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
 void PhaseJob::checkCancel()
 {
     std::lock_guard lock(mutex_);
@@ -310,7 +338,7 @@ void PhaseJob::run()
     }
     const model::UndoActionGroupPtr group = data.getUndoActionGroup();
     data.stopActionGroup();
-    const bool empty = !group || group->getActions().isEmpty();
+    const bool empty = !group || changesNothing(group);
     try {
         if (!ok) {
             if (group)
@@ -380,6 +408,7 @@ void PhaseJob::handle(const Request& request)
     using Kind = Request::Kind;
     switch (request.kind) {
     case Kind::Message:
+        toldUser_ = true;
         Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
                                      Prompter::Kind::Error, request.title, request.text);
         return;
@@ -434,6 +463,13 @@ void PhaseJob::finish()
                                      Prompter::Kind::Error, title_,
                                      QStringLiteral("Nothing was generated; the map is as it was before.\n\n")
                                          + failure_);
+    } else if (!committed_ && !wasCancelled() && !toldUser_ && reopen_.isEmpty()) {
+        // A phase that found no place for anything says so; the user would otherwise wait for
+        // streets or buildings that never come.
+        Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
+                                     Prompter::Kind::Information, title_,
+                                     QStringLiteral("Nothing was added to the map.\n\nThis phase found no place for "
+                                                    "what it adds with these settings; try other settings."));
     }
     emit finished(committed_);
     if (!reopen_.isEmpty())

@@ -9,7 +9,8 @@
 //
 // The phase's edits are one undo step: an action group opened before it and closed after it.
 // A phase that fails (an exception), is cancelled, or adds nothing leaves the document and its
-// history exactly as they were; a failure says why in a message box.
+// history exactly as they were; a failure says why in a message box, and so does a phase that
+// added nothing without saying why itself.
 #include <QImage>
 #include <QObject>
 #include <QPainterPath>
@@ -96,6 +97,7 @@ private:
     void call(Request request);
     // Throws Stop once the user has cancelled.
     void checkCancel();
+    bool wasCancelled();
     void snapshot(bool force);
 
     // ---- GUI side ----
@@ -139,6 +141,7 @@ private:
     QTimer drainTimer_;
     bool draining_ = false;
     bool finished_ = false;
+    bool toldUser_ = false; // the phase showed a message of its own
     QPointer<ProgressWindow> progress_;
     QPointer<QPushButton> cancelButton_;
 };
