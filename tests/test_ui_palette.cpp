@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QTabBar>
 
+#include "io/MapLoadSave.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
@@ -410,4 +412,14 @@ TEST_F(Palette, StyledTextButtonFontIsCapped)
     EXPECT_EQ(g.pixelSize(), 12);
     EXPECT_TRUE(g.bold());
     EXPECT_TRUE(g.italic());
+}
+
+// Every label the fields accept must load again from the saved map: the fields and the map-file
+// reader share one bound.
+TEST_F(Palette, LabelFieldsAcceptWhatTheMapFileReaderAccepts)
+{
+    for (QLineEdit* field : {bar->getTextField(), bar->getArbTextField(), bar->getMapItemLabel()}) {
+        field->setText(QString(Text::MAX_LABEL_LENGTH + 10, QLatin1Char('x')));
+        EXPECT_EQ(field->text().size(), MapLoadSave::MAX_LABEL_LENGTH);
+    }
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "io/MapFileUi.h"
+#include "model/Text.h"
 
 namespace mapgen {
 
@@ -37,7 +38,7 @@ public:
     // A map item's width and height, in percent of its image.
     static constexpr int MAX_ITEM_PERCENT = 100000;
     // Characters of a label that is painted (text labels and map-item labels).
-    static constexpr qsizetype MAX_LABEL_LENGTH = 1000;
+    static constexpr qsizetype MAX_LABEL_LENGTH = Text::MAX_LABEL_LENGTH;
     // Cell sizes outside these pixel limits are brought inside them on load.
     static constexpr int MIN_CELL_PIXELS = 10;
     static constexpr int MAX_CELL_PIXELS = 600;

@@ -10,6 +10,11 @@ namespace mapgen {
 
 class Text {
 public:
+    // The most characters a label may have: what the label fields accept and what a map file may
+    // hold, so that every label that can be typed saves and loads again. Far more than any real
+    // label; painting stays cheap at this length because only the visible characters are drawn.
+    static constexpr qsizetype MAX_LABEL_LENGTH = 10000;
+
     Text(const QString& idtype, const QString& text, const QString& tags, const QString& fontName, int fontStyle,
          float fontSize, const QColor& color, float outlineSize, const QColor& outlineColor, int x, int y,
          double rotation);

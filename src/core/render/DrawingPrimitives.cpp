@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPolygon>
+#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,107 @@ double strokeReach(const QPen& pen)
 bool boxMeets(const std::optional<QRectF>& clip, const QPointF& p, const QPointF& q)
 {
     return !clip || DrawingPrimitives::segmentIntersects(p, q, *clip);
+}
+
+// Geometry that reaches further than this many pixels beyond the painted area (widened by the
+// stroke) is cut down to that area before it is stroked or filled: the raster engine's cost grows
+// with the length of every edge, also where it lies outside the clip, and a stored map may hold
+// edges millions of pixels long. Nearer geometry is passed on as it is, so that ordinary maps
+// paint exactly as they always did.
+constexpr double kFarBeyond = 4096.0;
+
+bool reachesFar(const QRectF& bounds, const QRectF& area)
+{
+    return !area.adjusted(-kFarBeyond, -kFarBeyond, kFarBeyond, kFarBeyond).contains(bounds);
+}
+
+// One polygon cut to a rectangle (Sutherland-Hodgman). Inside the rectangle every point keeps its
+// winding number, so a fill there is unchanged under either fill rule; what lies outside becomes
+// runs along the rectangle's sides, which are merged so that they stay few.
+QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r)
+{
+    QPolygonF in = poly;
+    if (in.size() > 1 && in.first() == in.last())
+        in.removeLast();
+    QPolygonF out;
+    auto keep = [&out](const QPointF& p) {
+        const qsizetype n = out.size();
+        if (n > 0 && out[n - 1] == p)
+            return;
+        // Three points on one side of the rectangle: the middle one adds nothing.
+        if (n > 1 && ((out[n - 2].x() == out[n - 1].x() && out[n - 1].x() == p.x())
+                         || (out[n - 2].y() == out[n - 1].y() && out[n - 1].y() == p.y()))) {
+            out[n - 1] = p;
+            return;
+        }
+        out.append(p);
+    };
+    for (int side = 0; side < 4 && !in.isEmpty(); ++side) {
+        auto inside = [&](const QPointF& p) {
+            switch (side) {
+            case 0: return p.x() >= r.left();
+            case 1: return p.x() <= r.right();
+            case 2: return p.y() >= r.top();
+            default: return p.y() <= r.bottom();
+            }
+        };
+        auto cut = [&](const QPointF& a, const QPointF& b) {
+            if (side < 2) {
+                const double x = side == 0 ? r.left() : r.right();
+                return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+            }
+            const double y = side == 2 ? r.top() : r.bottom();
+            return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+        };
+        out.clear();
+        QPointF prev = in.last();
+        bool prevIn = inside(prev);
+        for (const QPointF& cur : in) {
+            const bool curIn = inside(cur);
+            if (curIn != prevIn)
+                keep(cut(prev, cur));
+            if (curIn)
+                keep(cur);
+            prev = cur;
+            prevIn = curIn;
+        }
+        in.swap(out);
+    }
+    return in;
+}
+
+// The outline as it can be seen in `area`: itself when it lies near it, else its polygons (curves
+// flattened) cut to the area, with the same fill rule.
+QPainterPath nearOutline(const QPainterPath& outline, const QRectF& area)
+{
+    if (!reachesFar(outline.controlPointRect(), area))
+        return outline;
+    QPainterPath near;
+    near.setFillRule(outline.fillRule());
+    for (const QPolygonF& poly : outline.toSubpathPolygons()) {
+        const QPolygonF cut = clippedPolygon(poly, area);
+        if (cut.size() > 2) {
+            near.addPolygon(cut);
+            near.closeSubpath();
+        }
+    }
+    return near;
+}
+
+// Draws the segment p-q when it can reach `reach` (the clip widened by the pen's reach): as it is
+// when it lies near the clip, else only its part inside `reach`.
+template <typename P>
+void drawSegment(QPainter& g, const P& p, const P& q, const std::optional<QRectF>& reach)
+{
+    if (!boxMeets(reach, p, q))
+        return;
+    if (!reach || !reachesFar(QRectF(QPointF(p), QPointF(q)).normalized(), *reach)) {
+        g.drawLine(p, q);
+        return;
+    }
+    const QPointF a(p), b(q);
+    if (const auto range = DrawingPrimitives::segmentRange(a, b, *reach))
+        g.drawLine(QLineF(a + (b - a) * range->first, a + (b - a) * range->second));
 }
 
 } // namespace
@@ -343,8 +445,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
             for (qsizetype i = 0; i + 1 < points.size(); ++i) {
                 const QPoint p = scaledInt(points[i]->x(), points[i]->y(), sx, sy);
                 const QPoint q = scaledInt(points[i + 1]->x(), points[i + 1]->y(), sx, sy);
-                if (boxMeets(reach, p, q))
-                    g.drawLine(p, q);
+                drawSegment(g, p, q, reach);
             }
         }
     }
@@ -357,8 +458,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
         for (const QLineF& tick : hashTicks(points, line.isHashInverted(), modelArea(g, clip, sx, sy))) {
             const QPoint p = scaledInt(tick.x1(), tick.y1(), sx, sy);
             const QPoint q = scaledInt(tick.x2(), tick.y2(), sx, sy);
-            if (boxMeets(reach, p, q))
-                g.drawLine(p, q);
+            drawSegment(g, p, q, reach);
         }
     } else if (style == Line::Style::RAIL) {
         pen = makePen(QBrush(line.getColor()), static_cast<float>(line.getWidth()) * sx, Qt::SquareCap,
@@ -368,8 +468,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
         for (const QLineF& piece : railPieces(points, W, modelArea(g, clip, sx, sy))) {
             const QPoint p = scaledInt(piece.x1(), piece.y1(), sx, sy);
             const QPoint q = scaledInt(piece.x2(), piece.y2(), sx, sy);
-            if (boxMeets(reach, p, q))
-                g.drawLine(p, q);
+            drawSegment(g, p, q, reach);
         }
     }
 }
@@ -395,8 +494,7 @@ void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QP
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         const QPointF p(points[i]->x() * sx, points[i]->y() * sy);
         const QPointF q(points[i + 1]->x() * sx, points[i + 1]->y() * sy);
-        if (boxMeets(reach, p, q))
-            g.drawLine(QLineF(p, q));
+        drawSegment(g, p, q, reach);
     }
 }
 
@@ -416,11 +514,17 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
         return std::nullopt;
     };
 
+    // Only what can be seen in the clip is handed to the painter; the border's mitred corners
+    // reach furthest.
+    const QPen pen = makePen(QBrush(), static_cast<float>(sx * shape.getWidth()), Qt::SquareCap, Qt::SvgMiterJoin);
+    const auto area = widened(clipOf(g), strokeReach(pen));
+    const QPainterPath visible = area ? nearOutline(*outline, *area) : *outline;
+
     if (const auto fill = brushOf(shape.getFill())) {
         const double kept = g.opacity();
         if (opacity != 1.0)
             g.setOpacity(opacity);
-        g.fillPath(*outline, *fill);
+        g.fillPath(visible, *fill);
         g.setOpacity(kept);
     }
     if (shape.getWidth() != 0) {
@@ -428,9 +532,9 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             const double kept = g.opacity();
             if (opacity != 1.0)
                 g.setOpacity(opacity);
-            const QPen pen = makePen(*border, static_cast<float>(sx * shape.getWidth()), Qt::SquareCap,
-                                     Qt::SvgMiterJoin);
-            g.strokePath(*outline, pen);
+            QPen bordered = pen;
+            bordered.setBrush(*border);
+            g.strokePath(visible, bordered);
             g.setOpacity(kept);
         }
     }
@@ -499,6 +603,67 @@ QFont DrawingPrimitives::labelFont(const Text& text, double sy)
     return font;
 }
 
+namespace {
+
+// Labels longer than this are painted only where they can be seen.
+constexpr qsizetype kShortLabel = 256;
+
+// The painted outline of a label is at most as wide as its letters are tall, or 100 pixels (the
+// widest the text styles offer), and a label longer than kShortLabel at most 10 pixels then: a
+// wider one only hides the letters, and its cost grows with its width times the characters within
+// its reach.
+float paintedOutline(float outline, int fontPixels, qsizetype length)
+{
+    const int floor = length > kShortLabel ? 10 : 100;
+    return std::min(outline, static_cast<float>(std::max(fontPixels, floor)));
+}
+
+// The glyphs of the label's characters that can reach `local` (label coordinates, the baseline's
+// start at 0,0): the whole label when it is short and near, else the run of characters whose
+// advances meet it, an em to spare on each side. Empty when nothing of the label can be seen.
+QPainterPath visibleGlyphs(const QString& value, const QFont& font, const std::optional<QRectF>& local, bool whole)
+{
+    QPainterPath glyphs;
+    if (whole || !local) {
+        glyphs.addText(0, 0, font, value);
+        return glyphs;
+    }
+    const QFontMetricsF metrics(font);
+    const double em = font.pixelSize() > 0 ? font.pixelSize() : metrics.height();
+    if (local->bottom() < -metrics.ascent() - em || local->top() > metrics.descent() + em)
+        return glyphs;
+    // Right-to-left text does not lay out as one run from the left; it is painted whole.
+    for (const QChar c : value) {
+        const auto d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI) {
+            glyphs.addText(0, 0, font, value);
+            return glyphs;
+        }
+    }
+    QTextLayout layout(value, font);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return glyphs;
+    int first = line.xToCursor(local->left() - em, QTextLine::CursorBetweenCharacters);
+    int last = line.xToCursor(local->right() + em, QTextLine::CursorBetweenCharacters);
+    while (first > 0 && !layout.isValidCursorPosition(first))
+        --first;
+    while (last < value.size() && !layout.isValidCursorPosition(last))
+        ++last;
+    if (last <= first)
+        return glyphs;
+    if (first == 0 && last == value.size())
+        glyphs.addText(0, 0, font, value);
+    else
+        glyphs.addText(line.cursorToX(first), 0, font, value.mid(first, last - first));
+    return glyphs;
+}
+
+} // namespace
+
 void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
                                  const Clip& clip)
 {
@@ -510,45 +675,60 @@ void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, doubl
     if (!isFeatureShown(text.getTags(), options.showNatural, options.showInfrastructure, options.showPolitical))
         return;
     // A font of no pixels shows nothing.
-    if (compat::jtrunc(text.getFontSize() * sy) <= 0)
+    const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
+    if (fontPixels <= 0)
         return;
     const QFont font = labelFont(text, sy);
     const double x = text.getX() * sx, y = text.getY() * sy;
+    const float outlineSize = paintedOutline(text.getOutlineSize(), fontPixels, value.size());
+    const QPen outlinePen = makePen(QBrush(text.getOutlineColor()), outlineSize, Qt::SquareCap, Qt::SvgMiterJoin);
 
+    bool near = true;
     if (clip) {
         // The circle that holds the label at any rotation, widened by its outline.
         const QFontMetricsF metrics(font);
         const double w = metrics.horizontalAdvance(value), h = metrics.height();
-        const double r = std::hypot(w, h) + std::max(0.0f, text.getOutlineSize()) + 1.0;
+        const double r = std::hypot(w, h) + std::max(0.0f, outlineSize) + 1.0;
         // The side in double: a huge stored outline saturates the truncation, and one more must not overflow.
         const double side = static_cast<double>(compat::jtrunc(2 * r)) + 1.0;
         const QRectF square(compat::jtrunc(x - r), compat::jtrunc(y - r), side, side);
         if (!clip->intersects(square))
             return;
+        near = !reachesFar(square, *clip);
     }
 
-    QPainterPath glyphs;
-    glyphs.addText(0, 0, font, value);
     QTransform place;
     place.translate(x, y);
     place.rotate(text.getRotation());
-    const QPainterPath outline = place.map(glyphs);
+    std::optional<QRectF> local;
+    if (clip) {
+        bool invertible = false;
+        const QTransform back = place.inverted(&invertible);
+        if (invertible)
+            local = back.mapRect(*widened(clip, outlineSize > 0 ? strokeReach(outlinePen) : 1.0));
+    }
+    const bool whole = near && value.size() <= kShortLabel;
+    const QPainterPath outline = place.map(visibleGlyphs(value, font, local, whole));
 
     if (options.beingEdited == &text) {
+        // The frame goes round the whole label, also where it is not painted.
+        QPainterPath all;
+        if (whole || !local)
+            all = outline;
+        else
+            all.addText(0, 0, font, value);
         g.setPen(QPen(editedTextFrameColor(), 1.0));
         g.setBrush(Qt::NoBrush);
-        g.drawRect(outline.boundingRect());
+        g.drawRect((whole || !local) ? all.boundingRect() : place.map(all).boundingRect());
         const QRectF handle(x - 3, y - 3, 6, 6);
         g.fillRect(handle, Qt::black);
         g.setPen(QPen(handleColor(), 1.0));
         g.drawRect(handle);
     }
-    if (text.getOutlineSize() > 0) {
-        const QPen pen = makePen(QBrush(text.getOutlineColor()), text.getOutlineSize(), Qt::SquareCap,
-                                 Qt::SvgMiterJoin);
-        g.strokePath(outline, pen);
-    }
-    g.fillPath(outline, text.getColor());
+    if (outlineSize > 0 && !outline.isEmpty())
+        g.strokePath(outline, outlinePen);
+    if (!outline.isEmpty())
+        g.fillPath(outline, text.getColor());
     g.setPen(QPen(text.getColor()));
 }
 

@@ -13,6 +13,7 @@
 #include "dialogs/Prompter.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
+#include "model/Text.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
 #include "model/Trace.h"
@@ -428,6 +429,7 @@ void HexBar::createAndAddStyledTextPanel()
             [this] { showHelp(QStringLiteral("Styled Text Help/Instructions"), help::styledText()); });
     textField = new QLineEdit;
     textField->setFont(panelFont(10));
+    textField->setMaxLength(int(Text::MAX_LABEL_LENGTH));
     textField->setMinimumWidth(textField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 9);
     newTextButton = makeToolButton(QStringLiteral("<html>Save/<br>New Text"), QStringLiteral("resources/newtext.png"),
                                    QStringLiteral("Save/New Text"), false);
@@ -510,6 +512,7 @@ void HexBar::createAndAddArbitraryTextPanel()
                                   label(QStringLiteral("Size:")), arbTextOutlineSizeSpinner}));
     arbTextField = new QLineEdit;
     arbTextField->setFont(panelFont(10));
+    arbTextField->setMaxLength(int(Text::MAX_LABEL_LENGTH));
     arbTextField->setMinimumWidth(arbTextField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 12);
     addToPanel(arbTextPanel, row({label(QStringLiteral("Text:")), arbTextField}));
     arbTextSaveButton = makeToolButton(QStringLiteral("Save"), QString(), QString(), false);
@@ -568,6 +571,7 @@ void HexBar::createAndAddMapItemsPane()
     addToPanel(mapItemEditPanel, row({label(QString::fromUtf8("Rotation (\u00B0):")), buildingRotationSpinner}));
     mapItemLabel = new QLineEdit;
     mapItemLabel->setFont(panelFont(10));
+    mapItemLabel->setMaxLength(int(Text::MAX_LABEL_LENGTH));
     mapItemLabel->setMinimumWidth(mapItemLabel->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 8);
     miLabelTextColor = chooser(QStringLiteral("Label Text Color"), Qt::black);
     miLabelTextColor->setToolTip(QStringLiteral("Label Text Color"));
