@@ -414,7 +414,8 @@ TEST_F(StreamedExport, BandsOnSeveralThreadsHaveThePixelsOfOneThread)
         // Bands of 29 rows: many more bands than threads, so that threads take turns.
         options.bandBytes = qint64(area.width()) * 4 * 29;
         QImage pictures[2];
-        for (const int threads : {1, 4}) {
+        // Several threads first, while the document's caches of outlines and tiles are still cold.
+        for (const int threads : {4, 1}) {
             const QString path = dir.filePath(QStringLiteral("t%1.png").arg(threads));
             options.threads = threads;
             int lastDone = 0;

@@ -1,6 +1,8 @@
 #include "io/MapImageExport.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <condition_variable>
 #include <map>
@@ -90,6 +92,17 @@ constexpr int kBandOverlap = 16;
 QString sizeText(const QRect& area)
 {
     return QStringLiteral("%1 x %2 pixels").arg(area.width()).arg(area.height());
+}
+
+// The font machinery sets up some process-wide state lazily on its first text; drawing one line
+// here, before the band threads start, keeps them from all setting it up at the same moment.
+void setUpFonts()
+{
+    QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    QPainter g(&probe);
+    g.setFont(QFont(QStringLiteral("Arial")));
+    g.drawText(0, 12, QStringLiteral("Ag"));
 }
 
 // What the band threads and the writing thread share, all under `mutex`: the next band to take,
@@ -196,6 +209,8 @@ void MapImageExport::writePng(MapData& data, const RenderState& state, const QRe
     };
     std::vector<std::thread> pool;
     try {
+        if (threads > 1)
+            setUpFonts();
         for (int i = 0; i < threads; ++i)
             pool.emplace_back(bandThread);
         // This thread writes the bands in order as they are done.
