@@ -1,9 +1,9 @@
 // The export at print resolution of the large generated city (population 50,000 on 300 x 300
-// cells) at 300 dots per inch and 4 cells per inch: wall time of the streamed export, the time of
-// rendering plus PNG encoding the same pixels (each measured on its own over the same bands),
-// and the peak memory (resident set sampled while the export runs, and the process's max RSS).
-// Targets: export time at most 1.5 x (render + encode); peak memory below a quarter of the whole
-// RGBA picture (W x H x 4 bytes).
+// cells) at 300 dots per inch and 4 cells per inch: wall time of the streamed export on every
+// core and on one thread (the speed-up), the time of rendering and of PNG compression of the
+// same pixels on one thread (each measured on its own over the same bands), and the peak memory
+// (resident set sampled while the export runs, and the process's max RSS). Targets: the export
+// under 8 s; peak memory below a quarter of the whole RGBA picture (W x H x 4 bytes).
 //
 //   bench_export [seed] [dpi] [cells per inch] [population] [cells wide] [cells high]
 #include <QElapsedTimer>
@@ -166,6 +166,7 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("city.png"));
     MapImageExport::Options options;
     options.dpi = dpi;
+    const int threads = PngStreamWriter::defaultThreads();
     const int rows = MapImageExport::bandRows(area.width(), options.bandBytes);
     auto renderBand = [&](int top) {
         const int h = std::min(rows, area.height() - top);
@@ -174,52 +175,63 @@ int main(int argc, char** argv)
         MapRenderer::renderInto(band, *data, state, QRect(0, top, area.width(), h), cell.width(), cell.height());
         return band;
     };
+    auto timedExport = [&](int threadCount, qint64* peak) {
+        Silence quiet;
+        RssSampler sampler;
+        MapImageExport::Options o = options;
+        o.threads = threadCount;
+        QElapsedTimer t;
+        t.start();
+        MapImageExport::writePng(*data, state, area, cell.width(), cell.height(), path, o);
+        const double seconds = t.elapsed() / 1000.0;
+        if (peak)
+            *peak = std::max(*peak, sampler.finish());
+        return seconds;
+    };
 
-    // Each measurement is taken in turn, `rounds` times, and the best kept: on a shared machine a
-    // single run says more about the neighbours than about the export.
+    // The export on every core, `rounds` times, the best kept: on a shared machine a single run
+    // says more about the neighbours than about the export.
     const int rounds = 2;
     const qint64 before = residentBytes();
     const qint64 maxBefore = maxRssBytes();
-    double wall = 1e300, render = 1e300, encode = 1e300;
+    double wall = 1e300;
     qint64 peak = 0, fileBytes = 0;
     for (int round = 0; round < rounds; ++round) {
-        {
-            Silence quiet;
-            RssSampler sampler;
-            clock.restart();
-            MapImageExport::writePng(*data, state, area, cell.width(), cell.height(), path, options);
-            wall = std::min(wall, clock.elapsed() / 1000.0);
-            peak = std::max(peak, sampler.finish());
-        }
+        wall = std::min(wall, timedExport(threads, &peak));
         fileBytes = QFileInfo(path).size();
         QFile::remove(path);
+    }
+    // The same export on one thread, once.
+    const double oneThread = timedExport(1, nullptr);
+    QFile::remove(path);
 
-        // The same pixels, band by band as the export makes them: rendering alone, then encoding
-        // alone (each band rendered again untimed before it is encoded).
+    // The same pixels, band by band as the export makes them, on one thread: rendering alone, then
+    // compressing alone (each band rendered again untimed before it is compressed).
+    double render = 0, encode = 0;
+    {
         Silence quiet;
         QElapsedTimer t;
         t.start();
         for (int top = 0; top < area.height(); top += rows)
             renderBand(top);
-        render = std::min(render, t.elapsed() / 1000.0);
-        double encoding = 0;
-        PngStreamWriter writer(path, area.width(), area.height(), dpi);
+        render = t.elapsed() / 1000.0;
         for (int top = 0; top < area.height(); top += rows) {
             const QImage band = renderBand(top);
             t.restart();
-            writer.writeRows(band);
-            encoding += t.elapsed() / 1000.0;
+            PngStreamWriter::encodeRows(band, 0, band.height(), options.compression);
+            encode += t.elapsed() / 1000.0;
         }
-        t.restart();
-        writer.finish();
-        encoding += t.elapsed() / 1000.0;
-        encode = std::min(encode, encoding);
-        QFile::remove(path);
     }
 
-    std::printf("streamed export: %.1f s wall (best of %d), PNG %.0f MB\n", wall, rounds, mb(fileBytes));
-    std::printf("render alone %.1f s + encode alone %.1f s (best of each) = %.1f s; export / (render + encode) = %.2f (target <= 1.5)\n",
-                render, encode, render + encode, wall / (render + encode));
+    const double wallTarget = 8.0;
+    std::printf("export on %d threads: %.1f s wall (best of %d; target < %.0f s), PNG %.0f MB\n", threads, wall,
+                rounds, wallTarget, mb(fileBytes));
+    std::printf("render alone %.1f s + encode alone %.1f s on one thread = %.1f s; shared by %d threads %.1f s "
+                "(target < %.0f s)\n",
+                render, encode, render + encode, threads, (render + encode) / threads, wallTarget);
+    std::printf("export on one thread %.1f s; speed-up %.2f with %d threads (target >= %.2f, which brings this "
+                "run's one-thread export under %.0f s)\n",
+                oneThread, oneThread / wall, threads, oneThread / wallTarget, wallTarget);
     std::printf("resident set: %.0f MB before the export, %.0f MB at its peak (+%.0f MB); process max RSS %.0f MB "
                 "(%.0f MB before the export)\n",
                 mb(before), mb(peak), mb(peak - before), mb(maxRssBytes()), mb(maxBefore));

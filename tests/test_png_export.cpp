@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <atomic>
 #include <zlib.h>
 
 #include "city/CityGenReporter.h"
@@ -396,6 +397,57 @@ TEST_F(StreamedExport, BandsMatchTheMapRenderedWhole)
         EXPECT_LT(differing, area.width() * area.height() / 200) << "area " << area.x() << "," << area.y();
         EXPECT_EQ(readPhys(path).x, 5906u);
     }
+    CellSize::reset();
+}
+
+TEST_F(StreamedExport, BandsOnSeveralThreadsHaveThePixelsOfOneThread)
+{
+    auto data = smallCity();
+    const QSize cell = MapImageExport::exportCellSize(MapImageExport::cellSide(150, 4), false, true);
+    CellSize::setHexSize(cell.width(), cell.height());
+    RenderState state;
+    const QRect whole(QPoint(0, 0), MapRenderer::mapSize(*data, state, cell.width(), cell.height()));
+    QTemporaryDir dir;
+    for (const QRect area : {whole, QRect(37, 51, 413, 290)}) {
+        MapImageExport::Options options;
+        options.dpi = 150;
+        // Bands of 29 rows: many more bands than threads, so that threads take turns.
+        options.bandBytes = qint64(area.width()) * 4 * 29;
+        QImage pictures[2];
+        // Several threads first, while the document's caches of outlines and tiles are still cold.
+        for (const int threads : {4, 1}) {
+            const QString path = dir.filePath(QStringLiteral("t%1.png").arg(threads));
+            options.threads = threads;
+            int lastDone = 0;
+            options.progress = [&](int done, int total) {
+                EXPECT_GT(done, lastDone);
+                EXPECT_EQ(total, area.height());
+                lastDone = done;
+            };
+            MapImageExport::writePng(*data, state, area, cell.width(), cell.height(), path, options);
+            EXPECT_EQ(lastDone, area.height());
+            EXPECT_EQ(inflatedBytes(path), qint64(area.height()) * (1 + 4 * area.width()));
+            pictures[threads == 1 ? 0 : 1] = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        }
+        ASSERT_EQ(pictures[1].size(), area.size());
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "area " << area.x() << "," << area.y();
+    }
+
+    // A band that fails on one of the threads ends the export with its failure and no file.
+    RenderState failing = state;
+    std::atomic<int> calls{0};
+    failing.mapKey = [&calls](MapData&, int, int) {
+        if (++calls == 6)
+            throw std::runtime_error("key failed");
+        return MapKeyImage();
+    };
+    const QString path = dir.filePath(QStringLiteral("failed.png"));
+    MapImageExport::Options options;
+    options.threads = 3;
+    options.bandBytes = qint64(whole.width()) * 4 * 29;
+    EXPECT_THROW(MapImageExport::writePng(*data, failing, whole, cell.width(), cell.height(), path, options),
+                 std::runtime_error);
+    EXPECT_FALSE(QFile::exists(path));
     CellSize::reset();
 }
 

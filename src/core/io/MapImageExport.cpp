@@ -1,13 +1,16 @@
 #include "io/MapImageExport.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
+#include <map>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "compat/MemoryCeiling.h"
 #include "compat/IntMath.h"
@@ -83,74 +86,47 @@ int MapImageExport::bandRows(int width, qint64 bandBytes)
 
 namespace {
 
-// The encoder's side of the pipeline: bands wait here (at most one ahead) until written.
-class BandQueue {
-public:
-    void push(QImage band)
-    {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return bands_.empty() || failure_; });
-        if (failure_)
-            return;
-        bands_.push_back(std::move(band));
-        ready_.notify_one();
-    }
-    void close()
-    {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
-        ready_.notify_one();
-    }
-    // The next band, or a null image once closed and drained.
-    QImage pop()
-    {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !bands_.empty() || closed_; });
-        if (bands_.empty())
-            return QImage();
-        QImage band = std::move(bands_.front());
-        bands_.pop_front();
-        room_.notify_one();
-        return band;
-    }
-    void fail(std::exception_ptr e)
-    {
-        const std::lock_guard lock(mutex_);
-        failure_ = e;
-        bands_.clear();
-        room_.notify_all();
-    }
-    std::exception_ptr failure()
-    {
-        const std::lock_guard lock(mutex_);
-        return failure_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_, room_;
-    std::deque<QImage> bands_;
-    bool closed_ = false;
-    std::exception_ptr failure_;
-};
-
 // Rows rendered beyond each band's edges and then dropped.
 constexpr int kBandOverlap = 16;
-
-// Rows [first, first + count) of the image as an image sharing its pixels; the view keeps the
-// image's pixels alive until it goes.
-QImage rowsOf(QImage image, int first, int count)
-{
-    auto* owner = new QImage(std::move(image));
-    return QImage(
-        owner->constScanLine(first), owner->width(), count, owner->bytesPerLine(), owner->format(),
-        [](void* info) { delete static_cast<QImage*>(info); }, owner);
-}
 
 QString sizeText(const QRect& area)
 {
     return QStringLiteral("%1 x %2 pixels").arg(area.width()).arg(area.height());
 }
+
+// The font machinery sets up some process-wide state lazily on its first text; drawing one line
+// here, before the band threads start, keeps them from all setting it up at the same moment.
+void setUpFonts()
+{
+    QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    QPainter g(&probe);
+    g.setFont(QFont(QStringLiteral("Arial")));
+    g.drawText(0, 12, QStringLiteral("Ag"));
+}
+
+// What the band threads and the writing thread share, all under `mutex`: the next band to take,
+// the bands compressed and waiting to be written in order, and the first failure.
+struct BandWork {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;       // the next band a thread takes
+    int written = 0;    // bands written to the file
+    std::map<int, PngStreamWriter::EncodedRows> done;
+    std::exception_ptr failure;
+    bool stopping = false;
+
+    void fail(std::exception_ptr e)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!failure)
+                failure = e;
+            stopping = true;
+        }
+        changed.notify_all();
+    }
+};
 
 } // namespace
 
@@ -161,62 +137,112 @@ void MapImageExport::writePng(MapData& data, const RenderState& state, const QRe
         throw std::invalid_argument("The area to export is empty (" + sizeText(area).toStdString() + ").");
     if (cellWidth < 1 || cellHeight < 1)
         throw std::invalid_argument("The cell size must be at least one pixel.");
-    PngStreamWriter writer(path, area.width(), area.height(), options.dpi, options.compression);
     const int rows = bandRows(area.width(), options.bandBytes);
     const int total = area.height();
+    const int bands = int((qint64(total) + rows - 1) / rows);
+    // One band per thread is rendered at a time; the launcher's memory ceiling, when one is set,
+    // may allow fewer threads, and at least one band must fit.
+    const qint64 bandBytes = qint64(area.width()) * (std::min(rows, total) + 2 * kBandOverlap) * 4;
+    int threads = std::min(options.threads > 0 ? options.threads : PngStreamWriter::defaultThreads(), bands);
+    while (threads > 1 && !compat::MemoryCeiling::allows(bandBytes * threads))
+        --threads;
+    if (!compat::MemoryCeiling::allows(bandBytes))
+        throw NotEnoughMemory(QStringLiteral("Not enough memory to export a picture of %1 (a band of %2 x %3 "
+                                             "pixels could not be allocated).")
+                                  .arg(sizeText(area))
+                                  .arg(area.width())
+                                  .arg(bandBytes / 4 / area.width())
+                                  .toStdString());
+    PngStreamWriter writer(path, area.width(), area.height(), options.dpi, options.compression, 1);
+    const int level = writer.compression();
+    // Bands compressed ahead of the file: enough that no thread waits for a slow neighbour, few
+    // enough that their compressed bytes stay small.
+    const int ahead = 2 * threads;
 
-    BandQueue queue;
-    std::thread encoder([&] {
-        try {
-            for (QImage band = queue.pop(); !band.isNull(); band = queue.pop())
-                writer.writeRows(band);
-        } catch (...) {
-            queue.fail(std::current_exception());
+    BandWork work;
+    auto renderAndCompress = [&](int index) {
+        const int top = index * rows;
+        const int h = std::min(rows, total - top);
+        // Each band is rendered with a few rows of the neighbouring bands around it and cut out
+        // of that: the raster engine treats the edge rows of a picture a little differently, and
+        // the kept rows must be exactly those of the map rendered whole.
+        const int above = std::min(kBandOverlap, top);
+        const int below = std::min(kBandOverlap, total - top - h);
+        QImage rendered(area.width(), above + h + below, QImage::Format_ARGB32_Premultiplied);
+        if (rendered.isNull())
+            throw NotEnoughMemory(QStringLiteral("Not enough memory to export a picture of %1 (a band of %2 x %3 "
+                                                 "pixels could not be allocated).")
+                                      .arg(sizeText(area))
+                                      .arg(area.width())
+                                      .arg(above + h + below)
+                                      .toStdString());
+        rendered.fill(options.background.isValid() ? options.background : QColor(Qt::transparent));
+        // Each thread paints its own picture with its own painter; the document is only read
+        // (its caches of outlines and scaled tiles are locked).
+        MapRenderer::renderInto(rendered, data, state,
+                                QRect(area.x(), area.y() + top - above, area.width(), rendered.height()), cellWidth,
+                                cellHeight);
+        return PngStreamWriter::encodeRows(rendered, above, h, level);
+    };
+    auto bandThread = [&] {
+        for (;;) {
+            int index = 0;
+            {
+                std::unique_lock lock(work.mutex);
+                work.changed.wait(lock, [&] { return work.stopping || work.next >= bands || work.next < work.written + ahead; });
+                if (work.stopping || work.next >= bands)
+                    return;
+                index = work.next++;
+            }
+            try {
+                PngStreamWriter::EncodedRows encoded = renderAndCompress(index);
+                {
+                    const std::lock_guard lock(work.mutex);
+                    work.done.emplace(index, std::move(encoded));
+                }
+                work.changed.notify_all();
+            } catch (...) {
+                work.fail(std::current_exception());
+                return;
+            }
         }
-    });
-    std::exception_ptr renderFailure;
+    };
+    std::vector<std::thread> pool;
     try {
-        for (int top = 0; top < total; top += rows) {
-            const int h = std::min(rows, total - top);
-            // Each band is rendered with a few rows of the neighbouring bands around it and cut
-            // out of that: the raster engine treats the edge rows of a picture a little
-            // differently, and the kept rows must be exactly those of the map rendered whole.
-            const int above = std::min(kBandOverlap, top);
-            const int below = std::min(kBandOverlap, total - top - h);
-            // Up to three bands are alive at once (rendering, queued, encoding); the launcher's
-            // memory ceiling, when one is set, bounds them.
-            const bool allowed = compat::MemoryCeiling::allows(qint64(area.width()) * (above + h + below) * 4 * 3);
-            QImage rendered = allowed ? QImage(area.width(), above + h + below, QImage::Format_ARGB32_Premultiplied)
-                                      : QImage();
-            if (rendered.isNull())
-                throw NotEnoughMemory(QStringLiteral("Not enough memory to export a picture of %1 (a band of %2 x %3 "
-                                                     "pixels could not be allocated).")
-                                          .arg(sizeText(area))
-                                          .arg(area.width())
-                                          .arg(rendered.height())
-                                          .toStdString());
-            rendered.fill(options.background.isValid() ? options.background : QColor(Qt::transparent));
-            MapRenderer::renderInto(rendered, data, state,
-                                    QRect(area.x(), area.y() + top - above, area.width(), rendered.height()), cellWidth,
-                                    cellHeight);
-            // The kept rows, without a copy: the view holds the rendered picture alive.
-            QImage band = above == 0 && below == 0 ? std::move(rendered) : rowsOf(std::move(rendered), above, h);
-            if (queue.failure())
-                break;
-            queue.push(std::move(band));
+        if (threads > 1)
+            setUpFonts();
+        for (int i = 0; i < threads; ++i)
+            pool.emplace_back(bandThread);
+        // This thread writes the bands in order as they are done.
+        for (int index = 0; index < bands; ++index) {
+            PngStreamWriter::EncodedRows encoded;
+            {
+                std::unique_lock lock(work.mutex);
+                work.changed.wait(lock, [&] { return work.stopping || work.done.count(index) != 0; });
+                if (work.stopping)
+                    break;
+                auto it = work.done.find(index);
+                encoded = std::move(it->second);
+                work.done.erase(it);
+                ++work.written;
+            }
+            work.changed.notify_all();
+            writer.writeEncoded(encoded);
             if (options.progress)
-                options.progress(std::min(total, top + h), total);
+                options.progress(std::min(total, (index + 1) * rows), total);
         }
     } catch (...) {
-        renderFailure = std::current_exception();
-        queue.fail(renderFailure);
+        work.fail(std::current_exception());
     }
-    queue.close();
-    encoder.join();
-    if (renderFailure)
-        std::rethrow_exception(renderFailure);
-    if (const std::exception_ptr failure = queue.failure())
-        std::rethrow_exception(failure);
+    {
+        const std::lock_guard lock(work.mutex);
+        work.stopping = true;
+    }
+    work.changed.notify_all();
+    for (std::thread& t : pool)
+        t.join();
+    if (work.failure)
+        std::rethrow_exception(work.failure);
     writer.finish();
 }
 

@@ -61,12 +61,15 @@ public:
         std::function<void(int done, int total)> progress;
         // Fills each band before painting; transparent when invalid.
         QColor background;
+        // Bands rendered and compressed at once, each on a thread of its own; 0 for one per core.
+        int threads = 0;
     };
 
     // Renders the part `area` (map pixels at the given cell size) of the document band by band
-    // through the renderer and writes it to a PNG at path. Rendering of the next band overlaps
-    // the encoding of the last. The process-wide cell size must be the given one while this runs
-    // (map items measure themselves by it). Throws std::runtime_error when the file cannot be
+    // through the renderer and writes it to a PNG at path. Several threads each render a band and
+    // compress it; the calling thread writes the bands in order and reports progress. Only a few
+    // bands per thread are ever held, so memory does not grow with the picture. The process-wide
+    // cell size must be the given one while this runs (map items measure themselves by it). Throws std::runtime_error when the file cannot be
     // written, NotEnoughMemory when a band cannot be allocated, std::invalid_argument for an empty area.
     static void writePng(MapData& data, const RenderState& state, const QRect& area, int cellWidth, int cellHeight,
                          const QString& path, const Options& options);

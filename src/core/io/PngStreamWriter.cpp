@@ -154,10 +154,13 @@ struct Run {
     quint64 seq = 0;
 };
 
-// A finished run, or the failure that stopped it.
+// A finished run, or the failure that stopped it. The run's picture comes back with it, so that
+// a band's pixels are always freed on the thread that handed them over (after the hand-over
+// back through the lock), never while that thread may still be touching the picture.
 struct Done {
     PngStreamWriter::EncodedRows rows;
     std::exception_ptr failure;
+    QImage image;
 };
 
 } // namespace
@@ -254,7 +257,7 @@ struct PngStreamWriter::State {
                     } catch (...) {
                         result.failure = std::current_exception();
                     }
-                    run.image = QImage();
+                    result.image = std::move(run.image);
                     {
                         const std::lock_guard lock(mutex);
                         finished.emplace(run.seq, std::move(result));

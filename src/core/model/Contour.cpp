@@ -3,6 +3,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <cmath>
+#include <mutex>
 
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
@@ -10,7 +11,7 @@
 namespace mapgen {
 
 std::shared_ptr<Contour> Contour::currentShape;
-int Contour::CACHE_MISS_COUNT = 0;
+std::atomic<int> Contour::CACHE_MISS_COUNT{0};
 
 void Contour::resetStatics()
 {
@@ -53,17 +54,37 @@ bool Contour::contains(const QPointF& p, double widthFactor, double heightFactor
     return outline && outline->contains(p);
 }
 
+namespace {
+// Guards every contour's cached outline: bands of an export are painted on several threads.
+std::mutex& outlineMutex()
+{
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
+void Contour::invalidate()
+{
+    const std::lock_guard lock(outlineMutex());
+    shape.reset();
+}
+
 std::shared_ptr<QPainterPath> Contour::getShape(double wf, double hf)
 {
     const int kw = compat::jtrunc(wf * 100000);
     const int kh = compat::jtrunc(hf * 100000);
+    const std::lock_guard lock(outlineMutex());
     if (shape && kw == wFactor && kh == hFactor)
         return shape;
     ++CACHE_MISS_COUNT;
-    shape.reset();
+    shape = buildShape(wf, hf);
     wFactor = kw;
     hFactor = kh;
+    return shape;
+}
 
+std::shared_ptr<QPainterPath> Contour::buildShape(double wf, double hf) const
+{
     if (type == POLYGON) {
         const qsizetype n = points.size();
         QList<QPoint> scaled;
@@ -90,8 +111,7 @@ std::shared_ptr<QPainterPath> Contour::getShape(double wf, double hf)
             for (qsizetype i = 1; i < n - 2; i += 3)
                 path->cubicTo(QPointF(scaled[i]), QPointF(scaled[i + 1]), QPointF(scaled[i + 2]));
         }
-        shape = path;
-        return shape;
+        return path;
     }
     if (type == OVAL && points.size() >= 2) {
         const double x0 = points[0]->x() * wf, y0 = points[0]->y() * hf;
@@ -109,8 +129,7 @@ std::shared_ptr<QPainterPath> Contour::getShape(double wf, double hf)
             if (closure == 1)
                 path->closeSubpath();
         }
-        shape = path;
-        return shape;
+        return path;
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 #include "model/Fill.h"
@@ -21,8 +22,8 @@ public:
 
     // The shape being edited by the shape editor; absent at start.
     static std::shared_ptr<Contour> currentShape;
-    // How often an outline had to be rebuilt.
-    static int CACHE_MISS_COUNT;
+    // How often an outline had to be rebuilt (export bands are painted on several threads).
+    static std::atomic<int> CACHE_MISS_COUNT;
     // Back to the start values (for tests).
     static void resetStatics();
 
@@ -40,12 +41,13 @@ public:
     virtual double getOpacity() const { return opacity; }
     virtual QList<Point>& getPoints() { return points; }
     virtual const QList<Point>& getPoints() const { return points; }
-    // The outline at the given scale; null when it cannot be built.
+    // The outline at the given scale; null when it cannot be built. Several threads may ask at
+    // once (the cached outline is kept under a lock).
     virtual std::shared_ptr<QPainterPath> getShape(double widthFactor, double heightFactor);
     virtual int getStartangle() const { return startangle; }
     virtual int getType() const { return type; }
     virtual double getWidth() const { return width; }
-    virtual void invalidate() { shape.reset(); }
+    virtual void invalidate();
     virtual bool isSnap() const { return snap; }
     // The outline is cached; the angles and the closure shape it, so their setters drop it.
     virtual void setBorderx(const Fill& f) { border = f; }
@@ -83,6 +85,8 @@ public:
     QString toString() const;
 
 private:
+    std::shared_ptr<QPainterPath> buildShape(double widthFactor, double heightFactor) const;
+
     Line::Creation_Style creationStyle;
     QList<Point> points;
     Fill fill;

@@ -1,6 +1,7 @@
 #include "render/TextureTiles.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "io/Util.h"
 #include "model/TextureSetting.h"
@@ -20,6 +21,13 @@ QString TextureTiles::shapeKey(int W, int H, const QString& name)
 }
 
 namespace {
+// Guards the documents' tables of scaled tiles: bands of an export are painted on several threads.
+std::mutex& storeMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 QImage scaledTile(const QImage& image, int w, int h)
 {
     // A tile must have at least one pixel, also at the tiny cell sizes of a thumbnail. At most
@@ -33,6 +41,20 @@ QImage scaledTile(const QImage& image, int w, int h)
 }
 } // namespace
 
+std::optional<QImage> TextureTiles::storedTile(const QString& key, const model::TextureSetting& texture, int w,
+                                              int h)
+{
+    const std::lock_guard lock(storeMutex());
+    auto it = store_.constFind(key);
+    if (it == store_.constEnd()) {
+        const QImage image = texture.getImage();
+        if (image.isNull())
+            return std::nullopt;
+        it = store_.insert(key, scaledTile(image, w, h));
+    }
+    return *it;
+}
+
 QBrush TextureTiles::lineBrush(const QString& name, const QColor& missing)
 {
     const auto memo = lineMemo_.constFind(name);
@@ -43,15 +65,9 @@ QBrush TextureTiles::lineBrush(const QString& name, const QColor& missing)
     if (!texture) {
         brush = QBrush(missing);
     } else {
-        const QString key = lineKey(W_, H_, name);
-        auto it = store_.find(key);
-        if (it == store_.end()) {
-            const QImage image = texture->getImage();
-            if (!image.isNull())
-                it = store_.insert(key, scaledTile(image, W_ / 4, H_ / 4));
-        }
-        if (it != store_.end())
-            brush = QBrush(*it);
+        const std::optional<QImage> tile = storedTile(lineKey(W_, H_, name), *texture, W_ / 4, H_ / 4);
+        if (tile)
+            brush = QBrush(*tile);
         else
             brush = QBrush(texture->getFallbackColor().isValid() ? texture->getFallbackColor() : missing);
     }
@@ -69,15 +85,9 @@ std::optional<QBrush> TextureTiles::shapeBrush(const QString& name)
     if (!texture) {
         brush = QBrush(missingTextureColor());
     } else {
-        const QString key = shapeKey(W_, H_, name);
-        auto it = store_.find(key);
-        if (it == store_.end()) {
-            const QImage image = texture->getImage();
-            if (!image.isNull())
-                it = store_.insert(key, scaledTile(image, W_, H_));
-        }
-        if (it != store_.end())
-            brush = QBrush(*it);
+        const std::optional<QImage> tile = storedTile(shapeKey(W_, H_, name), *texture, W_, H_);
+        if (tile)
+            brush = QBrush(*tile);
         else if (texture->getFallbackColor().isValid())
             brush = QBrush(texture->getFallbackColor());
     }

@@ -3,8 +3,8 @@
 // so that a zoom makes each tile once. Line tiles are a quarter cell, shape tiles a whole cell;
 // the two are stored under different keys and never stand in for each other.
 //
-// The table is written while painting: a document is painted by one thread at a time (the GUI
-// thread, or a worker while the GUI is blocked by its job), never by two at once.
+// The table is written while painting, under a lock: the bands of an export are painted on
+// several threads at once.
 #include <QBrush>
 #include <QColor>
 #include <QHash>
@@ -14,6 +14,10 @@
 #include <optional>
 
 namespace mapgen {
+
+namespace model {
+class TextureSetting;
+}
 
 class TextureTiles {
 public:
@@ -37,6 +41,10 @@ public:
     static QColor missingTextureColor() { return QColor(128, 128, 128); }
 
 private:
+    // The tile under key, made from the texture at w x h when the table lacks it; none when the
+    // texture has no picture.
+    std::optional<QImage> storedTile(const QString& key, const model::TextureSetting& texture, int w, int h);
+
     QMap<QString, QImage>& store_;
     int W_;
     int H_;
