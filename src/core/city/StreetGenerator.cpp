@@ -212,8 +212,8 @@ private:
     unsigned epoch_ = 0;
 };
 
-// Grid cell for road crossings: about one highway segment.
-constexpr double CROSSING_CELL = 1200.0;
+// Grid cell for road crossings: about two highway segments, so most segments fall in one or two cells.
+constexpr double CROSSING_CELL = 2400.0;
 
 // The segments of road lines of a list, for the crossing filter.
 struct RoadSegmentIndex {
