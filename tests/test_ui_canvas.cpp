@@ -195,6 +195,47 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     EXPECT_EQ(whole.size(), canvas->size());
 }
 
+// The new-city job's snapshots cover what the window shows, not the whole map: a large city's
+// whole map took the waiting worker a third of its run. What the window shows is the map as the
+// renderer draws it.
+TEST(CityCanvas, AVisibleOnlySnapshotCoversTheWindowsPartOfTheMap)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(120, 100, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
+                                       Line::Creation_Style::BASIC);
+    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(QPoint(30000, 25000))});
+    doc->getLinesx() << line;
+    QScrollArea* scroll = app->getEditorWindow()->getScrollPane();
+    scroll->resize(400, 300);
+    app->getEditorWindow()->show();
+    QApplication::processEvents();
+    scroll->horizontalScrollBar()->setValue(500);
+    scroll->verticalScrollBar()->setValue(400);
+    QApplication::processEvents();
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_LT(qint64(shown.width()) * shown.height(), qint64(canvas->width()) * canvas->height() / 4);
+
+    canvas->beginJob();
+    canvas->takeSnapshot(true);
+    EXPECT_EQ(canvas->getSnapshot().size(), shown.size());
+    const QImage painted = canvas->grab(shown).toImage().convertToFormat(QImage::Format_RGB32);
+    RenderState state = canvas->renderState();
+    state.panelSize = QSize();
+    const QImage rendered = MapRenderer::renderImage(*doc, state, shown, 22, 20).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted, rendered);
+    // Without a visible part (or asked for all of it) the whole map is rendered.
+    canvas->takeSnapshot(false);
+    EXPECT_EQ(canvas->getSnapshot().size(), canvas->size());
+    canvas->endJob();
+}
+
 // A one-step city keeps its "Creating Map" window open over the map window until the last phase
 // has ended, saying which phase runs and, while items are placed, how many of how many.
 TEST(CityCanvas, OneStepCityShowsItsPhaseAndCountInTheProgressWindow)
