@@ -41,6 +41,15 @@ public:
     }
 };
 
+// A red diagonal line from the map's corner to `to` (model units).
+void addRedLine(MapData& doc, QPoint to)
+{
+    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
+                                       Line::Creation_Style::BASIC);
+    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(to)});
+    doc.getLinesx() << line;
+}
+
 } // namespace
 
 TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
@@ -66,10 +75,7 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     // What the canvas paints is what the renderer draws for the same area, also for an area away
     // from the corner (the canvas renders into a frame of its own and copies it into place).
-    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
-                                       Line::Creation_Style::BASIC);
-    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(QPoint(3000, 2500))});
-    doc->getLinesx() << line;
+    addRedLine(*doc, QPoint(3000, 2500));
     for (const QRect area : {QRect(0, 0, 200, 150), QRect(37, 23, 200, 150)}) {
         const QImage painted = canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage rendered = MapRenderer::renderImage(*doc, canvas->renderState(), area, 22, 20)
@@ -207,10 +213,7 @@ TEST(CityCanvas, AVisibleOnlySnapshotCoversTheWindowsPartOfTheMap)
     doc->setHexHeight(20);
     CityMapPanel* canvas = app->createMap(doc, std::nullopt);
     ASSERT_NE(canvas, nullptr);
-    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
-                                       Line::Creation_Style::BASIC);
-    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(QPoint(30000, 25000))});
-    doc->getLinesx() << line;
+    addRedLine(*doc, QPoint(30000, 25000));
     QScrollArea* scroll = app->getEditorWindow()->getScrollPane();
     scroll->resize(400, 300);
     app->getEditorWindow()->show();
