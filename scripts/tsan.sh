@@ -11,9 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 dir="${TS_TSAN_DIR:-build-tsan}"
-targets=(test_ui_canvas test_ui_shell test_render_thread test_ui_worldmap test_ui_gendialogs test_png_export)
+targets=(test_ui_canvas test_ui_shell test_render_thread test_ui_worldmap test_ui_gendialogs test_png_export test_ui_output)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTS_SANITIZE=thread -DTS_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" --parallel "${TS_JOBS:-$(nproc)}" --target "${targets[@]}"
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$dir"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1200 -R "^(CityCanvas|Shell|RenderThread|PooledFrame|WorldMapWindow|GenDialogs|PngStream|StreamedExport)" "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1200 -R "^(CityCanvas|Shell|RenderThread|PooledFrame|WorldMapWindow|GenDialogs|PngStream|StreamedExport|Output\.NotesExport)" "$@"

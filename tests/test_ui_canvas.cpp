@@ -41,6 +41,15 @@ public:
     }
 };
 
+// A red diagonal line from the map's corner to `to` (model units).
+void addRedLine(MapData& doc, QPoint to)
+{
+    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
+                                       Line::Creation_Style::BASIC);
+    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(to)});
+    doc.getLinesx() << line;
+}
+
 } // namespace
 
 TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
@@ -66,10 +75,7 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     // What the canvas paints is what the renderer draws for the same area, also for an area away
     // from the corner (the canvas renders into a frame of its own and copies it into place).
-    auto line = std::make_shared<Line>("", QColor(200, 0, 0), 40.0, Line::Style::SOLID, false,
-                                       Line::Creation_Style::BASIC);
-    line->setPointsx({makePoint(QPoint(0, 0)), makePoint(QPoint(3000, 2500))});
-    doc->getLinesx() << line;
+    addRedLine(*doc, QPoint(3000, 2500));
     for (const QRect area : {QRect(0, 0, 200, 150), QRect(37, 23, 200, 150)}) {
         const QImage painted = canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage rendered = MapRenderer::renderImage(*doc, canvas->renderState(), area, 22, 20)
@@ -193,6 +199,44 @@ TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)
     // After the job the canvas paints the document itself, and sees all of it.
     const QImage whole = canvas->renderWholeMap();
     EXPECT_EQ(whole.size(), canvas->size());
+}
+
+// The new-city job's snapshots cover what the window shows, not the whole map: a large city's
+// whole map took the waiting worker a third of its run. What the window shows is the map as the
+// renderer draws it.
+TEST(CityCanvas, AVisibleOnlySnapshotCoversTheWindowsPartOfTheMap)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    auto doc = std::make_shared<MapData>(120, 100, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    addRedLine(*doc, QPoint(30000, 25000));
+    QScrollArea* scroll = app->getEditorWindow()->getScrollPane();
+    scroll->resize(400, 300);
+    app->getEditorWindow()->show();
+    QApplication::processEvents();
+    scroll->horizontalScrollBar()->setValue(500);
+    scroll->verticalScrollBar()->setValue(400);
+    QApplication::processEvents();
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_LT(qint64(shown.width()) * shown.height(), qint64(canvas->width()) * canvas->height() / 4);
+
+    canvas->beginJob();
+    canvas->takeSnapshot(true);
+    EXPECT_EQ(canvas->getSnapshot().size(), shown.size());
+    const QImage painted = canvas->grab(shown).toImage().convertToFormat(QImage::Format_RGB32);
+    RenderState state = canvas->renderState();
+    state.panelSize = QSize();
+    const QImage rendered = MapRenderer::renderImage(*doc, state, shown, 22, 20).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted, rendered);
+    // Without a visible part (or asked for all of it) the whole map is rendered.
+    canvas->takeSnapshot(false);
+    EXPECT_EQ(canvas->getSnapshot().size(), canvas->size());
+    canvas->endJob();
 }
 
 // A one-step city keeps its "Creating Map" window open over the map window until the last phase

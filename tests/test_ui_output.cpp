@@ -31,6 +31,7 @@
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/PrintMapFrame.h"
+#include "dialogs/ProgressWindow.h"
 #include "io/MapImageExport.h"
 #include "io/PrintTiling.h"
 #include "io/Util.h"
@@ -543,6 +544,7 @@ TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
     const QString folder = root.filePath(QStringLiteral("a/b/notes"));
     guard.prompter->files.push_back(folder + QStringLiteral("/city"));
     CityNotesExport::exportNotes(canvas);
+    ASSERT_TRUE(waitFor([&] { return CityNotesExport::running(canvas) == nullptr; }));
     const QString page = folder + QStringLiteral("/city.html");
     EXPECT_EQ(textOf(*guard.prompter, QStringLiteral("File Saved")), QStringLiteral("File saved successfully:\n") + page);
 
@@ -565,6 +567,67 @@ TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
     EXPECT_EQ(shop.size(), QSize(88, 66));
     EXPECT_FALSE(data->isPaintingImage());
     EXPECT_EQ(Sketcher::lastUsedDirectory(), QDir(folder).absolutePath());
+}
+
+// The pictures of a large city take seconds: the export runs as the other long jobs do (worker,
+// a progress window that counts and can cancel, editing blocked, the map shown) and says when it
+// is done. A cancelled export writes no page.
+TEST_F(Output, NotesExportRunsAsAJobThatCountsAndCanBeCancelled)
+{
+    auto data = std::make_shared<MapData>(40, 30, QString());
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QStringLiteral("AA%1").arg(i + 1);
+        auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QString(), QPoint(300 + 150 * i, 300 + 100 * i),
+                                              QColor(), QColor(), 100, 100, 0, QColor(), QColor(), id);
+        data->getMapItemsx().append(item);
+        data->getNotesMap()[NoteKey(id)] = std::make_shared<model::Note>(
+            -1, -1, QStringLiteral("Inn %1").arg(i), QString(), model::NoteDescription(QStringLiteral("An inn")));
+    }
+    CityMapPanel* canvas = open(data);
+    EditorWindow* window = app->getEditorWindow();
+    ASSERT_NE(window, nullptr);
+    QTemporaryDir folder;
+
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+        guard.prompter->asked.clear();
+        const QString page = folder.filePath(cancel ? QStringLiteral("cancelled.html") : QStringLiteral("notes.html"));
+        guard.prompter->files.push_back(page);
+        CityNotesExport::exportNotes(canvas);
+        ASSERT_NE(CityNotesExport::running(canvas), nullptr);
+        EXPECT_TRUE(canvas->isJobRunning());
+        EXPECT_TRUE(window->isEditingBlocked());
+        // A second export waits for the first: not even its chooser opens.
+        CityNotesExport::exportNotes(canvas);
+        EXPECT_EQ(std::count_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                                [](const auto& a) { return a.kind == QStringLiteral("save"); }),
+                  1);
+        QPointer<ProgressWindow> progress;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<ProgressWindow*>(w); p && p->isVisible())
+                progress = p;
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->windowTitle(), QStringLiteral("Exporting"));
+        QPushButton* cancelButton = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancelButton, nullptr);
+        EXPECT_EQ(cancelButton->text(), QStringLiteral("Cancel"));
+        if (cancel)
+            cancelButton->click();
+        ASSERT_TRUE(waitFor([&] { return CityNotesExport::running(canvas) == nullptr; }));
+        EXPECT_TRUE(progress.isNull() || !progress->isVisible());
+        EXPECT_FALSE(canvas->isJobRunning());
+        EXPECT_FALSE(window->isEditingBlocked());
+        EXPECT_FALSE(data->isPaintingImage());
+        if (cancel) {
+            EXPECT_FALSE(QFileInfo::exists(page));
+            EXPECT_FALSE(asked(*guard.prompter, QStringLiteral("File Saved")));
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(page));
+            EXPECT_EQ(textOf(*guard.prompter, QStringLiteral("File Saved")),
+                      QStringLiteral("File saved successfully:\n") + page);
+            EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 60);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- canvas image export

@@ -422,7 +422,9 @@ bool NewCityJob::handle(const Request& request)
     }
     case Kind::Snapshot:
         if (canvas_) {
-            canvas_->takeSnapshot();
+            // The user sees only the window's part of the map; rendering all of a large city
+            // each time kept the worker waiting for most of the run.
+            canvas_->takeSnapshot(true);
             ++snapshots_;
         }
         return true;

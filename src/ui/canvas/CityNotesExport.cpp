@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
+#include <mutex>
 #include <algorithm>
 #include <stdexcept>
 
@@ -11,6 +16,7 @@
 #include "canvas/MapPanel.h"
 #include "compat/TextSplit.h"
 #include "dialogs/MapRenderJob.h"
+#include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "io/NotesHtml.h"
@@ -18,7 +24,7 @@
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "render/MapRenderer.h"
-#include "util/WidgetUtil.h"
+#include "io/Util.h"
 
 namespace mapgen {
 
@@ -150,64 +156,219 @@ QString CityNotesExport::page(const Entries& entries, const std::function<QRect(
     return html;
 }
 
-bool CityNotesExport::write(MapData& data, const QString& htmlPath, int W, int H, const RenderState& state,
-                            QWidget* parent)
+QString CityNotesExport::writePictures(MapData& data, const QString& htmlPath, int W, int H, const RenderState& state,
+                                       const Progress& progress)
 {
     const QString folder = QFileInfo(htmlPath).absolutePath();
     const Entries entries = collectEntries(data);
     const QSize mapSize = MapRenderer::mapSize(data, state, W, H);
     const bool wholeAtOnce = qint64(mapSize.width()) * mapSize.height() <= kWholeMapPixels;
+    int total = 0;
+    for (const auto& [key, entry] : entries)
+        total += entry.item ? 1 : 0;
 
     // The map with a transparent ground, as the pictures show it.
-    data.setPaintingImage(true);
+    struct PaintingImage {
+        MapData& data;
+        explicit PaintingImage(MapData& d)
+            : data(d)
+        {
+            data.setPaintingImage(true);
+        }
+        ~PaintingImage() { data.setPaintingImage(false); }
+    } paintingImage(data);
+    if (progress && !progress(0, total))
+        throw Cancelled{};
     QImage whole;
     std::map<QString, QRect> pictures;
-    try {
-        if (wholeAtOnce && !entries.empty() && !mapSize.isEmpty())
-            whole = MapRenderer::renderImage(data, state, QRect(QPoint(0, 0), mapSize), W, H);
-        for (const auto& [key, entry] : entries) {
-            if (!entry.item)
-                continue;
-            const QRect crop = cropFor(entry.item->getLocation(), entry.item->getWidth(), W, H, mapSize);
-            traceLine(QStringLiteral("ptxy:%1,%2 image:%3,%4").arg(crop.x()).arg(crop.y()).arg(mapSize.width()).arg(mapSize.height()));
-            if (crop.isEmpty())
-                continue;
+    if (wholeAtOnce && total > 0 && !mapSize.isEmpty())
+        whole = MapRenderer::renderImage(data, state, QRect(QPoint(0, 0), mapSize), W, H);
+    int written = 0;
+    for (const auto& [key, entry] : entries) {
+        if (!entry.item)
+            continue;
+        const QRect crop = cropFor(entry.item->getLocation(), entry.item->getWidth(), W, H, mapSize);
+        traceLine(QStringLiteral("ptxy:%1,%2 image:%3,%4").arg(crop.x()).arg(crop.y()).arg(mapSize.width()).arg(mapSize.height()));
+        if (!crop.isEmpty()) {
             const QImage picture =
                 !whole.isNull() ? whole.copy(crop) : MapRenderer::renderImage(data, state, crop, W, H);
-            if (WidgetUtil::saveBufferedImage(picture, QStringLiteral("png"),
-                                              folder + QLatin1Char('/') + safeFileName(key) + QStringLiteral(".png"),
-                                              parent)
-                < 0) {
-                data.setPaintingImage(false);
-                return false;
+            try {
+                Util::saveBufferedImage(picture, QStringLiteral("png"),
+                                        folder + QLatin1Char('/') + safeFileName(key) + QStringLiteral(".png"));
+            } catch (const std::exception& e) {
+                traceLine(QString::fromUtf8(e.what()));
+                throw Failure(QStringLiteral("Save Image Error"),
+                              QStringLiteral("There was an error saving your file.\n") + QString::fromUtf8(e.what()));
             }
             pictures[key] = crop;
         }
-    } catch (...) {
-        data.setPaintingImage(false);
-        throw;
+        if (progress && !progress(++written, total))
+            throw Cancelled{};
     }
-    data.setPaintingImage(false);
-
-    const QString html = page(entries, [&](const QString& key) {
+    return page(entries, [&](const QString& key) {
         const auto found = pictures.find(key);
         return found == pictures.end() ? QRect() : found->second;
     });
+}
+
+void CityNotesExport::writePage(const QString& htmlPath, const QString& html)
+{
     QSaveFile file(htmlPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit()) {
         traceLine(file.errorString());
-        Prompter::instance().message(parent, Prompter::Kind::Error, QStringLiteral("Error writing notes"),
-                                     QStringLiteral("There was an error while writing your notes.\n\n")
-                                         + file.errorString());
+        throw Failure(QStringLiteral("Error writing notes"),
+                      QStringLiteral("There was an error while writing your notes.\n\n") + file.errorString());
+    }
+}
+
+bool CityNotesExport::write(MapData& data, const QString& htmlPath, int W, int H, const RenderState& state,
+                            QWidget* parent)
+{
+    try {
+        writePage(htmlPath, writePictures(data, htmlPath, W, H, state));
+    } catch (const Failure& f) {
+        Prompter::instance().message(parent, Prompter::Kind::Error, f.title, f.text);
         return false;
     }
     return true;
 }
 
+namespace {
+
+// The running export of one canvas: its rendering job, the progress window with its Cancel
+// button, and what the worker tells the GUI thread (under the mutex: the count and the wish to
+// stop). Deletes itself once the job has ended.
+class NotesExportJob : public QObject {
+public:
+    NotesExportJob(MapPanel* canvas, QString path)
+        : QObject(canvas)
+        , canvas_(canvas)
+        , path_(std::move(path))
+    {
+        setObjectName(QStringLiteral("cityNotesExport"));
+    }
+    // The worker uses the members below: it is joined (by the job's end) before they go.
+    ~NotesExportJob() override
+    {
+        delete job_;
+        if (progress_)
+            delete progress_.data();
+    }
+
+    void start()
+    {
+        MapPanel* canvas = canvas_;
+        const int W = CellSize::getHexWidth(), H = CellSize::getHexHeight();
+        // What the worker paints with is made now: it calls into no widget.
+        RenderState state = MapRenderJob::renderStateFor(canvas, QSize(W, H));
+
+        progress_ = new ProgressWindow(QStringLiteral("Exporting"), QStringLiteral("Creating the pictures..."));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), progress_);
+        if (progress_->layout())
+            progress_->layout()->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, [this, cancel] {
+            {
+                const std::lock_guard lock(mutex_);
+                cancelled_ = true;
+            }
+            cancel->setEnabled(false);
+            progress_->setText(QStringLiteral("Cancelling..."));
+        });
+        progress_->show();
+        ticker_.setInterval(100);
+        connect(&ticker_, &QTimer::timeout, this, &NotesExportJob::showCount);
+        ticker_.start();
+
+        job_ = new MapRenderJob(canvas, QSize(), this);
+        std::shared_ptr<MapData> data = canvas->getData();
+        job_->start(
+            [this, data, state, W, H] {
+                html_ = CityNotesExport::writePictures(*data, path_, W, H, state, [this](int written, int total) {
+                    const std::lock_guard lock(mutex_);
+                    written_ = written;
+                    total_ = total;
+                    return !cancelled_;
+                });
+            },
+            [this](std::exception_ptr failure) { finish(failure); });
+    }
+
+private:
+    void showCount()
+    {
+        int written = 0, total = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            if (cancelled_)
+                return;
+            written = written_;
+            total = total_;
+        }
+        if (progress_ && total > 0)
+            progress_->setText(QStringLiteral("Creating the pictures...\n%L1 of %L2").arg(written).arg(total));
+    }
+
+    // GUI thread, after the worker has been joined: html_ is the GUI thread's now.
+    void finish(std::exception_ptr failure)
+    {
+        ticker_.stop();
+        if (progress_) {
+            progress_->hide();
+            progress_->deleteLater();
+        }
+        bool cancelled = false;
+        {
+            const std::lock_guard lock(mutex_);
+            cancelled = cancelled_;
+        }
+        QWidget* parent = canvas_;
+        Prompter& prompter = Prompter::instance();
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+            // A cancel that came after the last picture still leaves the page unwritten.
+            if (!cancelled) {
+                CityNotesExport::writePage(path_, html_);
+                prompter.message(parent, Prompter::Kind::Information, QStringLiteral("File Saved"),
+                                 QStringLiteral("File saved successfully:\n") + path_);
+                Sketcher::setLastUsedDirectory(QFileInfo(path_).absolutePath());
+            }
+        } catch (const CityNotesExport::Cancelled&) {
+        } catch (const CityNotesExport::Failure& f) {
+            prompter.message(parent, Prompter::Kind::Error, f.title, f.text);
+        } catch (const std::exception& e) {
+            traceLine(QString::fromUtf8(e.what()));
+            prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error writing notes"),
+                             QStringLiteral("There was an error while writing your notes.\n\n")
+                                 + QString::fromUtf8(e.what()));
+        }
+        deleteLater();
+    }
+
+    QPointer<MapPanel> canvas_;
+    const QString path_;
+    MapRenderJob* job_ = nullptr;
+    QPointer<ProgressWindow> progress_;
+    QTimer ticker_;
+    QString html_; // written by the worker, read after the join
+    std::mutex mutex_;
+    bool cancelled_ = false; // guarded by mutex_
+    int written_ = 0;        // guarded by mutex_
+    int total_ = 0;          // guarded by mutex_
+};
+
+} // namespace
+
+QObject* CityNotesExport::running(const MapPanel* canvas)
+{
+    return canvas ? canvas->findChild<NotesExportJob*>(QStringLiteral("cityNotesExport"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
 void CityNotesExport::exportNotes(MapPanel* canvas)
 {
     // While an export or print job renders the document, it is the job's.
-    if (!canvas || MapRenderJob::isBusy(canvas))
+    if (!canvas || MapRenderJob::isBusy(canvas) || canvas->isJobRunning())
         return;
     Prompter& prompter = Prompter::instance();
     const std::optional<QString> chosen = SaveChooser::choose(canvas, QStringLiteral("Export Notes as basic HTML"),
@@ -215,21 +376,15 @@ void CityNotesExport::exportNotes(MapPanel* canvas)
     if (!chosen)
         return;
     const QString path = *chosen;
+    auto* job = new NotesExportJob(canvas, path);
     try {
-        RenderState state = canvas->renderState();
-        state.panelSize = QSize();
-        state.paintEditors = nullptr;
-        if (!write(*canvas->getData(), path, CellSize::getHexWidth(), CellSize::getHexHeight(), state, canvas))
-            return;
+        job->start();
     } catch (const std::exception& e) {
+        delete job;
         traceLine(QString::fromUtf8(e.what()));
         prompter.message(canvas, Prompter::Kind::Error, QStringLiteral("Error writing notes"),
                          QStringLiteral("There was an error while writing your notes.\n\n") + QString::fromUtf8(e.what()));
-        return;
     }
-    prompter.message(canvas, Prompter::Kind::Information, QStringLiteral("File Saved"),
-                     QStringLiteral("File saved successfully:\n") + path);
-    Sketcher::setLastUsedDirectory(QFileInfo(path).absolutePath());
 }
 
 } // namespace mapgen

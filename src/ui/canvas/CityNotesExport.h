@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "model/MapItem.h"
 #include "model/Note.h"
@@ -23,7 +24,10 @@ class CityNotesExport {
 public:
     CityNotesExport() = delete;
 
-    // The whole export with its chooser, questions and messages; GUI thread.
+    // The whole export with its chooser, questions and messages; GUI thread. The pictures are
+    // made on a worker while the window shows the map and blocks editing, with a progress window
+    // that counts them and can cancel; the page is written, and "File Saved" shown, once they
+    // are all done.
     static void exportNotes(MapPanel* canvas);
 
     // ---- the parts, for the export and its tests ----
@@ -46,10 +50,33 @@ public:
     // The page; `pictureOf` gives each located entry's picture rectangle (its size is written in
     // the image tag). Image file names are safeFileName(key) + ".png".
     static QString page(const Entries& entries, const std::function<QRect(const QString& key)>& pictureOf);
-    // Writes page and pictures into the folder of `htmlPath`; the pictures are rendered from the
-    // document at the cell size. Returns false after a message when something failed.
+    // A failure of the pictures or the page, with the box the user is shown for it.
+    struct Failure : std::runtime_error {
+        Failure(QString title, QString text)
+            : std::runtime_error(text.toStdString())
+            , title(std::move(title))
+            , text(std::move(text))
+        {
+        }
+        QString title;
+        QString text;
+    };
+    // Thrown when `progress` asks to stop.
+    struct Cancelled {};
+    // Called after each picture with how many are written of how many; false stops the export.
+    using Progress = std::function<bool(int written, int total)>;
+    // Renders and saves the pictures into the folder of `htmlPath` (any thread that may read the
+    // document) and returns the page, which the caller writes. Throws Failure or Cancelled.
+    static QString writePictures(MapData& data, const QString& htmlPath, int cellWidth, int cellHeight,
+                                 const RenderState& state, const Progress& progress = nullptr);
+    // Writes the page whole or not at all. Throws Failure.
+    static void writePage(const QString& htmlPath, const QString& html);
+    // Both, on this thread. Returns false after a message when something failed.
     static bool write(MapData& data, const QString& htmlPath, int cellWidth, int cellHeight, const RenderState& state,
                       QWidget* parent);
+
+    // The export running on a canvas, or null.
+    static QObject* running(const MapPanel* canvas);
 };
 
 } // namespace mapgen

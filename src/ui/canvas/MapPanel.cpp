@@ -541,7 +541,7 @@ void MapPanel::beginJob()
     update();
 }
 
-void MapPanel::takeSnapshot()
+void MapPanel::takeSnapshot(bool visibleOnly)
 {
     // Allowed to read the document here: the worker is waiting for this to finish.
     const bool was = jobRunning;
@@ -550,6 +550,20 @@ void MapPanel::takeSnapshot()
     jobRunning = was;
     RenderState state = renderState();
     state.panelSize = QSize();
+    snapshotOrigin = QPoint();
+    if (visibleOnly) {
+        const QRect mapArea(QPoint(0, 0), MapRenderer::mapSize(*data, state, getHexWidth(), getHexHeight()));
+        const QRect shown = visibleRegion().boundingRect() & mapArea;
+        if (!shown.isEmpty()) {
+            snapshot = QImage(shown.size(), QImage::Format_ARGB32_Premultiplied);
+            snapshot.fill(state.canvasBackground);
+            MapRenderer::renderInto(snapshot, *data, state, shown, getHexWidth(), getHexHeight());
+            snapshotScale = 1.0;
+            snapshotOrigin = shown.topLeft();
+            update();
+            return;
+        }
+    }
     double scale = 1.0;
     snapshot = renderSnapshot(*data, state, getHexWidth(), getHexHeight(), scale);
     snapshotScale = scale;
@@ -578,6 +592,7 @@ void MapPanel::showSnapshot(const QImage& image, double scale)
         return;
     snapshot = image;
     snapshotScale = scale > 0 ? scale : 1.0;
+    snapshotOrigin = QPoint();
     update();
 }
 
@@ -634,7 +649,8 @@ void MapPanel::paintEvent(QPaintEvent* event)
         if (jobRunning) {
             g.fillRect(clip, QColor(238, 238, 238));
             if (!snapshot.isNull()) {
-                const QRectF target(0, 0, snapshot.width() / snapshotScale, snapshot.height() / snapshotScale);
+                const QRectF target(snapshotOrigin, QSizeF(snapshot.width() / snapshotScale,
+                                                           snapshot.height() / snapshotScale));
                 g.drawImage(target, snapshot);
             }
             return;

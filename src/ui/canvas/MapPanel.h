@@ -107,8 +107,10 @@ public:
 
     // ---- jobs ----
     void beginJob();
-    // GUI thread, while the worker waits: renders the document as it stands.
-    void takeSnapshot();
+    // GUI thread, while the worker waits: renders the document as it stands. visibleOnly: only
+    // the part of the map the window shows (the rest shows grey until the next snapshot), which
+    // costs the waiting worker a fraction of a whole large map.
+    void takeSnapshot(bool visibleOnly = false);
     // A worker that owns the document renders its own snapshot (no widget read) and hands the
     // image to the GUI thread, which shows it while the job runs; scale is snapshot pixels per
     // map pixel.
@@ -278,6 +280,7 @@ private:
     bool jobRunning = false;
     QImage snapshot;
     double snapshotScale = 1.0; // snapshot pixels per map pixel
+    QPoint snapshotOrigin;      // where the snapshot's top left lies on the canvas
     // The frame the map is rendered into before it is copied onto the widget; kept between
     // paints so that scrolling does not allocate one per step.
     QImage frame;
