@@ -19,6 +19,7 @@
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "render/MapRenderer.h"
+#include "util/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -98,6 +99,7 @@ OnePageDungeonFrame::OnePageDungeonFrame(MapPanel* panel, bool area)
     if (mapPanel)
         mapPanel->getData()->setSelectingAreaForSave(true);
     adjustSize();
+    WidgetUtil::placeOverMapWindow(this, panel);
     show();
 }
 
