@@ -4,8 +4,6 @@
 // Usage: bench_catalogue_load [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +11,6 @@
 
 #include "compat/Base64.h"
 #include "io/MapLoadSave.h"
-#include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
 
@@ -68,16 +65,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    QTemporaryDir dir;
-    const QString dataPath = dir.filePath(QStringLiteral("gendata.xml"));
-    {
-        QFile data(dataPath);
-        if (!data.open(QIODevice::WriteOnly))
-            return 1;
-        data.write("<datagen><cultures options=\"northern, southern\"/></datagen>\n");
-    }
-    model::GeneratorData::setFilename(dataPath);
-
     bestLoad(mapWithCatalogue(2000), 1); // warm up
     const int sizes[] = {10000, 20000, 40000};
     double perEntry[3] = {};
