@@ -288,23 +288,25 @@ TEST_F(HostileValues, DuplicateMapItemIdsGetFreshIdsAndTheNoteStaysWithTheFirst)
     EXPECT_EQ(again->getMapItemsx()[1]->getId(), items[1]->getId());
 }
 
-TEST_F(HostileValues, ALargeCatalogueLoadsInLinearTime)
+TEST_F(HostileValues, ALargeCatalogueIsFilledWithWorkInProportionToItsEntries)
 {
-    // Twice the entries must cost about twice the time, not four times.
-    auto timeOf = [](int n) {
+    // The catalogue is sorted by key; filled one entry at a time, each entry put in among the
+    // others would move the index of every entry behind it (quadratic). The work counted is
+    // the index writes: about two per entry however large the catalogue, keys out of order.
+    // Timing the same loads is bench_catalogue_load's job.
+    auto& table = model::MapItemSetting::mapItems();
+    for (const int n : {1000, 10000, 40000}) {
         const QByteArray text = withChild(baseMap(), blob("mapitem-settings", catalogue(n), true));
-        QElapsedTimer clock;
-        clock.start();
+        table.clear();
+        const long long before = table.indexWrites();
         MapLoadSave::loadFromBytes(text);
-        return double(clock.nsecsElapsed()) / 1e6;
-    };
-    timeOf(2000); // warm up
-    const double small = timeOf(10000), large = timeOf(40000);
-    EXPECT_GE(model::MapItemSetting::mapItems().size(), 40000);
-    EXPECT_LT(large, 8.0 * small + 50.0) << small << " ms for 10,000 entries, " << large << " ms for 40,000";
-    const auto keys = model::MapItemSetting::mapItems().keys();
+        const long long writes = table.indexWrites() - before;
+        EXPECT_GE(table.size(), n);
+        EXPECT_LE(writes, 3LL * table.size()) << n << " entries";
+    }
+    const auto keys = table.keys();
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-    EXPECT_TRUE(model::MapItemSetting::mapItems().contains(QStringLiteral("Item-000123")));
+    EXPECT_TRUE(table.contains(QStringLiteral("Item-000123")));
 }
 
 // The cities the program generates, saved, load to the same document and paint the same picture.

@@ -22,6 +22,7 @@
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 #include "util/FixedSwatchChooserPanel.h"
+#include "LayoutPassCounter.h"
 
 using namespace mapgen;
 
@@ -115,6 +116,20 @@ TEST_F(Palette, SixTabsInOrderDownTheRightSide)
     HexBar square(0, true);
     EXPECT_EQ(square.tabText(0), QStringLiteral("Styled Lines/Walls"));
     EXPECT_EQ(square.tabText(2), QStringLiteral("Shapes/Rooms"));
+}
+
+// A palette on screen with nothing happening asks for no layout, on any tab.
+TEST_F(Palette, AnIdlePaletteAsksForNoLayoutOnAnyTab)
+{
+    bar->resize(320, 700);
+    bar->show();
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        bar->setCurrentIndex(tab);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        testsupport::LayoutPassCounter counter(bar.get());
+        EXPECT_EQ(counter.idleFor(250), 0) << bar->tabText(tab).toStdString();
+    }
 }
 
 TEST_F(Palette, ToolGuidesAndTheCanvasHearTheToolGroup)

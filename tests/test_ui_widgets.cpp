@@ -36,6 +36,7 @@
 #include "util/RecentSwatchPanel.h"
 #include "util/Settings.h"
 #include "util/WrappingFlowLayout.h"
+#include "LayoutPassCounter.h"
 #include "test_ui_shell_support.h"
 
 using mapgen::FlowScrollLayout;
@@ -263,6 +264,53 @@ TEST(FlowScrollLayoutTest, UniformHeightGivesARowItsTallestHeight)
     plain.layout->addWidget(fixedBox(60, natural + 16));
     settle();
     EXPECT_EQ(other->height(), natural);
+}
+
+// A pane of the palette's size left alone asks for no further layout, whatever the rows'
+// extent against the visible area: shorter, taller (it scrolls), wider (one component does
+// not fit), rows of uniform height, or a view that may not grow to the visible height.
+TEST(FlowScrollLayoutTest, AnIdlePaneAsksForNoFurtherLayout)
+{
+    struct Row {
+        const char* name;
+        int buttons, width, height;
+        bool uniform;
+        Qt::ScrollBarPolicy vertical;
+        QSize maximum = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } rows[] = {
+        {"rows shorter than the pane", 6, 60, 20, false, Qt::ScrollBarAlwaysOff},
+        {"rows taller than the pane", 60, 60, 40, false, Qt::ScrollBarAsNeeded},
+        {"a component wider than the pane", 2, 400, 20, false, Qt::ScrollBarAlwaysOff},
+        {"uniform heights", 9, 90, 30, true, Qt::ScrollBarAsNeeded},
+        {"a view no higher than its maximum", 4, 60, 20, false, Qt::ScrollBarAsNeeded, QSize(400, 200)},
+    };
+    for (const Row& row : rows) {
+        QScrollArea pane;
+        pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pane.setVerticalScrollBarPolicy(row.vertical);
+        auto* view = new QWidget;
+        view->setMaximumSize(row.maximum);
+        pane.setWidget(view);
+        auto* layout = new FlowScrollLayout(&pane, view, row.uniform);
+        for (int i = 0; i < row.buttons; ++i) {
+            auto* b = new QPushButton(QString::number(i));
+            b->setMinimumSize(row.width, i % 2 ? row.height : row.height / 2);
+            b->setMaximumWidth(row.width);
+            layout->addWidget(b);
+        }
+        pane.resize(320, 300);
+        pane.show();
+        settle();
+        testsupport::LayoutPassCounter counter(&pane);
+        EXPECT_EQ(counter.idleFor(250), 0) << row.name;
+        // A change re-wraps once and then rests again.
+        pane.resize(250, 300);
+        settle();
+        EXPECT_EQ(counter.idleFor(100), 0) << row.name << ", after a resize";
+        EXPECT_EQ(view->width(),
+                  std::min(row.maximum.width(), std::max(pane.viewport()->width(), layout->computeDesiredSize()->width())))
+            << row.name;
+    }
 }
 
 // ---------------------------------------------------------------- tool group

@@ -21,7 +21,7 @@ class CityGenReporter;
 
 class CityGenContext {
 public:
-    // Retries that the original left unbounded stop after this many attempts.
+    // Retry loops that could otherwise go on without end stop after this many attempts.
     static constexpr int MAX_RETRIES = 1000;
 
     CityGenContext(std::shared_ptr<MapData> data, CityGenReporter& reporter);

@@ -36,7 +36,7 @@ public:
             return;
         }
         if (order_ == Order::Insertion) {
-            index_.insert(key, static_cast<int>(entries_.size()));
+            setIndex(key, entries_.size());
             entries_.emplace_back(key, std::move(record));
             return;
         }
@@ -46,7 +46,7 @@ public:
         entries_.insert(pos, Entry(key, std::move(record)));
         // Only the entries behind the new one move; appending in key order touches one index.
         for (size_t i = at; i < entries_.size(); ++i)
-            index_.insert(entries_[i].first, static_cast<int>(i));
+            setIndex(entries_[i].first, i);
     }
 
     // Adds or replaces many records, as put() one after the other would, with one sort and one
@@ -60,7 +60,7 @@ public:
                 entries_[static_cast<size_t>(*it)].second = std::move(e.second);
                 continue;
             }
-            index_.insert(e.first, static_cast<int>(entries_.size()));
+            setIndex(e.first, entries_.size());
             entries_.push_back(std::move(e));
             appended = true;
         }
@@ -87,6 +87,11 @@ public:
         index_.clear();
     }
 
+    // How many times an entry's position was written into the key index since the table was
+    // made: the work of filling it, which grows with the entries put in and not with their
+    // square when a large table is read in one batch.
+    long long indexWrites() const { return indexWrites_; }
+
     int size() const { return static_cast<int>(entries_.size()); }
     bool isEmpty() const { return entries_.empty(); }
     QStringList keys() const
@@ -106,12 +111,19 @@ private:
     {
         index_.clear();
         for (size_t i = 0; i < entries_.size(); ++i)
-            index_.insert(entries_[i].first, static_cast<int>(i));
+            setIndex(entries_[i].first, i);
+    }
+
+    void setIndex(const QString& key, size_t position)
+    {
+        index_.insert(key, static_cast<int>(position));
+        ++indexWrites_;
     }
 
     Order order_;
     std::vector<Entry> entries_;
     QHash<QString, int> index_;
+    long long indexWrites_ = 0;
 };
 
 } // namespace mapgen::model

@@ -19,7 +19,7 @@ const QString kPolitical = QStringLiteral("political");
 const QString kRiver = QStringLiteral("river");
 const QString kGmOnly = QStringLiteral("gm_only");
 
-// The mitre limit of the original strokes: a join longer than ten widths is bevelled.
+// The mitre limit of every stroke: a join longer than ten widths is bevelled.
 constexpr double kMiterLimit = 10.0;
 
 QPen makePen(const QBrush& brush, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join)

@@ -12,6 +12,7 @@
 #include "app/Sketcher.h"
 #include "app/Townsketcher.h"
 #include "city/CityGenContext.h"
+#include "util/WidgetUtil.h"
 #include "city/CityGenReporter.h"
 #include "compat/NumberText.h"
 #include "dialogs/Prompter.h"
@@ -201,6 +202,8 @@ Frame* CityMapPanel::showGenerationWindow(bool sizeBeforeCentring, QSize fixedSi
             frame->resize(fixedSize);
         else
             frame->adjustSize();
+        // Sized after centring, it may reach beyond the screen's edge now.
+        WidgetUtil::placeOverMapWindow(frame, over, frame->pos());
     }
     frame->show();
     return frame;

@@ -48,6 +48,7 @@
 #include "panels/SettingsBar.h"
 #include "render/MapRenderer.h"
 #include "util/ButtonGroupWithListener.h"
+#include "util/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -716,18 +717,7 @@ QWidget* HexMapPanel::popupFrame(const QString& title, QWidget* component, int w
 
 void HexMapPanel::centerComponentOverContainer(QWidget* component, QWidget* container)
 {
-    if (!component)
-        return;
-    QRect over;
-    if (container && container->isVisible())
-        over = container->isWindow() ? container->frameGeometry()
-                                     : QRect(container->mapToGlobal(QPoint(0, 0)), container->size());
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->availableGeometry();
-    else
-        return;
-    const QSize size = component->frameGeometry().size();
-    component->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+    WidgetUtil::placeOverMapWindow(component, container);
 }
 
 // ---- targets made elsewhere --------------------------------------------------------------------

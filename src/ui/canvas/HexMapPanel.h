@@ -81,7 +81,8 @@ public:
     void rightMouseClicked(QMouseEvent* e, int column, int row) override;
     // Shows the component in a new window of that title and size, centred over the map window.
     QWidget* popupFrame(const QString& title, QWidget* component, int width = 800, int height = 400);
-    // A window centred over another one (or the screen without one).
+    // A window centred over the map window that holds the container and kept fully on its
+    // screen (the primary screen without one).
     static void centerComponentOverContainer(QWidget* component, QWidget* container);
 
     // The menu listener: a menu closed without a choice drops the selected cell.

@@ -20,6 +20,7 @@
 #include "canvas/LineEditor.h"
 #include "compat/IntMath.h"
 #include "dialogs/NoteFrame.h"
+#include "util/WidgetUtil.h"
 #include "dialogs/Prompter.h"
 #include "model/Contour.h"
 #include "model/Line.h"
@@ -165,6 +166,7 @@ void MapPanel::openNoteEditor(const std::shared_ptr<model::Note>& note)
     if (!note)
         return;
     auto* editor = new NoteFrame(note, this, data->getHexNumberSettings());
+    WidgetUtil::placeOverMapWindow(editor, this);
     editor->show();
     editor->raise();
 }

@@ -29,6 +29,7 @@
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "render/MapRenderer.h"
+#include "util/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -74,7 +75,8 @@ QString ExportMapFrame::galleryAddress(bool squares)
 }
 
 ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area, bool uploadMode)
-    : QWidget(nullptr, Qt::Window)
+    // A tool window of the map window: it stays above the map while an area is chosen there.
+    : QWidget(panel ? panel->window() : nullptr, Qt::Tool)
     , mapPanel(panel)
     , type(cellWord)
     , isTrueColumns(trueColumns)
@@ -83,6 +85,10 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
     , percent(std::make_shared<std::atomic<int>>(0))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The title is the menu item that opened the window.
+    setWindowTitle(isUpload ? QStringLiteral("Upload")
+                   : isArea ? QStringLiteral("Select Area, Resize and Export as PNG Image")
+                            : QStringLiteral("Resize and Export as PNG Image"));
     auto* layout = new QVBoxLayout(this);
     QString intro = QStringLiteral("<html>");
     if (!isUpload) {
@@ -161,6 +167,7 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
         mapPanel->update();
     }
     adjustSize();
+    WidgetUtil::placeOverMapWindow(this, panel);
     show();
 }
 
@@ -210,10 +217,11 @@ void ExportMapFrame::showProgress()
     closeSaveFrame();
     saveFrame = new ProgressWindow(QStringLiteral("Exporting"),
                                    isUpload ? QStringLiteral("Creating image and uploading...")
-                                            : QStringLiteral("Creating image and saving..."));
+                                            : QStringLiteral("Creating image and saving..."),
+                                   this);
     saveFrame->adjustSize();
     saveFrame->show();
-    saveFrame->move(400, y() + frameGeometry().height() + 10);
+    WidgetUtil::placeOverMapWindow(saveFrame, mapPanel, QPoint(400, y() + frameGeometry().height() + 10));
 }
 
 void ExportMapFrame::closeSaveFrame()

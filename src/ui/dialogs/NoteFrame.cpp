@@ -68,7 +68,7 @@ void traceError(const QString& line)
     std::fflush(stderr);
 }
 
-// Java-style concatenation of an absent text, for the trace lines.
+// An absent text shows as "null" in the trace lines, an empty one as nothing.
 QString orNull(const QString& text)
 {
     return text.isNull() ? QStringLiteral("null") : text;

@@ -20,6 +20,7 @@
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "render/MapRenderer.h"
+#include "util/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -99,6 +100,7 @@ OnePageDungeonFrame::OnePageDungeonFrame(MapPanel* panel, bool area)
     if (mapPanel)
         mapPanel->getData()->setSelectingAreaForSave(true);
     adjustSize();
+    WidgetUtil::placeOverMapWindow(this, panel);
     show();
 }
 

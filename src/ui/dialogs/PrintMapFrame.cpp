@@ -21,6 +21,7 @@
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
+#include "util/WidgetUtil.h"
 #include "dialogs/Prompter.h"
 #include "io/MapImageExport.h"
 #include "model/CellSize.h"
@@ -137,13 +138,16 @@ QRectF PrintMapFrame::printableArea(QSizeF paper, double left, double right, dou
 }
 
 PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area)
-    : QWidget(nullptr, Qt::Window)
+    // A tool window of the map window: it stays above the map while an area is chosen there.
+    : QWidget(panel ? panel->window() : nullptr, Qt::Tool)
     , mapPanel(panel)
     , type(cellWord)
     , isTrueColumns(trueColumns)
     , isArea(area)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The title is the menu item that opened the window.
+    setWindowTitle(isArea ? QStringLiteral("Select and Print Area") : QStringLiteral("Print"));
     auto* layout = new QVBoxLayout(this);
     QString intro = QStringLiteral("<html>");
     intro += isArea ? QStringLiteral("First, select the area of the map you wish to print by clicking in the <br>upper left "
@@ -216,6 +220,7 @@ PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool true
         mapPanel->update();
     }
     adjustSize();
+    WidgetUtil::placeOverMapWindow(this, panel);
     show();
 }
 
@@ -274,10 +279,10 @@ void PrintMapFrame::savePressed()
     try {
         mapPanel->getData()->setSelectingAreaForSave(false);
         mapPanel->update();
-        saveFrame = new ProgressWindow(QStringLiteral("Exporting"), QStringLiteral("Creating image and saving..."));
+        saveFrame = new ProgressWindow(QStringLiteral("Exporting"), QStringLiteral("Creating image and saving..."), this);
         saveFrame->adjustSize();
         saveFrame->show();
-        saveFrame->move(400, y() + frameGeometry().height() + 10);
+        WidgetUtil::placeOverMapWindow(saveFrame, mapPanel, QPoint(400, y() + frameGeometry().height() + 10));
         runPrint(*left, *right, *top, *bottom);
     } catch (const std::exception& e) {
         closeSaveFrame();

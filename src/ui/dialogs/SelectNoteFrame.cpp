@@ -10,6 +10,7 @@
 
 #include "canvas/MapPanel.h"
 #include "dialogs/NoteFrame.h"
+#include "util/WidgetUtil.h"
 #include "model/MapData.h"
 #include "model/Note.h"
 
@@ -61,6 +62,7 @@ SelectNoteFrame::SelectNoteFrame(MapPanel* panel)
     layout->addLayout(bottom);
 
     adjustSize();
+    WidgetUtil::placeOverMapWindow(this, panel);
     show();
 }
 
@@ -124,6 +126,7 @@ void SelectNoteFrame::openEditor(const std::shared_ptr<model::Note>& note)
 {
     auto* editor = new NoteFrame(note, hexMapPanel, hexMapPanel->getData()->getHexNumberSettings());
     openedEditor = editor;
+    WidgetUtil::placeOverMapWindow(editor, hexMapPanel);
     editor->show();
     editor->raise();
 }

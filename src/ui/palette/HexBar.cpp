@@ -27,6 +27,7 @@
 #include "util/FlowScrollLayout.h"
 #include "util/FontCellRenderer.h"
 #include "util/MessageDialog.h"
+#include "util/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -670,6 +671,7 @@ void HexBar::showHelp(const QString& title, const QString& html)
 {
     auto* dialog = new util::MessageDialog(title, html, QStringLiteral("Close"));
     dialog->resize(400, 600);
+    WidgetUtil::placeOverMapWindow(dialog, this);
     dialog->show();
 }
 

@@ -1,4 +1,5 @@
 #include "util/ColorChooser.h"
+#include "util/WidgetUtil.h"
 
 #include <QColorDialog>
 #include <QDebug>
@@ -162,10 +163,7 @@ void ColorChooser::displayPopup()
     cancelButton_ = cancelBtn;
 
     frame->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        frame->move((area.width() - frame->width()) / 2, (area.height() - frame->height()) / 2);
-    }
+    mapgen::WidgetUtil::placeOverMapWindow(frame, this);
     frame->show();
 }
 

@@ -193,11 +193,19 @@ void FlowScrollLayout::updateLayout()
         QWidget* view = scroller_->widget();
         if (!view)
             break;
-        const QSize S = view->size();
         const QSize E = scroller_->viewport()->size();
         const std::optional<QSize> D = computeDesiredSize();
-        if (D && (S.width() != E.width() || D->height() != S.height())) {
-            view->resize(std::max(D->width(), E.width()), std::max(E.height(), D->height()));
+        // The view is as wide as the visible area (wider for a component that does not fit) and
+        // at least as high, within its own minimum and maximum size. Only a view of another size
+        // is resized and laid out again: comparing with sizes the view cannot take would find a
+        // difference on every pass, and each pass would schedule the next one for as long as the
+        // window is open.
+        const QSize target = D ? QSize(std::max(D->width(), E.width()), std::max(E.height(), D->height()))
+                                     .boundedTo(view->maximumSize())
+                                     .expandedTo(view->minimumSize())
+                               : QSize();
+        if (D && view->size() != target) {
+            view->resize(target);
             if (!firstTime_) {
                 invalidate();
                 scroller_->updateGeometry();

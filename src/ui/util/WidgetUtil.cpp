@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "compat/IntMath.h"
 #include "dialogs/Prompter.h"
@@ -31,6 +32,48 @@ void WidgetUtil::centerComponentOverContainer(QWidget* window, QWidget* containe
     const QPoint at = container->pos();
     window->move(at.x() + (container->width() - window->width()) / 2,
                  at.y() + (container->height() - window->height()) / 2);
+}
+
+QRect WidgetUtil::placedFrame(QSize frame, const QRect& over, const QRect& screen, std::optional<QPoint> at)
+{
+    const int w = std::min(frame.width(), screen.width());
+    const int h = std::min(frame.height(), screen.height());
+    QPoint topLeft = at ? *at : QPoint(over.x() + (over.width() - w) / 2, over.y() + (over.height() - h) / 2);
+    // The top-left corner wins over the bottom-right one: a title bar stays within reach.
+    topLeft.setX(std::max(screen.left(), std::min(topLeft.x(), screen.left() + screen.width() - w)));
+    topLeft.setY(std::max(screen.top(), std::min(topLeft.y(), screen.top() + screen.height() - h)));
+    return QRect(topLeft, QSize(w, h));
+}
+
+void WidgetUtil::placeOverMapWindow(QWidget* window, QWidget* mapWindow, std::optional<QPoint> at)
+{
+    if (!window)
+        return;
+    QWidget* over = mapWindow ? mapWindow->window() : nullptr;
+    if (over == window || (over && !over->isVisible()))
+        over = nullptr;
+    const QScreen* screen = over ? QGuiApplication::screenAt(over->frameGeometry().center()) : nullptr;
+    if (!screen && over)
+        screen = over->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // A window not shown yet has no decorations; the map window's, drawn by the same window
+    // manager, stand in for them.
+    const auto decorations = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    const QMargins frame = window->isVisible() ? decorations(window) : over ? decorations(over) : QMargins();
+    const QRect placed = placedFrame(window->size().grownBy(frame), over ? over->frameGeometry() : area, area, at);
+    const QSize inner = placed.size().shrunkBy(frame).expandedTo(window->minimumSize());
+    if (inner != window->size())
+        window->resize(inner);
+    // A window's position is that of its frame.
+    window->move(placed.topLeft());
 }
 
 QImage WidgetUtil::getImageFromComponent(QWidget* component)

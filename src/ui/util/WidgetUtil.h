@@ -2,7 +2,9 @@
 // The window helpers shared by the dialogs: placing a window, painting a widget into an image,
 // and saving an image with the user told about a failure.
 #include <QImage>
+#include <QRect>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -18,6 +20,14 @@ public:
     // Moves the window to the container's position plus half the difference of their sizes
     // (integer division).
     static void centerComponentOverContainer(QWidget* window, QWidget* container);
+    // Places a window that a map window opens, before or after it is shown: centred over the
+    // map window (over `at`'s top-left corner instead, when given), then kept fully on the screen
+    // that holds the map window, shrunk to that screen when it is larger. Without a map window
+    // on screen it is placed on the primary screen. Decorations count as part of the window.
+    static void placeOverMapWindow(QWidget* window, QWidget* mapWindow, std::optional<QPoint> at = std::nullopt);
+    // The rule behind it, on outer rectangles: `frame` centred over `over` (or with its top-left
+    // corner at `at`), no larger than `screen`, and moved in from the screen's edges.
+    static QRect placedFrame(QSize frame, const QRect& over, const QRect& screen, std::optional<QPoint> at = std::nullopt);
     // A new ARGB image of the widget's size into which the widget paints itself.
     static QImage getImageFromComponent(QWidget* component);
     // Paints the widget into `image` (a new ARGB image of the widget's size when null) and
