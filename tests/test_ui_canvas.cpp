@@ -215,7 +215,8 @@ TEST(CityCanvas, AVisibleOnlySnapshotCoversTheWindowsPartOfTheMap)
     ASSERT_NE(canvas, nullptr);
     addRedLine(*doc, QPoint(30000, 25000));
     QScrollArea* scroll = app->getEditorWindow()->getScrollPane();
-    scroll->resize(400, 300);
+    // The window's own layout sizes the scroll area: make the window small, not the scroll area.
+    app->getEditorWindow()->resize(500, 400);
     app->getEditorWindow()->show();
     QApplication::processEvents();
     scroll->horizontalScrollBar()->setValue(500);
