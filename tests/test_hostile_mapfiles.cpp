@@ -241,9 +241,10 @@ TEST_P(HostileMapFiles, AreRefusedOrLoadAndPaintWithinBounds)
     } else {
         EXPECT_EQ(v.code, 0) << v.message;
     }
-    // About a third of a second at most on an idle machine; the margin is for a loaded test run.
+    // Only a hang guard, with the fuzz programs' margin: the speed itself is measured by
+    // bench_hostile_paint, where a busy machine cannot fail the build.
     if (!kSanitized) {
-        EXPECT_LT(v.milliseconds, 2500.0) << "load and paint took " << v.milliseconds << " ms";
+        EXPECT_LT(v.milliseconds, 10000.0) << "load and paint took " << v.milliseconds << " ms";
     }
 }
 
