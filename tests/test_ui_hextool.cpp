@@ -35,6 +35,8 @@
 #include "model/Token.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "model/TableLoader.h"
+#include "dialogs/Prompter.h"
 #include "panels/HexNumberSettings.h"
 #include "terrain/Hex.h"
 #include "test_ui_shell_support.h"
@@ -94,6 +96,18 @@ protected:
     ShellGuard guard;
     Tilesketcher* app = nullptr;
 };
+
+QAction* findMenuItem(QMenuBar* bar, const char* menu, const char* item)
+{
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->text() == QLatin1String(menu))
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == QLatin1String(item))
+                    return a;
+    ADD_FAILURE() << "no item " << item;
+    static QAction none;
+    return &none;
+}
 
 } // namespace
 
@@ -188,13 +202,8 @@ TEST_F(HexToolTest, ConfirmCloseKeepsTheMapOnNoAndClosesOnYes)
     EXPECT_NE(app->getEditorWindow(), nullptr);
 }
 
-TEST_F(HexToolTest, LoadMapSaysItIsNotBuiltAndImportTakesOnlyPng)
+TEST_F(HexToolTest, ImportTakesOnlyPng)
 {
-    guard.prompter->files.push_back(QStringLiteral("/tmp/some.tzk"));
-    app->actionPerformed(app->getLoadButton());
-    ASSERT_FALSE(guard.prompter->asked.empty());
-    EXPECT_EQ(guard.prompter->asked.back().text, HexMapPanel::notImplementedText());
-
     guard.prompter->files.push_back(QStringLiteral("/tmp/picture.jpg"));
     app->actionPerformed(app->getImportButton());
     EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("None Set"));
@@ -204,8 +213,116 @@ TEST_F(HexToolTest, LoadMapSaysItIsNotBuiltAndImportTakesOnlyPng)
     EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), QStringLiteral("/tmp/trace"));
 }
 
+TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
+{
+    app->getWidthSpinner()->setValue(10);
+    app->getHeightSpinner()->setValue(10);
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    TerrainBar* bar = app->getTerrainBar();
+    // Cells (2, 3) and (4, 3) in true columns at 48 x 42: boxes at (72, 126) and (144, 126).
+    ASSERT_TRUE(bar->paintAt(QPoint(72 + 24, 3 * 42 + 21), QStringLiteral("Heavy Forest")));
+    ASSERT_TRUE(bar->paintAt(QPoint(144 + 24, 3 * 42 + 21), QStringLiteral("Ocean")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.twx"));
+    guard.prompter->files.push_back(path);
+    findMenuItem(canvas->getMenuBar(), "File", "Save")->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    guard.prompter->answers.push_back(true);
+    app->getEditorWindow()->close();
+    ASSERT_EQ(app->getCanvas(), nullptr);
+
+    guard.prompter->asked.clear();
+    guard.prompter->files.push_back(path);
+    app->actionPerformed(app->getLoadButton());
+    HexMapPanel* loaded = app->getCanvas();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded, canvas);
+    EXPECT_EQ(guard.prompter->asked.front().title, QStringLiteral("Load Map"));
+    const MapData& data = *loaded->getData();
+    EXPECT_EQ(data.getNumHexesWide(), 10);
+    EXPECT_EQ(data.getHexWidth(), 48);
+    EXPECT_EQ(data.getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
+    EXPECT_EQ(data.getTerrain()[4][3].getType(), QStringLiteral("Ocean"));
+    EXPECT_EQ(data.getTerrain()[3][3].getType(), QStringLiteral("Empty"));
+    EXPECT_FALSE(loaded->hasUnsavedChanges());
+    EXPECT_EQ(app->getEditorWindow()->plainTitle(), QStringLiteral("Tilesketcher Edit Map Filename:painted.twx ID:")
+                                                        + QString::number(data.getUploadId()));
+    EXPECT_EQ(countAsked(QStringLiteral("Load Failed")), 0);
+
+    // "Save" writes back to the loaded file without a chooser (after the overwrite question).
+    guard.prompter->asked.clear();
+    ASSERT_TRUE(app->getTerrainBar()->paintAt(QPoint(72 + 24, 21), QStringLiteral("Swamp")));
+    guard.prompter->answers.push_back(true);
+    findMenuItem(loaded->getMenuBar(), "File", "Save")->trigger();
+    EXPECT_EQ(countAsked(QStringLiteral("Save Map")), 0);
+    EXPECT_EQ(MapLoadSave::loadPath(path)->getTerrain()[2][0].getType(), QStringLiteral("Swamp"));
+
+    // A second map is refused before its file is read.
+    guard.prompter->asked.clear();
+    guard.prompter->files.push_back(path);
+    app->actionPerformed(app->getLoadButton());
+    EXPECT_EQ(countAsked(QStringLiteral("Existing Map Open")), 1);
+    EXPECT_EQ(app->getCanvas(), loaded);
+    EXPECT_EQ(guard.prompter->files.size(), 1u); // no chooser was shown
+}
+
+TEST_F(HexToolTest, LoadMapReportsAFileThatIsNotAMapAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "PNG");
+    }
+    // A whole map whose style tables are cut off part way.
+    MapData small(5, 5, QString());
+    QByteArray cut = MapLoadSave::toXml(small);
+    cut.truncate(cut.size() * 2 / 3);
+    const QStringList files = {
+        write("empty.twx", QByteArray()),
+        write("notes.tzk", "just some notes\n"),
+        write("picture.twx", png),
+        write("cut.twx", cut),
+        write("other.twx", "<citymap><unknown/></citymap>"),
+        dir.filePath(QStringLiteral("missing.twx")),
+    };
+    ASSERT_TRUE(model::TableLoader::setupLineStyles(QStringLiteral("hex-linesettings.properties")));
+    const QStringList linesBefore = model::LineSetting::LINE_SETTINGS().keys();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        guard.prompter->asked.clear();
+        guard.prompter->files.push_back(file);
+        app->actionPerformed(app->getLoadButton());
+        EXPECT_EQ(app->getCanvas(), nullptr);
+        EXPECT_EQ(countAsked(QStringLiteral("Load Failed")), 1);
+        const auto failed = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                                         [](const auto& a) { return a.title == QStringLiteral("Load Failed"); });
+        if (failed != guard.prompter->asked.end()) {
+            EXPECT_EQ(failed->type, Prompter::Kind::Error);
+            EXPECT_TRUE(failed->text.contains(file));
+        }
+        EXPECT_EQ(model::LineSetting::LINE_SETTINGS().keys(), linesBefore);
+    }
+}
+
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
 {
+    // "Load Map" offers its chooser while no map is open.
+    shelltest::expectChoosers(
+        *guard.prompter,
+        {{"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
+          {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}}});
     HexMapPanel* canvas = generate();
     ASSERT_NE(canvas, nullptr);
     const auto fileItem = [canvas](const char* text) {
@@ -223,8 +340,6 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
         {
             {"Import Map", [this] { app->actionPerformed(app->getImportButton()); }, "open", "Import Map",
              {QStringLiteral("PNG image format. (*.png)")}},
-            {"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
-             {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}},
             {"JPG", fileItem("Export as JPG Image"), "save", "Export as JPG Image",
              {QStringLiteral("JPG image format. (*.jpg)")}},
             {"PNG", fileItem("Export Current Size as PNG Image"), "save", "Export Current Size as PNG Image",

@@ -23,6 +23,8 @@
 #include "canvas/HexMapPanel.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/WidgetMapFileUi.h"
+#include "io/MapLoadSave.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
@@ -37,6 +39,18 @@
 namespace mapgen {
 
 namespace {
+
+// The map file's dialogs, with the start screen's own "Load Map" chooser.
+class LoadMapUi : public WidgetMapFileUi {
+public:
+    using WidgetMapFileUi::WidgetMapFileUi;
+    std::optional<QString> chooseOpenFile() override
+    {
+        return chooseOpen(QStringLiteral("Load Map"),
+                          {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
+                           Sketcher::MapFileFilter().nameFilter()});
+    }
+};
 
 QFont arial11()
 {
@@ -293,15 +307,7 @@ void Tilesketcher::actionPerformed(QObject* s)
         importFilename->setText(*chosen);
         setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
     } else if (s == loadButton) {
-        const auto chosen = Prompter::instance().chooseOpen(
-            window(), QStringLiteral("Load Map"), lastUsedDirectory().value_or(QString()),
-            {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
-             MapFileFilter().nameFilter()},
-            false);
-        // The hex tool has no reader for its map files yet: say so rather than drop the choice.
-        if (chosen)
-            Prompter::instance().message(window(), Prompter::Kind::Information, QStringLiteral("Beta Feature"),
-                                         HexMapPanel::notImplementedText());
+        loadMap();
     }
     // The terrain toggles need nothing beyond their selection.
 }
@@ -414,15 +420,36 @@ void Tilesketcher::finishMapCreation(const std::shared_ptr<MapData>& document, b
     }
 }
 
+bool Tilesketcher::refuseSecondMap() const
+{
+    if (!hmp)
+        return false;
+    Prompter::instance().message(
+        nullptr, Prompter::Kind::Information, QStringLiteral("Existing Map Open"),
+        QStringLiteral("You may only have one open map at a time.\nYou currently already have a map open.\n\n"
+                       "Please close it before starting/loading a new map."));
+    return true;
+}
+
+HexMapPanel* Tilesketcher::loadMap()
+{
+    // Reading a file puts its style tables in force, so a second map is refused before it is read.
+    if (refuseSecondMap())
+        return nullptr;
+    LoadMapUi ui(window());
+    // A file that is not a readable map is reported ("Load Failed" with the cause) and changes nothing.
+    std::unique_ptr<MapData> loaded = MapLoadSave::loadFile(ui);
+    if (!loaded)
+        return nullptr;
+    const QString path = loaded->getFilename();
+    createMap(std::shared_ptr<MapData>(std::move(loaded)), path);
+    return hmp;
+}
+
 MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const std::optional<QString>& file)
 {
-    if (hmp) {
-        Prompter::instance().message(
-            nullptr, Prompter::Kind::Information, QStringLiteral("Existing Map Open"),
-            QStringLiteral("You may only have one open map at a time.\nYou currently already have a map open.\n\n"
-                           "Please close it before starting/loading a new map."));
+    if (refuseSecondMap())
         return nullptr;
-    }
     auto* frame = new EditorWindow;
     frame->setWindowTitle(mapEditorTitle());
     if (!iconImage.isNull())
