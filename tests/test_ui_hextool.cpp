@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QToolButton>
+#include <QMouseEvent>
+#include <QApplication>
 
 #include "TestSupport.h"
 #include "app/EditorWindow.h"
@@ -96,6 +98,25 @@ protected:
     ShellGuard guard;
     Tilesketcher* app = nullptr;
 };
+
+// The middle of cell (column, row) in true columns at 48 x 42 pixels.
+QPoint cellMiddle(int column, int row)
+{
+    return QPoint(column * 36 + 24, row * 42 + (column % 2 ? 21 : 0) + 21);
+}
+
+// A left-button stroke on the canvas: press at the first point, moves through the rest, release.
+void stroke(QWidget* canvas, const QList<QPoint>& points)
+{
+    const auto send = [canvas](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), canvas->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint& p : points.mid(1))
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
+}
 
 QAction* findMenuItem(QMenuBar* bar, const char* menu, const char* item)
 {
@@ -220,9 +241,14 @@ TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
     HexMapPanel* canvas = generate();
     ASSERT_NE(canvas, nullptr);
     TerrainBar* bar = app->getTerrainBar();
-    // Cells (2, 3) and (4, 3) in true columns at 48 x 42: boxes at (72, 126) and (144, 126).
-    ASSERT_TRUE(bar->paintAt(QPoint(72 + 24, 3 * 42 + 21), QStringLiteral("Heavy Forest")));
-    ASSERT_TRUE(bar->paintAt(QPoint(144 + 24, 3 * 42 + 21), QStringLiteral("Ocean")));
+    // A forest stroke over cells (2, 3) and (4, 3), then an ocean click on (4, 3) that is undone.
+    bar->button(QStringLiteral("Heavy Forest"))->click();
+    stroke(canvas, {cellMiddle(2, 3), cellMiddle(4, 3)});
+    bar->button(QStringLiteral("Ocean"))->click();
+    stroke(canvas, {cellMiddle(4, 3)});
+    EXPECT_EQ(canvas->getData()->getTerrain()[4][3].getType(), QStringLiteral("Ocean"));
+    findMenuItem(canvas->getMenuBar(), "Edit", "Undo")->trigger();
+    EXPECT_EQ(canvas->getData()->getTerrain()[4][3].getType(), QStringLiteral("Heavy Forest"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("painted.twx"));
@@ -245,7 +271,7 @@ TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
     EXPECT_EQ(data.getNumHexesWide(), 10);
     EXPECT_EQ(data.getHexWidth(), 48);
     EXPECT_EQ(data.getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
-    EXPECT_EQ(data.getTerrain()[4][3].getType(), QStringLiteral("Ocean"));
+    EXPECT_EQ(data.getTerrain()[4][3].getType(), QStringLiteral("Heavy Forest"));
     EXPECT_EQ(data.getTerrain()[3][3].getType(), QStringLiteral("Empty"));
     EXPECT_FALSE(loaded->hasUnsavedChanges());
     EXPECT_EQ(app->getEditorWindow()->plainTitle(), QStringLiteral("Tilesketcher Edit Map Filename:painted.twx ID:")
@@ -254,7 +280,7 @@ TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
 
     // "Save" writes back to the loaded file without a chooser (after the overwrite question).
     guard.prompter->asked.clear();
-    ASSERT_TRUE(app->getTerrainBar()->paintAt(QPoint(72 + 24, 21), QStringLiteral("Swamp")));
+    ASSERT_TRUE(app->getTerrainBar()->paintAt(cellMiddle(2, 0), QStringLiteral("Swamp")));
     guard.prompter->answers.push_back(true);
     findMenuItem(loaded->getMenuBar(), "File", "Save")->trigger();
     EXPECT_EQ(countAsked(QStringLiteral("Save Map")), 0);
@@ -316,6 +342,68 @@ TEST_F(HexToolTest, LoadMapReportsAFileThatIsNotAMapAndChangesNothing)
     }
 }
 
+TEST_F(HexToolTest, EachBrushStrokeIsOneUndoStep)
+{
+    app->getWidthSpinner()->setValue(10);
+    app->getHeightSpinner()->setValue(10);
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    MapData& data = *canvas->getData();
+    EditorWindow* window = app->getEditorWindow();
+    TerrainBar* bar = app->getTerrainBar();
+    QAction* undo = findMenuItem(canvas->getMenuBar(), "Edit", "Undo");
+    QAction* redo = findMenuItem(canvas->getMenuBar(), "Edit", "Redo");
+    const auto type = [&data](int c, int r) { return data.getTerrain()[c][r].getType(); };
+    const auto marked = [window] {
+        window->updateUnsavedMark();
+        return window->windowTitle().startsWith(QLatin1Char('*'));
+    };
+
+    bar->button(QStringLiteral("Grassland"))->click();
+    stroke(canvas, {cellMiddle(1, 1), cellMiddle(2, 1), cellMiddle(3, 1), QPoint(-20, -20)});
+    bar->button(QStringLiteral("Swamp"))->click();
+    stroke(canvas, {cellMiddle(2, 1), cellMiddle(2, 2)});
+    // A stroke that changes nothing (same terrain, or off the map) leaves no step.
+    stroke(canvas, {cellMiddle(2, 2)});
+    stroke(canvas, {QPoint(-20, -20)});
+    EXPECT_EQ(data.getUndoStack().getActions().size(), 2);
+    EXPECT_FALSE(bar->isStrokeOpen());
+    EXPECT_EQ(data.getUndoActionGroup(), nullptr);
+    EXPECT_TRUE(marked());
+
+    undo->trigger(); // the whole second stroke
+    EXPECT_EQ(type(2, 1), QStringLiteral("Grassland"));
+    EXPECT_EQ(type(2, 2), QStringLiteral("Empty"));
+    EXPECT_TRUE(marked());
+    undo->trigger(); // the whole first stroke
+    for (int c : {1, 2, 3})
+        EXPECT_EQ(type(c, 1), QStringLiteral("Empty"));
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    EXPECT_FALSE(marked());
+    redo->trigger();
+    redo->trigger();
+    EXPECT_EQ(type(1, 1), QStringLiteral("Grassland"));
+    EXPECT_EQ(type(2, 1), QStringLiteral("Swamp"));
+    EXPECT_EQ(type(2, 2), QStringLiteral("Swamp"));
+    EXPECT_TRUE(marked());
+
+    // Saved after the first stroke: undoing and redoing back to it is clean again.
+    undo->trigger();
+    QTemporaryDir dir;
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("strokes.twx")));
+    findMenuItem(canvas->getMenuBar(), "File", "Save")->trigger();
+    EXPECT_FALSE(marked());
+    undo->trigger();
+    EXPECT_TRUE(marked());
+    redo->trigger();
+    EXPECT_FALSE(marked());
+    // A new stroke drops the redo tail; undoing it is clean again.
+    stroke(canvas, {cellMiddle(5, 5)});
+    EXPECT_TRUE(marked());
+    undo->trigger();
+    EXPECT_FALSE(marked());
+}
+
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
 {
     // "Load Map" offers its chooser while no map is open.
@@ -366,7 +454,7 @@ TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
     EXPECT_TRUE(bar->paintAt(QPoint(x, y), bar->selectedType()));
     EXPECT_FALSE(bar->paintAt(QPoint(-5, -5), bar->selectedType()));
     EXPECT_EQ(canvas->getData()->getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
-    EXPECT_TRUE(canvas->hasUnsavedChanges()); // no undo entry, but the map changed
+    EXPECT_TRUE(canvas->hasUnsavedChanges());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hex.twx"));
