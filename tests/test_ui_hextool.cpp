@@ -25,6 +25,10 @@
 #include "app/TerrainBar.h"
 #include "app/Tilesketcher.h"
 #include "canvas/HexMapPanel.h"
+#include "canvas/OverviewNavigator.h"
+#include "panels/ShowHidePanel.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include "devtools/OrderParser.h"
 #include "devtools/SVGBackFill.h"
 #include "io/MapLoadSave.h"
@@ -402,6 +406,29 @@ TEST_F(HexToolTest, EachBrushStrokeIsOneUndoStep)
     EXPECT_TRUE(marked());
     undo->trigger();
     EXPECT_FALSE(marked());
+}
+
+TEST_F(HexToolTest, EditorHasTheOverviewNavigatorAtTheTopOfTheShowHideList)
+{
+    HexMapPanel* canvas = generate(); // 80 x 60 cells at 48 x 42: 2895 x 2541 pixels
+    ASSERT_NE(canvas, nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    auto* navigator = window->findChild<OverviewNavigator*>();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_TRUE(navigator->isVisibleTo(window));
+    EXPECT_EQ(navigator->size(), OverviewNavigator::sizeFor(canvas->size()));
+    auto* showHide = window->findChild<ShowHidePanel*>();
+    ASSERT_NE(showHide, nullptr);
+    EXPECT_EQ(showHide->layout()->itemAt(0)->widget(), navigator);
+
+    // A click on the thumbnail moves the view there.
+    QScrollArea* pane = window->getScrollPane();
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0);
+    navigator->recenter(navigator->width() - 1, navigator->height() - 1);
+    EXPECT_GT(pane->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(pane->verticalScrollBar()->value(), 0);
+    navigator->refresh();
+    EXPECT_FALSE(navigator->thumbnail().isNull());
 }
 
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)

@@ -21,6 +21,7 @@
 #include "app/EditorWindow.h"
 #include "app/TerrainBar.h"
 #include "canvas/HexMapPanel.h"
+#include "canvas/OverviewNavigator.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
@@ -475,7 +476,10 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
         title += QStringLiteral("ID:") + QString::number(data->getUploadId());
     frame->setWindowTitle(title);
 
-    const CanvasLink link = canvas->canvasLink();
+    CanvasLink link = canvas->canvasLink();
+    // The overview navigator heads the show/hide list, as in the city editor.
+    auto* navigator = new OverviewNavigator(canvas);
+    link.overviewNavigator = navigator;
     palette->setMapPanel(link);
     auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
                                 data->getHexHeight(), showHide);
@@ -497,6 +501,7 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
     sideLayout->addWidget(palette, 1);
     frame->setPalette(side);
     canvas->finishOverviewSetup(frame->getScrollPane());
+    navigator->finishSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
     if (canvas->getMenuBar())
         frame->installMenuBar(canvas->getMenuBar());
