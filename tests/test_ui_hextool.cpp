@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QToolButton>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QApplication>
 
@@ -429,6 +430,48 @@ TEST_F(HexToolTest, EditorHasTheOverviewNavigatorAtTheTopOfTheShowHideList)
     EXPECT_GT(pane->verticalScrollBar()->value(), 0);
     navigator->refresh();
     EXPECT_FALSE(navigator->thumbnail().isNull());
+}
+
+TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
+{
+    const auto underlaySwitch = [this]() -> QCheckBox* {
+        for (QCheckBox* box : app->getEditorWindow()->findChild<ShowHidePanel*>()->switches())
+            if (box->text() == QStringLiteral("Map Traced/Underlay"))
+                return box;
+        return nullptr;
+    };
+    app->getWidthSpinner()->setValue(10);
+    app->getHeightSpinner()->setValue(10);
+    // Without a tracing image the switch is not offered and no tip is shown.
+    ASSERT_NE(generate(), nullptr);
+    ASSERT_NE(underlaySwitch(), nullptr);
+    EXPECT_FALSE(underlaySwitch()->isVisibleTo(app->getEditorWindow()));
+    EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 0);
+    guard.prompter->answers.push_back(true);
+    app->confirmClose();
+
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.png"));
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(trace, "PNG"));
+    guard.prompter->files.push_back(trace);
+    app->actionPerformed(app->getImportButton());
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(countAsked(QStringLiteral("Tracing Tip")), 1);
+    const QString tip = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(), [](const auto& a) {
+                            return a.title == QStringLiteral("Tracing Tip");
+                        })->text;
+    EXPECT_TRUE(tip.contains(QStringLiteral("\"Map Traced/Underlay\"")));
+    QCheckBox* box = underlaySwitch();
+    EXPECT_TRUE(box->isVisibleTo(app->getEditorWindow()));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(canvas->renderState().showUnderlay);
+    EXPECT_FALSE(canvas->renderState().underlay.isNull());
+    box->click();
+    EXPECT_FALSE(canvas->renderState().showUnderlay);
 }
 
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
