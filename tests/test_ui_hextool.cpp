@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QApplication>
@@ -45,6 +46,7 @@
 #include "model/TableLoader.h"
 #include "dialogs/Prompter.h"
 #include "panels/HexNumberSettings.h"
+#include "palette/HexBar.h"
 #include "terrain/Hex.h"
 #include "test_ui_shell_support.h"
 #include "util/ByteCountOutputStream.h"
@@ -472,6 +474,49 @@ TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
     EXPECT_FALSE(canvas->renderState().underlay.isNull());
     box->click();
     EXPECT_FALSE(canvas->renderState().showUnderlay);
+}
+
+TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    const QStringList styles = {"default", "small", "large", "realm", "settlement", "water", "landmark"};
+    const QStringList textures = {"water", "water-dark", "water-light", "greensward", "greensward-dark",
+                                  "greensward-light", "dirt", "dirt-dark", "dirt-light", "cobblestone", "pavers"};
+    EXPECT_EQ(model::TextSetting::TEXT_SETTINGS().keys(), styles);
+    EXPECT_EQ(model::TextureSetting::TEXTURES().keys(), textures);
+    // The window a Configure item opens, with the texts of its fields.
+    const auto open = [&](const char* item, const QString& title) -> QWidget* {
+        findMenuItem(canvas->getMenuBar(), "Configure", item)->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == title && w->isVisible())
+                return w;
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return nullptr;
+    };
+    const auto fieldTexts = [](QWidget* window) {
+        QStringList texts;
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
+            texts << field->text();
+        return texts;
+    };
+    QWidget* textWindow = open("Text Styles", QStringLiteral("Configure Text Styles"));
+    ASSERT_NE(textWindow, nullptr);
+    for (const QString& key : styles)
+        EXPECT_TRUE(fieldTexts(textWindow).contains(key)) << key.toStdString();
+    QWidget* textureWindow = open("Textures", QStringLiteral("Configure Textures"));
+    ASSERT_NE(textureWindow, nullptr);
+    for (const QString& key : textures)
+        EXPECT_TRUE(fieldTexts(textureWindow).contains(key)) << key.toStdString();
+    int pictures = 0;
+    for (QLabel* label : textureWindow->findChildren<QLabel*>())
+        pictures += !label->pixmap().isNull();
+    EXPECT_EQ(pictures, textures.size()); // every texture's image was found
+    // The palette offers the styles as styled-text buttons.
+    QStringList buttons;
+    for (QToolButton* b : app->getEditorWindow()->findChild<HexBar*>()->getTextButtons())
+        buttons << b->text();
+    EXPECT_EQ(buttons, styles);
 }
 
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)

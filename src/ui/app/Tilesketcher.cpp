@@ -372,6 +372,10 @@ void Tilesketcher::startMapCreation()
     const int cellWidth = hexWidthSpinner->value();
     const int cellHeight = hexHeightSpinner->value();
     setupLineStyles(QStringLiteral("hex-linesettings.properties"));
+    // The tool's own text styles and textures, so that the palette's styled text and the
+    // Configure tables offer them (a loaded map brings its own).
+    setupTextStyles(QStringLiteral("hex-textsettings.properties"));
+    setupTextures(QStringLiteral("hex-textures.properties"));
 
     // The document is built on the worker; the window around it on the GUI thread.
     worker_ = QThread::create([wide, high, cellWidth, cellHeight, this] {
