@@ -87,6 +87,13 @@ protected:
         model::GeneratorData::reset();
         MapItem::resetStatics();
     }
+    // A map of 10 x 10 cells at the default cell size.
+    HexMapPanel* generateSmall()
+    {
+        app->getWidthSpinner()->setValue(10);
+        app->getHeightSpinner()->setValue(10);
+        return generate();
+    }
     HexMapPanel* generate()
     {
         app->actionPerformed(app->getStartButton());
@@ -243,9 +250,7 @@ TEST_F(HexToolTest, ImportTakesOnlyPng)
 
 TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
 {
-    app->getWidthSpinner()->setValue(10);
-    app->getHeightSpinner()->setValue(10);
-    HexMapPanel* canvas = generate();
+    HexMapPanel* canvas = generateSmall();
     ASSERT_NE(canvas, nullptr);
     TerrainBar* bar = app->getTerrainBar();
     // A forest stroke over cells (2, 3) and (4, 3), then an ocean click on (4, 3) that is undone.
@@ -351,9 +356,7 @@ TEST_F(HexToolTest, LoadMapReportsAFileThatIsNotAMapAndChangesNothing)
 
 TEST_F(HexToolTest, EachBrushStrokeIsOneUndoStep)
 {
-    app->getWidthSpinner()->setValue(10);
-    app->getHeightSpinner()->setValue(10);
-    HexMapPanel* canvas = generate();
+    HexMapPanel* canvas = generateSmall();
     ASSERT_NE(canvas, nullptr);
     MapData& data = *canvas->getData();
     EditorWindow* window = app->getEditorWindow();
@@ -442,10 +445,8 @@ TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
                 return box;
         return nullptr;
     };
-    app->getWidthSpinner()->setValue(10);
-    app->getHeightSpinner()->setValue(10);
     // Without a tracing image the switch is not offered and no tip is shown.
-    ASSERT_NE(generate(), nullptr);
+    ASSERT_NE(generateSmall(), nullptr);
     ASSERT_NE(underlaySwitch(), nullptr);
     EXPECT_FALSE(underlaySwitch()->isVisibleTo(app->getEditorWindow()));
     EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 0);
@@ -459,7 +460,7 @@ TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
     ASSERT_TRUE(image.save(trace, "PNG"));
     guard.prompter->files.push_back(trace);
     app->actionPerformed(app->getImportButton());
-    HexMapPanel* canvas = generate();
+    HexMapPanel* canvas = generateSmall();
     ASSERT_NE(canvas, nullptr);
     ASSERT_EQ(countAsked(QStringLiteral("Tracing Tip")), 1);
     const QString tip = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(), [](const auto& a) {
@@ -554,9 +555,7 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
 
 TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
 {
-    app->getWidthSpinner()->setValue(10);
-    app->getHeightSpinner()->setValue(10);
-    HexMapPanel* canvas = generate();
+    HexMapPanel* canvas = generateSmall();
     ASSERT_NE(canvas, nullptr);
     TerrainBar* bar = app->getTerrainBar();
     ASSERT_NE(bar, nullptr);
