@@ -81,6 +81,11 @@ QString snapshot(MapData& d)
                    .arg(m->getHeight())
                    .arg(m->getRotation())
                    .arg(m->isGmOnly());
+    const auto& cells = d.getTerrain();
+    for (int c = 0; c < cells.size(); ++c)
+        for (int r = 0; r < cells[c].size(); ++r)
+            if (cells[c][r].getType() != QLatin1String("Empty"))
+                out << QStringLiteral("H %1,%2 %3").arg(c).arg(r).arg(cells[c][r].getType());
     return out.join(QLatin1Char('\n'));
 }
 
@@ -237,6 +242,7 @@ const QList<ReplayCase>& replayCases()
         {"MODIFY_TEXT TEXT", [](Doc& x) { x.d.setTextText(x.t[0], QStringLiteral("Other")); }},
         {"MODIFY_LOCATION TEXT", [](Doc& x) { x.d.setTextLocation(x.t[0], QPoint(-4, 8)); }},
         {"MODIFY_ROTATION TEXT", [](Doc& x) { x.d.setTextRotation(x.t[0], 0.1 + 0.2); }},
+        {"MODIFY_ID_TYPE HEX", [](Doc& x) { x.d.setHexType(9, 7, QStringLiteral("Swamp")); }},
     };
     return cases;
 }
@@ -277,7 +283,7 @@ TEST(ModelUndo, ReplayTableCoversEveryRecordedPair)
         covered.insert(UndoAction::actionName(entry->getAction()) + QLatin1Char(' ')
                        + UndoAction::thingName(entry->getThing()));
     }
-    EXPECT_EQ(covered.size(), 54);
+    EXPECT_EQ(covered.size(), 55);
 }
 
 TEST(ModelUndo, NewEntriesDropTheRedoTail)
@@ -320,6 +326,47 @@ TEST(ModelUndo, HistoryKeepsTheNewestThousandEntries)
     EXPECT_EQ(d.getUndoStack().getCurrentMark(), 0);
     d.redo();
     EXPECT_EQ(line->getWidth(), 1.0);
+}
+
+TEST(ModelUndo, AbsoluteMarkCountsEntriesThatLeftTheHistory)
+{
+    MapData d(4, 4, QString());
+    const auto& stack = d.getUndoStack();
+    for (int i = 0; i < 1001; ++i)
+        d.setHexType(i % 4, 0, (i / 4) % 2 ? QStringLiteral("Swamp") : QStringLiteral("Ocean"));
+    EXPECT_EQ(stack.getAbsoluteMark(), 1001);
+    for (int i = 0; i < 1000; ++i)
+        d.undo();
+    // Back at the oldest kept entry, one step after the start: not the empty history.
+    EXPECT_EQ(stack.getCurrentMark(), 0);
+    EXPECT_EQ(stack.getAbsoluteMark(), 1);
+    d.redo();
+    d.getUndoStack().forget([&](const UndoActionPtr& e) { return e == stack.getActions().first(); });
+    EXPECT_EQ(stack.getCurrentMark(), 0);
+    EXPECT_EQ(stack.getAbsoluteMark(), 2);
+}
+
+TEST(ModelUndo, TerrainCellsOutsideTheMapOrUnchangedRecordNothing)
+{
+    MapData d(4, 3, QString());
+    EXPECT_FALSE(d.setHexType(4, 0, QStringLiteral("Swamp")));
+    EXPECT_FALSE(d.setHexType(0, 3, QStringLiteral("Swamp")));
+    EXPECT_FALSE(d.setHexType(-1, 0, QStringLiteral("Swamp")));
+    EXPECT_FALSE(d.setHexType(0, 0, QStringLiteral("Empty")));
+    EXPECT_TRUE(d.getUndoStack().getActions().isEmpty());
+    // A group that recorded nothing leaves no step; one that did is one step.
+    d.startActionGroup();
+    d.stopActionGroupUnlessEmpty();
+    EXPECT_TRUE(d.getUndoStack().getActions().isEmpty());
+    EXPECT_EQ(d.getUndoActionGroup(), nullptr);
+    d.startActionGroup();
+    EXPECT_TRUE(d.setHexType(1, 1, QStringLiteral("Swamp")));
+    EXPECT_TRUE(d.setHexType(1, 2, QStringLiteral("Swamp")));
+    d.stopActionGroupUnlessEmpty();
+    ASSERT_EQ(d.getUndoStack().getActions().size(), 1);
+    d.undo();
+    EXPECT_EQ(d.getTerrain()[1][1].getType(), QStringLiteral("Empty"));
+    EXPECT_EQ(d.getTerrain()[1][2].getType(), QStringLiteral("Empty"));
 }
 
 TEST(ModelUndo, ActionGroupIsOneStep)

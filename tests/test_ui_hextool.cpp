@@ -17,12 +17,20 @@
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QToolButton>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QApplication>
 
 #include "TestSupport.h"
 #include "app/EditorWindow.h"
 #include "app/TerrainBar.h"
 #include "app/Tilesketcher.h"
 #include "canvas/HexMapPanel.h"
+#include "canvas/OverviewNavigator.h"
+#include "panels/ShowHidePanel.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include "devtools/OrderParser.h"
 #include "devtools/SVGBackFill.h"
 #include "io/MapLoadSave.h"
@@ -35,7 +43,10 @@
 #include "model/Token.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "model/TableLoader.h"
+#include "dialogs/Prompter.h"
 #include "panels/HexNumberSettings.h"
+#include "palette/HexBar.h"
 #include "terrain/Hex.h"
 #include "test_ui_shell_support.h"
 #include "util/ByteCountOutputStream.h"
@@ -76,6 +87,13 @@ protected:
         model::GeneratorData::reset();
         MapItem::resetStatics();
     }
+    // A map of 10 x 10 cells at the default cell size.
+    HexMapPanel* generateSmall()
+    {
+        app->getWidthSpinner()->setValue(10);
+        app->getHeightSpinner()->setValue(10);
+        return generate();
+    }
     HexMapPanel* generate()
     {
         app->actionPerformed(app->getStartButton());
@@ -94,6 +112,37 @@ protected:
     ShellGuard guard;
     Tilesketcher* app = nullptr;
 };
+
+// The middle of cell (column, row) in true columns at 48 x 42 pixels.
+QPoint cellMiddle(int column, int row)
+{
+    return QPoint(column * 36 + 24, row * 42 + (column % 2 ? 21 : 0) + 21);
+}
+
+// A left-button stroke on the canvas: press at the first point, moves through the rest, release.
+void stroke(QWidget* canvas, const QList<QPoint>& points)
+{
+    const auto send = [canvas](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), canvas->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint& p : points.mid(1))
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
+}
+
+QAction* findMenuItem(QMenuBar* bar, const char* menu, const char* item)
+{
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->text() == QLatin1String(menu))
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == QLatin1String(item))
+                    return a;
+    ADD_FAILURE() << "no item " << item;
+    static QAction none;
+    return &none;
+}
 
 } // namespace
 
@@ -188,13 +237,8 @@ TEST_F(HexToolTest, ConfirmCloseKeepsTheMapOnNoAndClosesOnYes)
     EXPECT_NE(app->getEditorWindow(), nullptr);
 }
 
-TEST_F(HexToolTest, LoadMapSaysItIsNotBuiltAndImportTakesOnlyPng)
+TEST_F(HexToolTest, ImportTakesOnlyPng)
 {
-    guard.prompter->files.push_back(QStringLiteral("/tmp/some.tzk"));
-    app->actionPerformed(app->getLoadButton());
-    ASSERT_FALSE(guard.prompter->asked.empty());
-    EXPECT_EQ(guard.prompter->asked.back().text, HexMapPanel::notImplementedText());
-
     guard.prompter->files.push_back(QStringLiteral("/tmp/picture.jpg"));
     app->actionPerformed(app->getImportButton());
     EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("None Set"));
@@ -204,8 +248,285 @@ TEST_F(HexToolTest, LoadMapSaysItIsNotBuiltAndImportTakesOnlyPng)
     EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), QStringLiteral("/tmp/trace"));
 }
 
+TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
+{
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    TerrainBar* bar = app->getTerrainBar();
+    // A forest stroke over cells (2, 3) and (4, 3), then an ocean click on (4, 3) that is undone.
+    bar->button(QStringLiteral("Heavy Forest"))->click();
+    stroke(canvas, {cellMiddle(2, 3), cellMiddle(4, 3)});
+    bar->button(QStringLiteral("Ocean"))->click();
+    stroke(canvas, {cellMiddle(4, 3)});
+    EXPECT_EQ(canvas->getData()->getTerrain()[4][3].getType(), QStringLiteral("Ocean"));
+    findMenuItem(canvas->getMenuBar(), "Edit", "Undo")->trigger();
+    EXPECT_EQ(canvas->getData()->getTerrain()[4][3].getType(), QStringLiteral("Heavy Forest"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.twx"));
+    guard.prompter->files.push_back(path);
+    findMenuItem(canvas->getMenuBar(), "File", "Save")->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    guard.prompter->answers.push_back(true);
+    app->getEditorWindow()->close();
+    ASSERT_EQ(app->getCanvas(), nullptr);
+
+    guard.prompter->asked.clear();
+    guard.prompter->files.push_back(path);
+    app->actionPerformed(app->getLoadButton());
+    HexMapPanel* loaded = app->getCanvas();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded, canvas);
+    EXPECT_EQ(guard.prompter->asked.front().title, QStringLiteral("Load Map"));
+    const MapData& data = *loaded->getData();
+    EXPECT_EQ(data.getNumHexesWide(), 10);
+    EXPECT_EQ(data.getHexWidth(), 48);
+    EXPECT_EQ(data.getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
+    EXPECT_EQ(data.getTerrain()[4][3].getType(), QStringLiteral("Heavy Forest"));
+    EXPECT_EQ(data.getTerrain()[3][3].getType(), QStringLiteral("Empty"));
+    EXPECT_FALSE(loaded->hasUnsavedChanges());
+    EXPECT_EQ(app->getEditorWindow()->plainTitle(), QStringLiteral("Tilesketcher Edit Map Filename:painted.twx ID:")
+                                                        + QString::number(data.getUploadId()));
+    EXPECT_EQ(countAsked(QStringLiteral("Load Failed")), 0);
+
+    // "Save" writes back to the loaded file without a chooser (after the overwrite question).
+    guard.prompter->asked.clear();
+    ASSERT_TRUE(app->getTerrainBar()->paintAt(cellMiddle(2, 0), QStringLiteral("Swamp")));
+    guard.prompter->answers.push_back(true);
+    findMenuItem(loaded->getMenuBar(), "File", "Save")->trigger();
+    EXPECT_EQ(countAsked(QStringLiteral("Save Map")), 0);
+    EXPECT_EQ(MapLoadSave::loadPath(path)->getTerrain()[2][0].getType(), QStringLiteral("Swamp"));
+
+    // A second map is refused before its file is read.
+    guard.prompter->asked.clear();
+    guard.prompter->files.push_back(path);
+    app->actionPerformed(app->getLoadButton());
+    EXPECT_EQ(countAsked(QStringLiteral("Existing Map Open")), 1);
+    EXPECT_EQ(app->getCanvas(), loaded);
+    EXPECT_EQ(guard.prompter->files.size(), 1u); // no chooser was shown
+}
+
+TEST_F(HexToolTest, LoadMapReportsAFileThatIsNotAMapAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "PNG");
+    }
+    // A whole map whose style tables are cut off part way.
+    MapData small(5, 5, QString());
+    QByteArray cut = MapLoadSave::toXml(small);
+    cut.truncate(cut.size() * 2 / 3);
+    const QStringList files = {
+        write("empty.twx", QByteArray()),
+        write("notes.tzk", "just some notes\n"),
+        write("picture.twx", png),
+        write("cut.twx", cut),
+        write("other.twx", "<citymap><unknown/></citymap>"),
+        dir.filePath(QStringLiteral("missing.twx")),
+    };
+    ASSERT_TRUE(model::TableLoader::setupLineStyles(QStringLiteral("hex-linesettings.properties")));
+    const QStringList linesBefore = model::LineSetting::LINE_SETTINGS().keys();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        guard.prompter->asked.clear();
+        guard.prompter->files.push_back(file);
+        app->actionPerformed(app->getLoadButton());
+        EXPECT_EQ(app->getCanvas(), nullptr);
+        EXPECT_EQ(countAsked(QStringLiteral("Load Failed")), 1);
+        const auto failed = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                                         [](const auto& a) { return a.title == QStringLiteral("Load Failed"); });
+        if (failed != guard.prompter->asked.end()) {
+            EXPECT_EQ(failed->type, Prompter::Kind::Error);
+            EXPECT_TRUE(failed->text.contains(file));
+        }
+        EXPECT_EQ(model::LineSetting::LINE_SETTINGS().keys(), linesBefore);
+    }
+}
+
+TEST_F(HexToolTest, EachBrushStrokeIsOneUndoStep)
+{
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    MapData& data = *canvas->getData();
+    EditorWindow* window = app->getEditorWindow();
+    TerrainBar* bar = app->getTerrainBar();
+    QAction* undo = findMenuItem(canvas->getMenuBar(), "Edit", "Undo");
+    QAction* redo = findMenuItem(canvas->getMenuBar(), "Edit", "Redo");
+    const auto type = [&data](int c, int r) { return data.getTerrain()[c][r].getType(); };
+    const auto marked = [window] {
+        window->updateUnsavedMark();
+        return window->windowTitle().startsWith(QLatin1Char('*'));
+    };
+
+    bar->button(QStringLiteral("Grassland"))->click();
+    stroke(canvas, {cellMiddle(1, 1), cellMiddle(2, 1), cellMiddle(3, 1), QPoint(-20, -20)});
+    bar->button(QStringLiteral("Swamp"))->click();
+    stroke(canvas, {cellMiddle(2, 1), cellMiddle(2, 2)});
+    // A stroke that changes nothing (same terrain, or off the map) leaves no step.
+    stroke(canvas, {cellMiddle(2, 2)});
+    stroke(canvas, {QPoint(-20, -20)});
+    EXPECT_EQ(data.getUndoStack().getActions().size(), 2);
+    EXPECT_FALSE(bar->isStrokeOpen());
+    EXPECT_EQ(data.getUndoActionGroup(), nullptr);
+    EXPECT_TRUE(marked());
+
+    undo->trigger(); // the whole second stroke
+    EXPECT_EQ(type(2, 1), QStringLiteral("Grassland"));
+    EXPECT_EQ(type(2, 2), QStringLiteral("Empty"));
+    EXPECT_TRUE(marked());
+    undo->trigger(); // the whole first stroke
+    for (int c : {1, 2, 3})
+        EXPECT_EQ(type(c, 1), QStringLiteral("Empty"));
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    EXPECT_FALSE(marked());
+    redo->trigger();
+    redo->trigger();
+    EXPECT_EQ(type(1, 1), QStringLiteral("Grassland"));
+    EXPECT_EQ(type(2, 1), QStringLiteral("Swamp"));
+    EXPECT_EQ(type(2, 2), QStringLiteral("Swamp"));
+    EXPECT_TRUE(marked());
+
+    // Saved after the first stroke: undoing and redoing back to it is clean again.
+    undo->trigger();
+    QTemporaryDir dir;
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("strokes.twx")));
+    findMenuItem(canvas->getMenuBar(), "File", "Save")->trigger();
+    EXPECT_FALSE(marked());
+    undo->trigger();
+    EXPECT_TRUE(marked());
+    redo->trigger();
+    EXPECT_FALSE(marked());
+    // A new stroke drops the redo tail; undoing it is clean again.
+    stroke(canvas, {cellMiddle(5, 5)});
+    EXPECT_TRUE(marked());
+    undo->trigger();
+    EXPECT_FALSE(marked());
+}
+
+TEST_F(HexToolTest, EditorHasTheOverviewNavigatorAtTheTopOfTheShowHideList)
+{
+    HexMapPanel* canvas = generate(); // 80 x 60 cells at 48 x 42: 2895 x 2541 pixels
+    ASSERT_NE(canvas, nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    auto* navigator = window->findChild<OverviewNavigator*>();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_TRUE(navigator->isVisibleTo(window));
+    EXPECT_EQ(navigator->size(), OverviewNavigator::sizeFor(canvas->size()));
+    auto* showHide = window->findChild<ShowHidePanel*>();
+    ASSERT_NE(showHide, nullptr);
+    EXPECT_EQ(showHide->layout()->itemAt(0)->widget(), navigator);
+
+    // A click on the thumbnail moves the view there.
+    QScrollArea* pane = window->getScrollPane();
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0);
+    navigator->recenter(navigator->width() - 1, navigator->height() - 1);
+    EXPECT_GT(pane->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(pane->verticalScrollBar()->value(), 0);
+    navigator->refresh();
+    EXPECT_FALSE(navigator->thumbnail().isNull());
+}
+
+TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
+{
+    const auto underlaySwitch = [this]() -> QCheckBox* {
+        for (QCheckBox* box : app->getEditorWindow()->findChild<ShowHidePanel*>()->switches())
+            if (box->text() == QStringLiteral("Map Traced/Underlay"))
+                return box;
+        return nullptr;
+    };
+    // Without a tracing image the switch is not offered and no tip is shown.
+    ASSERT_NE(generateSmall(), nullptr);
+    ASSERT_NE(underlaySwitch(), nullptr);
+    EXPECT_FALSE(underlaySwitch()->isVisibleTo(app->getEditorWindow()));
+    EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 0);
+    guard.prompter->answers.push_back(true);
+    app->confirmClose();
+
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.png"));
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(trace, "PNG"));
+    guard.prompter->files.push_back(trace);
+    app->actionPerformed(app->getImportButton());
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(countAsked(QStringLiteral("Tracing Tip")), 1);
+    const QString tip = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(), [](const auto& a) {
+                            return a.title == QStringLiteral("Tracing Tip");
+                        })->text;
+    EXPECT_TRUE(tip.contains(QStringLiteral("\"Map Traced/Underlay\"")));
+    QCheckBox* box = underlaySwitch();
+    EXPECT_TRUE(box->isVisibleTo(app->getEditorWindow()));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(canvas->renderState().showUnderlay);
+    EXPECT_FALSE(canvas->renderState().underlay.isNull());
+    box->click();
+    EXPECT_FALSE(canvas->renderState().showUnderlay);
+}
+
+TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    const QStringList styles = {"default", "small", "large", "realm", "settlement", "water", "landmark"};
+    const QStringList textures = {"water", "water-dark", "water-light", "greensward", "greensward-dark",
+                                  "greensward-light", "dirt", "dirt-dark", "dirt-light", "cobblestone", "pavers"};
+    EXPECT_EQ(model::TextSetting::TEXT_SETTINGS().keys(), styles);
+    EXPECT_EQ(model::TextureSetting::TEXTURES().keys(), textures);
+    // The window a Configure item opens, with the texts of its fields.
+    const auto open = [&](const char* item, const QString& title) -> QWidget* {
+        findMenuItem(canvas->getMenuBar(), "Configure", item)->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == title && w->isVisible())
+                return w;
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return nullptr;
+    };
+    const auto fieldTexts = [](QWidget* window) {
+        QStringList texts;
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
+            texts << field->text();
+        return texts;
+    };
+    QWidget* textWindow = open("Text Styles", QStringLiteral("Configure Text Styles"));
+    ASSERT_NE(textWindow, nullptr);
+    for (const QString& key : styles)
+        EXPECT_TRUE(fieldTexts(textWindow).contains(key)) << key.toStdString();
+    QWidget* textureWindow = open("Textures", QStringLiteral("Configure Textures"));
+    ASSERT_NE(textureWindow, nullptr);
+    for (const QString& key : textures)
+        EXPECT_TRUE(fieldTexts(textureWindow).contains(key)) << key.toStdString();
+    int pictures = 0;
+    for (QLabel* label : textureWindow->findChildren<QLabel*>())
+        pictures += !label->pixmap().isNull();
+    EXPECT_EQ(pictures, textures.size()); // every texture's image was found
+    // The palette offers the styles as styled-text buttons.
+    QStringList buttons;
+    for (QToolButton* b : app->getEditorWindow()->findChild<HexBar*>()->getTextButtons())
+        buttons << b->text();
+    EXPECT_EQ(buttons, styles);
+}
+
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
 {
+    // "Load Map" offers its chooser while no map is open.
+    shelltest::expectChoosers(
+        *guard.prompter,
+        {{"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
+          {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}}});
     HexMapPanel* canvas = generate();
     ASSERT_NE(canvas, nullptr);
     const auto fileItem = [canvas](const char* text) {
@@ -223,8 +544,6 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
         {
             {"Import Map", [this] { app->actionPerformed(app->getImportButton()); }, "open", "Import Map",
              {QStringLiteral("PNG image format. (*.png)")}},
-            {"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
-             {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}},
             {"JPG", fileItem("Export as JPG Image"), "save", "Export as JPG Image",
              {QStringLiteral("JPG image format. (*.jpg)")}},
             {"PNG", fileItem("Export Current Size as PNG Image"), "save", "Export Current Size as PNG Image",
@@ -236,9 +555,7 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
 
 TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
 {
-    app->getWidthSpinner()->setValue(10);
-    app->getHeightSpinner()->setValue(10);
-    HexMapPanel* canvas = generate();
+    HexMapPanel* canvas = generateSmall();
     ASSERT_NE(canvas, nullptr);
     TerrainBar* bar = app->getTerrainBar();
     ASSERT_NE(bar, nullptr);
@@ -251,7 +568,7 @@ TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)
     EXPECT_TRUE(bar->paintAt(QPoint(x, y), bar->selectedType()));
     EXPECT_FALSE(bar->paintAt(QPoint(-5, -5), bar->selectedType()));
     EXPECT_EQ(canvas->getData()->getTerrain()[2][3].getType(), QStringLiteral("Heavy Forest"));
-    EXPECT_TRUE(canvas->hasUnsavedChanges()); // no undo entry, but the map changed
+    EXPECT_TRUE(canvas->hasUnsavedChanges());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hex.twx"));

@@ -480,6 +480,19 @@ void MapData::setTextRotation(TextPtr text, double degrees)
     setProperty(text, Action::MODIFY_ROTATION, &Text::getRotation, &Text::setRotationx, degrees);
 }
 
+bool MapData::setHexType(int column, int row, const QString& type)
+{
+    if (column < 0 || column >= terrain.size() || row < 0 || row >= terrain[column].size())
+        return false;
+    terrain::Hex& cell = terrain[column][row];
+    const QString old = cell.getType();
+    if (old == type)
+        return false;
+    cell.setType(type);
+    record(Action::MODIFY_ID_TYPE, Thing::HEX, QPoint(column, row), old, type);
+    return true;
+}
+
 // ---------------------------------------------------------------- undo and redo
 
 void MapData::undo()
@@ -511,6 +524,14 @@ void MapData::stopActionGroup()
 {
     undoStack.add(undoActionGroup);
     undoActionGroup.reset();
+}
+
+void MapData::stopActionGroupUnlessEmpty()
+{
+    if (undoActionGroup && undoActionGroup->getActions().isEmpty())
+        undoActionGroup.reset();
+    else if (undoActionGroup)
+        stopActionGroup();
 }
 
 template <typename T>
@@ -727,6 +748,14 @@ void MapData::replayModify(const UndoAction& entry, const UndoValue& v, bool bac
         case Action::MODIFY_LOCATION: item->setLocationx(undoValueAs<QPoint>(v)); break;
         default: break;
         }
+        return;
+    }
+    case Thing::HEX: {
+        const QPoint cell = undoValueAs<QPoint>(object);
+        // The map's size does not change while it is open; a cell outside it is skipped.
+        if (entry.getAction() == Action::MODIFY_ID_TYPE && cell.x() >= 0 && cell.x() < terrain.size() && cell.y() >= 0
+            && cell.y() < terrain[cell.x()].size())
+            terrain[cell.x()][cell.y()].setType(undoValueAs<QString>(v));
         return;
     }
     case Thing::TEXT: {

@@ -126,6 +126,9 @@ public:
     void setTextText(TextPtr text, const QString& value);
     void setTextLocation(TextPtr text, const QPoint& location);
     void setTextRotation(TextPtr text, double degrees);
+    // Gives the terrain cell a type; false (nothing recorded) when the cell is outside the map or
+    // has that type already.
+    bool setHexType(int column, int row, const QString& type);
 
     // ---- undo and redo ----
     void undo();
@@ -135,6 +138,8 @@ public:
     model::UndoStack& getUndoStack() { return undoStack; }
     void startActionGroup();
     void stopActionGroup();
+    // Ends the open group like stopActionGroup, but a group that recorded nothing leaves no step.
+    void stopActionGroupUnlessEmpty();
     void startLineRollup();
     void stopLineRollup();
     void startContourRollup();

@@ -10,7 +10,7 @@ const char* const kActionNames[] = {
     "MODIFY_TEXT", "MODIFY_ROTATION", "MODIFY_OUTLINE_COLOR", "MODIFY_OUTLINE_SIZE", "MODIFY_FONT", "MODIFY_GMONLY",
     "MODIFY_LABEL", "MODIFY_LABEL_BG_COLOR", "MODIFY_LABEL_TEXT_COLOR", "MODIFY_SHOW_ROOFLINE", "REORDER"};
 const char* const kThingNames[] = {"LINE", "LINE_PT", "CONTOUR", "CONTOUR_PT", "CONTOUR_FILL",
-                                   "MAPITEM", "TEXT", "LINE_GROUP", "CONTOUR_GROUP", "MAPITEM_GROUP"};
+                                   "MAPITEM", "TEXT", "LINE_GROUP", "CONTOUR_GROUP", "MAPITEM_GROUP", "HEX"};
 } // namespace
 
 QString UndoAction::actionName(Action a)

@@ -53,7 +53,8 @@ public:
         TEXT,
         LINE_GROUP,
         CONTOUR_GROUP,
-        MAPITEM_GROUP
+        MAPITEM_GROUP,
+        HEX // a terrain cell; the object is its (column, row)
     };
     static QString actionName(Action a);
     static QString thingName(Thing t);

@@ -7,8 +7,10 @@ void UndoStack::add(const UndoActionPtr& entry)
     while (currentMark < actions.size())
         actions.removeAt(currentMark);
     actions.append(entry);
-    while (actions.size() > limit)
+    while (actions.size() > limit) {
         actions.removeFirst();
+        ++removedBelowMark;
+    }
     currentMark = static_cast<int>(actions.size());
 }
 
@@ -40,8 +42,10 @@ void UndoStack::forget(const std::function<bool(const UndoActionPtr&)>& about)
         if (!about(actions[i]))
             continue;
         actions.removeAt(i);
-        if (i < currentMark)
+        if (i < currentMark) {
             --currentMark;
+            ++removedBelowMark;
+        }
     }
 }
 

@@ -31,10 +31,14 @@ public:
     int getCurrentMark() const { return currentMark; }
     bool canUndo() const { return currentMark > 0; }
     bool canRedo() const { return currentMark < actions.size(); }
+    // The mark counted from the start of the history, including done entries that have left it
+    // (beyond the limit, or forgotten): with the entry at the mark it tells one history state.
+    qint64 getAbsoluteMark() const { return removedBelowMark + currentMark; }
 
 private:
     QList<UndoActionPtr> actions;
     int currentMark = 0;
+    qint64 removedBelowMark = 0;
 };
 
 } // namespace mapgen::model

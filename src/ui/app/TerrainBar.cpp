@@ -47,6 +47,11 @@ TerrainBar::TerrainBar(HexMapPanel* canvas, util::ButtonGroupWithListener* group
         canvas->installEventFilter(this);
 }
 
+TerrainBar::~TerrainBar()
+{
+    endStroke();
+}
+
 QString TerrainBar::selectedType() const
 {
     for (QToolButton* b : buttons_)
@@ -85,19 +90,43 @@ bool TerrainBar::paintAt(const QPoint& p, const QString& type)
     auto& cells = data.getTerrain();
     if (!cell || cell->x() >= cells.size() || cell->y() >= cells[cell->x()].size())
         return false;
-    terrain::Hex& target = cells[cell->x()][cell->y()];
-    if (target.getType() == type)
-        return true;
-    target.setType(type);
-    canvas_->markChangedWithoutHistory();
+    if (!data.setHexType(cell->x(), cell->y(), type))
+        return true; // the cell has that terrain already
     canvas_->update(geometry.cellBox(cell->x(), cell->y()).adjusted(-2, -2, 2, 2));
+    if (!strokeOpen_)
+        canvas_->afterEdit();
     return true;
+}
+
+void TerrainBar::beginStroke()
+{
+    // A stroke whose release never came (the pointer left with the button down) ends here.
+    endStroke();
+    if (!canvas_ || canvas_->isJobRunning())
+        return;
+    canvas_->getData()->startActionGroup();
+    strokeOpen_ = true;
+}
+
+void TerrainBar::endStroke()
+{
+    if (!strokeOpen_)
+        return;
+    strokeOpen_ = false;
+    if (!canvas_)
+        return;
+    canvas_->getData()->stopActionGroupUnlessEmpty();
+    canvas_->afterEdit();
 }
 
 bool TerrainBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != canvas_.data())
         return false;
+    // The stroke ends with the button's release even if the brush was put down meanwhile.
+    if (strokeOpen_ && event->type() == QEvent::MouseButtonRelease
+        && !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+        endStroke();
     const QString type = selectedType();
     if (type.isEmpty())
         return false;
@@ -107,6 +136,8 @@ bool TerrainBar::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         if (!(e->buttons() & Qt::LeftButton))
             return event->type() == QEvent::MouseButtonPress;
+        if (event->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton)
+            beginStroke();
         const QPoint p = e->position().toPoint();
         if (event->type() == QEvent::MouseMove && p == lastCell_)
             return true;

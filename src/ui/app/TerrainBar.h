@@ -1,7 +1,7 @@
 #pragma once
 // The hex tool's terrain brushes: one toggle per terrain type, members of the palette's tool
 // group. While one is selected, a left click or drag on the canvas gives the cells under the
-// pointer that terrain.
+// pointer that terrain; each stroke, press to release, is one undo step.
 #include <QPointer>
 #include <QWidget>
 
@@ -20,12 +20,19 @@ class TerrainBar : public QWidget {
     Q_OBJECT
 public:
     TerrainBar(HexMapPanel* canvas, util::ButtonGroupWithListener* group, QWidget* parent = nullptr);
+    ~TerrainBar() override;
 
     // The selected terrain type; empty when no brush is selected.
     QString selectedType() const;
     QToolButton* button(const QString& type) const;
-    // Paints the cell under the pixel point of the canvas; false when no cell is there.
+    // Paints the cell under the pixel point of the canvas; false when no cell is there. Inside a
+    // stroke the change joins the stroke's undo step, else it is a step of its own.
     bool paintAt(const QPoint& canvasPoint, const QString& type);
+    // A stroke collects every cell it paints into one undo step; ending one that painted nothing
+    // leaves no step.
+    void beginStroke();
+    void endStroke();
+    bool isStrokeOpen() const { return strokeOpen_; }
     // A sample cell of the type as a button icon.
     static QImage sampleImage(const QString& type, int width, int height);
 
@@ -36,6 +43,7 @@ private:
     QPointer<HexMapPanel> canvas_;
     QList<QToolButton*> buttons_;
     QPoint lastCell_{-1, -1};
+    bool strokeOpen_ = false;
 };
 
 } // namespace mapgen

@@ -21,8 +21,11 @@
 #include "app/EditorWindow.h"
 #include "app/TerrainBar.h"
 #include "canvas/HexMapPanel.h"
+#include "canvas/OverviewNavigator.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/WidgetMapFileUi.h"
+#include "io/MapLoadSave.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
@@ -37,6 +40,18 @@
 namespace mapgen {
 
 namespace {
+
+// The map file's dialogs, with the start screen's own "Load Map" chooser.
+class LoadMapUi : public WidgetMapFileUi {
+public:
+    using WidgetMapFileUi::WidgetMapFileUi;
+    std::optional<QString> chooseOpenFile() override
+    {
+        return chooseOpen(QStringLiteral("Load Map"),
+                          {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
+                           Sketcher::MapFileFilter().nameFilter()});
+    }
+};
 
 QFont arial11()
 {
@@ -293,15 +308,7 @@ void Tilesketcher::actionPerformed(QObject* s)
         importFilename->setText(*chosen);
         setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
     } else if (s == loadButton) {
-        const auto chosen = Prompter::instance().chooseOpen(
-            window(), QStringLiteral("Load Map"), lastUsedDirectory().value_or(QString()),
-            {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
-             MapFileFilter().nameFilter()},
-            false);
-        // The hex tool has no reader for its map files yet: say so rather than drop the choice.
-        if (chosen)
-            Prompter::instance().message(window(), Prompter::Kind::Information, QStringLiteral("Beta Feature"),
-                                         HexMapPanel::notImplementedText());
+        loadMap();
     }
     // The terrain toggles need nothing beyond their selection.
 }
@@ -365,6 +372,10 @@ void Tilesketcher::startMapCreation()
     const int cellWidth = hexWidthSpinner->value();
     const int cellHeight = hexHeightSpinner->value();
     setupLineStyles(QStringLiteral("hex-linesettings.properties"));
+    // The tool's own text styles and textures, so that the palette's styled text and the
+    // Configure tables offer them (a loaded map brings its own).
+    setupTextStyles(QStringLiteral("hex-textsettings.properties"));
+    setupTextures(QStringLiteral("hex-textures.properties"));
 
     // The document is built on the worker; the window around it on the GUI thread.
     worker_ = QThread::create([wide, high, cellWidth, cellHeight, this] {
@@ -414,15 +425,36 @@ void Tilesketcher::finishMapCreation(const std::shared_ptr<MapData>& document, b
     }
 }
 
+bool Tilesketcher::refuseSecondMap() const
+{
+    if (!hmp)
+        return false;
+    Prompter::instance().message(
+        nullptr, Prompter::Kind::Information, QStringLiteral("Existing Map Open"),
+        QStringLiteral("You may only have one open map at a time.\nYou currently already have a map open.\n\n"
+                       "Please close it before starting/loading a new map."));
+    return true;
+}
+
+HexMapPanel* Tilesketcher::loadMap()
+{
+    // Reading a file puts its style tables in force, so a second map is refused before it is read.
+    if (refuseSecondMap())
+        return nullptr;
+    LoadMapUi ui(window());
+    // A file that is not a readable map is reported ("Load Failed" with the cause) and changes nothing.
+    std::unique_ptr<MapData> loaded = MapLoadSave::loadFile(ui);
+    if (!loaded)
+        return nullptr;
+    const QString path = loaded->getFilename();
+    createMap(std::shared_ptr<MapData>(std::move(loaded)), path);
+    return hmp;
+}
+
 MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const std::optional<QString>& file)
 {
-    if (hmp) {
-        Prompter::instance().message(
-            nullptr, Prompter::Kind::Information, QStringLiteral("Existing Map Open"),
-            QStringLiteral("You may only have one open map at a time.\nYou currently already have a map open.\n\n"
-                           "Please close it before starting/loading a new map."));
+    if (refuseSecondMap())
         return nullptr;
-    }
     auto* frame = new EditorWindow;
     frame->setWindowTitle(mapEditorTitle());
     if (!iconImage.isNull())
@@ -448,7 +480,10 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
         title += QStringLiteral("ID:") + QString::number(data->getUploadId());
     frame->setWindowTitle(title);
 
-    const CanvasLink link = canvas->canvasLink();
+    CanvasLink link = canvas->canvasLink();
+    // The overview navigator heads the show/hide list, as in the city editor.
+    auto* navigator = new OverviewNavigator(canvas);
+    link.overviewNavigator = navigator;
     palette->setMapPanel(link);
     auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
                                 data->getHexHeight(), showHide);
@@ -470,6 +505,7 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
     sideLayout->addWidget(palette, 1);
     frame->setPalette(side);
     canvas->finishOverviewSetup(frame->getScrollPane());
+    navigator->finishSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
     if (canvas->getMenuBar())
         frame->installMenuBar(canvas->getMenuBar());

@@ -53,6 +53,9 @@ public:
     // Opens the editor window on the document (the file may be absent); null after "Existing Map
     // Open" when a map is open already.
     MapPanel* createMap(const std::shared_ptr<MapData>& document, const std::optional<QString>& file);
+    // "Load Map": a map file this tool (or the city tool) saved, in a new editor window. Null on
+    // cancel, on a file that is not a readable map (reported) and while a map is open.
+    HexMapPanel* loadMap();
     // Forgets the open canvas after clearing its two underlay images.
     void reset();
     void restart() {}
@@ -90,6 +93,8 @@ protected:
     void setIcons() override;
 
 private:
+    // "Existing Map Open" when a map is open; true then.
+    bool refuseSecondMap() const;
     void createSettingsPanel();
     void startMapCreation();
     void finishMapCreation(const std::shared_ptr<MapData>& document, bool outOfMemory, const QString& error);

@@ -631,9 +631,9 @@ HexMapPanel::HistoryMark HexMapPanel::historyMark() const
 {
     const auto& stack = data->getUndoStack();
     HistoryMark m;
-    m.entries = stack.getActions().size();
-    m.mark = stack.getCurrentMark();
-    m.top = m.mark > 0 ? stack.getActions().at(m.mark - 1).get() : nullptr;
+    m.mark = stack.getAbsoluteMark();
+    const int inList = stack.getCurrentMark();
+    m.top = inList > 0 ? stack.getActions().at(inList - 1).get() : nullptr;
     return m;
 }
 
@@ -649,12 +649,6 @@ void HexMapPanel::markSaved()
 {
     savedMark = historyMark();
     changedOutsideHistory = false;
-}
-
-void HexMapPanel::markChangedWithoutHistory()
-{
-    changedOutsideHistory = true;
-    afterEdit();
 }
 
 void HexMapPanel::afterEdit()

@@ -101,8 +101,8 @@ public:
     // Whether the document changed since it was loaded, saved or shown here first.
     bool hasUnsavedChanges() const;
     void markSaved();
-    // A change that leaves no undo entry (painted terrain) still counts as unsaved.
-    void markChangedWithoutHistory();
+    // After an edit made outside the handler: the window's unsaved mark follows at once.
+    void afterEdit();
 
 protected:
     // The city canvas builds its own menu bar once it is complete: a base constructor cannot
@@ -179,11 +179,10 @@ private:
     void restyleText(const QString& key);
     bool restyleLine(QObject* source);
     void setAllGMOnly(bool on);
-    void afterEdit();
-    // Undo history position: entries, mark and the entry at the mark.
+    // Undo history position: the mark from the history's start and the entry at the mark. Undoing
+    // back to a saved position makes the document clean again.
     struct HistoryMark {
-        qsizetype entries = 0;
-        int mark = 0;
+        qint64 mark = 0;
         const void* top = nullptr;
         bool operator==(const HistoryMark&) const = default;
     };

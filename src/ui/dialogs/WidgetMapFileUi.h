@@ -28,9 +28,10 @@ public:
 
     ProgressWindow* progressWindow() const { return progress_; }
 
-private:
+protected:
     std::optional<QString> chooseOpen(const QString& title, const QStringList& filters);
 
+private:
     QPointer<QWidget> parent_;
     QPointer<ProgressWindow> progress_;
 };

@@ -54,10 +54,15 @@ void ShowHidePanel::setMapPanel(const CanvasLink& link)
         list->removeWidget(showElevation);
     if (link.overviewNavigator)
         list->insertWidget(0, link.overviewNavigator, 0, Qt::AlignHCenter);
-    if (link.hasUnderlay && link.hasUnderlay())
+    if (link.hasUnderlay && link.hasUnderlay()) {
         showUnderlay->setChecked(true);
-    else
+        // The tracing tip tells the user to turn the traced map on and off here: the switch is
+        // offered once there is a tracing image, last in the list as in the switches' order.
+        list->insertWidget(list->count() - 1, showUnderlay);
+        showUnderlay->show();
+    } else {
         showUnderlay->setEnabled(false);
+    }
     updateGeometry();
 }
 
