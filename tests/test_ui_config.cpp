@@ -851,8 +851,9 @@ TEST_F(Config, TableWindowsShowEveryHeaderAndValueWhole)
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
         EXPECT_GE(scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width());
         // A table taller than the screen scrolls.
-        if (scroll->widget()->sizeHint().height() > screen.height())
+        if (scroll->widget()->sizeHint().height() > screen.height()) {
             EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        }
         window->close();
     }
     delete hexFrame;
