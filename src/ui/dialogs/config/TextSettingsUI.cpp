@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,7 +26,7 @@ QStringList TextSettingsUI::styleTexts()
 }
 
 TextSettingsUI::TextSettingsUI()
-    : fontset(QFontDatabase::families())
+    : fontset(util::FontCellRenderer::families())
 {
     textPanel = new QWidget;
     createRowsGrid(textPanel);
@@ -79,6 +78,7 @@ void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
     if (!setting.getFontFace().isEmpty() && face->findText(setting.getFontFace()) < 0)
         face->insertItem(0, setting.getFontFace());
     face->setCurrentIndex(face->findText(setting.getFontFace()));
+    util::FontCellRenderer::fitPopup(face);
     face->setFixedHeight(kSizes[6].height());
     fontFaceList << face;
 
