@@ -760,6 +760,80 @@ CellText cellText(QWidget* cell)
     return {};
 }
 
+// The window a menu item opens.
+QWidget* openFromMenu(QMenuBar* menus, const char* menu, const char* itemText)
+{
+    QAction* item = nullptr;
+    for (QAction* m : menus->actions())
+        if (m->text() == QLatin1String(menu))
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == QLatin1String(itemText))
+                    item = a;
+    if (!item)
+        return nullptr;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    item->trigger();
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top))
+            window = top;
+    return window;
+}
+
+// A layout request climbs the parents one event at a time.
+void settleLayouts()
+{
+    for (int settle = 0; settle < 5; ++settle)
+        QApplication::processEvents();
+}
+
+// Every header and value of every column of the window's table shows whole, no cell reaches
+// into the next column, and the window is on the screen and shows every column.
+void expectWholeTable(QWidget* window, int leastTexts)
+{
+    auto* scroll = window->findChild<TableScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(scroll->widget()->layout());
+    ASSERT_NE(grid, nullptr);
+    int checked = 0;
+    std::map<int, std::map<int, QWidget*>> rows;
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget* cell = grid->itemAt(i)->widget();
+        if (!cell || !cell->isVisible())
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        rows[row][column] = cell;
+        QList<QWidget*> parts{cell};
+        // A header of a label and a check box.
+        if (cell->metaObject() == &QWidget::staticMetaObject)
+            parts = cell->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* part : parts) {
+            const CellText shown = cellText(part);
+            for (const QString& text : shown.texts) {
+                EXPECT_GE(shown.room, part->fontMetrics().horizontalAdvance(text))
+                    << "\"" << text.toStdString() << "\" in a " << part->metaObject()->className();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, leastTexts);
+    for (const auto& [row, cells] : rows)
+        for (auto it = cells.begin(); std::next(it) != cells.end(); ++it)
+            EXPECT_LT(it->second->geometry().right(), std::next(it)->second->x())
+                << "row " << row << " column " << it->first;
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GE(scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width());
+    // A table taller than the screen scrolls.
+    if (scroll->widget()->sizeHint().height() > screen.height()) {
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    }
+}
+
 } // namespace
 
 TEST_F(Config, TableWindowsShowEveryHeaderAndValueWhole)
@@ -773,8 +847,7 @@ TEST_F(Config, TableWindowsShowEveryHeaderAndValueWhole)
     hexFrame->setCentralWidget(new HexMapPanel(hexDoc, hexFrame, nullptr, nullptr, nullptr, QString()));
     hexFrame->resize(1000, 700);
     hexFrame->show();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(screen.size(), QSize(1920, 1080));
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1920, 1080));
 
     struct Case {
         const char* tool;
@@ -794,69 +867,48 @@ TEST_F(Config, TableWindowsShowEveryHeaderAndValueWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.menu + " > " + c.item);
-        QAction* item = nullptr;
-        for (QAction* m : c.menus->actions())
-            if (m->text() == QLatin1String(c.menu))
-                for (QAction* a : m->menu()->actions())
-                    if (a->text() == QLatin1String(c.item))
-                        item = a;
-        ASSERT_NE(item, nullptr);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        item->trigger();
-        // A layout request climbs the parents one event at a time.
-        for (int settle = 0; settle < 5; ++settle)
-            QApplication::processEvents();
-        QWidget* window = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && !before.contains(top))
-                window = top;
+        QWidget* window = openFromMenu(c.menus, c.menu, c.item);
         ASSERT_NE(window, nullptr);
-        auto* scroll = window->findChild<TableScrollArea*>();
-        ASSERT_NE(scroll, nullptr);
-        auto* grid = qobject_cast<QGridLayout*>(scroll->widget()->layout());
-        ASSERT_NE(grid, nullptr);
-
-        // Every header and value of every column shows whole, and no cell reaches into the next.
-        int checked = 0;
-        std::map<int, std::map<int, QWidget*>> rows;
-        for (int i = 0; i < grid->count(); ++i) {
-            QWidget* cell = grid->itemAt(i)->widget();
-            if (!cell || !cell->isVisible())
-                continue;
-            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-            rows[row][column] = cell;
-            QList<QWidget*> parts{cell};
-            // A header of a label and a check box.
-            if (cell->metaObject() == &QWidget::staticMetaObject)
-                parts = cell->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            for (QWidget* part : parts) {
-                const CellText shown = cellText(part);
-                for (const QString& text : shown.texts) {
-                    EXPECT_GE(shown.room, part->fontMetrics().horizontalAdvance(text))
-                        << "\"" << text.toStdString() << "\" in a " << part->metaObject()->className();
-                    ++checked;
-                }
-            }
-        }
-        EXPECT_GT(checked, 20);
-        for (const auto& [row, cells] : rows)
-            for (auto it = cells.begin(); std::next(it) != cells.end(); ++it)
-                EXPECT_LT(it->second->geometry().right(), std::next(it)->second->x())
-                    << "row " << row << " column " << it->first;
-
-        // The window is on the screen and shows every column: nothing to scroll sideways.
-        EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().width() << "x"
-                                                              << window->frameGeometry().height();
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-        EXPECT_GE(scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width());
-        // A table taller than the screen scrolls.
-        if (scroll->widget()->sizeHint().height() > screen.height()) {
-            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
-        }
+        settleLayouts();
+        expectWholeTable(window, 20);
         window->close();
     }
     delete hexFrame;
+    model::GeneratorData::reset();
+}
+
+TEST_F(Config, RowsAddedLaterFitTheirColumnsAndWidenTheWindow)
+{
+    cityfixture::loadPackagedGeneratorData();
+    // An empty text-style table opens narrow; the rows' font lists are wider than its headers.
+    TextSetting::TEXT_SETTINGS().clear();
+    CityWindow city;
+    struct Case {
+        const char* menu;
+        const char* item;
+        int addedRows;
+    };
+    const Case cases[] = {{"Configure", "Text Styles", 2}, {"Configure", "Line Styles", 1}, {"Generate", "Vegetation", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " > " + c.item);
+        QWidget* window = openFromMenu(city.canvas->getMenuBar(), c.menu, c.item);
+        ASSERT_NE(window, nullptr);
+        settleLayouts();
+        const int widthBefore = window->width();
+        QPushButton* add = nullptr;
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Add Row"))
+                add = b;
+        ASSERT_NE(add, nullptr);
+        for (int i = 0; i < c.addedRows; ++i)
+            add->click();
+        settleLayouts();
+        expectWholeTable(window, 10);
+        if (QLatin1String(c.item) == QLatin1String("Text Styles")) {
+            EXPECT_GT(window->width(), widthBefore);
+        }
+        window->close();
+    }
     model::GeneratorData::reset();
 }
 

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVariant>
 #include <algorithm>
 
@@ -117,8 +118,8 @@ void TableSizer::fitColumns(QGridLayout* grid, const QList<int>& minimum)
     QList<Cell> cells;
     for (int i = 0; i < grid->count(); ++i) {
         QWidget* widget = grid->itemAt(i)->widget();
-        // A row taken out of the table (hidden) does not widen it; a table not shown yet counts.
-        if (!widget || !widget->isVisibleTo(widget->parentWidget()))
+        // A row taken out of the table (hidden) does not widen it; cells not shown yet count.
+        if (!widget || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             continue;
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
@@ -138,6 +139,26 @@ void TableSizer::fitColumns(QGridLayout* grid, const QList<int>& minimum)
         grid->setColumnMinimumWidth(c, widths[c]);
     spareRoomAfterTable(grid);
     grid->invalidate();
+}
+
+void TableSizer::widenWindow(QWidget* window)
+{
+    auto* table = window ? window->findChild<TableScrollArea*>() : nullptr;
+    if (!table || !window->isVisible() || !window->screen())
+        return;
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int decorations = frame.width() - window->width();
+    // The table asks for the room it lacks; the window's own size hint may not know yet.
+    const int wanted =
+        std::min(window->width() + table->sizeHint().width() - table->width(), area.width() - decorations);
+    if (wanted <= window->width())
+        return;
+    window->resize(wanted, window->height());
+    // Moved in from the screen's right edge as far as it now reaches past it.
+    const int overflow = frame.x() + wanted + decorations - (area.x() + area.width());
+    if (overflow > 0)
+        window->move(frame.x() - overflow, frame.y());
 }
 
 void TableSizer::fitWindow(QWidget* window, const QSize& atLeast)

@@ -35,6 +35,9 @@ public:
     // Resizes a window to `atLeast`, and larger when it holds a table (a TableScrollArea) that
     // asks for more. The window's placement then keeps it on the screen.
     static void fitWindow(QWidget* window, const QSize& atLeast);
+    // Widens a shown window whose table grew wider (rows added) to show every column again, as
+    // far as its screen allows, moving it in from the screen's right edge when needed.
+    static void widenWindow(QWidget* window);
 };
 
 } // namespace mapgen

@@ -266,12 +266,21 @@ void SettingsUI::assemble(const QStringList& labels, const QList<QSize>& sizes, 
 void SettingsUI::appendRow(const QList<QWidget*>& cells)
 {
     const int row = static_cast<int>(rowCells.size()) + 1;
-    for (int c = 0; c < cells.size(); ++c)
+    const bool shown = gridLayout->parentWidget()->isVisible();
+    for (int c = 0; c < cells.size(); ++c) {
         gridLayout->addWidget(cells[c], row, c);
+        // Shown at once rather than at the next turn of the event loop, so that the window's
+        // size below counts the row.
+        if (shown)
+            cells[c]->show();
+    }
     rowCells << cells;
-    // Rows added after the table was built (Add Row) fit their columns at once.
-    if (panel->layout())
+    // Rows added after the table was built (Add Row) fit their columns at once, and the window
+    // grows to show a column they widened.
+    if (panel->layout()) {
         fitColumns();
+        TableSizer::widenWindow(panel->window());
+    }
 }
 
 void SettingsUI::hideRow(int row)
