@@ -20,21 +20,30 @@ QT_END_NAMESPACE
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOption>
 #include <QTemporaryDir>
 
 #include "app/EditorWindow.h"
 #include "app/TownsketcherPB.h"
 #include "canvas/CityMapPanel.h"
+#include "canvas/HexMapPanel.h"
 #include "compat/MemoryCeiling.h"
 #include "dialogs/config/HexBorderSettingsUI.h"
 #include "dialogs/config/ImageNotFoundPrompt.h"
@@ -43,6 +52,7 @@ QT_END_NAMESPACE
 #include "dialogs/config/MapItemSettingsUI.h"
 #include "dialogs/config/TextSettingsUI.h"
 #include "dialogs/config/TextureSettingsUI.h"
+#include "dialogs/gen/GenBuildingsFrame.h"
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/Line.h"
@@ -60,6 +70,8 @@ QT_END_NAMESPACE
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 #include "util/Settings.h"
+#include "util/TableScrollArea.h"
+#include "CityTestSupport.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -644,6 +656,8 @@ TEST_F(Config, ConfigureItemsOpenTheirWindows)
         if (a->text() == QLatin1String("Configure"))
             configure = a->menu();
     ASSERT_NE(configure, nullptr);
+    // The table windows open at least that large, and larger where their tables need it (see
+    // TableWindowsShowEveryHeaderAndValueWhole); the grid panel at exactly that size.
     const std::map<QString, std::pair<QString, QSize>> expected = {
         {QStringLiteral("Line Styles"), {QStringLiteral("Configure Line Styles"), QSize(800, 400)}},
         {QStringLiteral("Text Styles"), {QStringLiteral("Configure Text Styles"), QSize(800, 400)}},
@@ -661,10 +675,241 @@ TEST_F(Config, ConfigureItemsOpenTheirWindows)
             if (top->isVisible() && top->windowTitle() == it->second.first)
                 opened = top;
         ASSERT_NE(opened, nullptr);
-        EXPECT_EQ(opened->size(), it->second.second);
+        if (a->text() == QLatin1String("Grid/Misc")) {
+            EXPECT_EQ(opened->size(), it->second.second);
+        } else {
+            EXPECT_GE(opened->width(), it->second.second.width());
+            EXPECT_GE(opened->height(), it->second.second.height());
+        }
         opened->close();
     }
     EXPECT_FALSE(prompter->titles().contains(QStringLiteral("Beta Feature")));
+}
+
+namespace {
+
+// The room a text field gives its text: the style's contents rectangle less the field's text
+// margins and the two pixels it keeps on each side of the text.
+int fieldRoom(const QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    return contents.marginsRemoved(field->textMargins()).width() - 4;
+}
+
+// The texts a table cell shows (or may show: every choice of a list, the other text of a
+// toggle, the ends of a number field's range) and the width its style lays out for them; no
+// texts for a cell that shows none of its own (a colour button, an image).
+struct CellText {
+    QStringList texts;
+    int room = 0;
+};
+
+CellText cellText(QWidget* cell)
+{
+    QStyle* style = cell->style();
+    if (dynamic_cast<util::ColorChooser*>(cell))
+        return {};
+    if (auto* spinner = qobject_cast<QAbstractSpinBox*>(cell)) {
+        QStringList texts{spinner->text()};
+        if (auto* whole = qobject_cast<QSpinBox*>(cell))
+            texts << QString::number(whole->minimum()) << QString::number(whole->maximum());
+        if (auto* real = qobject_cast<QDoubleSpinBox*>(cell))
+            texts << QLocale().toString(real->minimum(), 'f', real->decimals())
+                  << QLocale().toString(real->maximum(), 'f', real->decimals());
+        return {texts, fieldRoom(spinner->findChild<QLineEdit*>())};
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(cell))
+        return {{field->text()}, fieldRoom(field) - 1}; // and the cursor after the last character
+    if (auto* list = qobject_cast<QComboBox*>(cell)) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.rect = list->rect();
+        option.editable = list->isEditable();
+        option.frame = list->hasFrame();
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        // The label is drawn one pixel in from each side of the edit field.
+        return {texts,
+                style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width() - 2};
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(cell)) {
+        if (button->text().isEmpty())
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        option.text = button->text();
+        QStringList texts{button->text()};
+        if (button->text() == SettingsUI::removeText())
+            texts << SettingsUI::toBeRemovedText();
+        const bool check = qobject_cast<QCheckBox*>(cell) != nullptr;
+        const QRect contents =
+            style->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+        return {texts, contents.width()};
+    }
+    if (auto* label = qobject_cast<QLabel*>(cell)) {
+        if (label->text().isEmpty())
+            return {};
+        return {{label->text()}, label->contentsRect().width() - 2 * label->margin()};
+    }
+    return {};
+}
+
+// The window a menu item opens.
+QWidget* openFromMenu(QMenuBar* menus, const char* menu, const char* itemText)
+{
+    QAction* item = nullptr;
+    for (QAction* m : menus->actions())
+        if (m->text() == QLatin1String(menu))
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == QLatin1String(itemText))
+                    item = a;
+    if (!item)
+        return nullptr;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    item->trigger();
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top))
+            window = top;
+    return window;
+}
+
+// A layout request climbs the parents one event at a time.
+void settleLayouts()
+{
+    for (int settle = 0; settle < 5; ++settle)
+        QApplication::processEvents();
+}
+
+// Every header and value of every column of the window's table shows whole, no cell reaches
+// into the next column, and the window is on the screen and shows every column.
+void expectWholeTable(QWidget* window, int leastTexts)
+{
+    auto* scroll = window->findChild<TableScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(scroll->widget()->layout());
+    ASSERT_NE(grid, nullptr);
+    int checked = 0;
+    std::map<int, std::map<int, QWidget*>> rows;
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget* cell = grid->itemAt(i)->widget();
+        if (!cell || !cell->isVisible())
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        rows[row][column] = cell;
+        QList<QWidget*> parts{cell};
+        // A header of a label and a check box.
+        if (cell->metaObject() == &QWidget::staticMetaObject)
+            parts = cell->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* part : parts) {
+            const CellText shown = cellText(part);
+            for (const QString& text : shown.texts) {
+                EXPECT_GE(shown.room, part->fontMetrics().horizontalAdvance(text))
+                    << "\"" << text.toStdString() << "\" in a " << part->metaObject()->className();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, leastTexts);
+    for (const auto& [row, cells] : rows)
+        for (auto it = cells.begin(); std::next(it) != cells.end(); ++it)
+            EXPECT_LT(it->second->geometry().right(), std::next(it)->second->x())
+                << "row " << row << " column " << it->first;
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GE(scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width());
+    // A table taller than the screen scrolls.
+    if (scroll->widget()->sizeHint().height() > screen.height()) {
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    }
+}
+
+} // namespace
+
+TEST_F(Config, TableWindowsShowEveryHeaderAndValueWhole)
+{
+    cityfixture::loadPackagedGeneratorData();
+    CityWindow city;
+    auto* hexFrame = new QMainWindow;
+    auto hexDoc = std::make_shared<MapData>(20, 16, QString());
+    hexDoc->setHexWidth(20);
+    hexDoc->setHexHeight(18);
+    hexFrame->setCentralWidget(new HexMapPanel(hexDoc, hexFrame, nullptr, nullptr, nullptr, QString()));
+    hexFrame->resize(1000, 700);
+    hexFrame->show();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1920, 1080));
+
+    struct Case {
+        const char* tool;
+        QMenuBar* menus;
+        const char* menu;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"city", city.canvas->getMenuBar(), "Configure", "Line Styles"},
+        {"city", city.canvas->getMenuBar(), "Configure", "Text Styles"},
+        {"city", city.canvas->getMenuBar(), "Configure", "Textures"},
+        {"city", city.canvas->getMenuBar(), "Configure", "Map Items"},
+        {"city", city.canvas->getMenuBar(), "Generate", "Buildings"},
+        {"city", city.canvas->getMenuBar(), "Generate", "Vegetation"},
+        {"hex", hexFrame->menuBar(), "Configure", "Line Styles"},
+        {"hex", hexFrame->menuBar(), "Configure", "Map Items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.menu + " > " + c.item);
+        QWidget* window = openFromMenu(c.menus, c.menu, c.item);
+        ASSERT_NE(window, nullptr);
+        settleLayouts();
+        expectWholeTable(window, 20);
+        window->close();
+    }
+    delete hexFrame;
+    model::GeneratorData::reset();
+}
+
+TEST_F(Config, RowsAddedLaterFitTheirColumnsAndWidenTheWindow)
+{
+    cityfixture::loadPackagedGeneratorData();
+    // An empty text-style table opens narrow; the rows' font lists are wider than its headers.
+    TextSetting::TEXT_SETTINGS().clear();
+    CityWindow city;
+    struct Case {
+        const char* menu;
+        const char* item;
+        int addedRows;
+    };
+    const Case cases[] = {{"Configure", "Text Styles", 2}, {"Configure", "Line Styles", 1}, {"Generate", "Vegetation", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " > " + c.item);
+        QWidget* window = openFromMenu(city.canvas->getMenuBar(), c.menu, c.item);
+        ASSERT_NE(window, nullptr);
+        settleLayouts();
+        const int widthBefore = window->width();
+        QPushButton* add = nullptr;
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Add Row"))
+                add = b;
+        ASSERT_NE(add, nullptr);
+        for (int i = 0; i < c.addedRows; ++i)
+            add->click();
+        settleLayouts();
+        expectWholeTable(window, 10);
+        if (QLatin1String(c.item) == QLatin1String("Text Styles")) {
+            EXPECT_GT(window->width(), widthBefore);
+        }
+        window->close();
+    }
+    model::GeneratorData::reset();
 }
 
 // ---- the launcher -----------------------------------------------------------------------------

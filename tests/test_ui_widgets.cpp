@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -574,6 +578,71 @@ TEST(FontCellRendererTest, EntriesUseTheirOwnFont)
     EXPECT_EQ(option.font.pixelSize(), 18);
     EXPECT_FALSE(option.font.bold());
     EXPECT_EQ(option.palette.color(QPalette::Text), QColor(Qt::black));
+}
+
+TEST(FontCellRendererTest, EachFamilyIsListedOnceUnderANameThatSelectsIt)
+{
+    const QStringList listed = FontCellRenderer::families();
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
+    // No foundry suffix such as "C059 [urw]".
+    for (const QString& family : listed)
+        EXPECT_FALSE(family.endsWith(QLatin1Char(']'))) << family.toStdString();
+    // Every installed family is there, each foundry's under the one plain name, which selects
+    // that family.
+    for (const QString& installed : QFontDatabase::families()) {
+        SCOPED_TRACE(installed.toStdString());
+        const QString plain = installed.section(QStringLiteral(" ["), 0, 0);
+        EXPECT_TRUE(listed.contains(plain));
+        if (plain != installed) {
+            EXPECT_TRUE(QFontInfo(QFont(plain)).family().startsWith(plain));
+        }
+    }
+    // Fonts the tests rely on are there by their plain names.
+    EXPECT_TRUE(listed.contains(QStringLiteral("Liberation Sans")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("DejaVu Sans")));
+}
+
+TEST(FontCellRendererTest, SymbolFontsShowTheirNamesInLetters)
+{
+    // A letter font draws its own name, also one that is not installed (another draws it).
+    for (const char* family : {"Liberation Sans", "DejaVu Serif", "Courier"}) {
+        EXPECT_TRUE(FontCellRenderer::drawsItsName(QString::fromLatin1(family))) << family;
+        EXPECT_EQ(FontCellRenderer::fontFor(QString::fromLatin1(family)).family(), QString::fromLatin1(family));
+    }
+    // Every installed symbol font (dingbats, mathematical symbols) is listed in the list's own font.
+    QStandardItemModel model;
+    FontCellRenderer renderer;
+    for (const QString& family : FontCellRenderer::families()) {
+        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
+            continue;
+        SCOPED_TRACE(family.toStdString());
+        EXPECT_FALSE(FontCellRenderer::drawsItsName(family));
+        model.appendRow(new QStandardItem(family));
+        QStyleOptionViewItem option;
+        renderer.initStyleOption(&option, model.index(model.rowCount() - 1, 0));
+        EXPECT_EQ(option.text, family);
+        EXPECT_EQ(option.font.family(), QFont().family());
+        EXPECT_EQ(option.font.pixelSize(), 18);
+    }
+}
+
+TEST(FontCellRendererTest, PopupShowsEveryEntryWhole)
+{
+    QComboBox list;
+    list.setFont(QFont(QStringLiteral("Arial"), 10));
+    list.setItemDelegate(new FontCellRenderer(&list));
+    list.addItems(FontCellRenderer::families());
+    FontCellRenderer::fitPopup(&list);
+    list.show();
+    list.showPopup();
+    settle();
+    QAbstractItemView* view = list.view();
+    ASSERT_TRUE(view->isVisible());
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_GE(view->viewport()->width(), view->sizeHintForIndex(list.model()->index(i, 0)).width())
+            << list.itemText(i).toStdString();
+    list.hidePopup();
 }
 
 // ---------------------------------------------------------------- palette toggle button

@@ -12,6 +12,7 @@
 #include "app/Sketcher.h"
 #include "app/Townsketcher.h"
 #include "city/CityGenContext.h"
+#include "util/TableSizer.h"
 #include "util/WidgetUtil.h"
 #include "city/CityGenReporter.h"
 #include "compat/NumberText.h"
@@ -199,7 +200,8 @@ Frame* CityMapPanel::showGenerationWindow(bool sizeBeforeCentring, QSize fixedSi
     } else {
         centerComponentOverContainer(frame, over);
         if (fixedSize.isValid())
-            frame->resize(fixedSize);
+            // At least that size, and more for a table that needs it.
+            TableSizer::fitWindow(frame, fixedSize);
         else
             frame->adjustSize();
         // Sized after centring, it may reach beyond the screen's edge now.

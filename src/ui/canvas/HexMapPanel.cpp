@@ -48,6 +48,7 @@
 #include "panels/SettingsBar.h"
 #include "render/MapRenderer.h"
 #include "util/ButtonGroupWithListener.h"
+#include "util/TableSizer.h"
 #include "util/WidgetUtil.h"
 
 namespace mapgen {
@@ -703,7 +704,9 @@ QWidget* HexMapPanel::popupFrame(const QString& title, QWidget* component, int w
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(component);
-    window->resize(width, height);
+    // A table asks for more when it has more columns or rows; the placement keeps the window on
+    // the screen.
+    TableSizer::fitWindow(window, QSize(width, height));
     centerComponentOverContainer(window, parentFrame);
     window->show();
     return window;

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "render/DrawingPrimitives.h"
 #include "render/MapKeyPainter.h"
 #include "util/ColorChooser.h"
+#include "util/FontCellRenderer.h"
 
 namespace mapgen {
 
@@ -194,8 +194,7 @@ void MapKeyFrame::setupUI()
     delete layout();
     setMinimumSize(600, 400);
     resize(600, 600);
-    fontset = QFontDatabase::families();
-    fontset.removeDuplicates();
+    fontset = util::FontCellRenderer::families();
 
     content = new QWidget(this);
     auto* outer = new QVBoxLayout(this);

@@ -1,6 +1,5 @@
 #include "palette/HexBar.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -501,9 +500,8 @@ void HexBar::createAndAddArbitraryTextPanel()
     arbTextFontFaceList = new QComboBox;
     arbTextFontFaceList->setFont(panelFont(10));
     arbTextFontFaceList->setItemDelegate(new util::FontCellRenderer(arbTextFontFaceList));
-    QStringList families = QFontDatabase::families();
-    families.removeDuplicates();
-    arbTextFontFaceList->addItems(families);
+    arbTextFontFaceList->addItems(util::FontCellRenderer::families());
+    util::FontCellRenderer::fitPopup(arbTextFontFaceList);
     arbTextFontFaceList->setMaximumWidth(200);
     addToPanel(arbTextPanel, row({label(QStringLiteral("Font:")), arbTextFontFaceList}));
     arbTextOutlineColorChooser = chooser(QStringLiteral("Color"), Qt::white);

@@ -1,7 +1,6 @@
 #include "panels/HexNumberSettings.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include "canvas/HexMapPanel.h"
 #include "compat/IntMath.h"
 #include "util/ColorChooser.h"
+#include "util/FontCellRenderer.h"
 
 namespace mapgen {
 
@@ -39,7 +39,7 @@ int integerOrZero(const QString& text)
 
 HexNumberSettings::HexNumberSettings()
 {
-    for (const QString& family : QFontDatabase::families())
+    for (const QString& family : util::FontCellRenderer::families())
         fontset.insert(family);
     const QColor color(Qt::black);
     const QString face = QStringLiteral("Arial");

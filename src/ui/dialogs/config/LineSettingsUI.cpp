@@ -2,10 +2,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
@@ -25,9 +23,7 @@ const QString kTextured = QStringLiteral("TEXTURED");
 LineSettingsUI::LineSettingsUI()
 {
     linepanel = new QWidget;
-    rowsLayout = new QVBoxLayout(linepanel);
-    rowsLayout->setSpacing(2);
-    rowsLayout->addStretch();
+    createRowsGrid(linepanel);
     int row = 0;
     for (const auto& [name, setting] : model::LineSetting::LINE_SETTINGS())
         createLinePanel(row++, *setting);
@@ -50,53 +46,44 @@ void LineSettingsUI::fillTextures(QComboBox* list, const QString& keep)
 
 void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(addKeyField(setting.getName(), kSizes[0]));
-    lineKeys << keyTFList.last();
+    QLineEdit* key = addKeyField(setting.getName(), kSizes[0].height());
+    lineKeys << key;
 
     auto* tags = new QLineEdit(setting.getTags());
     tags->setFont(smallFont());
-    tags->setFixedSize(kSizes[1]);
+    tags->setFixedHeight(kSizes[1].height());
     tagTFList << tags;
-    layout->addWidget(tags);
 
-    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), row);
+    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), linepanel);
     color->setStyleSheet(QStringLiteral("border: 1px solid black"));
+    color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lineColorChooserList << color;
-    layout->addWidget(color);
 
     auto* width = new QDoubleSpinBox;
     width->setRange(1.0, 100.0);
     width->setSingleStep(0.5);
     width->setDecimals(1);
     width->setValue(setting.getWidth());
-    width->setFixedSize(kSizes[3]);
+    width->setFixedHeight(kSizes[3].height());
     lineWidthSpinnerList << width;
-    layout->addWidget(width);
 
     auto* style = new QComboBox;
     style->addItems(model::LineSetting::styleNames());
     if (style->findText(setting.getStyle()) < 0)
         style->addItem(setting.getStyle());
     style->setCurrentText(setting.getStyle());
-    style->setFixedSize(kSizes[4]);
+    style->setFixedHeight(kSizes[4].height());
     lineStyleListList << style;
-    layout->addWidget(style);
 
     auto* texture = new QComboBox;
     fillTextures(texture, setting.getTexture());
-    texture->setFixedSize(kSizes[5]);
+    texture->setFixedHeight(kSizes[5].height());
     texture->setEnabled(setting.getStyle() == kTextured);
     lineTextureComboBoxList << texture;
-    layout->addWidget(texture);
     connect(style, &QComboBox::currentTextChanged, texture,
             [texture](const QString& s) { texture->setEnabled(s == kTextured); });
 
-    layout->addWidget(addRemoveButton(kSizes[6]));
-    layout->addStretch();
-    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+    appendRow({key, tags, color, width, style, texture, addRemoveButton(kSizes[6].height())});
 }
 
 QWidget* LineSettingsUI::getPanel()

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/Sketcher.h"
 #include "canvas/HexMapPanel.h"
@@ -23,9 +22,7 @@ const QList<QSize> kSizes = {{90, 25}, {90, 25}, {110, 25}, {150, 25}, {100, 25}
 MapItemSettingsUI::MapItemSettingsUI()
 {
     mapItemPanel = new QWidget;
-    rowsLayout = new QVBoxLayout(mapItemPanel);
-    rowsLayout->setSpacing(2);
-    rowsLayout->addStretch();
+    createRowsGrid(mapItemPanel);
     int row = 0;
     for (const auto& [key, setting] : model::MapItemSetting::mapItems())
         createMapItemPanel(row++, *setting);
@@ -43,31 +40,25 @@ MapItemSettingsUI::MapItemSettingsUI()
 
 void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSetting& setting)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(addKeyField(setting.getKey(), kSizes[0]));
-    miKeys << keyTFList.last();
+    QLineEdit* key = addKeyField(setting.getKey(), kSizes[0].height());
+    miKeys << key;
     const auto field = [&](const QString& text, const QSize& size, QList<QLineEdit*>& list) {
         auto* f = new QLineEdit(text);
         f->setFont(smallFont());
-        f->setFixedSize(size);
+        f->setFixedHeight(size.height());
         list << f;
-        layout->addWidget(f);
+        return f;
     };
-    field(setting.getName(), kSizes[1], nameTFList);
-    field(setting.getTags(), kSizes[2], tagTFList);
-    field(setting.getImageFileLocation(), kSizes[3], fileTFList);
+    QLineEdit* name = field(setting.getName(), kSizes[1], nameTFList);
+    QLineEdit* tags = field(setting.getTags(), kSizes[2], tagTFList);
+    QLineEdit* file = field(setting.getImageFileLocation(), kSizes[3], fileTFList);
     auto* choose = new QPushButton(QStringLiteral("Select File"));
     choose->setFont(smallFont());
-    choose->setFixedSize(kSizes[4]);
+    choose->setFixedHeight(kSizes[4].height());
     fileChooserButtonList << choose;
     connect(choose, &QPushButton::clicked, this, [this, index] { chooseFile(index); });
-    layout->addWidget(choose);
-    field(setting.getAttribution(), kSizes[5], attributionTFList);
-    layout->addWidget(addRemoveButton(kSizes[6]));
-    layout->addStretch();
-    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+    QLineEdit* attribution = field(setting.getAttribution(), kSizes[5], attributionTFList);
+    appendRow({key, name, tags, file, choose, attribution, addRemoveButton(kSizes[6].height())});
 }
 
 void MapItemSettingsUI::chooseFile(int row)
@@ -104,7 +95,7 @@ void MapItemSettingsUI::removeCustomObject()
         if (miKeys[i]->text() != *removed)
             continue;
         getRemoveButtons()[i]->setText(toBeRemovedText());
-        getRemoveButtons()[i]->parentWidget()->hide();
+        hideRow(i);
     }
 }
 

@@ -1,12 +1,12 @@
 #include "SettingsUI.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
 #include <iostream>
@@ -18,6 +18,8 @@
 #include "model/MapItem.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
+#include "util/TableScrollArea.h"
+#include "util/TableSizer.h"
 
 namespace mapgen {
 
@@ -150,6 +152,7 @@ void SettingsUI::close()
 
 QWidget* SettingsUI::getPanel()
 {
+    fitColumns();
     return panel;
 }
 
@@ -226,57 +229,85 @@ QWidget* SettingsUI::createButtonsPanel()
     return buttons;
 }
 
-QWidget* SettingsUI::createHeaderPanel(const QStringList& labels, const QList<QSize>& sizes)
+void SettingsUI::createRowsGrid(QWidget* rows)
 {
-    auto* header = new QWidget;
-    auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(4, 2, 4, 2);
+    gridLayout = new QGridLayout(rows);
+    gridLayout->setContentsMargins(4, 2, 4, 2);
+    gridLayout->setVerticalSpacing(2);
+}
+
+void SettingsUI::createHeaderPanel(const QStringList& labels, const QList<QSize>& sizes)
+{
     if (labels.size() != sizes.size()) {
         std::cerr << "SettingsUI createHeaderPanel array sizes are not equal." << std::endl;
-        return header;
+        return;
     }
+    columnMinimums.clear();
     for (int i = 0; i < labels.size(); ++i) {
         auto* l = new QLabel(labels[i]);
-        // Narrow columns ("Font Outline Color" over a 30-pixel button) wrap instead of clipping.
         l->setFont(smallFont());
-        l->setWordWrap(true);
-        l->setFixedSize(sizes[i]);
-        layout->addWidget(l);
+        l->setFixedHeight(sizes[i].height());
+        gridLayout->addWidget(l, 0, i);
+        columnMinimums << sizes[i].width();
     }
-    layout->addStretch();
-    return header;
 }
 
 void SettingsUI::assemble(const QStringList& labels, const QList<QSize>& sizes, QWidget* rows)
 {
+    createHeaderPanel(labels, sizes);
     auto* layout = new QVBoxLayout(panel);
-    // The header scrolls with the rows, so that its columns stay over theirs in a narrow window.
-    auto* content = new QWidget;
-    auto* columns = new QVBoxLayout(content);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    columns->addWidget(createHeaderPanel(labels, sizes));
-    columns->addWidget(rows, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    // The header is the grid's first row and scrolls with the rows, so that its columns stay
+    // over theirs.
+    layout->addWidget(new TableScrollArea(rows), 1);
     layout->addWidget(createButtonsPanel());
+    fitColumns();
 }
 
-QLineEdit* SettingsUI::addKeyField(const QString& key, const QSize& size)
+void SettingsUI::appendRow(const QList<QWidget*>& cells)
+{
+    const int row = static_cast<int>(rowCells.size()) + 1;
+    const bool shown = gridLayout->parentWidget()->isVisible();
+    for (int c = 0; c < cells.size(); ++c) {
+        gridLayout->addWidget(cells[c], row, c);
+        // Shown at once rather than at the next turn of the event loop, so that the window's
+        // size below counts the row.
+        if (shown)
+            cells[c]->show();
+    }
+    rowCells << cells;
+    // Rows added after the table was built (Add Row) fit their columns at once, and the window
+    // grows to show a column they widened.
+    if (panel->layout()) {
+        fitColumns();
+        TableSizer::widenWindow(panel->window());
+    }
+}
+
+void SettingsUI::hideRow(int row)
+{
+    for (QWidget* cell : rowCells.value(row))
+        cell->hide();
+}
+
+void SettingsUI::fitColumns()
+{
+    TableSizer::fitColumns(gridLayout, columnMinimums);
+}
+
+QLineEdit* SettingsUI::addKeyField(const QString& key, int height)
 {
     auto* field = new QLineEdit(key);
     field->setFont(smallFont());
-    field->setFixedSize(size);
+    field->setFixedHeight(height);
     keyTFList << field;
     return field;
 }
 
-QPushButton* SettingsUI::addRemoveButton(const QSize& size)
+QPushButton* SettingsUI::addRemoveButton(int height)
 {
     auto* toggle = new QPushButton(removeText());
-    toggle->setFixedSize(size);
+    toggle->setFixedHeight(height);
+    TableSizer::setAlsoShows(toggle, {toBeRemovedText()});
     connect(toggle, &QPushButton::clicked, toggle,
             [toggle] { toggle->setText(toggle->text() == removeText() ? toBeRemovedText() : removeText()); });
     removeButtonList << toggle;

@@ -1,7 +1,8 @@
 #pragma once
 // The base of the four style-table dialogs: the button rows, the header row, the key checks, the
 // in-use check for removals, and export and import of settings text. Each dialog shows one row of
-// widgets per table entry; nothing reaches a table before "Apply & Close" or an import.
+// widgets per table entry, in one grid with the header so that every column lines up and fits
+// its widest text; nothing reaches a table before "Apply & Close" or an import.
 #include <QFont>
 #include <QList>
 #include <QObject>
@@ -14,10 +15,10 @@
 #include "compat/Properties.h"
 
 class QAbstractButton;
+class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace mapgen {
@@ -36,7 +37,8 @@ public:
     virtual void checkAndDoSaveSettings(QWidget* parent);
     // Hides the window that holds the panel (a window opened by the canvas then goes away).
     virtual void close();
-    // The content panel; the dialog object lives as long as it.
+    // The content panel, its columns fitted to their contents; the dialog object lives as long
+    // as it.
     virtual QWidget* getPanel();
     // The rows as settings text, rows marked "To Be Removed" left out.
     virtual QString getSettingsAsString() const = 0;
@@ -79,13 +81,25 @@ protected:
     // Builds the button panel (Import, Export, Add Row above; Apply & Close and Close below);
     // every button reports to buttonPressed.
     QWidget* createButtonsPanel();
-    // The header row; empty (with a line on the error stream) when the arrays differ in length.
-    QWidget* createHeaderPanel(const QStringList& labels, const QList<QSize>& sizes);
-    // Puts the header, the rows panel and the buttons into the content panel.
+    // Gives the rows panel its grid (gridLayout): the header goes in its first row, each table
+    // entry in a row below.
+    void createRowsGrid(QWidget* rows);
+    // The header row, one label per column with the column's least width from `sizes`; empty
+    // (with a line on the error stream) when the arrays differ in length.
+    void createHeaderPanel(const QStringList& labels, const QList<QSize>& sizes);
+    // Puts the header, the rows panel (made by createRowsGrid) and the buttons into the content
+    // panel.
     void assemble(const QStringList& labels, const QList<QSize>& sizes, QWidget* rows);
-    // A row's key field and removal toggle, registered with the base lists.
-    QLineEdit* addKeyField(const QString& key, const QSize& size);
-    QPushButton* addRemoveButton(const QSize& size);
+    // Adds one table entry's widgets as the grid's next row, one per column.
+    void appendRow(const QList<QWidget*>& cells);
+    // Takes a row out of sight (its entry is left out of the table).
+    void hideRow(int row);
+    // Makes every column as wide as its header and widest value.
+    void fitColumns();
+    // A row's key field and removal toggle, registered with the base lists; `height` is the
+    // row's height.
+    QLineEdit* addKeyField(const QString& key, int height);
+    QPushButton* addRemoveButton(int height);
     bool isRemoved(int row) const;
     // Keys of the rows that stay.
     QStringList keptKeys() const;
@@ -139,7 +153,12 @@ protected:
     QPushButton* loadSettingsButton = nullptr;
     QPushButton* addButton = nullptr;
     QPointer<MapPanel> mapPanel;
-    QVBoxLayout* rowsLayout = nullptr;
+    // The rows panel's grid: the header in row 0, then one row per table entry.
+    QGridLayout* gridLayout = nullptr;
+    // Each row's widgets, in row order.
+    QList<QList<QWidget*>> rowCells;
+    // The columns' least widths, from the header sizes.
+    QList<int> columnMinimums;
     // The row of Import, Export and Add Row.
     QHBoxLayout* topButtonRow = nullptr;
     // The folder of the file being imported (empty while applying the rows).

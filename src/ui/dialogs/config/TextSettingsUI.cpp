@@ -2,11 +2,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "canvas/MapPanel.h"
 #include "compat/ColorText.h"
@@ -29,12 +26,10 @@ QStringList TextSettingsUI::styleTexts()
 }
 
 TextSettingsUI::TextSettingsUI()
-    : fontset(QFontDatabase::families())
+    : fontset(util::FontCellRenderer::families())
 {
     textPanel = new QWidget;
-    rowsLayout = new QVBoxLayout(textPanel);
-    rowsLayout->setSpacing(2);
-    rowsLayout->addStretch();
+    createRowsGrid(textPanel);
     int row = 0;
     for (const auto& [name, setting] : model::TextSetting::TEXT_SETTINGS())
         createTextPanel(row++, *setting);
@@ -46,24 +41,21 @@ TextSettingsUI::TextSettingsUI()
 
 void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(addKeyField(setting.getName(), kSizes[0]));
-    textKeys << keyTFList.last();
+    QLineEdit* key = addKeyField(setting.getName(), kSizes[0].height());
+    textKeys << key;
 
     auto* tags = new QLineEdit(setting.getTags());
     tags->setFont(smallFont());
-    tags->setFixedSize(kSizes[1]);
+    tags->setFixedHeight(kSizes[1].height());
     tagTFList << tags;
-    layout->addWidget(tags);
 
-    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), row);
+    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), textPanel);
+    color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fontColorChooserList << color;
-    layout->addWidget(color);
-    auto* outline = new util::ColorChooser(QStringLiteral("Outline Color"), setting.getOutlineColor(), QSize(30, 15), row);
+    auto* outline =
+        new util::ColorChooser(QStringLiteral("Outline Color"), setting.getOutlineColor(), QSize(30, 15), textPanel);
+    outline->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fontOutlineColorChooserList << outline;
-    layout->addWidget(outline);
 
     const auto spinner = [&](double min, float value, const QSize& size) {
         auto* s = new QDoubleSpinBox;
@@ -71,12 +63,13 @@ void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
         s->setSingleStep(0.5);
         s->setDecimals(1);
         s->setValue(value);
-        s->setFixedSize(size);
-        layout->addWidget(s);
+        s->setFixedHeight(size.height());
         return s;
     };
-    fontSizeSpinnerList << spinner(1.0, setting.getSize(), kSizes[4]);
-    fontOutlineSizeSpinnerList << spinner(0.0, setting.getOutlineSize(), kSizes[5]);
+    auto* size = spinner(1.0, setting.getSize(), kSizes[4]);
+    fontSizeSpinnerList << size;
+    auto* outlineSize = spinner(0.0, setting.getOutlineSize(), kSizes[5]);
+    fontOutlineSizeSpinnerList << outlineSize;
 
     auto* face = new QComboBox;
     face->setItemDelegate(new util::FontCellRenderer(face));
@@ -85,21 +78,18 @@ void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
     if (!setting.getFontFace().isEmpty() && face->findText(setting.getFontFace()) < 0)
         face->insertItem(0, setting.getFontFace());
     face->setCurrentIndex(face->findText(setting.getFontFace()));
-    face->setFixedSize(kSizes[6]);
+    util::FontCellRenderer::fitPopup(face);
+    face->setFixedHeight(kSizes[6].height());
     fontFaceList << face;
-    layout->addWidget(face);
 
     auto* style = new QComboBox;
     style->addItems(styleTexts());
     const int s = setting.getStyle();
     style->setCurrentIndex(s >= 0 && s < 4 ? s : 0);
-    style->setFixedSize(kSizes[7]);
+    style->setFixedHeight(kSizes[7].height());
     fontStyleList << style;
-    layout->addWidget(style);
 
-    layout->addWidget(addRemoveButton(kSizes[8]));
-    layout->addStretch();
-    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+    appendRow({key, tags, color, outline, size, outlineSize, face, style, addRemoveButton(kSizes[8].height())});
 }
 
 void TextSettingsUI::addRow()

@@ -2,12 +2,10 @@
 
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/Sketcher.h"
 #include "canvas/MapPanel.h"
@@ -30,9 +28,7 @@ TextureSettingsUI::TextureSettingsUI(const model::TextureSetting::Table& table)
     box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid black; margin-top: 1.2em; }"
                                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
     texturepanel = box;
-    rowsLayout = new QVBoxLayout(texturepanel);
-    rowsLayout->setSpacing(2);
-    rowsLayout->addStretch();
+    createRowsGrid(texturepanel);
     int row = 0;
     for (const auto& [name, setting] : table)
         createTexturePanel(row++, *setting);
@@ -43,43 +39,37 @@ TextureSettingsUI::TextureSettingsUI(const model::TextureSetting::Table& table)
 
 void TextureSettingsUI::createTexturePanel(int index, const model::TextureSetting& setting)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(addKeyField(setting.getName(), kSizes[0]));
+    QLineEdit* key = addKeyField(setting.getName(), kSizes[0].height());
 
     auto* image = new QLabel;
     image->setFont(smallFont());
-    image->setMinimumWidth(kSizes[1].width());
+    // As tall as its picture: spare room in the window goes below the table.
+    image->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const QImage picture = setting.getImage();
     if (picture.isNull())
         image->setText(noImageText());
     else
         image->setPixmap(QPixmap::fromImage(picture.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     imageLabels << image;
-    layout->addWidget(image);
 
-    auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getFallbackColor(), QSize(30, 15), row);
+    auto* color =
+        new util::ColorChooser(QStringLiteral("Color"), setting.getFallbackColor(), QSize(30, 15), texturepanel);
     color->setStyleSheet(QStringLiteral("border: 1px solid black"));
+    color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fallbackColorChoosers << color;
-    layout->addWidget(color);
 
     auto* file = new QLineEdit(setting.getFilename());
     file->setFont(smallFont());
-    file->setFixedSize(kSizes[3]);
+    file->setFixedHeight(kSizes[3].height());
     fileTFs << file;
-    layout->addWidget(file);
 
     auto* choose = new QPushButton(QStringLiteral("Click to select Image"));
     choose->setFont(smallFont());
-    choose->setFixedSize(kSizes[4]);
+    choose->setFixedHeight(kSizes[4].height());
     fileChooserButtons << choose;
     connect(choose, &QPushButton::clicked, this, [this, index] { chooseFile(index); });
-    layout->addWidget(choose);
 
-    layout->addWidget(addRemoveButton(kSizes[5]));
-    layout->addStretch();
-    rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+    appendRow({key, image, color, file, choose, addRemoveButton(kSizes[5].height())});
 }
 
 void TextureSettingsUI::chooseFile(int row)

@@ -3,10 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <optional>
@@ -73,9 +71,6 @@ QList<GenBuildingsFrame::MapItemComboBoxItem> GenBuildingsFrame::catalogueItems(
 QComboBox* GenBuildingsFrame::makeCatalogueChoice()
 {
     auto* box = new QComboBox;
-    // Sized for a typical name rather than the longest one, so the table fits its window.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(12);
     for (const auto& item : catalogueItems())
         box->addItem(item.display, item.key);
     return box;
@@ -87,22 +82,7 @@ GenBuildingsFrame::GenBuildingsFrame(CityMapPanel* panel)
     for (const auto& item : catalogueItems())
         miNamesToKeys[item.key] = item.display;
 
-    auto* north = new QWidget;
-    auto* northLayout = new QHBoxLayout(north);
-    northLayout->setContentsMargins(0, 0, 0, 0);
-    northLayout->addWidget(new QLabel(textLabel->text()));
-    northLayout->addStretch(1);
-    addRowButton = new QPushButton(QStringLiteral("Add Row"));
-    northLayout->addWidget(addRowButton);
-    setNorth(north);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget;
-    table = new QGridLayout(content);
-    table->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setWidget(content);
-    setCenter(scroll);
+    table = makeTable(&addRowButton);
     createHeaderRow(table);
 
     connect(addRowButton, &QPushButton::clicked, this, &GenBuildingsFrame::addRow);
@@ -141,6 +121,7 @@ GenBuildingsFrame::GenBuildingsFrame(CityMapPanel* panel)
     const QStringList names = model::GeneratorData::getRemainingBuildings();
     for (const QString& name : names)
         createRow(name, remaining / static_cast<int>(names.size()), nullptr);
+    fitTable();
 }
 
 void GenBuildingsFrame::createHeaderRow(QGridLayout* panel)
@@ -149,12 +130,8 @@ void GenBuildingsFrame::createHeaderRow(QGridLayout* panel)
                                 QStringLiteral("On Road"),       QStringLiteral("Farm?"),
                                 QStringLiteral("Placement"),     QStringLiteral("Allowed Distance")};
     int column = 0;
-    for (const QString& title : titles) {
-        // Long titles wrap, so they do not widen the narrow columns under them.
-        auto* label = new QLabel(title);
-        label->setWordWrap(true);
-        panel->addWidget(label, 0, column++);
-    }
+    for (const QString& title : titles)
+        panel->addWidget(new QLabel(title), 0, column++);
     auto* dense = new QWidget;
     auto* denseLayout = new QVBoxLayout(dense);
     denseLayout->setContentsMargins(0, 0, 0, 0);
@@ -197,9 +174,6 @@ void GenBuildingsFrame::createRow(const QString& type, int count, const std::map
     auto* distanceSpinner = makeSpinner(distance, 0, 1000);
     auto* denseBox = makeCheck(dense);
     auto* countSpinner = makeSpinner(count, 0, 100000);
-    // Narrow number columns, so the table fits the window's width without scrolling sideways.
-    for (QSpinBox* spinner : {sizeSpinner, distanceSpinner, countSpinner})
-        spinner->setMaximumWidth(spinner->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 24);
 
     buildingboxes.append(box);
     sizeSpinners.append(sizeSpinner);
@@ -222,6 +196,7 @@ void GenBuildingsFrame::addRow()
 {
     createRow(QString(), 0, nullptr);
     ++numrows;
+    fitTable();
     if (layout())
         layout()->activate();
     update();

@@ -12,6 +12,8 @@
 #include "canvas/CityMapPanel.h"
 #include "dialogs/Prompter.h"
 #include "model/Trace.h"
+#include "util/TableScrollArea.h"
+#include "util/TableSizer.h"
 
 namespace mapgen {
 
@@ -83,6 +85,28 @@ QGridLayout* GenFrame::makeForm()
     auto* grid = new QGridLayout(form);
     setCenter(form);
     return grid;
+}
+
+QGridLayout* GenFrame::makeTable(QPushButton** addRow)
+{
+    auto* north = new QWidget;
+    auto* northLayout = new QHBoxLayout(north);
+    northLayout->setContentsMargins(0, 0, 0, 0);
+    northLayout->addWidget(new QLabel(textLabel->text()));
+    northLayout->addStretch(1);
+    *addRow = new QPushButton(QStringLiteral("Add Row"));
+    northLayout->addWidget(*addRow);
+    setNorth(north);
+
+    auto* content = new QWidget;
+    table_ = new QGridLayout(content);
+    setCenter(new TableScrollArea(content));
+    return table_;
+}
+
+void GenFrame::fitTable()
+{
+    TableSizer::fitColumns(table_);
 }
 
 void GenFrame::addRow(QGridLayout* form, const QString& label, QWidget* widget)

@@ -46,6 +46,12 @@ protected:
     void setCenter(QWidget* center);
     // A grid-bag form as the centre.
     QGridLayout* makeForm();
+    // The table windows' layout: North the text with "Add Row" on its right (returned in
+    // addRow), Center a scrolling table whose grid is returned. The window asks for the whole
+    // table.
+    QGridLayout* makeTable(QPushButton** addRow);
+    // Makes the table's columns as wide as their headers and widest values.
+    void fitTable();
 
     // Reads the form and starts the phase; the window goes once the phase has started.
     virtual void generate() = 0;
@@ -62,6 +68,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* north_ = nullptr;
     QWidget* center_ = nullptr;
+    QGridLayout* table_ = nullptr;
 };
 
 } // namespace mapgen

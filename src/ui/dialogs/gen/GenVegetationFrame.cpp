@@ -2,10 +2,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 
 #include "canvas/CityMapPanel.h"
@@ -25,29 +23,13 @@ GenVegetationFrame::GenVegetationFrame(CityMapPanel* panel)
     for (const auto& item : GenBuildingsFrame::catalogueItems())
         miNamesToKeys[item.key] = item.display;
 
-    auto* north = new QWidget;
-    auto* northLayout = new QHBoxLayout(north);
-    northLayout->setContentsMargins(0, 0, 0, 0);
-    northLayout->addWidget(new QLabel(textLabel->text()));
-    northLayout->addStretch(1);
-    addRowButton = new QPushButton(QStringLiteral("Add Row"));
-    northLayout->addWidget(addRowButton);
-    setNorth(north);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget;
-    table = new QGridLayout(content);
-    table->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setWidget(content);
-    setCenter(scroll);
+    table = makeTable(&addRowButton);
     createHeaderRow(table);
     connect(addRowButton, &QPushButton::clicked, this, &GenVegetationFrame::addRow);
 
     for (int i = 0; i < DEFAULT_PLANTS.size(); ++i)
         createRow(i, DEFAULT_PLANTS[i], 10);
-    // The window is sized to its contents: the table needs no scrolling at first.
-    scroll->setMinimumSize(content->sizeHint() + QSize(2 * scroll->frameWidth(), 2 * scroll->frameWidth()));
+    fitTable();
 }
 
 void GenVegetationFrame::createHeaderRow(QGridLayout* panel)
@@ -91,6 +73,7 @@ void GenVegetationFrame::addRow()
 {
     createRow(numrows, QString(), 0);
     ++numrows;
+    fitTable();
     if (layout())
         layout()->activate();
     update();
