@@ -22,6 +22,7 @@
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"
+#include "io/QuickXmlReader.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -446,11 +447,21 @@ QString decodeText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+// The progress texts shown so far, shared by the readers of one load so that none is shown twice.
+struct Progress {
+    MapFileUi& ui;
+    int shown = 0;
+};
+
+// Reads the map from a QXmlStreamReader or a QuickXmlReader (same calls, same results).
+template <typename Reader>
 class Parser {
+    using Attributes = std::decay_t<decltype(std::declval<Reader&>().attributes())>;
+
 public:
-    Parser(const QString& text, MapFileUi& ui)
+    Parser(const QString& text, Progress& progress)
         : r(text)
-        , ui(ui)
+        , progress(progress)
     {
     }
 
@@ -487,8 +498,8 @@ private:
     }
 
     // ---- attributes ----
-    QString attr(const QXmlStreamAttributes& a, QLatin1StringView name) const { return a.value(name).toString(); }
-    std::optional<QString> optionalAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QString attr(const Attributes& a, QLatin1StringView name) const { return a.value(name).toString(); }
+    std::optional<QString> optionalAttr(const Attributes& a, QLatin1StringView name) const
     {
         if (!a.hasAttribute(name))
             return std::nullopt;
@@ -501,7 +512,7 @@ private:
             .arg(QString(name), r.name().toString(), QString::fromLatin1(what), value.left(80));
     }
 
-    int intAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    int intAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         try {
@@ -510,7 +521,7 @@ private:
             fail(badValue(name, v, a.hasAttribute(name) ? "not an integer" : "missing"));
         }
     }
-    double doubleAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    double doubleAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         try {
@@ -519,7 +530,7 @@ private:
             fail(badValue(name, v, "not a number"));
         }
     }
-    float floatAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    float floatAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         try {
@@ -543,7 +554,7 @@ private:
                 QStringLiteral("outside %1 to %2").arg(low).arg(high).toLatin1().constData()));
         return v;
     }
-    QString labelAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QString labelAttr(const Attributes& a, QLatin1StringView name) const
     {
         QString v = attr(a, name);
         if (v.size() > MapLoadSave::MAX_LABEL_LENGTH)
@@ -555,7 +566,7 @@ private:
     }
     // A point coordinate: a real cut toward zero. Plain integers, which is what the writer
     // writes and nearly every coordinate of a file, skip the general number reader.
-    int coordinateAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    int coordinateAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QStringView v = a.value(name);
         const qsizetype n = v.size();
@@ -576,7 +587,7 @@ private:
         const double real = doubleAttr(a, name);
         return compat::jtrunc(boundedReal(name, real, -MapLoadSave::MAX_COORDINATE, MapLoadSave::MAX_COORDINATE));
     }
-    bool boolAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    bool boolAttr(const Attributes& a, QLatin1StringView name) const
     {
         return a.value(name).compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
     }
@@ -589,17 +600,17 @@ private:
             fail(badValue(name, v, "not a colour"));
         }
     }
-    QColor colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QColor colorAttr(const Attributes& a, QLatin1StringView name) const
     {
         return colorText(name, attr(a, name));
     }
     // Empty or absent: unset.
-    QColor optionalColorAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QColor optionalColorAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         return v.isEmpty() ? QColor() : colorText(name, v);
     }
-    QPoint locationAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QPoint locationAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         const QStringList parts = compat::split(v, QStringLiteral(","));
@@ -611,7 +622,7 @@ private:
         fail(badValue(name, v, "not a location \"x,y\""));
     }
     template <typename Enum, typename ValueOf>
-    Enum enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ValueOf valueOf) const
+    Enum enumAttr(const Attributes& a, QLatin1StringView name, ValueOf valueOf) const
     {
         const QString v = attr(a, name);
         try {
@@ -621,7 +632,7 @@ private:
         }
     }
     // Border and fill: all digits and '-' is a colour, empty is unset, anything else a texture name.
-    Fill fillAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    Fill fillAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         if (v.isEmpty())
@@ -636,7 +647,7 @@ private:
     // ---- elements ----
     void readRoot()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         map.title = attr(a, QLatin1StringView("title"));
         // A cell size the program cannot show (zoom and spinners keep 10 to 600 pixels) is brought
         // back within those limits: it is a view setting, and the map's content does not depend on it.
@@ -695,7 +706,7 @@ private:
         QList<Point> points;
         while (r.readNextStartElement()) {
             if (r.name() == kPoint) {
-                const QXmlStreamAttributes a = r.attributes();
+                const Attributes& a = r.attributes();
                 points.append(makePoint(coordinateAttr(a, QLatin1StringView("x")),
                     coordinateAttr(a, QLatin1StringView("y"))));
             }
@@ -710,7 +721,7 @@ private:
     {
         while (r.readNextStartElement()) {
             if (r.name() == kHex) {
-                const QXmlStreamAttributes a = r.attributes();
+                const Attributes& a = r.attributes();
                 const int x = intAttr(a, QLatin1StringView("x"));
                 const int y = intAttr(a, QLatin1StringView("y"));
                 const QString type = attr(a, QLatin1StringView("type"));
@@ -726,7 +737,7 @@ private:
 
     void readLine()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const QString idtype = attr(a, QLatin1StringView("id-type"));
         const QString tags = attr(a, QLatin1StringView("tags"));
         const QString texture = attr(a, QLatin1StringView("texture"));
@@ -748,7 +759,7 @@ private:
 
     void readText()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const QPoint location = locationAttr(a, QLatin1StringView("location"));
         const auto size = [&](const char* name) {
             const QLatin1StringView n(name);
@@ -766,7 +777,7 @@ private:
 
     void readMapItem()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         MapItemValues v;
         v.shape = attr(a, QLatin1StringView("shape"));
         v.label = labelAttr(a, QLatin1StringView("label"));
@@ -790,7 +801,7 @@ private:
 
     void readContour()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const int layer = intAttr(a, QLatin1StringView("layer"));
         const int type = intAttr(a, QLatin1StringView("type"));
         const Fill border = fillAttr(a, QLatin1StringView("border"));
@@ -826,14 +837,16 @@ private:
                 r.skipCurrentElement();
                 continue;
             }
-            const QXmlStreamAttributes a = r.attributes();
+            const Attributes& a = r.attributes();
             if (!a.hasAttribute(QLatin1StringView("tab"))) {
                 description = attr(a, QLatin1StringView("text"));
                 plain = true;
                 r.skipCurrentElement();
                 continue;
             }
+            // Read before the children, which a QuickXmlReader's attributes do not outlive.
             const QString tab = attr(a, QLatin1StringView("tab"));
+            const QString value = attr(a, QLatin1StringView("value"));
             QStringList rows;
             bool hasRows = false;
             while (r.readNextStartElement()) {
@@ -851,14 +864,14 @@ private:
             if (hasRows)
                 tabs.insert(tab, rows);
             else
-                tabs.insert(tab, attr(a, QLatin1StringView("value")));
+                tabs.insert(tab, value);
         }
         return description;
     }
 
     NotePtr readNoteElement()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const auto type = enumAttr<Note::Note_Type>(a, QLatin1StringView("type"),
             [](const QString& s) { return Note::valueOf(s); });
         const int hexX = intAttr(a, QLatin1StringView("hex-x"));
@@ -898,8 +911,8 @@ private:
     {
         static const char* const texts[kSteps] = {"Loading lines...", "Loading text objects...",
             "Loading map items...", "Loading contours...", "Loading notes..."};
-        while (shown < step && shown < kSteps)
-            ui.setProgressText(QString::fromLatin1(texts[shown++]));
+        while (progress.shown < step && progress.shown < kSteps)
+            progress.ui.setProgressText(QString::fromLatin1(texts[progress.shown++]));
     }
 
     void readChild()
@@ -946,10 +959,9 @@ private:
         checkStream();
     }
 
-    QXmlStreamReader r;
-    MapFileUi& ui;
+    Reader r;
+    Progress& progress;
     ParsedMap map;
-    int shown = 0;
     qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
 };
 
@@ -1292,9 +1304,32 @@ bool MapLoadSave::save(MapData& data, bool useCurrentFile, MapFileUi& ui)
 
 std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, const QString& path, MapFileUi& ui)
 {
-    Parser parser(decodeText(bytes), ui);
-    ParsedMap map = parser.parse();
-    return buildDocument(std::move(map), path, ui);
+    return loadFromBytes(bytes, path, ui, XmlReading::Automatic);
+}
+
+std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, const QString& path, MapFileUi& ui,
+                                                    XmlReading reading)
+{
+    const QString text = decodeText(bytes);
+    Progress progress{ui};
+    std::optional<ParsedMap> map;
+    if (reading != XmlReading::GeneralOnly) {
+        // The quick reader takes what this program writes. Anything it does not take, and any
+        // fault, is read again by the general reader, which decides what the file holds and
+        // gives the message.
+        try {
+            map = Parser<QuickXmlReader>(text, progress).parse();
+        } catch (const QuickXmlReader::Unsupported&) {
+            if (reading == XmlReading::QuickOnly)
+                throw MapFileException("the quick reader does not take this text");
+        } catch (const MapFileException&) {
+            if (reading == XmlReading::QuickOnly)
+                throw;
+        }
+    }
+    if (!map)
+        map = Parser<QXmlStreamReader>(text, progress).parse();
+    return buildDocument(std::move(*map), path, ui);
 }
 
 std::unique_ptr<MapData> MapLoadSave::loadPath(const QString& path, MapFileUi& ui)
