@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "compat/Base64.h"
@@ -158,6 +159,25 @@ public:
         open.back().hasText = true;
         escape(value, false);
     }
+    // A "point" child without content, written in one piece (the same text as start, attr, attr,
+    // end): a map holds hundreds of thousands of them.
+    void point(int x, int y)
+    {
+        closeStartTag();
+        open.back().hasChildren = true;
+        char16_t line[48];
+        qsizetype n = 0;
+        const auto put = [&](std::u16string_view s) {
+            for (char16_t c : s)
+                line[n++] = c;
+        };
+        put(u"\n<point x=\"");
+        n += numberText(x, line + n);
+        put(u"\" y=\"");
+        n += numberText(y, line + n);
+        put(u"\"/>");
+        out.append(reinterpret_cast<const QChar*>(line), n);
+    }
     void textElement(const QString& name, const QString& value)
     {
         start(name);
@@ -193,20 +213,27 @@ private:
         out += QLatin1String("=\"");
     }
 
-    void appendNumber(int value)
+    // The decimal text of value into to (room for 11 characters); returns its length.
+    static qsizetype numberText(int value, char16_t* to)
     {
-        char16_t digits[12];
-        int n = 0;
+        char16_t digits[11];
+        qsizetype first = 11;
         // Counted in the negative range, where every int fits.
         int v = value < 0 ? value : -value;
         do {
-            digits[n++] = char16_t(u'0' - v % 10);
+            digits[--first] = char16_t(u'0' - v % 10);
             v /= 10;
         } while (v != 0);
         if (value < 0)
-            out += QLatin1Char('-');
-        while (n > 0)
-            out += QChar(digits[--n]);
+            digits[--first] = u'-';
+        std::copy(digits + first, digits + 11, to);
+        return 11 - first;
+    }
+    void appendNumber(int value)
+    {
+        // Appended at once: a map has hundreds of thousands of numbers.
+        char16_t text[11];
+        out.append(reinterpret_cast<const QChar*>(text), numberText(value, text));
     }
 
     void escape(const QString& value, bool inAttribute)
@@ -284,12 +311,8 @@ void appendSettings(Writer& w, const QString& name, const QString& value)
 
 void appendPoints(Writer& w, const QList<Point>& points)
 {
-    for (const Point& p : points) {
-        w.start(kPoint);
-        w.attr(QStringLiteral("x"), p ? p->x() : 0);
-        w.attr(QStringLiteral("y"), p ? p->y() : 0);
-        w.end();
-    }
+    for (const Point& p : points)
+        w.point(p ? p->x() : 0, p ? p->y() : 0);
 }
 
 void appendLine(Writer& w, const Line& line)
