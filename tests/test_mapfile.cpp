@@ -886,6 +886,13 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
         {"control in text", row, "a\x02" "b", false},
         {"line breaks in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9tYXBz\r\nL2ludGVyaW9ycw==", false},
         {"element in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9t<b>YXBzL2lu</b>dGVyaW9ycw==", true},
+        // Read without recursion by either reader (the comment leaves it to the general one).
+        {"deeply nested blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + QByteArray("</b>").repeated(300000)
+                + "YXBzL2ludGVyaW9ycw==", true},
+        {"deeply nested blob and a comment", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + "<!-- c -->" + QByteArray("</b>").repeated(300000)
+                + "YXBzL2ludGVyaW9ycw==", false},
         // faults of the map, not of the XML
         {"bad width", "width=\"2.5\"", "width=\"x\"", false},
         {"point without coordinates", point, point + "<point/>", false},

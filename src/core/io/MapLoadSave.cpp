@@ -470,6 +470,39 @@ QString decodeText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+// The text of the current element and of all its descendants, as readElementText with
+// IncludeChildElements gives it. QXmlStreamReader's own calls itself once per nesting level, so
+// a small file nesting a few hundred thousand elements would overflow the stack; this does not.
+QString elementText(QXmlStreamReader& r)
+{
+    QString text;
+    qsizetype depth = 1;
+    for (;;) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += r.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0)
+                return text;
+            break;
+        default:
+            if (r.hasError() || r.atEnd())
+                return text;
+            break;
+        }
+    }
+}
+
+QString elementText(QuickXmlReader& r)
+{
+    return r.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
 // The progress texts shown so far, shared by the readers of one load so that none is shown twice.
 struct Progress {
     MapFileUi& ui;
@@ -696,7 +729,7 @@ private:
     QString readBlob()
     {
         const QString name = r.name().toString();
-        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        const QString text = elementText(r);
         checkStream();
         try {
             const QByteArray bytes = Base64::decode(text, Base64::NO_OPTIONS, settingsBudget);
@@ -875,7 +908,7 @@ private:
             while (r.readNextStartElement()) {
                 if (r.name() == kTabContent) {
                     hasRows = true;
-                    rows.append(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                    rows.append(elementText(r));
                     checkStream();
                 } else {
                     r.skipCurrentElement();
