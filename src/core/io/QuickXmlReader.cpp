@@ -16,6 +16,11 @@ bool isNameChar(char16_t c)
     return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
 }
 
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
 bool isSpace(char16_t c)
 {
     return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r';
@@ -206,7 +211,7 @@ void QuickXmlReader::readStartTag()
             giveUp(); // attributes are parted by white space
         const QStringView attrName = readName();
         // Namespace declarations are not attributes to the general reader.
-        if (attrName.startsWith(u"xmlns"))
+        if (attrName.size() >= 5 && sameText(attrName.first(5), u"xmlns"))
             giveUp();
         skipSpaces();
         if (pos >= n || s[pos] != u'=')
@@ -220,7 +225,7 @@ void QuickXmlReader::readStartTag()
         if (attrs.list.size() >= MAX_ATTRIBUTES)
             giveUp();
         for (const Attributes::Attribute& a : attrs.list) {
-            if (a.name == attrName)
+            if (sameText(a.name, attrName))
                 giveUp(); // a fault: the general reader says so
         }
         attrs.list.push_back({attrName, value});
@@ -238,7 +243,7 @@ void QuickXmlReader::readEndTag()
     if (pos >= n || s[pos] != u'>')
         giveUp();
     ++pos;
-    if (open.empty() || open.back() != name)
+    if (open.empty() || !sameText(open.back(), name))
         giveUp();
     open.pop_back();
     rootClosed = open.empty();

@@ -31,7 +31,7 @@ public:
         QStringView value(QLatin1StringView name) const
         {
             for (const Attribute& a : list) {
-                if (a.name == name)
+                if (sameName(a.name, name))
                     return a.value;
             }
             return {};
@@ -39,7 +39,7 @@ public:
         bool hasAttribute(QLatin1StringView name) const
         {
             for (const Attribute& a : list) {
-                if (a.name == name)
+                if (sameName(a.name, name))
                     return true;
             }
             return false;
@@ -47,6 +47,17 @@ public:
 
     private:
         friend class QuickXmlReader;
+        // Names here are ASCII; compared inline, as every attribute of a record is looked up.
+        static bool sameName(QStringView a, QLatin1StringView b)
+        {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                if (a[i].unicode() != char16_t(uchar(b[i].toLatin1())))
+                    return false;
+            }
+            return true;
+        }
         struct Attribute {
             QStringView name;
             QStringView value;
