@@ -898,6 +898,13 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
         {"point without coordinates", point, point + "<point/>", false},
         {"bad colour", "color=\"-16771841\"", "color=\"red\"", false},
     };
+    const auto expectSameDecision = [](const QByteArray& text, bool quick) {
+        const std::string general = fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::GeneralOnly);
+        EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::Automatic), general);
+        if (quick) {
+            EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::QuickOnly), general);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray text = reference;
@@ -910,22 +917,14 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
             ASSERT_GE(at, 0);
             text.replace(at, c.from.size(), c.to);
         }
-        const std::string general = fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::GeneralOnly);
-        EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::Automatic), general);
-        if (c.quick) {
-            EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::QuickOnly), general);
-        }
+        expectSameDecision(text, c.quick);
     }
 
     // Every fixture, the program's own files through the quick reader.
     const QDir fixtures(testsupport::fixturePath(QStringLiteral("mapfile")));
     for (const QString& name : fixtures.entryList({QStringLiteral("*.twx")}, QDir::Files)) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray text = testsupport::readFixture(QStringLiteral("mapfile/") + name);
-        const std::string general = fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::GeneralOnly);
-        EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::Automatic), general);
-        if (name == QLatin1String("saved-reference.twx") || name == QLatin1String("valid-small.twx")) {
-            EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::QuickOnly), general);
-        }
+        expectSameDecision(testsupport::readFixture(QStringLiteral("mapfile/") + name),
+            name == QLatin1String("saved-reference.twx") || name == QLatin1String("valid-small.twx"));
     }
 }

@@ -74,10 +74,9 @@ QStringView QuickXmlReader::readName()
     return QStringView(s + start, pos - start);
 }
 
-void QuickXmlReader::readReference(char16_t* first, char16_t* second)
+void QuickXmlReader::readReference(QString* out)
 {
     ++pos; // '&'
-    *second = 0;
     if (pos < n && s[pos] == u'#') {
         ++pos;
         const bool hex = pos < n && s[pos] == u'x';
@@ -107,11 +106,13 @@ void QuickXmlReader::readReference(char16_t* first, char16_t* second)
             || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
         if (!isChar)
             giveUp();
-        if (code >= 0x10000) {
-            *first = QChar::highSurrogate(code);
-            *second = QChar::lowSurrogate(code);
-        } else {
-            *first = char16_t(code);
+        if (out) {
+            if (code >= 0x10000) {
+                out->append(QChar(QChar::highSurrogate(code)));
+                out->append(QChar(QChar::lowSurrogate(code)));
+            } else {
+                out->append(QChar(char16_t(code)));
+            }
         }
         return;
     }
@@ -123,11 +124,29 @@ void QuickXmlReader::readReference(char16_t* first, char16_t* second)
     for (const auto& p : predefined) {
         if (rest.startsWith(p.name)) {
             pos += p.name.size();
-            *first = p.c;
+            if (out)
+                out->append(QChar(p.c));
             return;
         }
     }
     giveUp(); // other entities are declared in a DTD, or are faults
+}
+
+void QuickXmlReader::skipOther()
+{
+    const char16_t c = s[pos];
+    if (c == u']') {
+        if (pos + 2 < n && s[pos + 1] == u']' && s[pos + 2] == u'>')
+            giveUp();
+        ++pos;
+        return;
+    }
+    if (c < 0xD800)
+        giveUp();
+    const qsizetype used = wideCharacter(s, pos, n);
+    if (used == 0)
+        giveUp();
+    pos += used;
 }
 
 QStringView QuickXmlReader::readAttributeValue(char16_t quote)
@@ -152,27 +171,12 @@ QStringView QuickXmlReader::readAttributeValue(char16_t quote)
                 decoded.reserve(pos - start + 16);
             }
             decoded.append(reinterpret_cast<const QChar*>(s + run), pos - run);
-            char16_t first, second;
-            readReference(&first, &second);
-            decoded.append(QChar(first));
-            if (second)
-                decoded.append(QChar(second));
+            readReference(&decoded);
             run = pos;
             continue;
         }
-        if (c == u']') {
-            if (pos + 2 < n && s[pos + 1] == u']' && s[pos + 2] == u'>')
-                giveUp();
-            ++pos;
-            continue;
-        }
-        // '<', and literal tabs and line breaks, which a reader turns into spaces.
-        if (c < 0xD800)
-            giveUp();
-        const qsizetype used = wideCharacter(s, pos, n);
-        if (used == 0)
-            giveUp();
-        pos += used;
+        // Gives up on '<', and on literal tabs and line breaks, which a reader turns into spaces.
+        skipOther();
     }
     const qsizetype end = pos;
     ++pos; // the closing quote
@@ -263,22 +267,10 @@ void QuickXmlReader::readCharacters(QString* out)
             continue;
         }
         if (c == u'&') {
-            char16_t first, second;
             if (out)
                 out->append(reinterpret_cast<const QChar*>(s + run), pos - run);
-            readReference(&first, &second);
-            if (out) {
-                out->append(QChar(first));
-                if (second)
-                    out->append(QChar(second));
-            }
+            readReference(out);
             run = pos;
-            continue;
-        }
-        if (c == u']') {
-            if (pos + 2 < n && s[pos + 1] == u']' && s[pos + 2] == u'>')
-                giveUp();
-            ++pos;
             continue;
         }
         // A carriage return is white space between elements, but text that is kept would need
@@ -287,12 +279,7 @@ void QuickXmlReader::readCharacters(QString* out)
             ++pos;
             continue;
         }
-        if (c < 0xD800)
-            giveUp();
-        const qsizetype used = wideCharacter(s, pos, n);
-        if (used == 0)
-            giveUp();
-        pos += used;
+        skipOther();
     }
     if (out)
         out->append(reinterpret_cast<const QChar*>(s + run), pos - run);
@@ -375,16 +362,7 @@ QString QuickXmlReader::readElementText(QXmlStreamReader::ReadElementTextBehavio
         ~Sink() { sink = nullptr; }
     } sink{textSink};
     textSink = &text;
-    qsizetype depth = 1;
-    while (depth > 0) {
-        const auto t = readNext();
-        if (t == QXmlStreamReader::EndElement)
-            --depth;
-        else if (t == QXmlStreamReader::StartElement)
-            ++depth;
-        else if (t == QXmlStreamReader::EndDocument)
-            giveUp();
-    }
+    skipCurrentElement();
     return text;
 }
 

@@ -99,8 +99,12 @@ private:
     void readCharacters(QString* out);
     QStringView readName();
     QStringView readAttributeValue(char16_t quote);
-    // An entity or character reference at pos (at the '&'); returns the character(s) it stands for.
-    void readReference(char16_t* first, char16_t* second);
+    // An entity or character reference at pos (at the '&'); the character(s) it stands for are
+    // appended to out when out is not null.
+    void readReference(QString* out);
+    // Past the character at pos, which is neither plain nor markup: a ']' (never in "]]>") or a
+    // character from U+D800 on. Gives up on anything else.
+    void skipOther();
     void skipSpaces();
 
     const char16_t* s;
