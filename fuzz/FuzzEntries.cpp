@@ -336,6 +336,27 @@ Outcome generatorData(const QByteArray& data)
     return accepted();
 }
 
+std::string mapFileReading(const QByteArray& data, mapgen::MapLoadSave::XmlReading reading)
+{
+    using mapgen::MapLoadSave;
+    resetInForce();
+    RandomScope random(std::make_shared<compat::SeededRandom>(1));
+    SilentUi ui;
+    std::string outcome;
+    try {
+        const auto doc = MapLoadSave::loadFromBytes(data, QString(), ui, reading);
+        try {
+            outcome = "read: " + MapLoadSave::toXml(*doc).toStdString();
+        } catch (const mapgen::MapFileException& e) {
+            outcome = std::string("read, not writable: ") + e.what();
+        }
+    } catch (const mapgen::MapFileException& e) {
+        outcome = std::string("refused: ") + e.what();
+    }
+    resetInForce();
+    return outcome;
+}
+
 Outcome mapFile(const QByteArray& data)
 {
     using mapgen::MapFileException;
@@ -344,6 +365,19 @@ Outcome mapFile(const QByteArray& data)
         Reset() { resetInForce(); }
         ~Reset() { resetInForce(); }
     } reset;
+
+    // The quick XML reader takes a plain subset and leaves everything else to the general one:
+    // together they must decide every text exactly as the general reader alone does.
+    const std::string general = mapFileReading(data, MapLoadSave::XmlReading::GeneralOnly);
+    const std::string automatic = mapFileReading(data, MapLoadSave::XmlReading::Automatic);
+    if (general != automatic) {
+        const auto at = std::mismatch(general.begin(), general.end(), automatic.begin(), automatic.end());
+        const qsizetype from = std::max<qsizetype>(0, (at.first - general.begin()) - 40);
+        broken("map file: the quick reader decides otherwise than the general reader: "
+            + show(QString::fromStdString(automatic.substr(std::min<size_t>(from, automatic.size()))))
+            + " instead of " + show(QString::fromStdString(general.substr(from))));
+    }
+
     RandomScope random(std::make_shared<compat::SeededRandom>(1));
     SilentUi ui;
 

@@ -7,6 +7,8 @@
 // invariant of the reader (reported by throwing InvariantBroken).
 #include <QByteArray>
 #include <QString>
+
+#include "io/MapLoadSave.h"
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,9 +33,13 @@ Outcome base64(const QByteArray& data);
 Outcome base64Streams(const QByteArray& data);
 // The generator data XML reader, then the queries over what it read (seeded random source).
 Outcome generatorData(const QByteArray& data);
-// The city map file reader on bytes (no dialogs): a refused file changes nothing in force, and
-// what was read saves to a file that reads back and saves again to the same text.
+// The city map file reader on bytes (no dialogs): the quick XML reader with its fallback decides
+// as the general reader alone does, a refused file changes nothing in force, and what was read
+// saves to a file that reads back and saves again to the same text.
 Outcome mapFile(const QByteArray& data);
+// What a map file load with the given XML reading makes of the bytes, from the packaged state
+// in force (put back after): "refused: " and the message, or "read: " and the saved text.
+std::string mapFileReading(const QByteArray& data, mapgen::MapLoadSave::XmlReading reading);
 // The city map file read and, when accepted, the first window's worth of it painted at its own cell
 // size: nothing a file holds may make painting run away in time or memory.
 Outcome mapPaint(const QByteArray& data);

@@ -13,6 +13,7 @@
 
 #include "CityTestSupport.h"
 #include "test_city_buildings_fixture.h"
+#include "FuzzEntries.h"
 #include "TestSupport.h"
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
@@ -246,6 +247,15 @@ TEST_P(HostileMapFiles, AreRefusedOrLoadAndPaintWithinBounds)
     if (!kSanitized) {
         EXPECT_LT(v.milliseconds, 10000.0) << "load and paint took " << v.milliseconds << " ms";
     }
+}
+
+// The quick XML reader, with the general one behind it, decides each hostile file as the general
+// reader alone does.
+TEST_P(HostileMapFiles, AreDecidedAlikeByTheQuickAndTheGeneralXmlReader)
+{
+    const QByteArray text = GetParam().file();
+    EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::Automatic),
+        fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::GeneralOnly));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileMapFiles, ::testing::ValuesIn(kCases),

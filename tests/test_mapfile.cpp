@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sys/resource.h>
 
+#include "FuzzEntries.h"
 #include "TestSupport.h"
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
@@ -775,5 +776,155 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
                                             "end-angle=\"0\">\n<point x=\"1\" y=\"")
             + bad + "\"/>\n</contour>\n</townsketcher-map>\n";
         EXPECT_THROW(MapLoadSave::loadFromBytes(bytes), MapFileException);
+    }
+}
+
+// The quick XML reader takes the plain XML this program writes and leaves everything else to the
+// general reader. Around the edges of what it takes, a load must decide exactly as the general
+// reader alone does: the same refusal, or the same document. Files the program writes, and the
+// plain variations marked "quick", must be read by the quick reader itself.
+TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
+{
+    const QByteArray reference = MapLoadSave::toXml(*richDocument());
+    ASSERT_EQ(fuzzentry::mapFileReading(reference, MapLoadSave::XmlReading::QuickOnly),
+        "read: " + reference.toStdString());
+    const QByteArray title = "Est. 1201";
+    const QByteArray row = "Ann\tCook";
+    const QByteArray point = "<point x=\"0\" y=\"0\"/>";
+    const QByteArray firstLine = "<line id-type=\"\"";
+    struct Case {
+        const char* name;
+        QByteArray from, to; // the first "from" of the reference becomes "to"; an empty "from" prepends
+        bool quick;
+    };
+    const Case cases[] = {
+        // before and after the root element
+        {"declaration", "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", false},
+        {"byte order mark", "", "\xEF\xBB\xBF", false},
+        {"comment first", "", "<!-- saved -->\n", false},
+        {"doctype", "", "<!DOCTYPE townsketcher-map>\n", false},
+        {"white space first", "", " \t\r\n", true},
+        {"text first", "", "x", false},
+        {"comment last", "</townsketcher-map>\n", "</townsketcher-map>\n<!-- end -->", false},
+        {"text last", "</townsketcher-map>\n", "</townsketcher-map>\nx", false},
+        {"second root", "</townsketcher-map>\n", "</townsketcher-map>\n<townsketcher-map/>", false},
+        {"white space last", "</townsketcher-map>\n", "</townsketcher-map>\n \r\n\t", true},
+        {"unclosed root", "</townsketcher-map>\n", "", false},
+        {"wrong root", "<townsketcher-map title", "<datagen title", false},
+        // tags and names
+        {"default namespace", "<townsketcher-map title", "<townsketcher-map xmlns=\"urn:t\" title", false},
+        {"prefix declared", "<townsketcher-map title", "<townsketcher-map xmlns:t=\"urn:t\" title", false},
+        {"xmlns-like name", "<townsketcher-map title", "<townsketcher-map xmlnsx=\"1\" title", false},
+        {"prefixed element", firstLine, "<t:extra/>\n" + firstLine, false},
+        {"declared prefix", firstLine, "<t:extra xmlns:t=\"urn:t\"/>\n" + firstLine, false},
+        {"plain odd names", firstLine, "<_x.y-z a1.b-c_d=\"v\"/>\n" + firstLine, true},
+        {"non-ASCII name", firstLine, "<stra\xC3\x9F" "e/>\n" + firstLine, false},
+        {"digit first", firstLine, "<1a/>\n" + firstLine, false},
+        {"duplicate attribute", "hex-width=\"44\"", "hex-width=\"44\" hex-width=\"45\"", false},
+        {"attributes not parted", "hex-width=\"44\" hex-height", "hex-width=\"44\"hex-height", false},
+        {"attribute without value", point, "<point x y=\"0\"/>", false},
+        {"spaces and single quotes", "hex-width=\"44\"", "hex-width = '44'", true},
+        {"quotes inside quotes", "title=\"Harbour &lt;Town&gt; &amp; &quot;Sons&quot;&#9;Est. 1201\"",
+            "title='a \"b\" &apos;c&apos; d'", true},
+        {"space before empty end", point, "<point x=\"0\" y=\"0\" />", true},
+        {"space inside empty end", point, "<point x=\"0\" y=\"0\" / >", false},
+        {"start and end tag", point, "<point x=\"0\" y=\"0\"></point>", true},
+        {"comment in element", point, "<point x=\"0\" y=\"0\"><!-- c --></point>", false},
+        {"space in end tag", "</line>", "</line >", true},
+        {"mismatched end tag", "</line>", "</lines>", false},
+        {"white space in tags", point, "<point\tx=\"0\"\r\ny = \"0\"/>", true},
+        {"many attributes", firstLine, "<extra " + [] {
+            QByteArray a;
+            for (int i = 0; i < 70; ++i)
+                a += "a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\" ";
+            return a;
+        }() + "/>\n" + firstLine, false},
+        {"deep unknown element", firstLine, QByteArray("<x>").repeated(3000) + QByteArray("</x>").repeated(3000)
+            + "\n" + firstLine, true},
+        {"CRLF line ends", "\n", "\r\n", false},
+        // attribute values
+        {"character references", title, "&#65;&#x42;&#x1f3f0;&#0065;&#x10FFFF;&#13;&#10;", true},
+        {"upper-case X reference", title, "&#X41;", false},
+        {"reference to NUL", title, "&#0;", false},
+        {"reference to a control", title, "&#1;", false},
+        {"reference to a surrogate", title, "&#xD800;", false},
+        {"reference to U+FFFE", title, "&#xFFFE;", false},
+        {"reference beyond Unicode", title, "&#x110000;", false},
+        {"reference with many zeros", title, "&#00000000065;", false},
+        {"empty reference", title, "&#;", false},
+        {"empty hex reference", title, "&#x;", false},
+        {"undeclared entity", title, "&nbsp;", false},
+        {"unterminated entity", title, "&amp", false},
+        {"literal tab", title, "a\tb", false},
+        {"literal line break", title, "a\nb", false},
+        {"literal carriage return", title, "a\rb", false},
+        {"less-than", title, "a<b", false},
+        {"greater-than", title, "a>b", true},
+        {"CDATA end in a value", title, "a]]>b", false},
+        {"brackets", title, "a]]b]", true},
+        {"control character", title, "a\x01" "b", false},
+        {"DEL", title, "a\x7F" "b", true},
+        {"U+0085", title, "a\xC2\x85" "b", true},
+        {"U+FFFE", title, "a\xEF\xBF\xBE" "b", false},
+        {"U+FFFF", title, "a\xEF\xBF\xBF" "b", false},
+        {"U+FDD0", title, "a\xEF\xB7\x90" "b", true},
+        {"astral character", title, "a\xF0\x9F\x8F\xB0" "b", true},
+        {"U+1FFFE", title, "a\xF0\x9F\xBF\xBE" "b", true},
+        {"not UTF-8", title, "Caf\xE9", true},
+        {"lone C1 byte", title, "a\x85" "b", true},
+        // element text
+        {"references in text", row, "Ann &#x41; &apos;&#x1F3F0; Cook", true},
+        {"CDATA", row, "<![CDATA[a<b]]>", false},
+        {"comment in text", row, "A<!--x-->B", false},
+        {"processing instruction", row, "A<?pi x?>B", false},
+        {"CDATA end in text", row, "a]]>b", false},
+        {"brackets in text", row, "a]]b]", true},
+        {"carriage return in text", row, "a\rb", false},
+        {"CRLF in text", row, "a\r\nb", false},
+        {"element in text", row, "A<b>B<c/>C</b>D", true},
+        {"entity in text", row, "&undeclared;", false},
+        {"control in text", row, "a\x02" "b", false},
+        {"line breaks in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9tYXBz\r\nL2ludGVyaW9ycw==", false},
+        {"element in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9t<b>YXBzL2lu</b>dGVyaW9ycw==", true},
+        // Read without recursion by either reader (the comment leaves it to the general one).
+        {"deeply nested blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + QByteArray("</b>").repeated(300000)
+                + "YXBzL2ludGVyaW9ycw==", true},
+        {"deeply nested blob and a comment", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + "<!-- c -->" + QByteArray("</b>").repeated(300000)
+                + "YXBzL2ludGVyaW9ycw==", false},
+        // faults of the map, not of the XML
+        {"bad width", "width=\"2.5\"", "width=\"x\"", false},
+        {"point without coordinates", point, point + "<point/>", false},
+        {"bad colour", "color=\"-16771841\"", "color=\"red\"", false},
+    };
+    const auto expectSameDecision = [](const QByteArray& text, bool quick) {
+        const std::string general = fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::GeneralOnly);
+        EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::Automatic), general);
+        if (quick) {
+            EXPECT_EQ(fuzzentry::mapFileReading(text, MapLoadSave::XmlReading::QuickOnly), general);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = reference;
+        if (c.from.isEmpty()) {
+            text.prepend(c.to);
+        } else if (QByteArrayView(c.name) == "CRLF line ends") {
+            text.replace(c.from, c.to);
+        } else {
+            const qsizetype at = text.indexOf(c.from);
+            ASSERT_GE(at, 0);
+            text.replace(at, c.from.size(), c.to);
+        }
+        expectSameDecision(text, c.quick);
+    }
+
+    // Every fixture, the program's own files through the quick reader.
+    const QDir fixtures(testsupport::fixturePath(QStringLiteral("mapfile")));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.twx")}, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        expectSameDecision(testsupport::readFixture(QStringLiteral("mapfile/") + name),
+            name == QLatin1String("saved-reference.twx") || name == QLatin1String("valid-small.twx"));
     }
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "compat/Base64.h"
@@ -22,6 +23,7 @@
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"
+#include "io/QuickXmlReader.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -157,6 +159,25 @@ public:
         open.back().hasText = true;
         escape(value, false);
     }
+    // A "point" child without content, written in one piece (the same text as start, attr, attr,
+    // end): a map holds hundreds of thousands of them.
+    void point(int x, int y)
+    {
+        closeStartTag();
+        open.back().hasChildren = true;
+        char16_t line[48];
+        qsizetype n = 0;
+        const auto put = [&](std::u16string_view s) {
+            for (char16_t c : s)
+                line[n++] = c;
+        };
+        put(u"\n<point x=\"");
+        n += numberText(x, line + n);
+        put(u"\" y=\"");
+        n += numberText(y, line + n);
+        put(u"\"/>");
+        out.append(reinterpret_cast<const QChar*>(line), n);
+    }
     void textElement(const QString& name, const QString& value)
     {
         start(name);
@@ -192,20 +213,27 @@ private:
         out += QLatin1String("=\"");
     }
 
-    void appendNumber(int value)
+    // The decimal text of value into to (room for 11 characters); returns its length.
+    static qsizetype numberText(int value, char16_t* to)
     {
-        char16_t digits[12];
-        int n = 0;
+        char16_t digits[11];
+        qsizetype first = 11;
         // Counted in the negative range, where every int fits.
         int v = value < 0 ? value : -value;
         do {
-            digits[n++] = char16_t(u'0' - v % 10);
+            digits[--first] = char16_t(u'0' - v % 10);
             v /= 10;
         } while (v != 0);
         if (value < 0)
-            out += QLatin1Char('-');
-        while (n > 0)
-            out += QChar(digits[--n]);
+            digits[--first] = u'-';
+        std::copy(digits + first, digits + 11, to);
+        return 11 - first;
+    }
+    void appendNumber(int value)
+    {
+        // Appended at once: a map has hundreds of thousands of numbers.
+        char16_t text[11];
+        out.append(reinterpret_cast<const QChar*>(text), numberText(value, text));
     }
 
     void escape(const QString& value, bool inAttribute)
@@ -283,12 +311,8 @@ void appendSettings(Writer& w, const QString& name, const QString& value)
 
 void appendPoints(Writer& w, const QList<Point>& points)
 {
-    for (const Point& p : points) {
-        w.start(kPoint);
-        w.attr(QStringLiteral("x"), p ? p->x() : 0);
-        w.attr(QStringLiteral("y"), p ? p->y() : 0);
-        w.end();
-    }
+    for (const Point& p : points)
+        w.point(p ? p->x() : 0, p ? p->y() : 0);
 }
 
 void appendLine(Writer& w, const Line& line)
@@ -446,11 +470,54 @@ QString decodeText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+// The text of the current element and of all its descendants, as readElementText with
+// IncludeChildElements gives it. QXmlStreamReader's own calls itself once per nesting level, so
+// a small file nesting a few hundred thousand elements would overflow the stack; this does not.
+QString elementText(QXmlStreamReader& r)
+{
+    QString text;
+    qsizetype depth = 1;
+    for (;;) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += r.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0)
+                return text;
+            break;
+        default:
+            if (r.hasError() || r.atEnd())
+                return text;
+            break;
+        }
+    }
+}
+
+QString elementText(QuickXmlReader& r)
+{
+    return r.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
+// The progress texts shown so far, shared by the readers of one load so that none is shown twice.
+struct Progress {
+    MapFileUi& ui;
+    int shown = 0;
+};
+
+// Reads the map from a QXmlStreamReader or a QuickXmlReader (same calls, same results).
+template <typename Reader>
 class Parser {
+    using Attributes = std::decay_t<decltype(std::declval<Reader&>().attributes())>;
+
 public:
-    Parser(const QString& text, MapFileUi& ui)
+    Parser(const QString& text, Progress& progress)
         : r(text)
-        , ui(ui)
+        , progress(progress)
     {
     }
 
@@ -487,8 +554,8 @@ private:
     }
 
     // ---- attributes ----
-    QString attr(const QXmlStreamAttributes& a, QLatin1StringView name) const { return a.value(name).toString(); }
-    std::optional<QString> optionalAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QString attr(const Attributes& a, QLatin1StringView name) const { return a.value(name).toString(); }
+    std::optional<QString> optionalAttr(const Attributes& a, QLatin1StringView name) const
     {
         if (!a.hasAttribute(name))
             return std::nullopt;
@@ -501,7 +568,7 @@ private:
             .arg(QString(name), r.name().toString(), QString::fromLatin1(what), value.left(80));
     }
 
-    int intAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    int intAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         try {
@@ -510,7 +577,7 @@ private:
             fail(badValue(name, v, a.hasAttribute(name) ? "not an integer" : "missing"));
         }
     }
-    double doubleAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    double doubleAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         try {
@@ -519,7 +586,7 @@ private:
             fail(badValue(name, v, "not a number"));
         }
     }
-    float floatAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    float floatAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         try {
@@ -543,7 +610,7 @@ private:
                 QStringLiteral("outside %1 to %2").arg(low).arg(high).toLatin1().constData()));
         return v;
     }
-    QString labelAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QString labelAttr(const Attributes& a, QLatin1StringView name) const
     {
         QString v = attr(a, name);
         if (v.size() > MapLoadSave::MAX_LABEL_LENGTH)
@@ -555,7 +622,7 @@ private:
     }
     // A point coordinate: a real cut toward zero. Plain integers, which is what the writer
     // writes and nearly every coordinate of a file, skip the general number reader.
-    int coordinateAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    int coordinateAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QStringView v = a.value(name);
         const qsizetype n = v.size();
@@ -576,7 +643,7 @@ private:
         const double real = doubleAttr(a, name);
         return compat::jtrunc(boundedReal(name, real, -MapLoadSave::MAX_COORDINATE, MapLoadSave::MAX_COORDINATE));
     }
-    bool boolAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    bool boolAttr(const Attributes& a, QLatin1StringView name) const
     {
         return a.value(name).compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
     }
@@ -589,17 +656,17 @@ private:
             fail(badValue(name, v, "not a colour"));
         }
     }
-    QColor colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QColor colorAttr(const Attributes& a, QLatin1StringView name) const
     {
         return colorText(name, attr(a, name));
     }
     // Empty or absent: unset.
-    QColor optionalColorAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QColor optionalColorAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         return v.isEmpty() ? QColor() : colorText(name, v);
     }
-    QPoint locationAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    QPoint locationAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         const QStringList parts = compat::split(v, QStringLiteral(","));
@@ -611,7 +678,7 @@ private:
         fail(badValue(name, v, "not a location \"x,y\""));
     }
     template <typename Enum, typename ValueOf>
-    Enum enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ValueOf valueOf) const
+    Enum enumAttr(const Attributes& a, QLatin1StringView name, ValueOf valueOf) const
     {
         const QString v = attr(a, name);
         try {
@@ -621,7 +688,7 @@ private:
         }
     }
     // Border and fill: all digits and '-' is a colour, empty is unset, anything else a texture name.
-    Fill fillAttr(const QXmlStreamAttributes& a, QLatin1StringView name) const
+    Fill fillAttr(const Attributes& a, QLatin1StringView name) const
     {
         const QString v = attr(a, name);
         if (v.isEmpty())
@@ -636,7 +703,7 @@ private:
     // ---- elements ----
     void readRoot()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         map.title = attr(a, QLatin1StringView("title"));
         // A cell size the program cannot show (zoom and spinners keep 10 to 600 pixels) is brought
         // back within those limits: it is a view setting, and the map's content does not depend on it.
@@ -662,7 +729,7 @@ private:
     QString readBlob()
     {
         const QString name = r.name().toString();
-        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        const QString text = elementText(r);
         checkStream();
         try {
             const QByteArray bytes = Base64::decode(text, Base64::NO_OPTIONS, settingsBudget);
@@ -695,7 +762,7 @@ private:
         QList<Point> points;
         while (r.readNextStartElement()) {
             if (r.name() == kPoint) {
-                const QXmlStreamAttributes a = r.attributes();
+                const Attributes& a = r.attributes();
                 points.append(makePoint(coordinateAttr(a, QLatin1StringView("x")),
                     coordinateAttr(a, QLatin1StringView("y"))));
             }
@@ -710,7 +777,7 @@ private:
     {
         while (r.readNextStartElement()) {
             if (r.name() == kHex) {
-                const QXmlStreamAttributes a = r.attributes();
+                const Attributes& a = r.attributes();
                 const int x = intAttr(a, QLatin1StringView("x"));
                 const int y = intAttr(a, QLatin1StringView("y"));
                 const QString type = attr(a, QLatin1StringView("type"));
@@ -726,7 +793,7 @@ private:
 
     void readLine()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const QString idtype = attr(a, QLatin1StringView("id-type"));
         const QString tags = attr(a, QLatin1StringView("tags"));
         const QString texture = attr(a, QLatin1StringView("texture"));
@@ -748,7 +815,7 @@ private:
 
     void readText()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const QPoint location = locationAttr(a, QLatin1StringView("location"));
         const auto size = [&](const char* name) {
             const QLatin1StringView n(name);
@@ -766,7 +833,7 @@ private:
 
     void readMapItem()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         MapItemValues v;
         v.shape = attr(a, QLatin1StringView("shape"));
         v.label = labelAttr(a, QLatin1StringView("label"));
@@ -790,7 +857,7 @@ private:
 
     void readContour()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const int layer = intAttr(a, QLatin1StringView("layer"));
         const int type = intAttr(a, QLatin1StringView("type"));
         const Fill border = fillAttr(a, QLatin1StringView("border"));
@@ -826,20 +893,22 @@ private:
                 r.skipCurrentElement();
                 continue;
             }
-            const QXmlStreamAttributes a = r.attributes();
+            const Attributes& a = r.attributes();
             if (!a.hasAttribute(QLatin1StringView("tab"))) {
                 description = attr(a, QLatin1StringView("text"));
                 plain = true;
                 r.skipCurrentElement();
                 continue;
             }
+            // Read before the children, which a QuickXmlReader's attributes do not outlive.
             const QString tab = attr(a, QLatin1StringView("tab"));
+            const QString value = attr(a, QLatin1StringView("value"));
             QStringList rows;
             bool hasRows = false;
             while (r.readNextStartElement()) {
                 if (r.name() == kTabContent) {
                     hasRows = true;
-                    rows.append(r.readElementText(QXmlStreamReader::IncludeChildElements));
+                    rows.append(elementText(r));
                     checkStream();
                 } else {
                     r.skipCurrentElement();
@@ -851,14 +920,14 @@ private:
             if (hasRows)
                 tabs.insert(tab, rows);
             else
-                tabs.insert(tab, attr(a, QLatin1StringView("value")));
+                tabs.insert(tab, value);
         }
         return description;
     }
 
     NotePtr readNoteElement()
     {
-        const QXmlStreamAttributes a = r.attributes();
+        const Attributes& a = r.attributes();
         const auto type = enumAttr<Note::Note_Type>(a, QLatin1StringView("type"),
             [](const QString& s) { return Note::valueOf(s); });
         const int hexX = intAttr(a, QLatin1StringView("hex-x"));
@@ -898,8 +967,8 @@ private:
     {
         static const char* const texts[kSteps] = {"Loading lines...", "Loading text objects...",
             "Loading map items...", "Loading contours...", "Loading notes..."};
-        while (shown < step && shown < kSteps)
-            ui.setProgressText(QString::fromLatin1(texts[shown++]));
+        while (progress.shown < step && progress.shown < kSteps)
+            progress.ui.setProgressText(QString::fromLatin1(texts[progress.shown++]));
     }
 
     void readChild()
@@ -946,10 +1015,9 @@ private:
         checkStream();
     }
 
-    QXmlStreamReader r;
-    MapFileUi& ui;
+    Reader r;
+    Progress& progress;
     ParsedMap map;
-    int shown = 0;
     qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
 };
 
@@ -1292,9 +1360,32 @@ bool MapLoadSave::save(MapData& data, bool useCurrentFile, MapFileUi& ui)
 
 std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, const QString& path, MapFileUi& ui)
 {
-    Parser parser(decodeText(bytes), ui);
-    ParsedMap map = parser.parse();
-    return buildDocument(std::move(map), path, ui);
+    return loadFromBytes(bytes, path, ui, XmlReading::Automatic);
+}
+
+std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, const QString& path, MapFileUi& ui,
+                                                    XmlReading reading)
+{
+    const QString text = decodeText(bytes);
+    Progress progress{ui};
+    std::optional<ParsedMap> map;
+    if (reading != XmlReading::GeneralOnly) {
+        // The quick reader takes what this program writes. Anything it does not take, and any
+        // fault, is read again by the general reader, which decides what the file holds and
+        // gives the message.
+        try {
+            map = Parser<QuickXmlReader>(text, progress).parse();
+        } catch (const QuickXmlReader::Unsupported&) {
+            if (reading == XmlReading::QuickOnly)
+                throw MapFileException("the quick reader does not take this text");
+        } catch (const MapFileException&) {
+            if (reading == XmlReading::QuickOnly)
+                throw;
+        }
+    }
+    if (!map)
+        map = Parser<QXmlStreamReader>(text, progress).parse();
+    return buildDocument(std::move(*map), path, ui);
 }
 
 std::unique_ptr<MapData> MapLoadSave::loadPath(const QString& path, MapFileUi& ui)

@@ -72,6 +72,12 @@ public:
     // and told the progress texts.
     static std::unique_ptr<MapData> loadFromBytes(const QByteArray& bytes, const QString& path = QString(),
                                                   MapFileUi& ui = MapFileUi::headless());
+    // How loadFromBytes reads the XML: a quick reader for the plain XML this program writes, with
+    // QXmlStreamReader for everything else and for every fault (Automatic); or one of them alone,
+    // for tests that compare them (QuickOnly refuses what the quick reader does not take).
+    enum class XmlReading { Automatic, GeneralOnly, QuickOnly };
+    static std::unique_ptr<MapData> loadFromBytes(const QByteArray& bytes, const QString& path, MapFileUi& ui,
+                                                  XmlReading reading);
     // Reads the file at the path with loadFromBytes. Throws MapFileException.
     static std::unique_ptr<MapData> loadPath(const QString& path, MapFileUi& ui = MapFileUi::headless());
 };
