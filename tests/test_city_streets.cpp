@@ -235,6 +235,52 @@ TEST_F(CityStreets, PlannedLayout)
     EXPECT_GT(levelRoads, 0);
 }
 
+TEST_F(CityStreets, PlannedRoadsAreKeptWhereTheyCrossARoadAlreadyOnTheMap)
+{
+    const QRect s = size();
+    // A short steep highway crosses a level one; their parallels never meet, so only the road
+    // already on the map (crossing the level parallels beside the steep ones) can keep any. Far
+    // parallels are shorter: the road is where all three pairs reach.
+    QString results[2];
+    for (const bool indexes : {true, false}) {
+        SCOPED_TRACE(indexes ? "indexed" : "plain");
+        reset();
+        ctx->useIndexes = indexes;
+        QList<LinePtr> lines;
+        auto level = CityGenContext::makeLineOfType(QStringLiteral("highway"), Line::Creation_Style::BASIC);
+        for (int x = -1200; x <= s.width() + 1200; x += 2400)
+            level->addPtx(makePoint(x, 15000));
+        lines << level << highwayThrough({{13000, 14000}, {13100, 16000}});
+        auto existing = CityGenContext::makeLineOfType(ROAD, Line::Creation_Style::BASIC);
+        existing->addPtx(makePoint(11000, 0));
+        existing->addPtx(makePoint(11000, 30000));
+        lines << existing;
+        data->addLines(lines);
+
+        StreetGenConfig config = configFor(5000);
+        config.numStreets = 3;
+        config.numStreetLinks = 50;
+        config.variance = 0;
+        config.skipChance = 0.0;
+        testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(3));
+        StreetGenerator(*ctx).orderedCrossStreets(config);
+
+        const auto roads = linesOfType(*data, ROAD);
+        ASSERT_EQ(roads.size(), 7) << "the road on the map and the six level parallels";
+        EXPECT_EQ(roads.first(), existing);
+        QList<int> offsets;
+        for (qsizetype i = 1; i < roads.size(); ++i) {
+            const int y = roads[i]->getPoints().first()->y();
+            for (const auto& p : roads[i]->getPoints())
+                EXPECT_EQ(p->y(), y);
+            offsets << y - 15000;
+        }
+        EXPECT_EQ(offsets, (QList<int>{-1800, 1800, -3600, 3600, -5400, 5400}));
+        results[indexes ? 0 : 1] = describe(*data);
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
 TEST_F(CityStreets, PlannedLayoutNeedsACentre)
 {
     testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(5));
