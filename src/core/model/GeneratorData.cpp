@@ -685,6 +685,91 @@ QString cumulativePick(const QStringList& names, const std::function<int(const Q
     return pick(names);
 }
 
+// The parts of a drawn person and a drawn item, shared by the plans and the step-by-step reading.
+
+// One quirk, or two different ones when the list has more than one kind.
+QString drawPersonality(const QStringList& quirks, bool kinds)
+{
+    const QString first = pick(quirks);
+    if (!kinds)
+        return first;
+    QString second;
+    do {
+        second = pick(quirks);
+    } while (second == first);
+    return first + QStringLiteral(" and ") + second;
+}
+
+// Later draws favour younger people; a person of a type is at least the lowest age.
+QString drawAge(int minAge, int maxAge, bool typed)
+{
+    const int low = typed ? minAge : 0;
+    const double rAge = compat::mathRandom();
+    const double span = double(maxAge) - low;
+    const qint64 half = minAge + (qint64(maxAge) - minAge) / 2;
+    const qint64 threeQuarters = minAge + 3 * (qint64(maxAge) - minAge) / 4;
+    qint64 age = low + qint64(compat::jtrunc(rAge * span));
+    if (age > half) {
+        const double rAge2 = compat::mathRandom();
+        age = low + qint64(compat::jtrunc(rAge2 * span));
+        if (age > threeQuarters) {
+            const double rAge3 = compat::mathRandom();
+            age = low + qint64(compat::jtrunc(rAge3 * span));
+        }
+    }
+    return QString::number(age);
+}
+
+QString personRow(const QString& name, const QString& race, const QString& culture, bool female,
+                  const QString& ageText, const QString& background, const QString& personality)
+{
+    QString row;
+    row.reserve(name.size() + race.size() + culture.size() + ageText.size() + background.size() + personality.size()
+                + 16);
+    row += name;
+    row += QLatin1Char('\t');
+    row += race;
+    row += QLatin1Char('\t');
+    row += culture;
+    row += QLatin1Char('\t');
+    row += female ? QStringLiteral("Female") : QStringLiteral("Male");
+    row += QLatin1Char(' ');
+    row += ageText;
+    row += QLatin1Char('\t');
+    row += background;
+    row += QLatin1Char('\t');
+    row += personality;
+    row += QStringLiteral("\t ");
+    return row;
+}
+
+// Prices step by 10 or 1000 when both ends do; an item whose top price is 0 varies (no draw).
+QString drawPrice(int min, int max, const QString& unit)
+{
+    if (max == 0)
+        return QStringLiteral("varies");
+    int step = 1;
+    if (min % 10 == 0 && max % 10 == 0)
+        step = 10;
+    if (min % 1000 == 0 && max % 1000 == 0)
+        step = 1000;
+    const int lo = min / step;
+    const int hi = max / step;
+    const double rPrice = compat::mathRandom();
+    const qint64 value = qint64(step) * compat::jtrunc(rPrice * (double(hi) - lo + 1) + lo);
+    return QString::number(value) + unit;
+}
+
+// An item row; the header goes before the first one.
+void appendItemRow(QStringList& rows, bool& first, const QString& item, const QString& price, const QString& quantity)
+{
+    if (first) {
+        rows << (quantity.isEmpty() ? QStringLiteral("Item\tPrice") : QStringLiteral("Item\tPrice\t#Avail"));
+        first = false;
+    }
+    rows << item + QLatin1Char('\t') + price + QLatin1Char('\t') + quantity;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Note and person plans. A city draws notes for tens of thousands of buildings; each note used to
 // build its keys, find them in the table, split the name lists and parse the numbers again. A plan
@@ -899,53 +984,9 @@ struct PersonPlan {
                 background = pick(occupations);
             }
 
-            const QString first = pick(quirks);
-            QString personality = first;
-            if (quirksDiffer) {
-                QString second;
-                do {
-                    second = pick(quirks);
-                } while (second == first);
-                personality = first + QStringLiteral(" and ") + second;
-            }
-
-            QString ageText;
-            if (r.hasAges) {
-                const int low = personType ? r.minAge : 0;
-                const double rAge = compat::mathRandom();
-                const double span = double(r.maxAge) - low;
-                const qint64 half = r.minAge + (qint64(r.maxAge) - r.minAge) / 2;
-                const qint64 threeQuarters = r.minAge + 3 * (qint64(r.maxAge) - r.minAge) / 4;
-                qint64 age = low + qint64(compat::jtrunc(rAge * span));
-                if (age > half) {
-                    const double rAge2 = compat::mathRandom();
-                    age = low + qint64(compat::jtrunc(rAge2 * span));
-                    if (age > threeQuarters) {
-                        const double rAge3 = compat::mathRandom();
-                        age = low + qint64(compat::jtrunc(rAge3 * span));
-                    }
-                }
-                ageText = QString::number(age);
-            }
-
-            QString row;
-            row.reserve(name.size() + race.size() + culture.size() + ageText.size() + background.size()
-                        + personality.size() + 16);
-            row += name;
-            row += QLatin1Char('\t');
-            row += race;
-            row += QLatin1Char('\t');
-            row += culture;
-            row += QLatin1Char('\t');
-            row += female ? QStringLiteral("Female") : QStringLiteral("Male");
-            row += QLatin1Char(' ');
-            row += ageText;
-            row += QLatin1Char('\t');
-            row += background;
-            row += QLatin1Char('\t');
-            row += personality;
-            row += QStringLiteral("\t ");
-            rows << row;
+            const QString personality = drawPersonality(quirks, quirksDiffer);
+            const QString ageText = r.hasAges ? drawAge(r.minAge, r.maxAge, personType.has_value()) : QString();
+            rows << personRow(name, race, culture, female, ageText, background, personality);
         }
         return rows;
     }
@@ -1054,31 +1095,13 @@ struct NotePlan {
                 if (rAvail * 100 >= *item.availability)
                     continue;
             }
-            QString price;
-            if (item.max == 0) {
-                price = QStringLiteral("varies");
-            } else {
-                int step = 1;
-                if (item.min % 10 == 0 && item.max % 10 == 0)
-                    step = 10;
-                if (item.min % 1000 == 0 && item.max % 1000 == 0)
-                    step = 1000;
-                const int lo = item.min / step;
-                const int hi = item.max / step;
-                const double rPrice = compat::mathRandom();
-                const qint64 value = qint64(step) * compat::jtrunc(rPrice * (double(hi) - lo + 1) + lo);
-                price = QString::number(value) + item.unit;
-            }
+            const QString price = drawPrice(item.min, item.max, item.unit);
             QString quantity;
             if (item.maxQuantity) {
                 const double rQty = compat::mathRandom();
                 quantity = QString::number(1 + compat::jtrunc(rQty * *item.maxQuantity));
             }
-            if (first) {
-                rows << (quantity.isEmpty() ? QStringLiteral("Item\tPrice") : QStringLiteral("Item\tPrice\t#Avail"));
-                first = false;
-            }
-            rows << item.name + QLatin1Char('\t') + price + QLatin1Char('\t') + quantity;
+            appendItemRow(rows, first, item.name, price, quantity);
         }
     }
 };
@@ -1471,44 +1494,18 @@ QStringList GeneratorData::getPerson(int count, const std::optional<QString>& pe
         }
 
         const QStringList quirks = t.needList(QStringLiteral("quirks"));
-        const QString first = pick(quirks);
-        QString personality = first;
-        // Two different quirks when the list has them; a list of one kind gives that one alone.
-        const bool hasOther = std::any_of(quirks.begin(), quirks.end(),
-                                          [&first](const QString& q) { return q != first; });
-        if (hasOther) {
-            QString second;
-            do {
-                second = pick(quirks);
-            } while (second == first);
-            personality = first + QStringLiteral(" and ") + second;
-        }
+        const bool kinds = std::any_of(quirks.begin(), quirks.end(),
+                                       [&quirks](const QString& q) { return q != quirks.first(); });
+        const QString personality = drawPersonality(quirks, kinds);
 
         QString ageText;
         if (!minAgeText.isEmpty() && !maxAgeText.isEmpty()) {
             const int minAge = Lookup::toInt(QStringLiteral("nameset.") + race + QStringLiteral(".minAge"), minAgeText);
             const int maxAge = Lookup::toInt(QStringLiteral("nameset.") + race + QStringLiteral(".maxAge"), maxAgeText);
-            const int low = personType ? minAge : 0;
-            // Later draws favour younger people.
-            const double rAge = compat::mathRandom();
-            const double span = double(maxAge) - low;
-            const qint64 half = minAge + (qint64(maxAge) - minAge) / 2;
-            const qint64 threeQuarters = minAge + 3 * (qint64(maxAge) - minAge) / 4;
-            qint64 age = low + qint64(compat::jtrunc(rAge * span));
-            if (age > half) {
-                const double rAge2 = compat::mathRandom();
-                age = low + qint64(compat::jtrunc(rAge2 * span));
-                if (age > threeQuarters) {
-                    const double rAge3 = compat::mathRandom();
-                    age = low + qint64(compat::jtrunc(rAge3 * span));
-                }
-            }
-            ageText = QString::number(age);
+            ageText = drawAge(minAge, maxAge, personType.has_value());
         }
 
-        rows << name + QLatin1Char('\t') + race + QLatin1Char('\t') + culture + QLatin1Char('\t') +
-                    (female ? QStringLiteral("Female") : QStringLiteral("Male")) + QLatin1Char(' ') + ageText +
-                    QLatin1Char('\t') + background + QLatin1Char('\t') + personality + QStringLiteral("\t ");
+        rows << personRow(name, race, culture, female, ageText, background, personality);
     }
     return rows;
 }
@@ -1534,21 +1531,7 @@ void GeneratorData::addItems(const QString& building, const QString& tab, const 
 
         const int min = t.needInt(ip + QStringLiteral("min"));
         const int max = t.needInt(ip + QStringLiteral("max"));
-        QString price;
-        if (max == 0) {
-            price = QStringLiteral("varies");
-        } else {
-            int step = 1;
-            if (min % 10 == 0 && max % 10 == 0)
-                step = 10;
-            if (min % 1000 == 0 && max % 1000 == 0)
-                step = 1000;
-            const int lo = min / step;
-            const int hi = max / step;
-            const double rPrice = compat::mathRandom();
-            const qint64 value = qint64(step) * compat::jtrunc(rPrice * (double(hi) - lo + 1) + lo);
-            price = QString::number(value) + t.str(ip + QStringLiteral("unit")).value_or(QString());
-        }
+        const QString price = drawPrice(min, max, t.str(ip + QStringLiteral("unit")).value_or(QString()));
 
         QString quantity;
         const QString maxQuantity = t.str(ip + QStringLiteral("maxquantity")).value_or(QString());
@@ -1557,12 +1540,7 @@ void GeneratorData::addItems(const QString& building, const QString& tab, const 
             const double rQty = compat::mathRandom();
             quantity = QString::number(1 + compat::jtrunc(rQty * mq));
         }
-
-        if (first) {
-            rows << (quantity.isEmpty() ? QStringLiteral("Item\tPrice") : QStringLiteral("Item\tPrice\t#Avail"));
-            first = false;
-        }
-        rows << item + QLatin1Char('\t') + price + QLatin1Char('\t') + quantity;
+        appendItemRow(rows, first, item, price, quantity);
     }
 }
 
