@@ -1,7 +1,8 @@
 // Seeded one-step city generation: per-phase times of the default city (population 5000 on
 // 120 x 100 cells), of a large one (population 50,000 on 300 x 300 cells, forest 50) and of the
 // largest (population 100,000 on 300 x 300 cells, seed by seed), the cost of doubling the
-// population, and what the placement indexes save over the plain scans.
+// population, and what the placement indexes save over the plain scans (for the large city on
+// the seeds whose streets take the haphazard layout).
 //
 //   bench_city [SEEDS] [large|largest]   (SEEDS default 3: runs of the default and the large city
 //                                          per configuration; "large" / "largest": only that city
@@ -23,6 +24,7 @@
 #include "compat/Properties.h"
 #include "compat/Random.h"
 #include "model/GeneratorData.h"
+#include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
@@ -81,6 +83,7 @@ struct Outcome {
     std::vector<CityGeneration::PhaseRun> phases;
     qsizetype items = 0;
     qsizetype lines = 0;
+    bool planned = false; // the streets took the planned layout
     double total() const
     {
         double sum = 0;
@@ -110,6 +113,9 @@ Outcome generate(uint64_t seed, int wide, int high, CityGeneration::Parameters p
     }
     out.items = data->getMapItemsx().size();
     out.lines = data->getLinesx().size();
+    for (const auto& line : data->getLinesx())
+        out.planned = out.planned
+            || (line->getIdtype() == QStringLiteral("road") && line->getCreationStyle() == Line::Creation_Style::BASIC);
     return out;
 }
 
@@ -237,15 +243,28 @@ int main(int argc, char** argv)
     const auto halfRuns = runMany(300, 300, half, seeds);
     printPhases("Population 25000, 300 x 300 cells, forest 50", halfRuns);
 
+    // The plain crossing scan of the planned layout compares each of its ~11,000 roads with all
+    // the others (hours at this size), so the plain large city is compared on the seeds whose
+    // streets took the haphazard layout, against the indexed runs of the same seeds.
     CityGeneration::Parameters largePlain = large;
     largePlain.useIndexes = false;
-    const auto largePlainRuns = runMany(300, 300, largePlain, seeds);
-    printPhases("Large city, plain scans (indexes off)", largePlainRuns);
+    std::vector<Outcome> largePlainRuns, largeMatched;
+    for (int s = 1; s <= seeds; ++s) {
+        if (largeRuns[size_t(s - 1)].planned)
+            continue;
+        largeMatched.push_back(largeRuns[size_t(s - 1)]);
+        largePlainRuns.push_back(generate(static_cast<uint64_t>(s), 300, 300, largePlain));
+    }
+    if (!largePlainRuns.empty()) {
+        printPhases("Large city, plain scans (indexes off), haphazard-layout seeds", largePlainRuns);
+        printPhases("Large city, indexes on, the same seeds", largeMatched);
+    }
 
     const double placeOn = mean(defaults, "buildings") + mean(defaults, "vegetation");
     const double placeOff = mean(plainRuns, "buildings") + mean(plainRuns, "vegetation");
-    const double bigOn = mean(largeRuns, "buildings") + mean(largeRuns, "vegetation");
-    const double bigOff = mean(largePlainRuns, "buildings") + mean(largePlainRuns, "vegetation");
+    const bool bigCompared = !largePlainRuns.empty();
+    const double bigOn = bigCompared ? mean(largeMatched, "buildings") + mean(largeMatched, "vegetation") : 0.0;
+    const double bigOff = bigCompared ? mean(largePlainRuns, "buildings") + mean(largePlainRuns, "vegetation") : 0.0;
     std::printf("\nSummary\n");
     std::printf("  default city, all phases:            %8.1f ms  (target < 100 ms)\n", mean(defaults));
     std::printf("  large city, all phases:              %8.1f ms  (target < 800 ms; slowest seed %.1f ms)\n",
@@ -256,9 +275,15 @@ int main(int argc, char** argv)
                 mean(doubledRuns) / mean(defaults));
     std::printf("  doubling 25000 -> 50000 people:      %8.2f x   (target < 2.5 x)\n",
                 mean(largeRuns) / mean(halfRuns));
-    std::printf("  indexes over plain scans, placement: %8.2f x default, %.2f x large\n", placeOff / placeOn,
-                bigOff / bigOn);
-    std::printf("  indexes over plain scans, all phases: %7.2f x default, %.2f x large\n",
-                mean(plainRuns) / mean(defaults), mean(largePlainRuns) / mean(largeRuns));
+    if (bigCompared) {
+        std::printf("  indexes over plain scans, placement: %8.2f x default, %.2f x large (%zu haphazard seed(s))\n",
+                    placeOff / placeOn, bigOff / bigOn, largePlainRuns.size());
+        std::printf("  indexes over plain scans, all phases: %7.2f x default, %.2f x large\n",
+                    mean(plainRuns) / mean(defaults), mean(largePlainRuns) / mean(largeMatched));
+    } else {
+        std::printf("  indexes over plain scans, placement: %8.2f x default (no large seed took the haphazard layout)\n",
+                    placeOff / placeOn);
+        std::printf("  indexes over plain scans, all phases: %7.2f x default\n", mean(plainRuns) / mean(defaults));
+    }
     return 0;
 }

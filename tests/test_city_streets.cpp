@@ -43,11 +43,29 @@ protected:
         data->addLines({wiggledHighway({-1200, s.height() / 2 - 2000}, {s.width() + 1200, s.height() / 2 + 1500}),
                         wiggledHighway({s.width() / 2 + 1000, -1200}, {s.width() / 2 - 800, s.height() + 1200})});
     }
+    // A level highway across the map at height y, a vertex every 2400 units.
+    LinePtr levelHighway(int y) const
+    {
+        auto line = CityGenContext::makeLineOfType(QStringLiteral("highway"), Line::Creation_Style::BASIC);
+        for (int x = -1200; x <= size().width() + 1200; x += 2400)
+            line->addPtx(makePoint(x, y));
+        return line;
+    }
     StreetGenConfig configFor(int population)
     {
         auto c = CityGeneration::makeStreetConfig(population);
         c.mapWidth = size().width();
         c.mapHeight = size().height();
+        return c;
+    }
+
+    // A small planned layout: three parallels each side, 50 links each way, no jitter.
+    StreetGenConfig plannedConfig()
+    {
+        StreetGenConfig c = configFor(5000);
+        c.numStreets = 3;
+        c.numStreetLinks = 50;
+        c.variance = 0;
         return c;
     }
 
@@ -188,20 +206,10 @@ TEST_F(CityStreets, PlannedLayout)
     const QRect s = size();
     // A level highway (the perpendicular offset is then vertical) with few vertices, so the walk
     // of 50 links each way must stay within its points; and a steep one crossing it.
-    QList<QPoint> level;
-    for (int x = -1200; x <= s.width() + 1200; x += 2400)
-        level.append(QPoint(x, 15000));
-    auto h1 = CityGenContext::makeLineOfType(QStringLiteral("highway"), Line::Creation_Style::BASIC);
-    for (const auto& p : level)
-        h1->addPtx(makePoint(p));
-    data->addLine(h1);
+    data->addLine(levelHighway(15000));
     data->addLine(highwayThrough({{13100, -1200}, {13000, 6000}, {13300, 24000}, {13200, s.height() + 1200}}));
 
-    StreetGenConfig config = configFor(5000);
-    config.numStreets = 3;
-    config.numStreetLinks = 50;
-    config.variance = 0;
-
+    StreetGenConfig config = plannedConfig();
     {
         // Every walk skipped: nothing to add.
         config.skipChance = 100.0;
@@ -233,6 +241,44 @@ TEST_F(CityStreets, PlannedLayout)
     }
     // Parallels of the level highway lie 1, 2 and 3 segment lengths above and below it, not on it.
     EXPECT_GT(levelRoads, 0);
+}
+
+TEST_F(CityStreets, PlannedRoadsAreKeptWhereTheyCrossARoadAlreadyOnTheMap)
+{
+    // A short steep highway crosses a level one; their parallels never meet, so only the road
+    // already on the map (crossing the level parallels beside the steep ones) can keep any. Far
+    // parallels are shorter: the road is where all three pairs reach.
+    QString results[2];
+    for (const bool indexes : {true, false}) {
+        SCOPED_TRACE(indexes ? "indexed" : "plain");
+        reset();
+        ctx->useIndexes = indexes;
+        QList<LinePtr> lines{levelHighway(15000), highwayThrough({{13000, 14000}, {13100, 16000}})};
+        auto existing = CityGenContext::makeLineOfType(ROAD, Line::Creation_Style::BASIC);
+        existing->addPtx(makePoint(11000, 0));
+        existing->addPtx(makePoint(11000, 30000));
+        lines << existing;
+        data->addLines(lines);
+
+        StreetGenConfig config = plannedConfig();
+        config.skipChance = 0.0;
+        testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(3));
+        StreetGenerator(*ctx).orderedCrossStreets(config);
+
+        const auto roads = linesOfType(*data, ROAD);
+        ASSERT_EQ(roads.size(), 7) << "the road on the map and the six level parallels";
+        EXPECT_EQ(roads.first(), existing);
+        QList<int> offsets;
+        for (qsizetype i = 1; i < roads.size(); ++i) {
+            const int y = roads[i]->getPoints().first()->y();
+            for (const auto& p : roads[i]->getPoints())
+                EXPECT_EQ(p->y(), y);
+            offsets << y - 15000;
+        }
+        EXPECT_EQ(offsets, (QList<int>{-1800, 1800, -3600, 3600, -5400, 5400}));
+        results[indexes ? 0 : 1] = describe(*data);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 TEST_F(CityStreets, PlannedLayoutNeedsACentre)

@@ -270,6 +270,33 @@ TEST_F(GeneratorDataTest, SecondReadingKeepsEarlierKeysAndOneKindOfQuirk)
     EXPECT_EQ(r->remaining(), 0);
 }
 
+TEST_F(GeneratorDataTest, PeopleComeFromTheTableInForce)
+{
+    // Race, culture, sex, first name, surname, occupation, two quirks, age.
+    const QList<double> draws = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.0};
+    const auto person = [&draws] {
+        auto r = script(draws);
+        testsupport::RandomGuard guard(r);
+        const QStringList rows = GeneratorData::getPerson(1, std::nullopt, true, 0.0);
+        EXPECT_EQ(r->remaining(), 0);
+        return rows.value(0);
+    };
+    const auto before = GeneratorData::dataProps();
+    EXPECT_EQ(person(), "Aldo Smith\thuman\tnorthern\tMale 0\tFarmer\tGrumpy and Cheerful\t ");
+
+    GeneratorData::parseSettings(
+        R"(<datagen><person_names><person_nameset name="northern_male" options="Egon"/></person_names></datagen>)");
+    EXPECT_EQ(person(), "Egon Smith\thuman\tnorthern\tMale 0\tFarmer\tGrumpy and Cheerful\t ");
+
+    // A race that is never drawn needs no names.
+    GeneratorData::parseSettings(R"(<datagen><races><race name="human" chance="100"><culture name="northern" chance="100"/></race>)"
+                                 R"(<race name="elf" chance="0"><culture name="sylvan" chance="100"/></race></races></datagen>)");
+    EXPECT_EQ(person(), "Egon Smith\thuman\tnorthern\tMale 0\tFarmer\tGrumpy and Cheerful\t ");
+
+    GeneratorData::restore(before, std::nullopt);
+    EXPECT_EQ(person(), "Aldo Smith\thuman\tnorthern\tMale 0\tFarmer\tGrumpy and Cheerful\t ");
+}
+
 TEST_F(GeneratorDataTest, QueriesOnMissingKeysFail)
 {
     GeneratorData::reset();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "city/CityGenContext.h"
@@ -35,13 +36,13 @@ struct Box {
     bool overlaps(const Box& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
 };
 
-Box boxOfPoints(const QList<Point>& pts)
+Box boxOfPoints(std::span<const QPoint> pts)
 {
     Box b{0, 0, -1, -1};
     bool first = true;
     for (const auto& p : pts) {
-        const double x = p->x();
-        const double y = p->y();
+        const double x = p.x();
+        const double y = p.y();
         if (first) {
             b = {x, y, x, y};
             first = false;
@@ -64,8 +65,10 @@ double distance(const QPointF& a, const QPointF& b)
 
 // A uniform grid of boxes, answering "does any stored item near this box satisfy a test".
 // It only narrows which items are tested, so every answer equals the plain scan's. The planned
-// layout stores millions of segments spread far beyond the map, so cells live in one open-addressed
-// table with their entries chained through a flat array: no allocation per cell or per entry.
+// layout stores millions of segments spread far beyond the map, so cells are grouped in square
+// tiles: an open-addressed table finds a tile, the tile holds its cells' chain heads side by side,
+// and entries are chained through one flat array. No allocation per cell or per entry, and the
+// segments of one road, stored one after another, mostly meet tiles that are already in cache.
 class SegmentGrid {
 public:
     explicit SegmentGrid(double cellSize)
@@ -82,9 +85,9 @@ public:
             oversize_.push_back(id);
             return;
         }
-        for (int cx = x0; cx <= x1; ++cx) {
-            for (int cy = y0; cy <= y1; ++cy) {
-                int& head = slotFor(key(cx, cy)).head;
+        for (int cy = y0; cy <= y1; ++cy) {
+            for (int cx = x0; cx <= x1; ++cx) {
+                int& head = heads_[tileFor(cx, cy) + cellInTile(cx, cy)];
                 links_.push_back({id, head});
                 head = int(links_.size() - 1);
             }
@@ -118,10 +121,12 @@ public:
         }
         if (slots_.empty())
             return false;
-        for (int cx = x0; cx <= x1; ++cx) {
-            for (int cy = y0; cy <= y1; ++cy) {
-                const Slot* slot = findSlot(key(cx, cy));
-                for (int at = slot ? slot->head : -1; at >= 0; at = links_[size_t(at)].next) {
+        for (int cy = y0; cy <= y1; ++cy) {
+            for (int cx = x0; cx <= x1; ++cx) {
+                const int tile = findTile(cx, cy);
+                if (tile < 0)
+                    continue;
+                for (int at = heads_[size_t(tile) + cellInTile(cx, cy)]; at >= 0; at = links_[size_t(at)].next) {
                     if (visit(links_[size_t(at)].id))
                         return true;
                 }
@@ -133,10 +138,13 @@ public:
 private:
     static constexpr double MAX_CELLS = 4096;
     static constexpr double LIMIT = 1.0e8;
+    static constexpr int TILE_SHIFT = 3; // tiles of 8 x 8 cells
+    static constexpr int TILE_MASK = (1 << TILE_SHIFT) - 1;
+    static constexpr int TILE_CELLS = 1 << (2 * TILE_SHIFT);
 
     struct Slot {
         quint64 key = 0;
-        int head = -1; // -1: an empty slot
+        int tile = -1; // where the tile's heads start; -1: an empty slot
     };
     struct Link {
         int id;
@@ -152,50 +160,68 @@ private:
             return int(LIMIT);
         return int(c);
     }
-    static quint64 key(int cx, int cy) { return (quint64(quint32(cx)) << 32) | quint32(cy); }
+    static size_t cellInTile(int cx, int cy) { return size_t(((cy & TILE_MASK) << TILE_SHIFT) | (cx & TILE_MASK)); }
+    static quint64 tileKey(int cx, int cy)
+    {
+        return (quint64(quint32(cx >> TILE_SHIFT)) << 32) | quint32(cy >> TILE_SHIFT);
+    }
     size_t home(quint64 k) const { return size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
 
-    const Slot* findSlot(quint64 k) const
+    // Where the heads of the tile holding the cell start, or -1 when no entry was put there.
+    int findTile(int cx, int cy)
     {
+        const quint64 k = tileKey(cx, cy);
+        if (k == lastKey_ && lastTile_ >= 0)
+            return lastTile_;
         const size_t mask = slots_.size() - 1;
         for (size_t i = home(k);; i = (i + 1) & mask) {
             const Slot& s = slots_[i];
-            if (s.head < 0)
-                return nullptr;
-            if (s.key == k)
-                return &s;
+            if (s.tile < 0 || s.key == k) {
+                if (s.tile >= 0) {
+                    lastKey_ = k;
+                    lastTile_ = s.tile;
+                }
+                return s.tile;
+            }
         }
     }
 
-    Slot& slotFor(quint64 k)
+    size_t tileFor(int cx, int cy)
     {
+        const quint64 k = tileKey(cx, cy);
+        if (k == lastKey_ && lastTile_ >= 0)
+            return size_t(lastTile_);
         if ((used_ + 1) * 2 > slots_.size())
             grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = home(k);; i = (i + 1) & mask) {
             Slot& s = slots_[i];
-            if (s.head < 0) {
+            if (s.tile < 0) {
                 s.key = k;
+                s.tile = int(heads_.size());
+                heads_.resize(heads_.size() + TILE_CELLS, -1);
                 ++used_;
-                return s;
             }
-            if (s.key == k)
-                return s;
+            if (s.key == k) {
+                lastKey_ = k;
+                lastTile_ = s.tile;
+                return size_t(s.tile);
+            }
         }
     }
 
     void grow()
     {
         std::vector<Slot> old = std::move(slots_);
-        const size_t size = old.empty() ? 1024 : old.size() * 2;
+        const size_t size = old.empty() ? 256 : old.size() * 2;
         slots_.assign(size, Slot{});
         shift_ = 64 - std::countr_zero(size);
         const size_t mask = size - 1;
         for (const Slot& s : old) {
-            if (s.head < 0)
+            if (s.tile < 0)
                 continue;
             size_t i = home(s.key);
-            while (slots_[i].head >= 0)
+            while (slots_[i].tile >= 0)
                 i = (i + 1) & mask;
             slots_[i] = s;
         }
@@ -206,6 +232,9 @@ private:
     std::vector<Slot> slots_;
     size_t used_ = 0;
     int shift_ = 64;
+    std::vector<int> heads_;
+    quint64 lastKey_ = 0;
+    int lastTile_ = -1;
     std::vector<Link> links_;
     std::vector<int> oversize_;
     std::vector<unsigned> stamp_;
@@ -276,6 +305,108 @@ bool crossesOtherRoad(const QList<LinePtr>& lines, const LinePtr& line, RoadSegm
     }
     return false;
 }
+
+// The roads of the planned layout before they are kept, with the document's road lines they may
+// cross. A road is kept when it crosses a segment of another road line, as crossesOtherRoad
+// decides it against the document's lines and all the other roads. With the index, each road's
+// segments are checked against the segments stored before it as it comes, then stored: one pass
+// over the segments, marking both roads of each crossing pair.
+class PlannedRoads {
+public:
+    explicit PlannedRoads(bool useIndex)
+        : useIndex_(useIndex)
+    {
+    }
+
+    // A road line of the document: it can make a road cross but is never kept itself.
+    void addFixed(const QList<Point>& pts)
+    {
+        std::vector<QPoint> plain;
+        plain.reserve(size_t(pts.size()));
+        for (const auto& p : pts)
+            plain.push_back(*p);
+        add(plain, false);
+    }
+
+    void addCandidate(std::span<const QPoint> pts)
+    {
+        candidates_.push_back(int(lines_.size()));
+        add(pts, true);
+    }
+
+    qsizetype size() const { return qsizetype(candidates_.size()); }
+    bool crosses(qsizetype candidate) const { return lines_[size_t(candidates_[size_t(candidate)])].crosses; }
+
+    LinePtr makeLine(qsizetype candidate) const
+    {
+        const Entry& e = lines_[size_t(candidates_[size_t(candidate)])];
+        QList<Point> pts;
+        pts.reserve(e.end - e.begin);
+        for (qsizetype i = e.begin; i < e.end; ++i)
+            pts.append(makePoint(points_[size_t(i)]));
+        auto line = CityGenContext::makeLineOfType(ROAD, Line::Creation_Style::BASIC);
+        line->addAllPointsx(pts);
+        return line;
+    }
+
+private:
+    struct Entry {
+        qsizetype begin;
+        qsizetype end;
+        bool candidate;
+        bool crosses;
+    };
+
+    QLineF segment(qsizetype start) const
+    {
+        return {QPointF(points_[size_t(start)]), QPointF(points_[size_t(start) + 1])};
+    }
+
+    void add(std::span<const QPoint> pts, bool candidate)
+    {
+        const int line = int(lines_.size());
+        const qsizetype begin = qsizetype(points_.size());
+        points_.insert(points_.end(), pts.begin(), pts.end());
+        lines_.push_back({begin, qsizetype(points_.size()), candidate, false});
+        if (!useIndex_)
+            return;
+        lineOf_.resize(points_.size(), line);
+        // A segment is known by the index of its first point.
+        for (qsizetype i = begin; i + 1 < qsizetype(points_.size()); ++i) {
+            const QLineF own = segment(i);
+            const Box box = Box::of(own.p1(), own.p2());
+            grid_.any(box, [&](int id) {
+                Entry& other = lines_[size_t(lineOf_[size_t(id)])];
+                Entry& self = lines_[size_t(line)];
+                const bool selfOpen = self.candidate && !self.crosses;
+                const bool otherOpen = other.candidate && !other.crosses;
+                if (!selfOpen && !otherOpen)
+                    return false;
+                const QLineF stored = segment(id);
+                if (!Box::of(stored.p1(), stored.p2()).overlaps(box))
+                    return false;
+                // Each road's answer takes the other's segment first, as crossesOtherRoad does.
+                if (selfOpen && segmentsCross(stored, own))
+                    self.crosses = true;
+                if (otherOpen && segmentsCross(own, stored))
+                    other.crosses = true;
+                return false;
+            });
+        }
+        // Stored after the road's own checks: a road never crosses itself.
+        for (qsizetype i = begin; i + 1 < qsizetype(points_.size()); ++i) {
+            const QLineF own = segment(i);
+            grid_.insert(int(i), Box::of(own.p1(), own.p2()));
+        }
+    }
+
+    bool useIndex_;
+    std::vector<QPoint> points_;
+    std::vector<int> lineOf_;
+    std::vector<Entry> lines_;
+    std::vector<int> candidates_;
+    SegmentGrid grid_{CROSSING_CELL};
+};
 
 // The planned layout's jitter of one coordinate: up to J either way.
 int jitter(int maxJitter)
@@ -590,7 +721,15 @@ void StreetGenerator::orderedCrossStreets(const StreetGenConfig& config)
     MapData& data = ctx_.data();
     const QList<LinePtr> documentLines = data.getLinesx();
 
-    QList<LinePtr> kept;
+    // Most parallels lie far off the map and are thrown away: their points stay plain coordinates
+    // until a road is known to be kept.
+    PlannedRoads candidates(ctx_.useIndexes);
+    for (const auto& line : documentLines) {
+        if (line && line->getIdtype().contains(ROAD))
+            candidates.addFixed(line->getPoints());
+    }
+    bool typeChecked = false;
+    std::vector<QPoint> upA, upB, downA, downB, road;
     for (const auto& highway : documentLines) {
         if (!highway || highway->getIdtype() != QStringLiteral("highway"))
             continue;
@@ -610,11 +749,16 @@ void StreetGenerator::orderedCrossStreets(const StreetGenConfig& config)
 
         const QPointF first(*hp.first());
         const QPointF last(*hp.last());
+        const double m = (last.y() - first.y()) / (last.x() - first.x());
+        const QString slopeTrace =
+            compat::doubleToString(m) + QStringLiteral(":") + compat::doubleToString(config.skipChance);
         for (int k = 0; k < config.numStreets; ++k) {
-            auto a = CityGenContext::makeLineOfType(ROAD, Line::Creation_Style::BASIC);
-            auto b = CityGenContext::makeLineOfType(ROAD, Line::Creation_Style::BASIC);
-            const double m = (last.y() - first.y()) / (last.x() - first.x());
-            traceLine(compat::doubleToString(m) + QStringLiteral(":") + compat::doubleToString(config.skipChance));
+            if (!typeChecked) {
+                // A missing road style stops the layout before its first draw.
+                CityGenContext::makeLineOfType(ROAD, Line::Creation_Style::BASIC);
+                typeChecked = true;
+            }
+            traceLine(slopeTrace);
             const double offset = double(compat::jtrunc(config.segmentLength)) * (k + 1) * 300;
             const double q = -1 / m;
             int dx, dy;
@@ -642,6 +786,12 @@ void StreetGenerator::orderedCrossStreets(const StreetGenConfig& config)
                 return true;
             };
 
+            // Road a lies on the one side, b on the other; the walk down the highway comes first
+            // in each road, in reverse order of walking.
+            upA.clear();
+            upB.clear();
+            downA.clear();
+            downB.clear();
             const double skipUp = compat::mathRandom();
             if (!(skipUp * 100 <= config.skipChance)) {
                 int placed = 0;
@@ -651,10 +801,10 @@ void StreetGenerator::orderedCrossStreets(const StreetGenConfig& config)
                     const QPoint p(*hp[j]);
                     const int j1 = jitter(maxJitter);
                     const int j2 = jitter(maxJitter);
-                    a->addPtx(makePoint(p.x() + dx + j1, p.y() + dy + j2));
+                    upA.emplace_back(p.x() + dx + j1, p.y() + dy + j2);
                     const int j3 = jitter(maxJitter);
                     const int j4 = jitter(maxJitter);
-                    b->addPtx(makePoint(p.x() - dx + j3, p.y() - dy + j4));
+                    upB.emplace_back(p.x() - dx + j3, p.y() - dy + j4);
                     ++placed;
                 }
             }
@@ -666,28 +816,38 @@ void StreetGenerator::orderedCrossStreets(const StreetGenConfig& config)
                     if (!step(j))
                         continue;
                     const QPoint p(*hp[j]);
-                    a->insertPtx(makePoint(p.x() + dx, p.y() + dy), 0);
-                    b->insertPtx(makePoint(p.x() - dx, p.y() - dy), 0);
+                    downA.emplace_back(p.x() + dx, p.y() + dy);
+                    downB.emplace_back(p.x() - dx, p.y() - dy);
                     ++placed;
                 }
             }
-            if (!isInAnyContour(*a))
-                kept.append(a);
-            if (!isInAnyContour(*b))
-                kept.append(b);
+            for (const auto* side : {&upA, &upB}) {
+                const auto& down = side == &upA ? downA : downB;
+                road.assign(down.rbegin(), down.rend());
+                road.insert(road.end(), side->begin(), side->end());
+                if (!isInAnyContour(road))
+                    candidates.addCandidate(road);
+            }
         }
     }
 
     // Keep the roads that cross another road.
-    QList<LinePtr> all = data.getLinesx();
-    all.append(kept);
-    std::optional<RoadSegmentIndex> index;
-    if (ctx_.useIndexes)
-        index.emplace(all);
     QList<LinePtr> roads;
-    for (const auto& road : kept) {
-        if (crossesOtherRoad(all, road, index ? &*index : nullptr))
-            roads.append(road);
+    if (ctx_.useIndexes) {
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            if (candidates.crosses(i))
+                roads.append(candidates.makeLine(i));
+        }
+    } else {
+        QList<LinePtr> kept;
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            kept.append(candidates.makeLine(i));
+        QList<LinePtr> all = data.getLinesx();
+        all.append(kept);
+        for (const auto& line : kept) {
+            if (crossesOtherRoad(all, line, nullptr))
+                roads.append(line);
+        }
     }
     data.addLines(roads);
 }
@@ -705,8 +865,16 @@ bool StreetGenerator::doAnyLinesIntersectRoads(const QList<LinePtr>& lines, cons
 
 bool StreetGenerator::isInAnyContour(const Line& line) const
 {
-    const auto& pts = line.getPoints();
-    if (pts.isEmpty())
+    std::vector<QPoint> pts;
+    pts.reserve(size_t(line.getPoints().size()));
+    for (const auto& p : line.getPoints())
+        pts.push_back(*p);
+    return isInAnyContour(pts);
+}
+
+bool StreetGenerator::isInAnyContour(std::span<const QPoint> pts) const
+{
+    if (pts.empty())
         return false;
     const Box lineBox = boxOfPoints(pts);
     const auto& contours = ctx_.data().getContoursx();
@@ -723,11 +891,11 @@ bool StreetGenerator::isInAnyContour(const Line& line) const
             if (!lineBox.overlaps({r.left(), r.top(), r.right(), r.bottom()}))
                 continue;
         }
-        for (qsizetype j = 0; j < pts.size(); ++j) {
-            if (shape->contains(QPointF(*pts[j])))
+        for (size_t j = 0; j < pts.size(); ++j) {
+            if (shape->contains(QPointF(pts[j])))
                 return true;
             if (j + 1 < pts.size()) {
-                const QPoint mid((pts[j]->x() + pts[j + 1]->x()) / 2, (pts[j]->y() + pts[j + 1]->y()) / 2);
+                const QPoint mid((pts[j].x() + pts[j + 1].x()) / 2, (pts[j].y() + pts[j + 1].y()) / 2);
                 if (shape->contains(QPointF(mid)))
                     return true;
             }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 #include "model/Line.h"
 
 namespace mapgen {
@@ -36,6 +38,7 @@ public:
     // Whether a point of the line, or the middle of two consecutive points, lies in an impassable
     // shape other than the first (the land).
     bool isInAnyContour(const Line& line) const;
+    bool isInAnyContour(std::span<const QPoint> points) const;
     // Ends the street one point before the first place where it meets the city wall.
     void avoidStreetsOverlappingWall(Line& street) const;
 
