@@ -1,8 +1,13 @@
 // Render speed on the seeded default city (or, with "sample" as third argument, the hand-built
 // sample city) at 44 x 40 pixels per cell (another cell height as fourth argument): a full repaint
 // of the whole map and repaints of a 1000 x 800 viewport scrolled across the map, per frame.
-// Targets: viewport under 30 ms, full map under 1 s.
-// Usage: bench_render [frames] [seed] [default|sample] [cell height]
+// Targets (canvas path): the viewport at the centre p90 under 16 ms, scrolling p90 under 30 ms, the
+// full map under 1 s.
+// Usage: bench_render [frames] [seed] [default|sample] [cell height] [canvas]
+// With "canvas" only the canvas path is measured (for profiling it alone).
+//
+// Wall times move with the machine's load, so each frame's CPU time (all threads of the process)
+// and context switches are printed too: they show work that was added or saved on a busy machine.
 //
 // Painted on the calling thread, the raster engine hands large fills to its thread pool one by
 // one and a frame spends most of its time waking pool threads; the canvas renders on a pool
@@ -11,7 +16,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <sys/resource.h>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -44,6 +51,49 @@ Stats summarise(std::vector<double> ms)
     s.worst = ms.back();
     return s;
 }
+
+// CPU time of every thread of the process, in ms.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long contextSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+// Wall time, CPU time and context switches of a series of frames.
+struct Series {
+    std::vector<double> wallMs;
+    double cpuMs = 0;
+    long switches = 0;
+
+    template <typename F>
+    void frame(F&& f)
+    {
+        const double cpu = processCpuMs();
+        const long cs = contextSwitches();
+        QElapsedTimer t;
+        t.start();
+        f();
+        wallMs.push_back(t.nsecsElapsed() / 1e6);
+        cpuMs += processCpuMs() - cpu;
+        switches += contextSwitches() - cs;
+    }
+    void print(const char* what) const
+    {
+        const Stats s = summarise(wallMs);
+        const double n = double(wallMs.size());
+        std::printf("  %s: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms;"
+                    " per frame CPU %.1f ms, %.0f context switches\n",
+                    what, s.first, s.mean, s.median, s.p90, s.worst, cpuMs / n, switches / n);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,43 +144,39 @@ int main(int argc, char** argv)
     const QPoint c = *data->getIntersectionPt();
     const QRect centre(compat::jtrunc(c.x() * W / 300.0) - 500, compat::jtrunc(c.y() * H / 300.0) - 400, 1000, 800);
 
+    const bool canvasOnly = argc > 5 && QByteArray(argv[5]) == "canvas";
     bool allMet = true;
     for (const bool pooled : {false, true}) {
-        std::vector<double> fullMs, viewMs, stillMs;
-        auto timed = [](auto&& f) {
-            QElapsedTimer t;
-            t.start();
-            f();
-            return t.nsecsElapsed() / 1e6;
-        };
+        if (canvasOnly && !pooled)
+            continue;
+        Series full, scrolling, still;
         const int fullFrames = std::max(2, frames / 4);
         for (int i = 0; i < fullFrames; ++i)
-            fullMs.push_back(timed([&] { paintFull(pooled); }));
+            full.frame([&] { paintFull(pooled); });
         // A 1000 x 800 viewport scrolled diagonally across the map, one frame per position.
         for (int i = 0; i < frames; ++i) {
             const double f = frames > 1 ? double(i) / (frames - 1) : 0.0;
             const QRect area(compat::jtrunc(f * (size.width() - 1000)), compat::jtrunc(f * (size.height() - 800)),
                              1000, 800);
-            viewMs.push_back(timed([&] { paintView(pooled, area); }));
+            scrolling.frame([&] { paintView(pooled, area); });
         }
         // The same viewport repainted in place: the steady cost of one frame.
         for (int i = 0; i < frames; ++i)
-            stillMs.push_back(timed([&] { paintView(pooled, centre); }));
+            still.frame([&] { paintView(pooled, centre); });
 
-        const Stats a = summarise(fullMs), b = summarise(viewMs), d = summarise(stillMs);
-        std::printf("%s\n", pooled ? "rendered on a pool thread (canvas, export):" : "painted on the calling thread (printing):");
-        std::printf("  full map %dx%d px at %dx%d px per cell: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
-                    size.width(), size.height(), W, H, a.first, a.mean, a.median, a.p90, a.worst);
-        std::printf("  viewport 1000x800 scrolling: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
-                    b.first, b.mean, b.median, b.p90, b.worst);
-        std::printf("  viewport 1000x800 at the centre: first %.1f ms, then mean %.1f, median %.1f, p90 %.1f, worst %.1f ms\n",
-                    d.first, d.mean, d.median, d.p90, d.worst);
+        std::printf("%s\n", pooled ? "rendered on a pool thread (canvas, export):" : "painted on the calling thread (the raster engine hands large fills to its pool):");
+        full.print(QStringLiteral("full map %1x%2 px at %3x%4 px per cell")
+                       .arg(size.width()).arg(size.height()).arg(W).arg(H).toUtf8().constData());
+        scrolling.print("viewport 1000x800 scrolling");
+        still.print("viewport 1000x800 at the centre");
         if (pooled) {
             // Judged on the 90th percentile: single frames on a busy machine wait for the CPU.
-            const bool viewMet = b.p90 < 30 && d.p90 < 30, fullMet = a.mean < 1000;
-            std::printf("targets (canvas path): viewport p90 < 30 ms %s, full map mean < 1000 ms %s\n",
-                        viewMet ? "met" : "MISSED", fullMet ? "met" : "MISSED");
-            allMet = viewMet && fullMet;
+            const Stats a = summarise(full.wallMs), b = summarise(scrolling.wallMs), d = summarise(still.wallMs);
+            const bool centreMet = d.p90 < 16, scrollMet = b.p90 < 30, fullMet = a.mean < 1000;
+            std::printf("targets (canvas path): viewport at the centre p90 < 16 ms %s, scrolling p90 < 30 ms %s,"
+                        " full map mean < 1000 ms %s\n",
+                        centreMet ? "met" : "MISSED", scrollMet ? "met" : "MISSED", fullMet ? "met" : "MISSED");
+            allMet = centreMet && scrollMet && fullMet;
         }
     }
     return allMet ? 0 : 1;

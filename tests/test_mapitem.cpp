@@ -382,6 +382,31 @@ TEST_F(MapItemTest, PaintLabelKeepsTheFont)
     EXPECT_NEAR(box.center().y(), 50, 2);
 }
 
+TEST_F(MapItemTest, LabelBoxFollowsItsTextAndTheCellSizeOnRepaints)
+{
+    // Each label's size is measured once and kept: a repaint at another zoom or of another text
+    // must get a box of its own.
+    auto box = [](const QString& text, int cell) {
+        CellSize::setHexSize(cell, cell);
+        QImage canvas(400, 200, QImage::Format_ARGB32);
+        canvas.fill(kWhite);
+        QPainter g(&canvas);
+        makeItem(QStringLiteral("Hall"), QPoint(0, 0), 100, 100, 0, QStringLiteral("AA1"), text)
+            ->paintLabel(g, 200, 100);
+        g.end();
+        return boundsOf(canvas, isYellow);
+    };
+    const QRect small = box(QStringLiteral("Inn"), 60);
+    const QRect large = box(QStringLiteral("Inn"), 120);
+    const QRect longer = box(QStringLiteral("Innkeeper"), 60);
+    ASSERT_FALSE(small.isEmpty());
+    EXPECT_GT(large.width(), small.width() * 3 / 2);
+    EXPECT_GT(large.height(), small.height() * 3 / 2);
+    EXPECT_GT(longer.width(), small.width() * 2);
+    EXPECT_EQ(box(QStringLiteral("Inn"), 60), small);
+    EXPECT_EQ(box(QStringLiteral("Inn"), 120), large);
+}
+
 // ---------------------------------------------------------------- handles
 
 namespace {

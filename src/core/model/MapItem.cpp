@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -79,6 +80,36 @@ bool isPictureName(const QString& name)
 {
     return name.endsWith(QStringLiteral(".png")) || name.endsWith(QStringLiteral(".jpg"))
         || name.endsWith(QStringLiteral(".gif"));
+}
+
+// The tight bounds of a label, measured once per text, font size and resolution on each painting
+// thread: measuring shapes the text, which costs about as much as drawing it, and a frame draws
+// every visible label again.
+QRectF labelBounds(const QFont& font, const QPaintDevice* device, const QString& text)
+{
+    struct Measured {
+        int pixelSize = -1;
+        int dpiX = -1;
+        int dpiY = -1;
+        QHash<QString, QRectF> bounds;
+    };
+    thread_local Measured measured;
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    // Far more distinct labels than a map shows at once only come from many maps or zooms.
+    constexpr qsizetype kMaxKept = 20000;
+    if (measured.pixelSize != font.pixelSize() || measured.dpiX != dpiX || measured.dpiY != dpiY
+        || measured.bounds.size() >= kMaxKept) {
+        measured.bounds.clear();
+        measured.pixelSize = font.pixelSize();
+        measured.dpiX = dpiX;
+        measured.dpiY = dpiY;
+    }
+    const auto it = measured.bounds.constFind(text);
+    if (it != measured.bounds.constEnd())
+        return *it;
+    const QRectF bounds = QFontMetricsF(font, device).tightBoundingRect(text);
+    measured.bounds.insert(text, bounds);
+    return bounds;
 }
 
 model::NoteTabs toNoteTabs(const GeneratorData::NoteTabs& tabs)
@@ -214,7 +245,7 @@ void MapItem::paintLabel(QPainter& g, int x, int y) const
     font.setPixelSize(std::max(1, CellSize::getHexHeight() / 4));
     g.setFont(font);
 
-    const QRectF bounds = QFontMetricsF(font, g.device()).tightBoundingRect(label);
+    const QRectF bounds = labelBounds(font, g.device(), label);
     const double bw = bounds.width();
     const double bh = bounds.height();
     if (labelBGColor.isValid()) {
@@ -233,14 +264,14 @@ void MapItem::paintLabel(QPainter& g, int x, int y) const
 
 void MapItem::paintMapItemHandle(QPainter& g, const MapData& data, bool selectingMapItem) const
 {
+    // Only an item whose type is selected needs its catalogue entry and note looked up; the rest
+    // of a frame's items skip both lookups.
+    const bool current = currentMapItem.get() == this;
+    const bool typeSelected = selectType == QLatin1String("All") || selectType == shape;
+    if (!typeSelected && !selectingMapItem && !current)
+        return;
     const auto entry = mapItems().get(shape);
     if (!entry)
-        return;
-    // Only an item whose type is selected needs its note looked up; the rest of a frame's items
-    // skip the lookup.
-    const bool current = currentMapItem.get() == this;
-    const bool typeSelected = selectType == QStringLiteral("All") || selectType == shape;
-    if (!typeSelected && !selectingMapItem && !current)
         return;
 
     // Older items carry a cell position in their id ("col"x"row"); their note may sit under that cell.
