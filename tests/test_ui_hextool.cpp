@@ -526,7 +526,7 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
     shelltest::expectChoosers(
         *guard.prompter,
         {{"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
-          {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}}});
+          {QStringLiteral("Map Files (*.twx)"), QStringLiteral("Tilesketcher files (*.tzk)")}}});
     HexMapPanel* canvas = generate();
     ASSERT_NE(canvas, nullptr);
     const auto fileItem = [canvas](const char* text) {

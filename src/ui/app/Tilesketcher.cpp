@@ -47,9 +47,10 @@ public:
     using WidgetMapFileUi::WidgetMapFileUi;
     std::optional<QString> chooseOpenFile() override
     {
+        // The maps this tool saves come first, so a user sees them without switching the filter.
         return chooseOpen(QStringLiteral("Load Map"),
-                          {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
-                           Sketcher::MapFileFilter().nameFilter()});
+                          {Sketcher::MapFileFilter().nameFilter(),
+                           util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter()});
     }
 };
 
