@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <cmath>
 #include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "compat/Random.h"
@@ -22,6 +25,11 @@
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QRectF& r, std::ostream* os)
+{
+    *os << '(' << r.x() << ", " << r.y() << ' ' << r.width() << " x " << r.height() << ')';
 }
 
 using namespace mapgen;
@@ -190,16 +198,16 @@ TEST_F(RecordsTest, ShapeOutlineIsCachedPerScale)
     shape->addPtx(makePoint(100, 100));
     auto first = shape->getShape(1.0, 1.0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(shape->getShape(1.0, 1.0), first);
+    EXPECT_EQ(*shape->getShape(1.0, 1.0), *first);
     EXPECT_EQ(Contour::CACHE_MISS_COUNT, 1);
-    EXPECT_NE(shape->getShape(2.0, 2.0), first);
+    EXPECT_NE(*shape->getShape(2.0, 2.0), *first);
     EXPECT_EQ(Contour::CACHE_MISS_COUNT, 2);
 
     // The angles and the closure shape an oval's outline, so their setters drop it, as
     // invalidate does; other setters keep it.
     auto again = shape->getShape(2.0, 2.0);
     shape->setOpacityx(0.5);
-    EXPECT_EQ(shape->getShape(2.0, 2.0), again);
+    EXPECT_EQ(*shape->getShape(2.0, 2.0), *again);
     EXPECT_EQ(Contour::CACHE_MISS_COUNT, 2);
     int misses = 2;
     for (const auto& change : {std::function<void()>([&] { shape->setStartanglex(45); }),
@@ -209,6 +217,35 @@ TEST_F(RecordsTest, ShapeOutlineIsCachedPerScale)
         change();
         shape->getShape(2.0, 2.0);
         EXPECT_EQ(Contour::CACHE_MISS_COUNT, ++misses);
+    }
+}
+
+// Bands of an export measure and paint the same shape on several threads at once. Each must see
+// the whole outline: a bounding box read while another thread was still working it out once left
+// a band without the land under it. A long outline makes that work slow enough to overlap.
+TEST_F(RecordsTest, OutlineMeasuredOnSeveralThreadsAtOnceIsWhole)
+{
+    auto shape = makeShape(Contour::POLYGON, Line::Creation_Style::BASIC);
+    constexpr int kPoints = 200000;
+    for (int i = 0; i < kPoints; ++i)
+        shape->getPoints().append(makePoint(i % 1000, i / 1000 + (i % 2) * 7));
+    const QRectF whole(0, 0, 999, kPoints / 1000 - 1 + 7);
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 12; ++round) {
+        shape->invalidate();
+        std::latch start(kThreads);
+        QRectF seen[kThreads];
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                if (const auto outline = shape->getShape(1.0, 1.0))
+                    seen[t] = outline->controlPointRect();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (int t = 0; t < kThreads; ++t)
+            ASSERT_EQ(seen[t], whole) << "round " << round << ", thread " << t;
     }
 }
 

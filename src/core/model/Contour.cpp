@@ -61,6 +61,20 @@ std::mutex& outlineMutex()
     static std::mutex m;
     return m;
 }
+// A copy of `path` with data of its own. Copies of a toolkit path share their data, and the path
+// works out its bounds and its converted form for painting only when first asked, writing them
+// into that shared data without a lock: a thread measuring or painting a path shared with another
+// one can read half-made bounds and leave the shape out. Moving the first point onto itself makes
+// the copy take its own data.
+QPainterPath unshared(const QPainterPath& path)
+{
+    QPainterPath own = path;
+    if (own.elementCount() > 0) {
+        const QPainterPath::Element first = own.elementAt(0);
+        own.setElementPositionAt(0, first.x, first.y);
+    }
+    return own;
+}
 } // namespace
 
 void Contour::invalidate()
@@ -74,13 +88,15 @@ std::shared_ptr<QPainterPath> Contour::getShape(double wf, double hf)
     const int kw = compat::jtrunc(wf * 100000);
     const int kh = compat::jtrunc(hf * 100000);
     const std::lock_guard lock(outlineMutex());
-    if (shape && kw == wFactor && kh == hFactor)
-        return shape;
-    ++CACHE_MISS_COUNT;
-    shape = buildShape(wf, hf);
-    wFactor = kw;
-    hFactor = kh;
-    return shape;
+    if (!shape || kw != wFactor || kh != hFactor) {
+        ++CACHE_MISS_COUNT;
+        shape = buildShape(wf, hf);
+        wFactor = kw;
+        hFactor = kh;
+    }
+    // The cached outline never leaves this lock: each caller gets its own copy, as callers on
+    // different threads (bands of an export, the canvas) may measure and paint it at once.
+    return shape ? std::make_shared<QPainterPath>(unshared(*shape)) : nullptr;
 }
 
 std::shared_ptr<QPainterPath> Contour::buildShape(double wf, double hf) const

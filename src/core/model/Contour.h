@@ -41,8 +41,8 @@ public:
     virtual double getOpacity() const { return opacity; }
     virtual QList<Point>& getPoints() { return points; }
     virtual const QList<Point>& getPoints() const { return points; }
-    // The outline at the given scale; null when it cannot be built. Several threads may ask at
-    // once (the cached outline is kept under a lock).
+    // The outline at the given scale, a copy of the cached one that is the caller's alone; null
+    // when it cannot be built. Several threads may ask at once.
     virtual std::shared_ptr<QPainterPath> getShape(double widthFactor, double heightFactor);
     virtual int getStartangle() const { return startangle; }
     virtual int getType() const { return type; }
