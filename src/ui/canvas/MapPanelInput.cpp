@@ -1,0 +1,166 @@
+// The canvas's mouse and key events turned into the tools' press, drag, release, click and key
+// steps, and the key tools (space pans; delete and backspace remove).
+#include "canvas/MapPanel.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "dialogs/Prompter.h"
+#include "model/MapData.h"
+#include "model/Trace.h"
+
+namespace mapgen {
+
+// ---------------------------------------------------------------------------------------------
+// Input events: the widget's events become the tools' press, drag, release and click.
+
+template <typename Fn>
+void MapPanel::guardedInput(const char* what, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("%1 failed: %2").arg(QString::fromLatin1(what), QString::fromUtf8(e.what())));
+        Prompter::instance().message(parentFrame ? parentFrame : this, Prompter::Kind::Error,
+                                     QStringLiteral("Error"),
+                                     QStringLiteral("The edit could not be made.\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+// A release this close to its press (in pixels, each way) with no drag between is a click.
+constexpr int kClickSmudge = 4;
+} // namespace
+
+void MapPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (jobRunning)
+        return;
+    pressPixel = event->position().toPoint();
+    pressActive = true;
+    dragStarted = false;
+    guardedInput("press", [&] { mousePressed(event); });
+}
+
+void MapPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (jobRunning)
+        return;
+    if (event->buttons() == Qt::NoButton) {
+        guardedInput("move", [&] { mouseMoved(event); });
+        return;
+    }
+    if (pressActive && !dragStarted) {
+        // A hand that trembles during a click does not start a drag.
+        const QPoint d = event->position().toPoint() - pressPixel;
+        if (std::abs(d.x()) < kClickSmudge && std::abs(d.y()) < kClickSmudge)
+            return;
+        dragStarted = true;
+    }
+    guardedInput("drag", [&] { mouseDragged(event); });
+}
+
+void MapPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (jobRunning)
+        return;
+    const QPoint d = event->position().toPoint() - pressPixel;
+    const bool click =
+        pressActive && !dragStarted && std::abs(d.x()) < kClickSmudge && std::abs(d.y()) < kClickSmudge;
+    pressActive = false;
+    guardedInput("release", [&] { mouseReleased(event); });
+    if (click)
+        guardedInput("click", [&] { mouseClicked(event); });
+}
+
+void MapPanel::enterEvent(QEnterEvent*)
+{
+    if (jobRunning)
+        return;
+    guardedInput("enter", [&] { mouseEntered(); });
+}
+
+void MapPanel::leaveEvent(QEvent*)
+{
+    guardedInput("exit", [&] { mouseExited(); });
+}
+
+void MapPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (jobRunning)
+        return;
+    QChar typed;
+    if (event->key() == Qt::Key_Delete)
+        typed = QChar(127);
+    else if (event->key() == Qt::Key_Backspace)
+        typed = QChar(8);
+    else if (!event->text().isEmpty())
+        typed = event->text().front();
+    guardedInput("key", [&] {
+        keyPressed(event);
+        if (!typed.isNull())
+            keyTyped(typed);
+    });
+    // Keys the tools do not use go on to the scroll area (arrow keys scroll).
+    if (event->key() != Qt::Key_Space && typed.unicode() != 127 && typed.unicode() != 8)
+        QWidget::keyPressEvent(event);
+}
+
+void MapPanel::keyReleaseEvent(QKeyEvent* event)
+{
+    // A held key repeats as release and press pairs; only the real release counts.
+    if (jobRunning || event->isAutoRepeat())
+        return;
+    guardedInput("key", [&] { keyReleased(event); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key tools.
+
+void MapPanel::keyPressed(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space)
+        data->setSpaceDown(true);
+}
+
+void MapPanel::keyReleased(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space)
+        data->setSpaceDown(false);
+}
+
+void MapPanel::keyTyped(QChar character)
+{
+    traceLine(QStringLiteral("MapPanel keyTyped:") + character);
+    if (character.unicode() == 127) {
+        if (const MapItemPtr item = MapItem::currentMapItem) {
+            data->removeMapItem(item);
+            MapItem::currentMapItem.reset();
+            update();
+        }
+        if (const ContourPtr shape = Contour::currentShape) {
+            data->removeContour(shape);
+            Contour::currentShape.reset();
+            update();
+        }
+        if (const LinePtr line = getCurrentLine()) {
+            data->removeLine(line);
+            setCurrentLine(nullptr);
+            update();
+        }
+    } else if (character.unicode() == 8) {
+        if (const ContourPtr shape = Contour::currentShape; shape && !shape->getPoints().isEmpty()) {
+            shape->getPoints().removeLast();
+            shape->invalidate();
+            update();
+        }
+        if (const LinePtr line = getCurrentLine(); line && !line->getPoints().isEmpty()) {
+            line->getPoints().removeLast();
+            line->setShape(nullptr);
+            update();
+        }
+    }
+}
+
+} // namespace mapgen
