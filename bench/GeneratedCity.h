@@ -31,15 +31,7 @@ inline std::shared_ptr<mapgen::MapData> city(int population, int wide, int high)
 
 inline std::shared_ptr<mapgen::MapData> defaultCity()
 {
-    using namespace mapgen;
-    model::TableLoader::setupTextures();
-    model::TableLoader::setupLineStyles();
-    model::TableLoader::setupTextStyles();
-    model::TableLoader::setupMapItems();
-    model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
-    auto data = std::make_shared<MapData>(120, 100, QString());
-    TraceReporter reporter;
-    CityGeneration::generateCompleteCity(data, CityGeneration::Parameters(), reporter);
+    auto data = city(mapgen::CityGeneration::Parameters().population, 120, 100);
     // The crops centre on the city; a seed without a highway crossing centres on the map.
     if (!data->getIntersectionPt())
         data->setIntersectionPt(data->getMapSize().center());

@@ -14,11 +14,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 #include <vector>
 
+#include "QuietStdout.h"
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
 #include "compat/Properties.h"
@@ -57,28 +56,6 @@ public:
     void repaint() override {}
 };
 
-// The phases print trace lines; they are kept off the report.
-class Silence {
-public:
-    Silence()
-    {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~Silence()
-    {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 struct Outcome {
     std::vector<CityGeneration::PhaseRun> phases;
     qsizetype items = 0;
@@ -108,7 +85,7 @@ Outcome generate(uint64_t seed, int wide, int high, CityGeneration::Parameters p
     QuietReporter reporter;
     Outcome out;
     {
-        Silence quiet;
+        bench::QuietStdout quiet;
         out.phases = CityGeneration::generateCompleteCity(data, params, reporter);
     }
     out.items = data->getMapItemsx().size();

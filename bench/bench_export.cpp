@@ -17,12 +17,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 #include "GeneratedCity.h"
+#include "QuietStdout.h"
 #include "compat/Random.h"
 #include "io/MapImageExport.h"
 #include "io/PngStreamWriter.h"
@@ -80,28 +80,6 @@ private:
     std::thread thread_;
 };
 
-// The generator's and painters' trace lines go nowhere while measuring.
-class Silence {
-public:
-    Silence()
-    {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~Silence()
-    {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 double mb(qint64 bytes)
 {
     return bytes / 1048576.0;
@@ -125,7 +103,7 @@ int main(int argc, char** argv)
     clock.start();
     std::shared_ptr<MapData> data;
     {
-        Silence quiet;
+        bench::QuietStdout quiet;
         data = generated::city(population, wide, high);
     }
     std::printf("city: population %d, %d x %d cells, %lld map items, %lld lines; generated in %.1f s\n", population,
@@ -141,7 +119,7 @@ int main(int argc, char** argv)
         QImage thumb(100, int(100LL * canvas.height() / canvas.width()), QImage::Format_ARGB32_Premultiplied);
         qint64 first = 0, again = 0;
         {
-            Silence quiet;
+            bench::QuietStdout quiet;
             clock.restart();
             MapRenderer::renderInto(thumb, *data, screen, QRect(QPoint(0, 0), canvas), 11, 10, scale);
             first = clock.elapsed();
@@ -176,7 +154,7 @@ int main(int argc, char** argv)
         return band;
     };
     auto timedExport = [&](int threadCount, qint64* peak) {
-        Silence quiet;
+        bench::QuietStdout quiet;
         RssSampler sampler;
         MapImageExport::Options o = options;
         o.threads = threadCount;
@@ -209,7 +187,7 @@ int main(int argc, char** argv)
     // compressing alone (each band rendered again untimed before it is compressed).
     double render = 0, encode = 0;
     {
-        Silence quiet;
+        bench::QuietStdout quiet;
         QElapsedTimer t;
         t.start();
         for (int top = 0; top < area.height(); top += rows)

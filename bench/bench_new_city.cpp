@@ -19,10 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
+#include "QuietStdout.h"
 #include "app/NewCityJob.h"
 #include "app/NewCityOptions.h"
 #include "app/PackagedImageCache.h"
@@ -79,28 +78,6 @@ private:
     CityMapPanel* canvas_;
 };
 
-// The phases and the tables print trace lines; they are kept off the report.
-class Silence {
-public:
-    Silence()
-    {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~Silence()
-    {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 // What the user types into the dialog; unset values keep the dialog's defaults.
 struct CitySize {
     const char* name;
@@ -123,7 +100,7 @@ Run runOnce(uint64_t seed, int dialogMs, const CitySize& size)
     compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
     auto prompter = std::make_shared<CountingPrompter>();
     Prompter::setInstance(prompter);
-    Silence quiet;
+    bench::QuietStdout quiet;
     // A fresh program: nothing decoded yet; the entry point starts the decoding.
     PackagedImageCache::clear();
     PackagedImageCache::prefetch();
@@ -194,7 +171,7 @@ Run runOnce(uint64_t seed, int dialogMs, const CitySize& size)
 double generatorOnly(uint64_t seed, const CitySize& size)
 {
     compat::setRandomSource(std::make_shared<compat::SeededRandom>(seed));
-    Silence quiet;
+    bench::QuietStdout quiet;
     NewCityOptions options;
     options.complete = true;
     if (size.population > 0) {

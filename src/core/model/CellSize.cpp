@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "compat/IntMath.h"
 
@@ -37,6 +38,24 @@ CellSize::Change refuse(CellSize::Size old, const char* message, const char* tit
 int32_t keptPartner(int32_t changedNew, int32_t changedOld, int32_t partnerOld) noexcept
 {
     return compat::jtrunc(changedNew * 1.0 / changedOld * partnerOld + 0.5);
+}
+
+// The refusal when the side that follows a ratio-kept change (partner) leaves 10..600 pixels;
+// none while it stays inside. changed and following name the two sides in the error box.
+std::optional<CellSize::Change> refuseFollowingSide(CellSize::Size old, int32_t partner, const char* changed,
+                                                    const char* following)
+{
+    const bool low = partner < CellSize::MIN_CELL_PIXELS;
+    if (!low && partner <= CellSize::MAX_CELL_PIXELS)
+        return std::nullopt;
+    const QString way = low ? QStringLiteral("low") : QStringLiteral("high");
+    const QString message = low ? QStringLiteral("Can not set %1 that %3.\n\nThe new chosen %1 makes the %2 less than "
+                                                 "10 pixels.\nHex widths and heights must be at least 10 pixels.")
+                                : QStringLiteral("Can not set %1 that %3.\n\nThe new chosen %1 makes the %2 more than "
+                                                 "600 pixels.\nHex widths and heights must be less than 600 pixels.");
+    const QString side = QString::fromLatin1(changed);
+    return CellSize::Change{false, old, message.arg(side, QString::fromLatin1(following), way),
+                            QStringLiteral("Error: can not set %1 that %2.").arg(side, way)};
 }
 
 } // namespace
@@ -130,16 +149,8 @@ CellSize::Change CellSize::changeWidth(Size old, int32_t newWidth, bool preserve
     if (!preserveRatio)
         return accept(newWidth, old.height);
     const int32_t newHeight = keptPartner(newWidth, old.width, old.height);
-    if (newHeight < MIN_CELL_PIXELS)
-        return refuse(old,
-                      "Can not set width that low.\n\nThe new chosen width makes the height less than 10 pixels.\n"
-                      "Hex widths and heights must be at least 10 pixels.",
-                      "Error: can not set width that low.");
-    if (newHeight > MAX_CELL_PIXELS)
-        return refuse(old,
-                      "Can not set width that high.\n\nThe new chosen width makes the height more than 600 pixels.\n"
-                      "Hex widths and heights must be less than 600 pixels.",
-                      "Error: can not set width that high.");
+    if (auto refused = refuseFollowingSide(old, newHeight, "width", "height"))
+        return *refused;
     return accept(newWidth, newHeight);
 }
 
@@ -148,16 +159,8 @@ CellSize::Change CellSize::changeHeight(Size old, int32_t newHeight, bool preser
     if (!preserveRatio)
         return accept(old.width, newHeight);
     const int32_t newWidth = keptPartner(newHeight, old.height, old.width);
-    if (newWidth < MIN_CELL_PIXELS)
-        return refuse(old,
-                      "Can not set height that low.\n\nThe new chosen height makes the width less than 10 pixels.\n"
-                      "Hex widths and heights must be at least 10 pixels.",
-                      "Error: can not set height that low.");
-    if (newWidth > MAX_CELL_PIXELS)
-        return refuse(old,
-                      "Can not set height that high.\n\nThe new chosen height makes the width more than 600 pixels.\n"
-                      "Hex widths and heights must be less than 600 pixels.",
-                      "Error: can not set height that high.");
+    if (auto refused = refuseFollowingSide(old, newWidth, "height", "width"))
+        return *refused;
     return accept(newWidth, newHeight);
 }
 

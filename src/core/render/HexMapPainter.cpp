@@ -1,6 +1,5 @@
 #include "render/HexMapPainter.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 #include <cstdlib>
 
@@ -221,32 +220,15 @@ QString HexMapPainter::numberLabel(const NumberSettings& settings, int column, i
 
 void HexMapPainter::paintNumbers(QRect& rect)
 {
-    if (!state_.showGridNumbers || !state_.numberSettings)
-        return;
-    const NumberSettings& settings = *state_.numberSettings;
-    const QFont kept = g_.font();
-    QFont font(settings.fontFace);
-    font.setPixelSize(std::max(1, settings.fontSize));
-    font.setBold((settings.fontStyle & 1) != 0);
-    font.setItalic((settings.fontStyle & 2) != 0);
-    g_.setFont(font);
-    g_.setPen(QPen(settings.fontColor));
-    const QFontMetricsF metrics(font);
-    const bool top = settings.place == QLatin1String("Top");
-    for (int c = 0; c < data_.getNumHexesWide(); ++c) {
-        for (int r = 0; r < data_.getNumHexesHigh(); ++r) {
+    const bool top = state_.numberSettings && state_.numberSettings->place == QLatin1String("Top");
+    layers_.paintNumbers(
+        [&](int c, int r) -> std::optional<QPoint> {
             rect.moveTopLeft(QPoint(geometry_.getHexPointX(c, r), geometry_.getHexPointY(c, r)));
             if (!clipMeets(rect))
-                continue;
-            const QString label = numberLabel(settings, c, r);
-            const QRectF bounds = metrics.boundingRect(label);
-            const int x = rect.x() + compat::jtrunc((W_ - bounds.width()) / 2.0);
-            const int y = top ? rect.y() + compat::jtrunc(bounds.height()) + (state_.trueColumns ? 1 : H_ / 8)
-                              : rect.y() + H_ - (state_.trueColumns ? 1 : H_ / 6);
-            g_.drawText(QPoint(x, y), label);
-        }
-    }
-    g_.setFont(kept);
+                return std::nullopt;
+            return rect.topLeft();
+        },
+        top, state_.trueColumns ? 1 : H_ / 8, state_.trueColumns ? 1 : H_ / 6);
 }
 
 std::optional<std::pair<QPolygon, QPolygon>> HexMapPainter::icosahedralMasks(int numWide, int numHigh, int Wd, int Hd,

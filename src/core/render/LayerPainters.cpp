@@ -1,10 +1,13 @@
 #include "render/LayerPainters.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cstdio>
 
 #include "compat/IntMath.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
+#include "render/HexMapPainter.h"
 
 namespace mapgen {
 
@@ -172,6 +175,34 @@ void LayerPainters::paintCenterDots(QRect box)
     }
     g_.setBrush(Qt::NoBrush);
     g_.setPen(QPen(centerDotColor()));
+}
+
+void LayerPainters::paintNumbers(const NumberBox& numberBox, bool top, int topGap, int bottomGap)
+{
+    if (!state_.showGridNumbers || !state_.numberSettings)
+        return;
+    const NumberSettings& settings = *state_.numberSettings;
+    const QFont kept = g_.font();
+    QFont font(settings.fontFace);
+    font.setPixelSize(std::max(1, settings.fontSize));
+    font.setBold((settings.fontStyle & 1) != 0);
+    font.setItalic((settings.fontStyle & 2) != 0);
+    g_.setFont(font);
+    g_.setPen(QPen(settings.fontColor));
+    const QFontMetricsF metrics(font);
+    for (int c = 0; c < data_.getNumHexesWide(); ++c) {
+        for (int r = 0; r < data_.getNumHexesHigh(); ++r) {
+            const std::optional<QPoint> box = numberBox(c, r);
+            if (!box)
+                continue;
+            const QString label = HexMapPainter::numberLabel(settings, c, r);
+            const QRectF bounds = metrics.boundingRect(label);
+            const int x = box->x() + compat::jtrunc((W_ - bounds.width()) / 2.0);
+            const int y = top ? box->y() + compat::jtrunc(bounds.height()) + topGap : box->y() + H_ - bottomGap;
+            g_.drawText(QPoint(x, y), label);
+        }
+    }
+    g_.setFont(kept);
 }
 
 void LayerPainters::paintTextSelectionHandles(double sx, double sy)

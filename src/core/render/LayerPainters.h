@@ -37,6 +37,14 @@ public:
     void paintTexts(double sx, double sy);
     // A dot in the middle of every cell; box carries the cell size.
     void paintCenterDots(QRect box);
+
+    // Where a grid puts one cell's number: the top-left of the cell-sized box the label sits in,
+    // or none when the label cannot reach the area being painted.
+    using NumberBox = std::function<std::optional<QPoint>(int column, int row)>;
+    // The cell numbers of both grids, in the number settings' font and colour, centred across
+    // each box: at the top (baseline one label height plus topGap below the box's top) or at the
+    // bottom (baseline bottomGap above the box's bottom). Nothing while the numbers are hidden.
+    void paintNumbers(const NumberBox& numberBox, bool top, int topGap, int bottomGap);
     void paintTextSelectionHandles(double sx, double sy);
 
     TextureTiles& tiles() { return tiles_; }

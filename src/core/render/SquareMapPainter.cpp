@@ -183,20 +183,9 @@ void SquareMapPainter::paintNotes()
 
 void SquareMapPainter::paintNumbers()
 {
-    if (!state_.showGridNumbers || !state_.numberSettings)
-        return;
-    const NumberSettings& settings = *state_.numberSettings;
-    const QFont kept = g_.font();
-    QFont font(settings.fontFace);
-    font.setPixelSize(std::max(1, settings.fontSize));
-    font.setBold((settings.fontStyle & 1) != 0);
-    font.setItalic((settings.fontStyle & 2) != 0);
-    g_.setFont(font);
-    g_.setPen(QPen(settings.fontColor));
-    const QFontMetricsF metrics(font);
-    const bool bottom = settings.place == QLatin1String("Bottom");
-    for (int c = 0; c < data_.getNumHexesWide(); ++c) {
-        for (int r = 0; r < data_.getNumHexesHigh(); ++r) {
+    const bool bottom = state_.numberSettings && state_.numberSettings->place == QLatin1String("Bottom");
+    layers_.paintNumbers(
+        [this](int c, int r) -> std::optional<QPoint> {
             QRect box = geometry_.cellBox(c, r);
             if (state_.squareOverlay == SquareOverlay::HexTrueColumns && c % 2 == 1)
                 box.translate(0, H_ / 2);
@@ -204,15 +193,10 @@ void SquareMapPainter::paintNumbers()
                 box.translate(W_ / 2, 0);
             // A label outside the area being painted cannot show; skipping it keeps a large map fast.
             if (!clipMeets(box.adjusted(-W_, -H_, W_, H_)))
-                continue;
-            const QString label = HexMapPainter::numberLabel(settings, c, r);
-            const QRectF bounds = metrics.boundingRect(label);
-            const int x = box.x() + jtrunc((W_ - bounds.width()) / 2.0);
-            const int y = bottom ? box.y() + H_ - 2 : box.y() + jtrunc(bounds.height());
-            g_.drawText(QPoint(x, y), label);
-        }
-    }
-    g_.setFont(kept);
+                return std::nullopt;
+            return box.topLeft();
+        },
+        !bottom, 0, 2);
 }
 
 void SquareMapPainter::paintHiddenRooms()

@@ -105,7 +105,7 @@ void Hex::paintBorder(QPainter& g, int x, int y, float w, float h, const QColor&
     g.setBrush(brush);
 }
 
-int Hex::getElevation() const
+int Hex::elevationOf(const QString& type)
 {
     if (type.contains(QLatin1String("Ocean")))
         return -3;

@@ -33,7 +33,7 @@ public:
 
     virtual QColor getBackgroundColor() const { return backgroundColor; }
     // Height class of the terrain: ocean -3, mountains 5, hills 3, empty 0, anything else 1.
-    virtual int getElevation() const;
+    virtual int getElevation() const { return elevationOf(type); }
     virtual PURPOSE getSpecialPurpose() const { return specialPurpose; }
     virtual QString getType() const { return type; }
     // Writes the cell as a "hex" element: its type, and "icy" only when set.
@@ -53,8 +53,11 @@ public:
     virtual void setSpecialPurpose(PURPOSE p) { specialPurpose = p; }
     virtual void setType(const QString& t) { type = t; }
 
-    // The fill of a terrain type in the terrain view; invalid for a type without one ("Icy").
+    // The fill of a terrain type in the terrain view; invalid for a type without one ("Empty",
+    // "Icy"). The world map's cells use the same fills.
     static QColor terrainColor(const QString& type);
+    // The height class getElevation gives for a type name, shared with the world map's cells.
+    static int elevationOf(const QString& type);
     // Whether the name is one of TYPES.
     static bool isKnownType(const QString& type);
 

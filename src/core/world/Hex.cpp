@@ -2,6 +2,7 @@
 
 #include "compat/IntMath.h"
 #include "model/Trace.h"
+#include "terrain/Hex.h"
 
 #include <QHash>
 #include <QPainter>
@@ -159,31 +160,7 @@ QColor Hex::lavaColor()
 
 QColor Hex::terrainColor(const QString& type)
 {
-    static const QHash<QString, QColor> colors = {
-        {QStringLiteral("Ocean"), QColor(0, 102, 153)},
-        {QStringLiteral("Farmland"), QColor(190, 225, 137)},
-        {QStringLiteral("Grassland"), QColor(231, 247, 156)},
-        {QStringLiteral("Hills"), QColor(208, 186, 80)},
-        {QStringLiteral("Mountains"), QColor(178, 128, 0)},
-        {QStringLiteral("Volcano"), QColor(218, 143, 0)},
-        {QStringLiteral("Light Forest"), QColor(149, 198, 99)},
-        {QStringLiteral("Heavy Forest"), QColor(122, 173, 67)},
-        {QStringLiteral("Forested Hills"), QColor(142, 189, 82)},
-        {QStringLiteral("Forested Mountains"), QColor(135, 146, 51)},
-        {QStringLiteral("Light Evergreen"), QColor(57, 145, 45)},
-        {QStringLiteral("Heavy Evergreen"), QColor(47, 118, 33)},
-        {QStringLiteral("Evergreen Hills"), QColor(72, 138, 33)},
-        {QStringLiteral("Evergreen Mountains"), QColor(102, 118, 33)},
-        {QStringLiteral("Light Jungle"), QColor(85, 158, 100)},
-        {QStringLiteral("Heavy Jungle"), QColor(77, 143, 90)},
-        {QStringLiteral("Jungle Hills"), QColor(70, 133, 82)},
-        {QStringLiteral("Jungle Mountains"), QColor(54, 113, 66)},
-        {QStringLiteral("Swamp"), QColor(155, 214, 180)},
-        {QStringLiteral("Badlands"), QColor(255, 204, 102)},
-        {QStringLiteral("Rocky Desert"), QColor(240, 225, 113)},
-        {QStringLiteral("Sandy Desert"), QColor(248, 240, 133)},
-    };
-    return colors.value(type);
+    return mapgen::terrain::Hex::terrainColor(type);
 }
 
 Hex::Hex(const QString& type)
@@ -208,15 +185,7 @@ void Hex::getXML(QXmlStreamWriter& writer) const
 
 int Hex::getElevation() const
 {
-    if (type_.contains(QLatin1String("Ocean")))
-        return -3;
-    if (type_.contains(QLatin1String("Mountains")))
-        return 5;
-    if (type_.contains(QLatin1String("Hills")))
-        return 3;
-    if (type_.contains(QLatin1String("Empty")))
-        return 0;
-    return 1;
+    return mapgen::terrain::Hex::elevationOf(type_);
 }
 
 void Hex::paint(QPainter& g, int x, int y, double width, double height, MapMode mode, MapBgMode bgMode) const

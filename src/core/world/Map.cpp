@@ -403,25 +403,30 @@ void Map::growLand(int quota, double mc, int& landCount, double& mountains)
     }
 }
 
-void Map::raiseMountains(int landCount, double mc, double& mountains)
+void Map::growOverFarmland(double& counter, int target, int first, int second)
 {
-    const int target = jtrunc(landCount * mc);
-    const QString trace = QStringLiteral("mntns:%1/%2");
-    traceLine(trace.arg(compat::doubleToString(mountains)).arg(target));
-    while (mountains < target) {
-        mountains += 0.1;
+    while (counter < target) {
+        counter += 0.1;
         const int cx = 3 + draw(width_ - 6);
         const int cy = 3 + draw(height_ - 6);
         forDiamond(cx, cy, 3, [&](int, int, Hex& c) {
             const int type = c.getTypeIndex();
             if (type == FARMLAND) {
-                setTypeIndex(c, HILLS);
-                mountains += 1;
-            } else if (type == HILLS) {
-                setTypeIndex(c, MOUNTAINS);
+                setTypeIndex(c, first);
+                counter += 1;
+            } else if (type == first) {
+                setTypeIndex(c, second);
             }
         });
     }
+}
+
+void Map::raiseMountains(int landCount, double mc, double& mountains)
+{
+    const int target = jtrunc(landCount * mc);
+    const QString trace = QStringLiteral("mntns:%1/%2");
+    traceLine(trace.arg(compat::doubleToString(mountains)).arg(target));
+    growOverFarmland(mountains, target, HILLS, MOUNTAINS);
     traceLine(trace.arg(compat::doubleToString(mountains)).arg(target));
 }
 
@@ -518,20 +523,7 @@ void Map::spreadDeserts(int quota)
 
     const int target = jtrunc(quota * ((10 - v) * 0.035));
     traceLine(QStringLiteral("desert:%1/%2").arg(compat::doubleToString(counter)).arg(target));
-    while (counter < target) {
-        counter += 0.1;
-        const int cx = 3 + draw(width_ - 6);
-        const int cy = 3 + draw(height_ - 6);
-        forDiamond(cx, cy, 3, [&](int, int, Hex& c) {
-            const int type = c.getTypeIndex();
-            if (type == FARMLAND) {
-                setTypeIndex(c, ROCKY_DESERT);
-                counter += 1;
-            } else if (type == ROCKY_DESERT) {
-                setTypeIndex(c, SANDY_DESERT);
-            }
-        });
-    }
+    growOverFarmland(counter, target, ROCKY_DESERT, SANDY_DESERT);
 }
 
 void Map::addGrasslandAndSwamps(int budget)

@@ -136,6 +136,9 @@ private:
     bool mountainsInLook(int cx, int cy) const;
     void growLand(int quota, double mc, int& landCount, double& mountains);
     void raiseMountains(int landCount, double mc, double& mountains);
+    // Until counter reaches target: a tenth per try, at a random seed a diamond that turns
+    // farmland into `first` (one more on the counter each) and `first` into `second`.
+    void growOverFarmland(double& counter, int target, int first, int second);
     void plantForests(int quota);
     void spreadDeserts(int quota);
     void addGrasslandAndSwamps(int budget);
