@@ -13,25 +13,14 @@
 #include "io/MapLoadSave.h"
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
+#include "CatalogueFixture.h"
 
 using namespace mapgen;
 using util::Base64;
 
 namespace {
 
-// The catalogue's settings text with n entries, keys in a scattered order.
-QString catalogue(int n)
-{
-    QStringList names;
-    QString body;
-    for (int i = 0; i < n; ++i) {
-        const QString key = QStringLiteral("Item-%1").arg((i * 7919) % n, 6, 10, QLatin1Char('0'));
-        names << key;
-        body += key + QStringLiteral(".name=") + key + QStringLiteral("\n") + key + QStringLiteral(".tags=building\n") + key
-            + QStringLiteral(".file=resources/buildings/none.png\n") + key + QStringLiteral(".attribution=\n");
-    }
-    return QStringLiteral("mapitems=") + names.join(QLatin1Char('\t')) + QStringLiteral("\n") + body;
-}
+using benchfixture::catalogue;
 
 QByteArray mapWithCatalogue(int n)
 {

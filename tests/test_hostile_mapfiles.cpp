@@ -27,6 +27,7 @@
 #include "model/Note.h"
 #include "render/MapRenderer.h"
 #include "render/RenderState.h"
+#include "../bench/CatalogueFixture.h"
 
 using namespace mapgen;
 using util::Base64;
@@ -148,21 +149,7 @@ Verdict runLimited(const QByteArray& text)
 
 class HostileMapFiles : public cityfixture::PackagedCitySuite<::testing::TestWithParam<Case>> {};
 
-// The map-item catalogue blob with n entries in the header layout.
-QString catalogue(int n)
-{
-    QStringList names;
-    QString body;
-    for (int i = 0; i < n; ++i) {
-        // Keys out of order, so that a sorted table has to move entries around.
-        const QString key = QStringLiteral("Item-%1").arg((i * 7919) % n, 6, 10, QLatin1Char('0'));
-        names << key;
-        body += key + QStringLiteral(".name=") + key + QStringLiteral("\n") + key
-            + QStringLiteral(".tags=building\n") + key + QStringLiteral(".file=resources/buildings/none.png\n") + key
-            + QStringLiteral(".attribution=\n");
-    }
-    return QStringLiteral("mapitems=") + names.join(QLatin1Char('\t')) + QStringLiteral("\n") + body;
-}
+using benchfixture::catalogue;
 
 // A settings text of `bytes` bytes (one long value), compressed it is a few hundred kilobytes.
 QString bomb(qsizetype bytes)
