@@ -23,7 +23,7 @@
 
 #include "QuietStdout.h"
 #include "app/NewCityJob.h"
-#include "app/NewCityOptions.h"
+#include "dialogs/NewCityOptions.h"
 #include "app/PackagedImageCache.h"
 #include "app/Sketcher.h"
 #include "app/Townsketcher.h"
@@ -32,7 +32,7 @@
 #include "model/MapData.h"
 #include "compat/Random.h"
 #include "dialogs/NewCityDialog.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

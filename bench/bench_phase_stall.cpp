@@ -19,7 +19,7 @@
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
 #include "compat/Random.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
 #include "dialogs/gen/GenMainRoadsFrame.h"

@@ -44,7 +44,7 @@
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
 #include "model/TableLoader.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "panels/HexNumberSettings.h"
 #include "palette/HexBar.h"
 #include "terrain/Hex.h"

@@ -42,7 +42,7 @@
 #include "model/TableLoader.h"
 #include "model/TextureSetting.h"
 #include "render/MapRenderer.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 #include "TestSupport.h"
 #include "UploadServer.h"
 #include "test_city_buildings_fixture.h"

@@ -17,7 +17,7 @@
 #include "dialogs/PrintMapFrame.h"
 #include "model/MapData.h"
 #include "model/Note.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 #include "test_city_buildings_fixture.h"
 #include "test_ui_shell_support.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/Sketcher.h"
 #include "app/Townsketcher.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 
 namespace shelltest {
 

@@ -34,7 +34,7 @@
 #include "util/FixedSwatchChooserPanel.h"
 #include "util/FlowScrollLayout.h"
 #include "util/FontCellRenderer.h"
-#include "util/GenericFileFilter.h"
+#include "base/GenericFileFilter.h"
 #include "util/MainSwatchPanel.h"
 #include "util/MessageDialog.h"
 #include "util/RecentSwatchPanel.h"

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "base/MapWindowControls.h"
+
 class QLabel;
 class QMenuBar;
 class QProgressBar;
@@ -20,7 +22,7 @@ namespace mapgen {
 
 class MapPanel;
 
-class EditorWindow : public QMainWindow {
+class EditorWindow : public QMainWindow, public MapWindowControls {
     Q_OBJECT
 public:
     static QString baseTitle() { return QStringLiteral("Townsketcher Map Editor"); }
@@ -51,24 +53,24 @@ public:
     void placeDividers();
 
     // While a job changes the document the menus and side panels take no input.
-    void setEditingBlocked(bool blocked);
+    void setEditingBlocked(bool blocked) override;
     bool isEditingBlocked() const { return editingBlocked_; }
 
     // The long-phase progress bar in the menu bar.
-    void progressStart(int total, const QString& status);
-    void progressUpdate(int value, const QString& status);
-    void progressEnd();
+    void progressStart(int total, const QString& status) override;
+    void progressUpdate(int value, const QString& status) override;
+    void progressEnd() override;
     QProgressBar* getProgressBar() const { return progressBar_; }
 
     // The canvas's menu bar replaces the window's; the progress bar moves over to it.
-    void installMenuBar(QMenuBar* bar);
+    void installMenuBar(QMenuBar* bar) override;
 
     // The title shows "* " in front while the canvas's document has unsaved changes. The title
     // set from outside stays the plain one (plainTitle).
     QString plainTitle() const { return plainTitle_; }
     bool isUnsavedMarkShown() const { return unsavedShown_; }
     // Asks the canvas again (also done on a short timer, so edits by any tool show).
-    Q_INVOKABLE void updateUnsavedMark();
+    Q_INVOKABLE void updateUnsavedMark() override;
 
     // Asked when the window system requests closing; the window closes only through the handler.
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }

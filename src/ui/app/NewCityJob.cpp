@@ -15,7 +15,7 @@
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
 

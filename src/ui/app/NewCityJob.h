@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/NewCityOptions.h"
+#include "dialogs/NewCityOptions.h"
 #include "city/CityGeneration.h"
 #include "app/EditorWindow.h"
 #include "canvas/MapPanel.h"

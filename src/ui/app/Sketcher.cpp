@@ -1,8 +1,6 @@
 #include "app/Sketcher.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,9 +16,6 @@
 #include <map>
 #include <vector>
 
-#include "model/GeneratorData.h"
-#include "model/TableLoader.h"
-#include "model/Token.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -28,8 +23,6 @@ namespace mapgen {
 namespace {
 
 struct ProcessState {
-    bool standalone = false;
-    std::optional<QString> lastUsedDirectory;
     std::map<QString, Sketcher::Factory> registry;
     std::function<void(int)> exitHandler;
     std::optional<int> pendingExit;
@@ -72,7 +65,7 @@ protected:
 #include <QCloseEvent>
 
 #include "dialogs/config/ImageNotFoundPrompt.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "util/ColorChooser.h"
 
 namespace mapgen {
@@ -150,28 +143,6 @@ void Sketcher::setIcons()
     util::ColorChooser::setPaletteIcon(palette.isNull() ? QPixmap() : QPixmap::fromImage(palette));
 }
 
-bool Sketcher::isStandalone()
-{
-    return state().standalone;
-}
-
-std::optional<QString> Sketcher::lastUsedDirectory()
-{
-    return state().lastUsedDirectory;
-}
-
-void Sketcher::setLastUsedDirectory(const std::optional<QString>& folder)
-{
-    state().lastUsedDirectory = folder;
-}
-
-QFont Sketcher::advancedFrameFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(12);
-    return font;
-}
-
 void Sketcher::registerTool(const QString& qualifiedName, Factory factory)
 {
     state().registry[qualifiedName] = std::move(factory);
@@ -179,7 +150,7 @@ void Sketcher::registerTool(const QString& qualifiedName, Factory factory)
 
 Sketcher* Sketcher::startSketcher(const std::optional<QString>&, const QString&, const QString& className)
 {
-    state().standalone = true;
+    setStandalone(true);
     ImageNotFoundPrompt::install();
     return createAppAndFrame(className);
 }
@@ -264,75 +235,12 @@ void Sketcher::resetForTests()
 {
     releaseAll();
     ProcessState& s = state();
-    s.standalone = false;
-    s.lastUsedDirectory.reset();
+    setStandalone(false);
+    setLastUsedDirectory(std::nullopt);
     s.registry.clear();
     s.exitHandler = nullptr;
     s.pendingExit.reset();
     ImageNotFoundPrompt::uninstall();
-}
-
-void Sketcher::installFontFallbacks()
-{
-    struct Fallback {
-        const char* family;
-        QStringList substitutes;
-    };
-    const Fallback fallbacks[] = {
-        {"Arial", {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
-        {"Times New Roman", {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")}},
-        {"Courier New", {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")}},
-        {"Courier", {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")}},
-    };
-    for (const Fallback& f : fallbacks) {
-        const QString family = QString::fromLatin1(f.family);
-        if (!QFontDatabase::hasFamily(family))
-            QFont::insertSubstitutions(family, f.substitutes);
-    }
-}
-
-QImage Sketcher::getIcon(const QObject*, const QString& name)
-{
-    return model::TableLoader::packagedImage(name);
-}
-
-QImage Sketcher::getIconFromFile(const QObject*, const QString& path)
-{
-    if (!(path.endsWith(QLatin1String(".png")) || path.endsWith(QLatin1String(".gif"))
-          || path.endsWith(QLatin1String(".jpg"))))
-        return QImage();
-    QImage image;
-    if (!image.load(path))
-        return QImage();
-    return image;
-}
-
-bool Sketcher::setupTextures(const QString& name)
-{
-    return model::TableLoader::setupTextures(name);
-}
-
-bool Sketcher::setupLineStyles(const QString& name)
-{
-    return model::TableLoader::setupLineStyles(name);
-}
-
-bool Sketcher::setupTextStyles(const QString& name)
-{
-    return model::TableLoader::setupTextStyles(name);
-}
-
-bool Sketcher::setupRandomData(const QString& name)
-{
-    try {
-        model::GeneratorData::setFilename(name);
-        model::GeneratorData::parseResource(name);
-        return true;
-    } catch (const std::exception& e) {
-        traceLine(QStringLiteral("Couldn't read generator data ") + name + QStringLiteral(": ")
-                  + QString::fromUtf8(e.what()));
-        return false;
-    }
 }
 
 Sketcher::BackgroundPanel::BackgroundPanel(QWidget* parent)
@@ -404,49 +312,6 @@ QWidget* Sketcher::createSpinnerEditSubPanel(QWidget* label, QWidget* spinner, c
     layout->addWidget(unitLabel);
     layout->addStretch();
     return panel;
-}
-
-QMap<QString, std::shared_ptr<model::Token>> Sketcher::setupTokens(const QString& name)
-{
-    QMap<QString, std::shared_ptr<model::Token>> tokens;
-    try {
-        const compat::Properties props = model::TableLoader::readPackaged(name);
-        for (const auto& [key, spec] : props.entries())
-            tokens.insert(key, std::make_shared<model::Token>(key, spec));
-    } catch (const std::exception& e) {
-        traceLine(QStringLiteral("tokens: ") + QString::fromUtf8(e.what()));
-    }
-    return tokens;
-}
-
-QImage Sketcher::setTerrainIcon(const QString& name)
-{
-    return setTerrainIcon(QStringLiteral("terrain/icons"), name, 0, 0);
-}
-
-QImage Sketcher::setTerrainIcon(const QString& name, int width, int height)
-{
-    return setTerrainIcon(QStringLiteral("terrain/icons"), name, width, height);
-}
-
-QImage Sketcher::setTerrainIcon(const QString& folder, const QString& name, int width, int height)
-{
-    // Packaged names have dashes for blanks ("Light-Forest").
-    const QString file = folder + QLatin1Char('/') + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
-    QImage image = setTerrainIconHelper(file + QStringLiteral(".png"), width, height);
-    if (image.isNull())
-        image = setTerrainIconHelper(file + QStringLiteral(".gif"), width, height);
-    if (image.isNull())
-        traceLine(QStringLiteral("NO read:") + name);
-    return image;
-}
-
-QImage Sketcher::setTerrainIconHelper(const QString& path, int width, int height)
-{
-    const QImage image = getIcon(nullptr, path);
-    if (image.isNull() || width <= 0 || height <= 0)
-        return image;
-    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace mapgen

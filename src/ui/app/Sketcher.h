@@ -1,32 +1,25 @@
 #pragma once
 // The application base shared by the map tools: the one start-up path (startSketcher creates the
-// tool's application object by name from a registry of the tools), the process-wide stand-alone
-// flag and last used folder, packaged image reading, the packaged-table loaders and the start
-// window's background panel.
-#include <QFont>
+// tool's application object by name from a registry of the tools), the process exit, and the start
+// window's panels. The process-wide services and the
+// canvas's requests come from ToolApplication.
 #include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
-#include <QMap>
 #include <functional>
-#include <memory>
 #include <optional>
 
-#include "util/GenericFileFilter.h"
+#include "base/ToolApplication.h"
 
 class QLabel;
-
-namespace mapgen::model {
-class Token;
-}
 class QPushButton;
 
 namespace mapgen {
 
-class Sketcher : public QWidget {
+class Sketcher : public ToolApplication {
     Q_OBJECT
 public:
     enum class Product_List { TOWNSKETCHER, CRYPTSKETCHER, TILESKETCHER };
@@ -37,13 +30,6 @@ public:
     using Factory = std::function<Sketcher*()>;
 
     ~Sketcher() override;
-
-    // ---- process-wide state (GUI thread) ----
-    static bool isStandalone();
-    static std::optional<QString> lastUsedDirectory();
-    static void setLastUsedDirectory(const std::optional<QString>& folder);
-    // Arial, plain, 12 points.
-    static QFont advancedFrameFont();
 
     // ---- start-up ----
     // A tool that startSketcher can create, under its qualified class name ("mapgen.Townsketcher").
@@ -69,34 +55,10 @@ public:
     // Back to the start-up state: flags, folder, registry, exit handler, pending code (tests).
     static void resetForTests();
 
-    // Fonts the tables name that are not installed draw in metric-compatible families; the
-    // names stored in the tables stay as they are.
-    static void installFontFallbacks();
-
-    // ---- images and tables ----
-    // The packaged image; null unless the name ends exactly in ".png", ".gif" or ".jpg" and the
-    // resource can be read. The owner is accepted for symmetry with the tools and not used.
-    static QImage getIcon(const QObject* owner, const QString& name);
-    static QImage getIconFromFile(const QObject* owner, const QString& path);
-    // Packaged-table loaders: a failure prints its trace and keeps the table as it was.
-    static bool setupTextures(const QString& name);
-    static bool setupLineStyles(const QString& name);
-    static bool setupTextStyles(const QString& name);
-    static bool setupRandomData(const QString& name);
-
     // A row for the start screen's settings: the label (text in Arial plain 11, or a ready
     // widget), the spinner in Arial plain 10 and the unit text in Arial plain 11.
     static QWidget* createSpinnerEditSubPanel(const QString& label, QWidget* spinner, const QString& unit);
     static QWidget* createSpinnerEditSubPanel(QWidget* label, QWidget* spinner, const QString& unit);
-
-    // The packaged picture of a terrain type ("terrain/icons/<name>.png", else ".gif"); null,
-    // after "NO read:" and the name, when there is none. The sized forms scale it smoothly.
-    static QImage setTerrainIcon(const QString& name);
-    // The packaged token table "tokens.properties": name -> token. Without the table (it is not
-    // packaged) or with a bad entry, the trace is printed and the tokens read so far are returned.
-    static QMap<QString, std::shared_ptr<model::Token>> setupTokens(const QString& name = QStringLiteral("tokens.properties"));
-    static QImage setTerrainIcon(const QString& name, int width, int height);
-    static QImage setTerrainIcon(const QString& folder, const QString& name, int width, int height);
 
     Product_List getProduct() const { return product; }
     QLabel* getImportFilename() const { return importFilename; }
@@ -126,26 +88,7 @@ public:
         void paintEvent(QPaintEvent* event) override;
     };
 
-    // PNG files and folders, as the canvas's own PNG filter.
-    class PNGFileFilter : public util::GenericFileFilter {
-    public:
-        PNGFileFilter()
-            : GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG image format."))
-        {
-        }
-    };
-
-    // The map files that both map tools save and open.
-    class MapFileFilter : public util::GenericFileFilter {
-    public:
-        MapFileFilter()
-            : GenericFileFilter(QStringLiteral("twx"), QStringLiteral("Map Files"))
-        {
-        }
-    };
-
 protected:
-    static QImage setTerrainIconHelper(const QString& path, int width, int height);
     explicit Sketcher(Product_List product);
     // The constructor steps that call the tool's own overrides: the trace lines, the size, then
     // setupGuiWidgets and setIcons. Each tool's constructor calls it first.

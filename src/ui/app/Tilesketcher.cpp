@@ -23,7 +23,7 @@
 #include "canvas/HexMapPanel.h"
 #include "canvas/OverviewNavigator.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "io/MapLoadSave.h"
 #include "model/MapData.h"

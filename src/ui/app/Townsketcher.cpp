@@ -13,7 +13,7 @@
 #include "canvas/CityMapPanel.h"
 #include "canvas/OverviewNavigator.h"
 #include "dialogs/NewCityDialog.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"

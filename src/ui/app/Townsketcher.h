@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/NewCityJob.h"
-#include "app/NewCityOptions.h"
+#include "dialogs/NewCityOptions.h"
 #include "app/Sketcher.h"
 #include "app/EditorWindow.h"
 #include "app/StartWindow.h"
@@ -62,6 +62,7 @@ public:
     // The editor's "New": "Confirm close"; OK drops this map (window, canvas, document, history,
     // worker) and starts the application afresh. Returns the new application or null.
     Sketcher* requestNew();
+    void requestNewMap() override { requestNew(); }
 
     void loadBackground(const QString& resourceName);
 

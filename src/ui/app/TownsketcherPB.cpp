@@ -16,7 +16,7 @@
 #include <iostream>
 
 #include "compat/MemoryCeiling.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 
 namespace mapgen {
 

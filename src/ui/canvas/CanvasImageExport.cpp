@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/MapPanel.h"
 #include "dialogs/MapRenderJob.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "io/MapImageExport.h"
 #include "io/Util.h"
@@ -90,7 +90,7 @@ void CanvasImageExport::exportImage(MapPanel* canvas, const util::GenericFileFil
             if (!failure) {
                 prompter.message(parent, Prompter::Kind::Information, QStringLiteral("File Saved"),
                                  QStringLiteral("File saved successfully."));
-                Sketcher::setLastUsedDirectory(QFileInfo(path).absolutePath());
+                AppServices::setLastUsedDirectory(QFileInfo(path).absolutePath());
             } else {
                 try {
                     std::rethrow_exception(failure);

@@ -4,7 +4,7 @@
 // the map's background, since JPG has no transparency).
 #include <QString>
 
-#include "util/GenericFileFilter.h"
+#include "base/GenericFileFilter.h"
 
 namespace mapgen {
 

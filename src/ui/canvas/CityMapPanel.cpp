@@ -9,14 +9,13 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/Sketcher.h"
-#include "app/Townsketcher.h"
+#include "base/ToolApplication.h"
 #include "city/CityGenContext.h"
 #include "util/TableSizer.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 #include "city/CityGenReporter.h"
 #include "compat/NumberText.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
 #include "dialogs/gen/GenMainRoadsFrame.h"
@@ -29,7 +28,7 @@
 
 namespace mapgen {
 
-CityMapPanel::CityMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Sketcher* app,
+CityMapPanel::CityMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, ToolApplication* app,
                            ShowHidePanel* showHide, const QString& tracingImageName)
     : HexMapPanel(std::move(d), frame, bar, app, showHide, tracingImageName, false)
 {
@@ -55,7 +54,7 @@ void CityMapPanel::createMenu(QMainWindow* frame)
     addItem(file, QStringLiteral("Export Current Size as PNG Image"), &exportPngAsIsMI);
     addItem(file, QStringLiteral("Resize and Export as PNG Image"), &exportPngMI);
     addItem(file, QStringLiteral("Select Area, Resize and Export as PNG Image"), &exportAreaPngMI);
-    if (Sketcher::isStandalone())
+    if (AppServices::isStandalone())
         addItem(file, QStringLiteral("Export Notes as basic HTML"), &exportHtmlMI);
     file->addSeparator();
     addItem(file, QStringLiteral("Upload"), &uploadMI);
@@ -215,14 +214,14 @@ void CityMapPanel::requestNew()
 {
     // The question and the restart run after this handler has returned: "New" ends this window,
     // its menu and this canvas, which must not be torn down while one of them is still running.
-    QPointer<Townsketcher> app(qobject_cast<Townsketcher*>(sketcher));
+    QPointer<ToolApplication> app(sketcher);
     if (!app)
         return;
     QTimer::singleShot(0, app, [app] {
         if (!app)
             return;
         try {
-            app->requestNew();
+            app->requestNewMap();
         } catch (const std::exception& e) {
             traceLine(QStringLiteral("New failed: ") + QString::fromUtf8(e.what()));
             Prompter::instance().message(nullptr, Prompter::Kind::Error, QStringLiteral("Error"),

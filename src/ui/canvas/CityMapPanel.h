@@ -8,7 +8,7 @@ namespace mapgen {
 class CityMapPanel : public HexMapPanel {
     Q_OBJECT
 public:
-    CityMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+    CityMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, ToolApplication* sketcher,
                  ShowHidePanel* showHidePanel, const QString& tracingImageName);
 
     int getPopulation() const { return population; }

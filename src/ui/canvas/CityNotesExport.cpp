@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/TextSplit.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "io/NotesHtml.h"
 #include "model/CellSize.h"
@@ -331,7 +331,7 @@ private:
                 CityNotesExport::writePage(path_, html_);
                 prompter.message(parent, Prompter::Kind::Information, QStringLiteral("File Saved"),
                                  QStringLiteral("File saved successfully:\n") + path_);
-                Sketcher::setLastUsedDirectory(QFileInfo(path_).absolutePath());
+                AppServices::setLastUsedDirectory(QFileInfo(path_).absolutePath());
             }
         } catch (const CityNotesExport::Cancelled&) {
         } catch (const CityNotesExport::Failure& f) {

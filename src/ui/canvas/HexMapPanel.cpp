@@ -15,13 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/EditorWindow.h"
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
+#include "base/MapWindowControls.h"
 #include "dialogs/SaveChooser.h"
 #include "canvas/CanvasImageExport.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/PrintMapFrame.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "io/NotesHtml.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "dialogs/config/HexBorderSettingsUI.h"
@@ -49,17 +49,17 @@
 #include "render/MapRenderer.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/TableSizer.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 namespace mapgen {
 
-HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Sketcher* app, ShowHidePanel* showHide,
+HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, ToolApplication* app, ShowHidePanel* showHide,
                          const QString& tracingImageName)
     : HexMapPanel(std::move(d), frame, bar, app, showHide, tracingImageName, true)
 {
 }
 
-HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Sketcher* app, ShowHidePanel* showHide,
+HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, ToolApplication* app, ShowHidePanel* showHide,
                          const QString& tracingImageName, bool buildMenu)
     : MapPanel(std::move(d), frame, bar, app, showHide)
 {
@@ -239,7 +239,7 @@ void HexMapPanel::listenToMenu(QMenu* menu)
 void HexMapPanel::takeMenuBar(QMainWindow* frame)
 {
     // The bar belongs to the window from now on; the canvas keeps pointing at it.
-    if (auto* window = qobject_cast<EditorWindow*>(frame))
+    if (auto* window = MapWindowControls::of(frame))
         window->installMenuBar(menuBar);
     else if (frame)
         frame->setMenuBar(menuBar);
@@ -270,7 +270,7 @@ void HexMapPanel::createMenu(QMainWindow* frame)
     addItem(file, QStringLiteral("Resize and Export as PNG Image"), &exportPngMI);
     addItem(file, QStringLiteral("Select Area, Resize and Export as PNG Image"), &exportAreaPngMI);
     addItem(file, QStringLiteral("Export as JPG Image"), &exportJpgMI);
-    if (Sketcher::isStandalone())
+    if (AppServices::isStandalone())
         addItem(file, QStringLiteral("Export Notes as basic HTML"), &exportHtmlMI);
     file->addSeparator();
     addItem(file, QStringLiteral("Upload"), &uploadMI);
@@ -474,7 +474,7 @@ void HexMapPanel::actionPerformed(const util::ActionEvent& e)
     } else if (is(printMI)) {
         openPrintDialog(QStringLiteral("Hex"), false);
     } else if (is(exportPngAsIsMI)) {
-        exportImage(QStringLiteral("png"), Sketcher::PNGFileFilter());
+        exportImage(QStringLiteral("png"), AppServices::PNGFileFilter());
     } else if (is(exportJpgMI)) {
         exportImage(QStringLiteral("jpg"), JPGFileFilter());
     } else if (is(uploadMI)) {
@@ -655,7 +655,7 @@ void HexMapPanel::markSaved()
 void HexMapPanel::afterEdit()
 {
     // The window's title shows the unsaved-changes mark; it asks the canvas.
-    if (auto* window = qobject_cast<EditorWindow*>(parentFrame))
+    if (auto* window = MapWindowControls::of(parentFrame))
         window->updateUnsavedMark();
 }
 
@@ -840,7 +840,7 @@ void HexMapPanel::exportNotes()
     }
     Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("File Saved"),
                                  QStringLiteral("File saved successfully:\n") + *chosen);
-    Sketcher::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
 }
 
 void HexMapPanel::openMapKeySetup()

@@ -8,7 +8,7 @@
 
 #include "canvas/MapPanel.h"
 #include "render/HexGeometry.h"
-#include "util/GenericFileFilter.h"
+#include "base/GenericFileFilter.h"
 
 class QAction;
 class QActionGroup;
@@ -23,7 +23,7 @@ class HexNumberSettings;
 class HexMapPanel : public MapPanel {
     Q_OBJECT
 public:
-    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, ToolApplication* sketcher,
                 ShowHidePanel* showHidePanel, const QString& tracingImageName);
 
     void recalculateAndSetSizes() override;
@@ -107,7 +107,7 @@ public:
 protected:
     // The city canvas builds its own menu bar once it is complete: a base constructor cannot
     // reach the derived menu.
-    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+    HexMapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, ToolApplication* sketcher,
                 ShowHidePanel* showHidePanel, const QString& tracingImageName, bool buildMenu);
 
     // A menu item that reports to actionPerformed; menu null: made but put in no menu.

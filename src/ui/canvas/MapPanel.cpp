@@ -12,7 +12,7 @@
 #include "canvas/LineEditor.h"
 #include "compat/IntMath.h"
 #include "dialogs/NoteFrame.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 #include "model/MapData.h"
 #include "model/LineSetting.h"
 #include "model/TextSetting.h"
@@ -26,7 +26,7 @@
 
 namespace mapgen {
 
-MapPanel::MapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Sketcher* app, ShowHidePanel* showHide)
+MapPanel::MapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, ToolApplication* app, ShowHidePanel* showHide)
     : data(std::move(d))
     , parentFrame(frame)
     , hexBar(bar)

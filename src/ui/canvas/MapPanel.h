@@ -43,7 +43,7 @@ class Note;
 }
 class SettingsBar;
 class ShowHidePanel;
-class Sketcher;
+class ToolApplication;
 
 class MapPanel : public QWidget {
     Q_OBJECT
@@ -60,8 +60,8 @@ public:
 
     const std::shared_ptr<MapData>& getData() const { return data; }
     QWidget* getParentFrame() const { return parentFrame; }
-    Sketcher* getSketcher() const { return sketcher; }
-    void setSketcher(Sketcher* app) { sketcher = app; }
+    ToolApplication* getSketcher() const { return sketcher; }
+    void setSketcher(ToolApplication* app) { sketcher = app; }
     std::optional<QString> getFile() const { return file; }
     void setFile(const std::optional<QString>& f) { file = f; }
     HexBar* getHexBar() const;
@@ -189,7 +189,7 @@ protected:
     // the others zoom after the handler and keep the view's centre.
     virtual bool zoomsAtOnce() const { return false; }
 
-    MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, Sketcher* sketcher,
+    MapPanel(std::shared_ptr<MapData> data, QWidget* parentFrame, HexBar* hexBar, ToolApplication* sketcher,
              ShowHidePanel* showHidePanel);
 
     // Paints the part `clip` (widget pixels) of the document.
@@ -213,7 +213,7 @@ protected:
     QScrollArea* parentScrollPane = nullptr;
     QImage backgroundImageOrig;
     QImage backgroundImage;
-    Sketcher* sketcher = nullptr;
+    ToolApplication* sketcher = nullptr;
     std::optional<QString> file;
     bool markingCityCenter = false;
 

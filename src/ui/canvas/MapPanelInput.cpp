@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "compat/IntMath.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"

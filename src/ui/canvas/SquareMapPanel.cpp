@@ -9,13 +9,13 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "compat/IntMath.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapKeyFrame.h"
 #include "dialogs/OnePageDungeonFrame.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "dialogs/SelectNoteFrame.h"
 #include "io/NotesHtml.h"
@@ -43,7 +43,7 @@ std::shared_ptr<MapData> sized(std::shared_ptr<MapData> data, int numWide, int n
 } // namespace
 
 SquareMapPanel::SquareMapPanel(int numWide, int numHigh, int cellWidth, int cellHeight, QWidget* frame, HexBar* bar,
-                               Sketcher* app, std::shared_ptr<MapData> d, std::optional<NumberSettings> numbers,
+                               ToolApplication* app, std::shared_ptr<MapData> d, std::optional<NumberSettings> numbers,
                                const MapKeySettings::SavedValues* mapKeyValues, ShowHidePanel* showHide,
                                const QString& tracingImageName)
     : HexMapPanel(sized(std::move(d), numWide, numHigh, cellWidth, cellHeight), frame, bar, app, showHide,
@@ -309,7 +309,7 @@ void SquareMapPanel::exportNotes()
     }
     Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("File Saved"),
                                  QStringLiteral("File saved successfully:\n") + *path);
-    Sketcher::setLastUsedDirectory(QFileInfo(*path).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(*path).absolutePath());
 }
 
 ContourPtr SquareMapPanel::roomAt(QPointF pixel) const

@@ -23,7 +23,7 @@ public:
     // The document carries the cell counts, the content lists and the notes; numWide x numHigh
     // cells of cellWidth x cellHeight pixels are set on it. mapKeyValues go to the map key window.
     SquareMapPanel(int numWide, int numHigh, int cellWidth, int cellHeight, QWidget* parentFrame, HexBar* hexBar,
-                   Sketcher* sketcher, std::shared_ptr<MapData> data, std::optional<NumberSettings> numberSettings,
+                   ToolApplication* sketcher, std::shared_ptr<MapData> data, std::optional<NumberSettings> numberSettings,
                    const MapKeySettings::SavedValues* mapKeyValues, ShowHidePanel* showHidePanel,
                    const QString& tracingImageName);
     ~SquareMapPanel() override;

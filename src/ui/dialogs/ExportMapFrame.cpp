@@ -14,13 +14,13 @@
 #include <cmath>
 #include <new>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/IntMath.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "io/MapImageExport.h"
 #include "io/PngStreamWriter.h"
 #include "io/UploadRequest.h"
@@ -29,7 +29,7 @@
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "render/MapRenderer.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -303,7 +303,7 @@ void ExportMapFrame::runExport()
         return;
     }
 
-    const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
+    const QString folder = AppServices::lastUsedDirectory().value_or(QString());
     QString path;
     for (;;) {
         const std::optional<QString> chosen =
@@ -418,7 +418,7 @@ void ExportMapFrame::exportFinished(std::exception_ptr failure, const QString& p
     hide();
     prompter.message(this, Prompter::Kind::Information, QStringLiteral("File Saved"),
                      QStringLiteral("File saved successfully:\n") + path);
-    Sketcher::setLastUsedDirectory(QFileInfo(path).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(path).absolutePath());
     // This runs inside the job's own end; it goes once that has returned.
     job.release()->deleteLater();
     deleteLater();

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "canvas/MapPanel.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
 #include "render/DrawingPrimitives.h"

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "app/EditorWindow.h"
+#include "base/MapWindowControls.h"
 #include "canvas/MapPanel.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
@@ -19,9 +19,9 @@ QSet<const MapPanel*>& busyCanvases()
     return set;
 }
 
-EditorWindow* windowOf(MapPanel* canvas)
+MapWindowControls* windowOf(MapPanel* canvas)
 {
-    return canvas ? qobject_cast<EditorWindow*>(canvas->getParentFrame()) : nullptr;
+    return canvas ? MapWindowControls::of(canvas->getParentFrame()) : nullptr;
 }
 
 } // namespace
@@ -76,7 +76,7 @@ void MapRenderJob::start(std::function<void()> work, std::function<void(std::exc
     // The picture the window shows meanwhile is taken at the old size, before anything changes.
     canvas->beginJob();
     canvas->takeSnapshot();
-    if (EditorWindow* window = windowOf(canvas))
+    if (MapWindowControls* window = windowOf(canvas))
         window->setEditingBlocked(true);
     oldCellSize_ = QSize(CellSize::getHexWidth(), CellSize::getHexHeight());
     oldDocumentSize_ = QSize(data.getHexWidth(), data.getHexHeight());
@@ -133,7 +133,7 @@ void MapRenderJob::finishOnGui()
     busyCanvases().remove(key_);
     if (canvas_) {
         canvas_->endJob();
-        if (EditorWindow* window = windowOf(canvas_))
+        if (MapWindowControls* window = windowOf(canvas_))
             window->setEditingBlocked(false);
     }
     running_ = false;

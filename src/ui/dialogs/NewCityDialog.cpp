@@ -12,9 +12,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "compat/NumberText.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/GeneratorData.h"
 #include "model/Trace.h"
 
@@ -164,7 +164,7 @@ void NewCityDialog::chooseFor(int index)
     const OverrideRow& r = overrideRows_[index];
     // Titled by the choice it serves ("Override Line Styles:").
     const auto chosen = Prompter::instance().chooseOpen(this, QString::fromLatin1(kOverrides[index].useOverride),
-                                                        Sketcher::lastUsedDirectory().value_or(QString()), {},
+                                                        AppServices::lastUsedDirectory().value_or(QString()), {},
                                                         r.foldersOnly);
     if (chosen)
         applyChosen(index, *chosen);
@@ -191,7 +191,7 @@ void NewCityDialog::applyChosen(int index, const QString& path)
         r.button->setText(info.fileName());
         r.path = info.absoluteFilePath();
     }
-    Sketcher::setLastUsedDirectory(info.absolutePath());
+    AppServices::setLastUsedDirectory(info.absolutePath());
 }
 
 std::optional<NewCityOptions> NewCityDialog::options() const

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "app/NewCityOptions.h"
+#include "dialogs/NewCityOptions.h"
 
 class QComboBox;
 class QDialogButtonBox;

@@ -21,13 +21,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "canvas/SquareMapPanel.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/Note.h"
@@ -325,7 +325,7 @@ QWidget* NoteFrame::makeGraphicLinkPanel(const QString& title, const QString& pa
 
 void NoteFrame::updateGraphicLabel(const QString& path)
 {
-    QImage image = Sketcher::getIconFromFile(this, path);
+    QImage image = AppServices::getIconFromFile(this, path);
     if (image.isNull()) {
         graphicLabel->setPixmap(QPixmap());
         graphicLabel->setText(path.isEmpty() ? QStringLiteral("No graphic set yet.") : QStringLiteral("Graphic not found."));
@@ -370,9 +370,9 @@ void NoteFrame::editLink()
         }
     } else if (choice == 1) {
         const auto file = prompter.chooseOpen(this, QStringLiteral("Link to Other Webpage/Image/Document"),
-                                              Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
+                                              AppServices::lastUsedDirectory().value_or(QString()), {}, false);
         if (file) {
-            Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+            AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
             linkField->setText(*file);
             note->setLink(*file);
         }
@@ -391,10 +391,10 @@ void NoteFrame::openGraphic()
 void NoteFrame::editGraphic()
 {
     const auto file = Prompter::instance().chooseOpen(this, QStringLiteral("Link to Floorplan/Image"),
-                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
+                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file)
         return;
-    Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
     note->setGraphicLink(*file);
     traceLine(QStringLiteral("1 note gl:") + *file);
 }

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/MapPanel.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "io/MapImageExport.h"
 #include "io/NotesHtml.h"
@@ -20,7 +20,7 @@
 #include "model/MapData.h"
 #include "model/Trace.h"
 #include "render/MapRenderer.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -201,7 +201,7 @@ void OnePageDungeonFrame::exportMap()
         Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Error writing file"),
                                      QStringLiteral("Error writing html file: ") + QString::fromUtf8(e.what()));
     }
-    Sketcher::setLastUsedDirectory(QFileInfo(*page).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(*page).absolutePath());
     close();
 }
 

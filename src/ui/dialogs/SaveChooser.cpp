@@ -5,15 +5,15 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-#include "app/Sketcher.h"
-#include "dialogs/Prompter.h"
+#include "base/AppServices.h"
+#include "base/Prompter.h"
 
 namespace mapgen {
 
 std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title, const QString& proposedName,
                                            const util::GenericFileFilter& filter)
 {
-    const QString folder = Sketcher::lastUsedDirectory().value_or(QString());
+    const QString folder = AppServices::lastUsedDirectory().value_or(QString());
     const QString proposal = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
     const QString suffix = QLatin1Char('.') + filter.getExtension();
     for (;;) {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "util/GenericFileFilter.h"
+#include "base/GenericFileFilter.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 
 #include "canvas/MapPanel.h"
 #include "dialogs/NoteFrame.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 #include "model/MapData.h"
 #include "model/Note.h"
 

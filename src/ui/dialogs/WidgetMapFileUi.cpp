@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "app/Sketcher.h"
-#include "dialogs/Prompter.h"
+#include "base/AppServices.h"
+#include "base/Prompter.h"
 
 namespace mapgen {
 
@@ -14,7 +14,7 @@ namespace {
 std::optional<QString> remembered(const std::optional<QString>& chosen)
 {
     if (chosen)
-        Sketcher::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
+        AppServices::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
     return chosen;
 }
 
@@ -33,19 +33,19 @@ WidgetMapFileUi::~WidgetMapFileUi()
 std::optional<QString> WidgetMapFileUi::chooseSaveFile()
 {
     return remembered(Prompter::instance().chooseSave(parent_, QStringLiteral("Save Map"),
-                                                      Sketcher::lastUsedDirectory().value_or(QString()),
-                                                      {Sketcher::MapFileFilter().nameFilter()}));
+                                                      AppServices::lastUsedDirectory().value_or(QString()),
+                                                      {AppServices::MapFileFilter().nameFilter()}));
 }
 
 std::optional<QString> WidgetMapFileUi::chooseOpen(const QString& title, const QStringList& filters)
 {
-    return remembered(Prompter::instance().chooseOpen(parent_, title, Sketcher::lastUsedDirectory().value_or(QString()),
+    return remembered(Prompter::instance().chooseOpen(parent_, title, AppServices::lastUsedDirectory().value_or(QString()),
                                                       filters, false));
 }
 
 std::optional<QString> WidgetMapFileUi::chooseOpenFile()
 {
-    return chooseOpen(QStringLiteral("Open Map"), {Sketcher::MapFileFilter().nameFilter()});
+    return chooseOpen(QStringLiteral("Open Map"), {AppServices::MapFileFilter().nameFilter()});
 }
 
 std::optional<QString> WidgetMapFileUi::chooseDataFile()

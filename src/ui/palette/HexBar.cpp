@@ -18,7 +18,7 @@
 #include "util/ColorChooser.h"
 #include "util/FlowScrollLayout.h"
 #include "util/MessageDialog.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 namespace mapgen {
 

@@ -9,7 +9,7 @@
 
 #include "compat/IntMath.h"
 #include "compat/TextSplit.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/Text.h"
 #include "model/TextureSetting.h"

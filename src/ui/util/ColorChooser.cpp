@@ -1,5 +1,5 @@
 #include "util/ColorChooser.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 #include <QColorDialog>
 #include <QDebug>

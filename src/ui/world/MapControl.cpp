@@ -1,8 +1,8 @@
 #include "world/MapControl.h"
 
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
-#include "util/GenericFileFilter.h"
+#include "base/Prompter.h"
+#include "base/GenericFileFilter.h"
 #include "world/HexButton.h"
 #include "world/Map.h"
 #include "world/MapView.h"

@@ -12,9 +12,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/MapPanel.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "terrain/Hex.h"
@@ -157,20 +157,20 @@ void HexBorderSettingsUI::actionPerformed(QAbstractButton* source)
 void HexBorderSettingsUI::chooseDataFile()
 {
     const auto file = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Generator Data File:"),
-                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
+                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return;
     const QFileInfo info(*file);
     dataFileButton->setText(info.fileName());
     dataFileLocation = info.absoluteFilePath();
     dataFileChosen = true;
-    Sketcher::setLastUsedDirectory(info.absolutePath());
+    AppServices::setLastUsedDirectory(info.absolutePath());
 }
 
 void HexBorderSettingsUI::chooseInteriorFolder()
 {
     const auto folder = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Interior Map Folder:"),
-                                                        Sketcher::lastUsedDirectory().value_or(QString()), {}, true);
+                                                        AppServices::lastUsedDirectory().value_or(QString()), {}, true);
     if (!folder || folder->isEmpty())
         return;
     const QFileInfo info(*folder);
@@ -178,7 +178,7 @@ void HexBorderSettingsUI::chooseInteriorFolder()
     interiorMapsLocation = info.absoluteFilePath();
     QDir parent(info.absoluteFilePath());
     parent.cdUp();
-    Sketcher::setLastUsedDirectory(parent.absolutePath());
+    AppServices::setLastUsedDirectory(parent.absolutePath());
 }
 
 void HexBorderSettingsUI::save()

@@ -4,8 +4,8 @@
 #include <QThread>
 #include <atomic>
 
-#include "app/Sketcher.h"
-#include "dialogs/Prompter.h"
+#include "base/AppServices.h"
+#include "base/Prompter.h"
 #include "model/MapItemSetting.h"
 
 namespace mapgen {
@@ -49,11 +49,11 @@ void ImageNotFoundPrompt::install()
     model::MapItemSetting::ImageSearch search;
     search.lastUsedDirectory = [] {
         QString folder;
-        onGuiThread([&] { folder = Sketcher::lastUsedDirectory().value_or(QString()); });
+        onGuiThread([&] { folder = AppServices::lastUsedDirectory().value_or(QString()); });
         return folder;
     };
     search.setLastUsedDirectory = [](const QString& folder) {
-        onGuiThread([&] { Sketcher::setLastUsedDirectory(folder); });
+        onGuiThread([&] { AppServices::setLastUsedDirectory(folder); });
     };
     search.askForFolder = [](const QString& path) {
         bool expected = false;
@@ -66,7 +66,7 @@ void ImageNotFoundPrompt::install()
                                              notFoundText(path));
                 chosen = Prompter::instance()
                              .chooseOpen(nullptr, QStringLiteral("Image Not Found"),
-                                         Sketcher::lastUsedDirectory().value_or(QString()), {}, true)
+                                         AppServices::lastUsedDirectory().value_or(QString()), {}, true)
                              .value_or(QString());
             } catch (...) {
                 chosen.clear();

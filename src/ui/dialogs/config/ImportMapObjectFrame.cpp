@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Sketcher.h"
-#include "dialogs/Prompter.h"
+#include "base/AppServices.h"
+#include "base/Prompter.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
@@ -56,11 +56,11 @@ void ImportMapObjectFrame::actionPerformed(QObject* source)
     try {
         if (source == browseButton) {
             const auto file = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Select graphic file:"),
-                                                              Sketcher::lastUsedDirectory().value_or(QString()), {},
+                                                              AppServices::lastUsedDirectory().value_or(QString()), {},
                                                               false);
             if (file && !file->isEmpty()) {
                 filenameTF->setText(*file);
-                Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+                AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
             }
         } else if (source == closeButton) {
             close();
@@ -85,7 +85,7 @@ void ImportMapObjectFrame::save()
     const QString path = filenameTF->text();
     const QFileInfo info(path);
     if (!path.isEmpty())
-        Sketcher::setLastUsedDirectory(info.absolutePath());
+        AppServices::setLastUsedDirectory(info.absolutePath());
     // The format comes from the file's content: a name's ending may be anything (".jpeg", ".PNG").
     QString why;
     const QImage image = model::TableLoader::readImageByContent(path, &why);

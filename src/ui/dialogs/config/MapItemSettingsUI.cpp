@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/HexMapPanel.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "dialogs/config/ImportMapObjectFrame.h"
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
@@ -64,11 +64,11 @@ void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSettin
 void MapItemSettingsUI::chooseFile(int row)
 {
     const auto file = Prompter::instance().chooseOpen(dialogParent(), QStringLiteral("Select graphic file:"),
-                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
+                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return;
     fileTFList[row]->setText(*file);
-    Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
 }
 
 void MapItemSettingsUI::openCustomObjectWindow()

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/MapPanel.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/TableLoader.h"
@@ -160,7 +160,7 @@ bool SettingsUI::saveSettings(QWidget* parent)
 {
     for (;;) {
         const auto file = Prompter::instance().chooseSave(parent, QStringLiteral("Export Settings"),
-                                                          Sketcher::lastUsedDirectory().value_or(QString()), {});
+                                                          AppServices::lastUsedDirectory().value_or(QString()), {});
         if (!file || file->isEmpty())
             return false;
         if (QFileInfo::exists(*file)
@@ -176,7 +176,7 @@ bool SettingsUI::saveSettings(QWidget* parent)
                                              .arg(*file, out.errorString()));
             return false;
         }
-        Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+        AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
         return true;
     }
 }
@@ -184,14 +184,14 @@ bool SettingsUI::saveSettings(QWidget* parent)
 std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
 {
     const auto file = Prompter::instance().chooseOpen(parent, QStringLiteral("Import Settings"),
-                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
+                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return std::nullopt;
     const QFileInfo info(*file);
     if (info.size() > kMaxSettingsFileBytes)
         throw std::runtime_error(QStringLiteral("\"%1\" is too large to be a settings file.").arg(*file).toStdString());
     compat::Properties props = model::TableLoader::readProperties(*file);
-    Sketcher::setLastUsedDirectory(info.absolutePath());
+    AppServices::setLastUsedDirectory(info.absolutePath());
     props.setProperty(kPropsDir, info.absolutePath());
     return props;
 }

@@ -7,10 +7,10 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "app/Sketcher.h"
+#include "base/AppServices.h"
 #include "canvas/MapPanel.h"
 #include "compat/ColorText.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/SettingsText.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
@@ -75,11 +75,11 @@ void TextureSettingsUI::createTexturePanel(int index, const model::TextureSettin
 void TextureSettingsUI::chooseFile(int row)
 {
     const auto file = Prompter::instance().chooseOpen(dialogParent(), QStringLiteral("Click to select Image"),
-                                                      Sketcher::lastUsedDirectory().value_or(QString()), {}, false);
+                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
     if (!file || file->isEmpty())
         return;
     fileTFs[row]->setText(*file);
-    Sketcher::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+    AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
 }
 
 void TextureSettingsUI::addRow()

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "canvas/CityMapPanel.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/Trace.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"

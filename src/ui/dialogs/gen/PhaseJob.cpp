@@ -6,12 +6,12 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "app/EditorWindow.h"
+#include "base/MapWindowControls.h"
 #include "canvas/CityMapPanel.h"
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/UndoActionGroup.h"
 #include "model/Trace.h"
@@ -194,7 +194,7 @@ PhaseJob::~PhaseJob()
 void PhaseJob::begin()
 {
     CityMapPanel* canvas = canvas_;
-    window_ = qobject_cast<EditorWindow*>(canvas->window());
+    window_ = MapWindowControls::of(canvas->window()) ? canvas->window() : nullptr;
     document_ = canvas->getData();
     renderState_ = canvas->renderState();
     renderState_.panelSize = QSize();
@@ -216,10 +216,15 @@ void PhaseJob::begin()
 
     // From here on the worker owns the document: the canvas shows the snapshots it renders.
     canvas->beginJob();
-    if (window_)
-        window_->setEditingBlocked(true);
+    if (MapWindowControls* window = controls())
+        window->setEditingBlocked(true);
     drainTimer_.start();
     thread_ = std::thread([this] { run(); });
+}
+
+MapWindowControls* PhaseJob::controls() const
+{
+    return MapWindowControls::of(window_.data());
 }
 
 ProgressWindow* PhaseJob::progressWindow() const
@@ -409,20 +414,20 @@ void PhaseJob::handle(const Request& request)
     switch (request.kind) {
     case Kind::Message:
         toldUser_ = true;
-        Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
+        Prompter::instance().message(window_.data(),
                                      Prompter::Kind::Error, request.title, request.text);
         return;
     case Kind::ProgressStart:
-        if (window_)
-            window_->progressStart(request.value, request.text);
+        if (MapWindowControls* window = controls())
+            window->progressStart(request.value, request.text);
         return;
     case Kind::ProgressUpdate:
-        if (window_)
-            window_->progressUpdate(request.value, request.text);
+        if (MapWindowControls* window = controls())
+            window->progressUpdate(request.value, request.text);
         return;
     case Kind::ProgressEnd:
-        if (window_)
-            window_->progressEnd();
+        if (MapWindowControls* window = controls())
+            window->progressEnd();
         return;
     case Kind::Snapshot:
         if (canvas_)
@@ -454,19 +459,19 @@ void PhaseJob::finish()
             setHarbor(canvas_, harbor_, harborShape_);
         canvas_->endJob();
     }
-    if (window_) {
-        window_->progressEnd();
-        window_->setEditingBlocked(false);
+    if (MapWindowControls* window = controls()) {
+        window->progressEnd();
+        window->setEditingBlocked(false);
     }
     if (!failure_.isEmpty()) {
-        Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
+        Prompter::instance().message(window_.data(),
                                      Prompter::Kind::Error, title_,
                                      QStringLiteral("Nothing was generated; the map is as it was before.\n\n")
                                          + failure_);
     } else if (!committed_ && !wasCancelled() && !toldUser_ && reopen_.isEmpty()) {
         // A phase that found no place for anything says so; the user would otherwise wait for
         // streets or buildings that never come.
-        Prompter::instance().message(window_ ? static_cast<QWidget*>(window_.data()) : nullptr,
+        Prompter::instance().message(window_.data(),
                                      Prompter::Kind::Information, title_,
                                      QStringLiteral("Nothing was added to the map.\n\nThis phase found no place for "
                                                     "what it adds with these settings; try other settings."));

@@ -28,13 +28,14 @@
 #include "render/RenderState.h"
 
 class QPushButton;
+class QWidget;
 
 namespace mapgen {
 
 class CityGenContext;
 class CityMapPanel;
-class EditorWindow;
 class MapData;
+class MapWindowControls;
 class ProgressWindow;
 
 class PhaseJob : public QObject {
@@ -106,7 +107,9 @@ private:
     void finish();
 
     QPointer<CityMapPanel> canvas_;
-    QPointer<EditorWindow> window_;
+    // The map window around the canvas (null unless it is one) and its controls.
+    QPointer<QWidget> window_;
+    MapWindowControls* controls() const;
     const QString title_;
     const QString status_;
     const Phase phase_;

@@ -1,4 +1,4 @@
-#include "util/GenericFileFilter.h"
+#include "base/GenericFileFilter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "compat/IntMath.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "io/Util.h"
 #include "model/Trace.h"
 
