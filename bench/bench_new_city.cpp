@@ -24,7 +24,7 @@
 #include "QuietStdout.h"
 #include "app/NewCityJob.h"
 #include "dialogs/NewCityOptions.h"
-#include "app/PackagedImageCache.h"
+#include "base/PackagedImageCache.h"
 #include "app/Sketcher.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"

@@ -19,7 +19,7 @@
 #include <QTimer>
 
 #include "app/EditorWindow.h"
-#include "app/PackagedImageCache.h"
+#include "base/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"

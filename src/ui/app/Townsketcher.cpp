@@ -8,7 +8,7 @@
 #include <QScrollArea>
 
 #include "app/EditorWindow.h"
-#include "app/PackagedImageCache.h"
+#include "base/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/OverviewNavigator.h"

@@ -1,4 +1,4 @@
-#include "app/PackagedImageCache.h"
+#include "base/PackagedImageCache.h"
 
 #include <QFile>
 #include <algorithm>
