@@ -1,13 +1,13 @@
 #include "app/Townsketcher.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
 #include "app/EditorWindow.h"
+#include "app/MapEditorSetup.h"
 #include "app/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
@@ -305,21 +305,9 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     if (confirmedPopulation_)
         canvas->setPopulation(*confirmedPopulation_);
 
-    QString title = QStringLiteral("Townsketcher Edit Map ");
-    if (file)
-        title += QStringLiteral("Filename:") + QFileInfo(*file).fileName() + QStringLiteral(" ID:")
-                 + QString::number(data->getUploadId());
-    else
-        title += QStringLiteral("ID:") + QString::number(data->getUploadId());
-    frame->setWindowTitle(title);
+    frame->setWindowTitle(MapEditorSetup::title(QStringLiteral("Townsketcher"), file, *data));
 
-    CanvasLink link = canvas->canvasLink();
-    auto* navigator = new OverviewNavigator(canvas);
-    link.overviewNavigator = navigator;
-    palette->setMapPanel(link);
-    auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
-                                data->getHexHeight(), showHide);
-    canvas->setDrawBar(bar);
+    const auto [link, navigator, bar] = MapEditorSetup::linkSidePanels(canvas, palette, showHide, frame, *data);
     // The note filter belongs to the note tool of the window that set it; a new window starts
     // with that tool off, so a filter left by a released window would put a handle on every
     // building while no tool asks for one.
