@@ -254,29 +254,29 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
             setupRandomData(QStringLiteral("city-medieval-gensettings.properties"));
         }
     });
-    step("Reading Textures...", [&] {
-        if (const auto file = chosen(o.textures, "textures"))
-            model::TableLoader::loadTexturesFile(*file);
+    // A table from the chosen file, else the packaged one.
+    auto readTable = [&](const OverrideChoice& choice, const char* what, void (*readFile)(const QString&),
+                         bool (*readPackaged)(const QString&), const QString& packaged) {
+        if (const auto file = chosen(choice, what))
+            readFile(*file);
         else
-            setupTextures(QStringLiteral("city-textures.properties"));
+            readPackaged(packaged);
+    };
+    step("Reading Textures...", [&] {
+        readTable(o.textures, "textures", &model::TableLoader::loadTexturesFile, &setupTextures,
+                  QStringLiteral("city-textures.properties"));
     });
     step("Reading Line Information...", [&] {
-        if (const auto file = chosen(o.lineStyles, "line styles"))
-            model::TableLoader::loadLineStylesFile(*file);
-        else
-            setupLineStyles(QStringLiteral("city-linesettings.properties"));
+        readTable(o.lineStyles, "line styles", &model::TableLoader::loadLineStylesFile, &setupLineStyles,
+                  QStringLiteral("city-linesettings.properties"));
     });
     step("Reading Text Information...", [&] {
-        if (const auto file = chosen(o.textStyles, "text styles"))
-            model::TableLoader::loadTextStylesFile(*file);
-        else
-            setupTextStyles(QStringLiteral("city-textsettings.properties"));
+        readTable(o.textStyles, "text styles", &model::TableLoader::loadTextStylesFile, &setupTextStyles,
+                  QStringLiteral("city-textsettings.properties"));
     });
     step("Reading Map Item Information...", [&] {
-        if (const auto file = chosen(o.mapItems, "map items"))
-            model::TableLoader::loadMapItemsFile(*file);
-        else
-            model::TableLoader::setupMapItems(QStringLiteral("city-mapitems.properties"));
+        readTable(o.mapItems, "map items", &model::TableLoader::loadMapItemsFile, &model::TableLoader::setupMapItems,
+                  QStringLiteral("city-mapitems.properties"));
         PackagedImageCache::supply();
     });
     traceLine(QStringLiteral("#############"));
