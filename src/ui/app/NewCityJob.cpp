@@ -15,6 +15,7 @@
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
 #include "dialogs/ProgressWindow.h"
+#include "dialogs/gen/JobMailbox.h"
 #include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/Trace.h"
@@ -23,61 +24,24 @@ namespace mapgen {
 
 // The generator's reports, from the worker thread: messages wait for the user, repaints wait for
 // the GUI thread's snapshot of the finished phase.
-class JobReporter : public CityGenReporter {
+class JobReporter : public JobMailboxReporter<NewCityJob> {
 public:
-    explicit JobReporter(NewCityJob& job)
-        : job_(job)
-    {
-    }
+    using JobMailboxReporter::JobMailboxReporter;
 
-    void message(const QString& title, const QString& text) override
-    {
-        NewCityJob::Request r;
-        r.kind = NewCityJob::Request::Kind::Message;
-        r.title = title;
-        r.text = text;
-        job_.call(std::move(r));
-    }
     void reopenMainRoadsDialog(const QString& messageLine) override
     {
         message(QStringLiteral("Generate Main Roads"), messageLine);
     }
-    void progressStart(int total, const QString& status) override
-    {
-        NewCityJob::Request r;
-        r.kind = NewCityJob::Request::Kind::ProgressStart;
-        r.value = total;
-        r.text = status;
-        job_.post(std::move(r));
-    }
-    void progressUpdate(int value, const QString& status) override
-    {
-        // The bar moves for every placed item; a few updates a second are enough to see.
-        if (sinceProgress_.isValid() && sinceProgress_.elapsed() < 50)
-            return;
-        sinceProgress_.start();
-        NewCityJob::Request r;
-        r.kind = NewCityJob::Request::Kind::ProgressUpdate;
-        r.value = value;
-        r.text = status;
-        job_.post(std::move(r));
-    }
-    void progressEnd() override
-    {
-        NewCityJob::Request r;
-        r.kind = NewCityJob::Request::Kind::ProgressEnd;
-        job_.post(std::move(r));
-    }
     void phaseStarted(int number, int count, const QString& status) override
     {
-        NewCityJob::Request r;
-        r.kind = NewCityJob::Request::Kind::Phase;
+        Request r;
+        r.kind = Kind::Phase;
         r.value = number;
         r.count = count;
         r.text = status;
         job_.post(std::move(r));
         // The first count of the new phase is shown at once.
-        sinceProgress_.invalidate();
+        postNextProgressUpdate();
     }
     void repaint() override
     {
@@ -93,16 +57,14 @@ public:
             return;
         QElapsedTimer cost;
         cost.start();
-        NewCityJob::Request r;
-        r.kind = NewCityJob::Request::Kind::Snapshot;
+        Request r;
+        r.kind = Kind::Snapshot;
         job_.call(std::move(r));
         lastSnapshotMs_ = cost.elapsed();
         sinceSnapshot_.start();
     }
 
 private:
-    NewCityJob& job_;
-    QElapsedTimer sinceProgress_;
     QElapsedTimer sinceSnapshot_;
     qint64 lastSnapshotMs_ = 0;
 };
@@ -324,20 +286,7 @@ QString NewCityJob::kindName(Request::Kind kind)
 
 void NewCityJob::drain()
 {
-    // A modal message runs a nested event loop; a tick arriving meanwhile leaves the queue to the
-    // outer call, which keeps the requests in order.
-    if (draining_)
-        return;
-    draining_ = true;
-    for (;;) {
-        Request request;
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty())
-                break;
-            request = std::move(queue_.front());
-            queue_.pop_front();
-        }
+    drainJobQueue(mutex_, queue_, draining_, [this](Request& request) {
         Step step;
         step.what = kindName(request.kind);
         if (!request.text.isEmpty())
@@ -364,10 +313,10 @@ void NewCityJob::drain()
         // painted; later texts paint themselves.
         if (request.kind == Request::Kind::ShowProgress && progress_) {
             QTimer::singleShot(0, this, &NewCityJob::drain);
-            break;
+            return false;
         }
-    }
-    draining_ = false;
+        return true;
+    });
 }
 
 void NewCityJob::showPhaseProgress()

@@ -95,6 +95,7 @@ signals:
 
 private:
     friend class JobReporter;
+    template <typename> friend class JobMailboxReporter;
     struct Request {
         enum class Kind {
             ShowProgress,

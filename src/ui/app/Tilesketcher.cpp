@@ -19,6 +19,7 @@
 #include <new>
 
 #include "app/EditorWindow.h"
+#include "app/MapEditorSetup.h"
 #include "app/TerrainBar.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/OverviewNavigator.h"
@@ -473,22 +474,10 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
     hmp = canvas;
     data->setFilename(file.value_or(QString()));
 
-    QString title = QStringLiteral("Tilesketcher Edit Map ");
-    if (file)
-        title += QStringLiteral("Filename:") + QFileInfo(*file).fileName() + QStringLiteral(" ID:")
-                 + QString::number(data->getUploadId());
-    else
-        title += QStringLiteral("ID:") + QString::number(data->getUploadId());
-    frame->setWindowTitle(title);
+    frame->setWindowTitle(MapEditorSetup::title(QStringLiteral("Tilesketcher"), file, *data));
 
-    CanvasLink link = canvas->canvasLink();
     // The overview navigator heads the show/hide list, as in the city editor.
-    auto* navigator = new OverviewNavigator(canvas);
-    link.overviewNavigator = navigator;
-    palette->setMapPanel(link);
-    auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
-                                data->getHexHeight(), showHide);
-    canvas->setDrawBar(bar);
+    const auto [link, navigator, bar] = MapEditorSetup::linkSidePanels(canvas, palette, showHide, frame, *data);
     canvas->setTrueColumns(true);
     canvas->setIcosahedral(false);
     canvas->recalculateAndSetSizes();

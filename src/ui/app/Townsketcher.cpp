@@ -1,13 +1,13 @@
 #include "app/Townsketcher.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
 #include "app/EditorWindow.h"
+#include "app/MapEditorSetup.h"
 #include "base/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
@@ -254,29 +254,29 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
             setupRandomData(QStringLiteral("city-medieval-gensettings.properties"));
         }
     });
-    step("Reading Textures...", [&] {
-        if (const auto file = chosen(o.textures, "textures"))
-            model::TableLoader::loadTexturesFile(*file);
+    // A table from the chosen file, else the packaged one.
+    auto readTable = [&](const OverrideChoice& choice, const char* what, void (*readFile)(const QString&),
+                         bool (*readPackaged)(const QString&), const QString& packaged) {
+        if (const auto file = chosen(choice, what))
+            readFile(*file);
         else
-            setupTextures(QStringLiteral("city-textures.properties"));
+            readPackaged(packaged);
+    };
+    step("Reading Textures...", [&] {
+        readTable(o.textures, "textures", &model::TableLoader::loadTexturesFile, &setupTextures,
+                  QStringLiteral("city-textures.properties"));
     });
     step("Reading Line Information...", [&] {
-        if (const auto file = chosen(o.lineStyles, "line styles"))
-            model::TableLoader::loadLineStylesFile(*file);
-        else
-            setupLineStyles(QStringLiteral("city-linesettings.properties"));
+        readTable(o.lineStyles, "line styles", &model::TableLoader::loadLineStylesFile, &setupLineStyles,
+                  QStringLiteral("city-linesettings.properties"));
     });
     step("Reading Text Information...", [&] {
-        if (const auto file = chosen(o.textStyles, "text styles"))
-            model::TableLoader::loadTextStylesFile(*file);
-        else
-            setupTextStyles(QStringLiteral("city-textsettings.properties"));
+        readTable(o.textStyles, "text styles", &model::TableLoader::loadTextStylesFile, &setupTextStyles,
+                  QStringLiteral("city-textsettings.properties"));
     });
     step("Reading Map Item Information...", [&] {
-        if (const auto file = chosen(o.mapItems, "map items"))
-            model::TableLoader::loadMapItemsFile(*file);
-        else
-            model::TableLoader::setupMapItems(QStringLiteral("city-mapitems.properties"));
+        readTable(o.mapItems, "map items", &model::TableLoader::loadMapItemsFile, &model::TableLoader::setupMapItems,
+                  QStringLiteral("city-mapitems.properties"));
         PackagedImageCache::supply();
     });
     traceLine(QStringLiteral("#############"));
@@ -305,21 +305,9 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     if (confirmedPopulation_)
         canvas->setPopulation(*confirmedPopulation_);
 
-    QString title = QStringLiteral("Townsketcher Edit Map ");
-    if (file)
-        title += QStringLiteral("Filename:") + QFileInfo(*file).fileName() + QStringLiteral(" ID:")
-                 + QString::number(data->getUploadId());
-    else
-        title += QStringLiteral("ID:") + QString::number(data->getUploadId());
-    frame->setWindowTitle(title);
+    frame->setWindowTitle(MapEditorSetup::title(QStringLiteral("Townsketcher"), file, *data));
 
-    CanvasLink link = canvas->canvasLink();
-    auto* navigator = new OverviewNavigator(canvas);
-    link.overviewNavigator = navigator;
-    palette->setMapPanel(link);
-    auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), frame, data->getHexWidth(),
-                                data->getHexHeight(), showHide);
-    canvas->setDrawBar(bar);
+    const auto [link, navigator, bar] = MapEditorSetup::linkSidePanels(canvas, palette, showHide, frame, *data);
     // The note filter belongs to the note tool of the window that set it; a new window starts
     // with that tool off, so a filter left by a released window would put a handle on every
     // building while no tool asks for one.

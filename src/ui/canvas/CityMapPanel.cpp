@@ -48,20 +48,8 @@ void CityMapPanel::createMenu(QMainWindow* frame)
     menuBar = new QMenuBar;
     QMenu* file = menuBar->addMenu(QStringLiteral("File"));
     addItem(file, QStringLiteral("New"), &newMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    addItem(file, QStringLiteral("Save"), &saveMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    addItem(file, QStringLiteral("Save As..."), &saveAsMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    file->addSeparator();
-    addItem(file, QStringLiteral("Export Current Size as PNG Image"), &exportPngAsIsMI);
-    addItem(file, QStringLiteral("Resize and Export as PNG Image"), &exportPngMI);
-    addItem(file, QStringLiteral("Select Area, Resize and Export as PNG Image"), &exportAreaPngMI);
-    if (AppServices::isStandalone())
-        addItem(file, QStringLiteral("Export Notes as basic HTML"), &exportHtmlMI);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Upload"), &uploadMI);
-    addItem(file, QStringLiteral("Quick Upload"), &quickUploadMI);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Print"), &printMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    addItem(file, QStringLiteral("Select and Print Area"), &printAreaMI);
+    // The JPG export is made below but not offered in this menu.
+    addFileMenuItems(file, false);
 
     QMenu* edit = menuBar->addMenu(QStringLiteral("Edit"));
     addItem(edit, QStringLiteral("Undo"), &undoMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));

@@ -247,6 +247,26 @@ void HexMapPanel::takeMenuBar(QMainWindow* frame)
         unownedMenuBar.reset(menuBar);
 }
 
+void HexMapPanel::addFileMenuItems(QMenu* file, bool withJpgExport)
+{
+    addItem(file, QStringLiteral("Save"), &saveMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    addItem(file, QStringLiteral("Save As..."), &saveAsMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    file->addSeparator();
+    addItem(file, QStringLiteral("Export Current Size as PNG Image"), &exportPngAsIsMI);
+    addItem(file, QStringLiteral("Resize and Export as PNG Image"), &exportPngMI);
+    addItem(file, QStringLiteral("Select Area, Resize and Export as PNG Image"), &exportAreaPngMI);
+    if (withJpgExport)
+        addItem(file, QStringLiteral("Export as JPG Image"), &exportJpgMI);
+    if (AppServices::isStandalone())
+        addItem(file, QStringLiteral("Export Notes as basic HTML"), &exportHtmlMI);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Upload"), &uploadMI);
+    addItem(file, QStringLiteral("Quick Upload"), &quickUploadMI);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Print"), &printMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    addItem(file, QStringLiteral("Select and Print Area"), &printAreaMI);
+}
+
 void HexMapPanel::menuCanceled()
 {
     data->setSelectedx(-1);
@@ -263,21 +283,7 @@ void HexMapPanel::createMenu(QMainWindow* frame)
 {
     menuBar = new QMenuBar;
     QMenu* file = menuBar->addMenu(QStringLiteral("File"));
-    addItem(file, QStringLiteral("Save"), &saveMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    addItem(file, QStringLiteral("Save As..."), &saveAsMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    file->addSeparator();
-    addItem(file, QStringLiteral("Export Current Size as PNG Image"), &exportPngAsIsMI);
-    addItem(file, QStringLiteral("Resize and Export as PNG Image"), &exportPngMI);
-    addItem(file, QStringLiteral("Select Area, Resize and Export as PNG Image"), &exportAreaPngMI);
-    addItem(file, QStringLiteral("Export as JPG Image"), &exportJpgMI);
-    if (AppServices::isStandalone())
-        addItem(file, QStringLiteral("Export Notes as basic HTML"), &exportHtmlMI);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Upload"), &uploadMI);
-    addItem(file, QStringLiteral("Quick Upload"), &quickUploadMI);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Print"), &printMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    addItem(file, QStringLiteral("Select and Print Area"), &printAreaMI);
+    addFileMenuItems(file, true);
 
     QMenu* edit = menuBar->addMenu(QStringLiteral("Edit"));
     addItem(edit, QStringLiteral("Undo"), &undoMI)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));

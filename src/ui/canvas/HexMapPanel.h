@@ -114,6 +114,9 @@ protected:
     QAction* addItem(QMenu* menu, const QString& text, QAction** field = nullptr, bool checkable = false);
     // Runs the handler as a slot: a failure is shown in a message box and the program goes on.
     void dispatch(QObject* source, const QString& command);
+    // The File menu's items from "Save" to "Select and Print Area", as the hex and city canvases
+    // offer them; withJpgExport adds "Export as JPG Image" after the PNG exports.
+    void addFileMenuItems(QMenu* file, bool withJpgExport);
     // Watches a top-level menu for the menu listener.
     void listenToMenu(QMenu* menu);
     void takeMenuBar(QMainWindow* frame);

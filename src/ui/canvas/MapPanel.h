@@ -31,6 +31,7 @@ class QAbstractButton;
 class QKeyEvent;
 class QMouseEvent;
 class QScrollArea;
+class QSpinBox;
 
 namespace mapgen {
 
@@ -221,8 +222,12 @@ private:
     void listenToPalette();
     // One refused cell-size change: the message box, then the old size everywhere again.
     void refuseSizeChange(const QString& title, const QString& message, int oldValue, bool width);
-    void cellWidthChanged(int value);
-    void cellHeightChanged(int value);
+    // Sets the cell's width (width true) or height in the document and for the process.
+    void setCellSide(bool width, int value);
+    // The settings bar's spinner of the cell's width (width true) or height.
+    QSpinBox* cellSideSpinner(bool width) const;
+    // A typed cell width (width true) or height; with the ratio kept, the other side follows.
+    void cellSideChanged(int value, bool width);
     // The map point (model units) in the middle of the view, and the scroll that puts it back
     // there at the current cell size; nothing without a scroll area.
     std::optional<QPointF> viewCentre() const;

@@ -108,11 +108,11 @@ void MapPanel::stateChanged(QObject* source)
         return;
     if (settingsBar) {
         if (source == settingsBar->getHexWidthSpinner()) {
-            cellWidthChanged(settingsBar->getHexWidthSpinner()->value());
+            cellSideChanged(settingsBar->getHexWidthSpinner()->value(), true);
             return;
         }
         if (source == settingsBar->getHexHeightSpinner()) {
-            cellHeightChanged(settingsBar->getHexHeightSpinner()->value());
+            cellSideChanged(settingsBar->getHexHeightSpinner()->value(), false);
             return;
         }
         if (source == settingsBar->getOpacitySpinner() || source == settingsBar->getUnderlayXSpinner()
@@ -179,15 +179,8 @@ void MapPanel::refuseSizeChange(const QString& title, const QString& message, in
 {
     data->setErrorsizecond(true);
     Prompter::instance().message(parentFrame ? parentFrame : this, Prompter::Kind::Error, title, message);
-    if (width) {
-        data->setHexWidth(oldValue);
-        CellSize::setHexWidth(oldValue);
-        settingsBar->getHexWidthSpinner()->setValue(oldValue);
-    } else {
-        data->setHexHeight(oldValue);
-        CellSize::setHexHeight(oldValue);
-        settingsBar->getHexHeightSpinner()->setValue(oldValue);
-    }
+    setCellSide(width, oldValue);
+    cellSideSpinner(width)->setValue(oldValue);
     data->setErrorsizecond(false);
     data->setSettingsizeratio(false);
 }
@@ -211,51 +204,43 @@ void MapPanel::keepViewCentre(const std::optional<QPointF>& centre)
     scrollRectToVisible(QRect(c.x() - view.width() / 2, c.y() - view.height() / 2, view.width(), view.height()));
 }
 
-void MapPanel::cellWidthChanged(int value)
+void MapPanel::setCellSide(bool width, int value)
 {
-    if (data->isErrorsizecond())
-        return;
-    const int old = data->getHexWidth();
-    // A typed size keeps the part of the map the user was looking at in the middle of the view.
-    const std::optional<QPointF> centre = value != old ? viewCentre() : std::nullopt;
-    data->setHexWidth(value);
-    CellSize::setHexWidth(value);
-    if (settingsBar->isPreserveRatio() && !data->isSettingsizeratio()) {
-        data->setSettingsizeratio(true);
-        const CellSize::Change change = CellSize::changeWidth({old, data->getHexHeight()}, value, true);
-        if (!change.accepted) {
-            refuseSizeChange(change.title, change.message, old, true);
-            return;
-        }
-        data->setHexHeight(change.size.height);
-        CellSize::setHexHeight(change.size.height);
-        // Its own change event finds the ratio guard set and only takes the height.
-        settingsBar->getHexHeightSpinner()->setValue(change.size.height);
+    if (width) {
+        data->setHexWidth(value);
+        CellSize::setHexWidth(value);
+    } else {
+        data->setHexHeight(value);
+        CellSize::setHexHeight(value);
     }
-    recalculateAndSetSizes();
-    data->setSettingsizeratio(false);
-    keepViewCentre(centre);
-    update();
 }
 
-void MapPanel::cellHeightChanged(int value)
+QSpinBox* MapPanel::cellSideSpinner(bool width) const
+{
+    return width ? settingsBar->getHexWidthSpinner() : settingsBar->getHexHeightSpinner();
+}
+
+void MapPanel::cellSideChanged(int value, bool width)
 {
     if (data->isErrorsizecond())
         return;
-    const int old = data->getHexHeight();
+    const CellSize::Size before{data->getHexWidth(), data->getHexHeight()};
+    const int old = width ? before.width : before.height;
+    // A typed size keeps the part of the map the user was looking at in the middle of the view.
     const std::optional<QPointF> centre = value != old ? viewCentre() : std::nullopt;
-    data->setHexHeight(value);
-    CellSize::setHexHeight(value);
+    setCellSide(width, value);
     if (settingsBar->isPreserveRatio() && !data->isSettingsizeratio()) {
         data->setSettingsizeratio(true);
-        const CellSize::Change change = CellSize::changeHeight({data->getHexWidth(), old}, value, true);
+        const CellSize::Change change =
+            width ? CellSize::changeWidth(before, value, true) : CellSize::changeHeight(before, value, true);
         if (!change.accepted) {
-            refuseSizeChange(change.title, change.message, old, false);
+            refuseSizeChange(change.title, change.message, old, width);
             return;
         }
-        data->setHexWidth(change.size.width);
-        CellSize::setHexWidth(change.size.width);
-        settingsBar->getHexWidthSpinner()->setValue(change.size.width);
+        const int other = width ? change.size.height : change.size.width;
+        setCellSide(!width, other);
+        // Its own change event finds the ratio guard set and only takes that side.
+        cellSideSpinner(!width)->setValue(other);
     }
     recalculateAndSetSizes();
     data->setSettingsizeratio(false);

@@ -12,6 +12,7 @@
 #include "city/CityGenReporter.h"
 #include "dialogs/ProgressWindow.h"
 #include "base/Prompter.h"
+#include "dialogs/gen/JobMailbox.h"
 #include "model/MapData.h"
 #include "model/UndoActionGroup.h"
 #include "model/Trace.h"
@@ -59,67 +60,27 @@ bool changesNothing(const model::UndoActionPtr& entry)
 } // namespace
 
 // The generator's reports, on the worker thread.
-class PhaseReporter : public CityGenReporter {
+class PhaseReporter : public JobMailboxReporter<PhaseJob> {
 public:
-    explicit PhaseReporter(PhaseJob& job)
-        : job_(job)
-    {
-    }
+    using JobMailboxReporter::JobMailboxReporter;
 
-    void message(const QString& title, const QString& text) override
-    {
-        PhaseJob::Request r;
-        r.kind = PhaseJob::Request::Kind::Message;
-        r.title = title;
-        r.text = text;
-        job_.call(std::move(r));
-    }
-    void reopenMainRoadsDialog(const QString& messageLine) override
-    {
-        PhaseJob::Request r;
-        r.kind = PhaseJob::Request::Kind::Reopen;
-        r.text = messageLine;
-        job_.post(std::move(r));
-    }
+    void reopenMainRoadsDialog(const QString& messageLine) override { post(Kind::Reopen, 0, messageLine); }
     void progressStart(int total, const QString& status) override
     {
         job_.checkCancel();
-        PhaseJob::Request r;
-        r.kind = PhaseJob::Request::Kind::ProgressStart;
-        r.value = total;
-        r.text = status;
-        job_.post(std::move(r));
+        JobMailboxReporter::progressStart(total, status);
     }
     void progressUpdate(int value, const QString& status) override
     {
         job_.checkCancel();
-        // The bar moves for every placed item; a few updates a second are enough to see.
-        const qint64 now = nowMs();
-        if (lastUpdate_ >= 0 && now - lastUpdate_ < 50)
-            return;
-        lastUpdate_ = now;
-        PhaseJob::Request r;
-        r.kind = PhaseJob::Request::Kind::ProgressUpdate;
-        r.value = value;
-        r.text = status;
-        job_.post(std::move(r));
-        job_.snapshot(false);
-    }
-    void progressEnd() override
-    {
-        PhaseJob::Request r;
-        r.kind = PhaseJob::Request::Kind::ProgressEnd;
-        job_.post(std::move(r));
+        if (postProgressUpdate(value, status))
+            job_.snapshot(false);
     }
     void repaint() override
     {
         job_.checkCancel();
         job_.snapshot(false);
     }
-
-private:
-    PhaseJob& job_;
-    qint64 lastUpdate_ = -1;
 };
 
 PhaseJob* PhaseJob::start(CityMapPanel* canvas, const QString& title, const QString& status, Phase phase)
@@ -376,20 +337,7 @@ void PhaseJob::run()
 
 void PhaseJob::drain()
 {
-    // A modal message runs a nested event loop; a tick arriving meanwhile leaves the queue to the
-    // outer call, which keeps the requests in order.
-    if (draining_)
-        return;
-    draining_ = true;
-    for (;;) {
-        Request request;
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty())
-                break;
-            request = std::move(queue_.front());
-            queue_.pop_front();
-        }
+    drainJobQueue(mutex_, queue_, draining_, [this](const Request& request) {
         try {
             handle(request);
         } catch (const std::exception& e) {
@@ -402,10 +350,8 @@ void PhaseJob::drain()
             }
             answered_.notify_all();
         }
-        if (request.kind == Request::Kind::Done)
-            break;
-    }
-    draining_ = false;
+        return request.kind != Request::Kind::Done;
+    });
 }
 
 void PhaseJob::handle(const Request& request)

@@ -75,6 +75,7 @@ signals:
 
 private:
     friend class PhaseReporter;
+    template <typename> friend class JobMailboxReporter;
     struct Request {
         enum class Kind { Message, ProgressStart, ProgressUpdate, ProgressEnd, Snapshot, Reopen, Done };
         Kind kind = Kind::Message;
