@@ -47,12 +47,7 @@ void HexBar::createAndAddMapItemsPane()
     auto* tab = new QWidget;
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(2, 2, 2, 2);
-    auto* help = new QPushButton(QStringLiteral("Map Item Help/Instructions"), tab);
-    help->setFont(panelFont(10));
-    helpButtons.append(help);
-    connect(help, &QAbstractButton::clicked, this,
-            [this] { showHelp(QStringLiteral("Map Item Help/Instructions"), help::mapItems()); });
-    v->addWidget(help, 0, Qt::AlignHCenter);
+    addHelpButton(tab, v, QStringLiteral("Map Item Help/Instructions"), help::mapItems);
     mapItemFilterField = new QLineEdit(tab);
     mapItemFilterField->setFont(panelFont(10));
     mapItemFilterField->setMaximumWidth(mapItemFilterField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 8);
