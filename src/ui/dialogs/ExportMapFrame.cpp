@@ -52,11 +52,6 @@ QString pictureText(QSize size)
     return QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height());
 }
 
-QString pictureText(double w, double h)
-{
-    return QStringLiteral("%1 x %2 pixels").arg(w, 0, 'f', 0).arg(h, 0, 'f', 0);
-}
-
 } // namespace
 
 QString ExportMapFrame::uploadBase()
@@ -75,16 +70,10 @@ QString ExportMapFrame::galleryAddress(bool squares)
 }
 
 ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area, bool uploadMode)
-    // A tool window of the map window: it stays above the map while an area is chosen there.
-    : QWidget(panel ? panel->window() : nullptr, Qt::Tool)
-    , mapPanel(panel)
-    , type(cellWord)
-    , isTrueColumns(trueColumns)
-    , isArea(area)
+    : MapPictureFrame(panel, cellWord, trueColumns, area)
     , isUpload(uploadMode)
     , percent(std::make_shared<std::atomic<int>>(0))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     // The title is the menu item that opened the window.
     setWindowTitle(isUpload ? QStringLiteral("Upload")
                    : isArea ? QStringLiteral("Select Area, Resize and Export as PNG Image")
@@ -114,11 +103,7 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
     north->setTextFormat(Qt::RichText);
     layout->addWidget(north);
 
-    dotsPerInchList = new QComboBox;
-    dotsPerInchList->addItems({DPI300, DPI250, DPI200, DPI150, DPI72});
-    dotsPerInchList->setCurrentIndex(0);
-    squaresPerInchTF = new QLineEdit(QStringLiteral("4"));
-    squaresPerInchTF->setMaximumWidth(squaresPerInchTF->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4 + 16);
+    makeResolutionFields();
     isometricCheckBox = new QCheckBox(QStringLiteral("Rotate & shear to make an isometric map"));
     isometricCheckBox->setChecked(false);
     if (!isUpload) {
@@ -161,14 +146,7 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
     }
     connect(saveButton, &QPushButton::clicked, this, &ExportMapFrame::savePressed);
     connect(cancelButton, &QPushButton::clicked, this, &ExportMapFrame::cancelPressed);
-
-    if (mapPanel) {
-        mapPanel->getData()->setSelectingAreaForSave(true);
-        mapPanel->update();
-    }
-    adjustSize();
-    WidgetUtil::placeOverMapWindow(this, panel);
-    show();
+    showOverMap();
 }
 
 ExportMapFrame::~ExportMapFrame()
@@ -186,25 +164,6 @@ ExportMapFrame* ExportMapFrame::open(MapPanel* mapPanel, bool isArea, bool isUpl
     return new ExportMapFrame(mapPanel, word, mapPanel->isTrueColumns(), isArea, isUpload);
 }
 
-bool ExportMapFrame::isWorking() const
-{
-    return job && job->isRunning();
-}
-
-void ExportMapFrame::closeEvent(QCloseEvent* event)
-{
-    // A running job ends on its own; the window goes once it has.
-    if (isWorking()) {
-        event->ignore();
-        return;
-    }
-    if (mapPanel) {
-        mapPanel->getData()->setSelectingAreaForSave(false);
-        mapPanel->update();
-    }
-    event->accept();
-}
-
 void ExportMapFrame::cancelPressed()
 {
     if (isWorking())
@@ -215,24 +174,15 @@ void ExportMapFrame::cancelPressed()
 void ExportMapFrame::showProgress()
 {
     closeSaveFrame();
-    saveFrame = new ProgressWindow(QStringLiteral("Exporting"),
-                                   isUpload ? QStringLiteral("Creating image and uploading...")
-                                            : QStringLiteral("Creating image and saving..."),
-                                   this);
-    saveFrame->adjustSize();
-    saveFrame->show();
-    WidgetUtil::placeOverMapWindow(saveFrame, mapPanel, QPoint(400, y() + frameGeometry().height() + 10));
+    showProgressWindow(isUpload ? QStringLiteral("Creating image and uploading...")
+                                : QStringLiteral("Creating image and saving..."));
 }
 
 void ExportMapFrame::closeSaveFrame()
 {
     if (progressTimer)
         progressTimer->stop();
-    if (saveFrame) {
-        saveFrame->hide();
-        saveFrame->deleteLater();
-        saveFrame = nullptr;
-    }
+    MapPictureFrame::closeSaveFrame();
 }
 
 void ExportMapFrame::savePressed()
@@ -265,23 +215,10 @@ void ExportMapFrame::runExport()
 {
     Prompter& prompter = Prompter::instance();
     const int dpi = MapImageExport::dotsPerInchOf(dotsPerInchList->currentText());
-    const std::optional<double> p = MapImageExport::cellsPerInchOf(squaresPerInchTF->text());
-    if (!p) {
-        prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Squares Per Inch Is Not a Positive Number"),
-                         QStringLiteral("Squares per inch must be a positive number. Please edit it and try again."));
-        closeSaveFrame();
+    const std::optional<int> side = cellSideFromFields(dpi, QStringLiteral("Squares"));
+    if (!side)
         return;
-    }
-    const int d = MapImageExport::cellSide(dpi, *p);
-    if (d < 1) {
-        prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Squares Per Inch Too High"),
-                         QStringLiteral("At %1 dots per inch, %2 %3 per inch make each %3 smaller than one pixel.\n"
-                                        "Please enter a smaller number or choose more dots per inch.")
-                             .arg(dpi)
-                             .arg(squaresPerInchTF->text().trimmed(), type.toLower()));
-        closeSaveFrame();
-        return;
-    }
+    const int d = *side;
 
     const int W0 = CellSize::getHexWidth();
     int H0 = CellSize::getHexHeight();
@@ -290,18 +227,8 @@ void ExportMapFrame::runExport()
     if (square)
         H0 = W0;
     const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
-    MapData& data = *mapPanel->getData();
-    // The picture's size is known before anything is rendered: refuse what no file can hold.
-    const QSizeF estimate = MapImageExport::estimatedSize(cell, data.getNumHexesWide(), data.getNumHexesHigh());
-    const double estW = estimate.width(), estH = estimate.height();
-    if (estW > MapImageExport::kMaxSide || estH > MapImageExport::kMaxSide) {
-        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"),
-                         QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
-                                        "\"Squares per inch\" setting.\n\nThe picture would be about ")
-                             + pictureText(estW, estH) + QStringLiteral("."));
-        closeSaveFrame();
+    if (!pictureFits(cell, true))
         return;
-    }
 
     const QString folder = AppServices::lastUsedDirectory().value_or(QString());
     QString path;
@@ -324,25 +251,13 @@ void ExportMapFrame::runExport()
             break;
     }
 
+    MapData& data = *mapPanel->getData();
     RenderState state = MapRenderJob::renderStateFor(mapPanel, cell);
     const QRect whole(QPoint(0, 0), MapRenderer::mapSize(data, state, cell.width(), cell.height()));
-    QRect area = whole;
-    const auto start = data.getSaveAreaStartPt();
-    const auto end = data.getSaveAreaEndPt();
-    if (isArea && start && end) {
-        area = MapImageExport::scaledArea(*start, *end, W0, H0, cell.width(), cell.height());
-        // Only what the map covers can be exported.
-        area &= whole;
-        if (area.width() < 1 || area.height() < 1) {
-            prompter.message(this, Prompter::Kind::Error, QStringLiteral("No Area Selected"),
-                             QStringLiteral("The selected area is empty or lies outside the map.\n"
-                                            "Please drag from the upper left corner of the area to its lower right "
-                                            "corner and try again."));
-            closeSaveFrame();
-            mapPanel->getData()->setSelectingAreaForSave(true);
-            return;
-        }
-    }
+    const std::optional<QRect> chosenArea = pictureArea(whole, QSize(W0, H0), cell);
+    if (!chosenArea)
+        return;
+    const QRect area = *chosenArea;
     traceLine(QStringLiteral("ExportMapFrame run: getting image"));
 
     const int dpiValue = dpi;

@@ -4,26 +4,22 @@
 // mode it sends the map's picture to the map-sharing service instead. "Quick Upload" uploads
 // without a dialog. Rendering, writing and sending run on a worker while the dialog stays open.
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QTransform>
-#include <QWidget>
 #include <atomic>
 #include <memory>
 
+#include "dialogs/MapPictureFrame.h"
+
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 
 namespace mapgen {
 
 class MapPanel;
-class MapRenderJob;
-class ProgressWindow;
 
-class ExportMapFrame : public QWidget {
+class ExportMapFrame : public MapPictureFrame {
     Q_OBJECT
 public:
     static const QString DPI300, DPI250, DPI200, DPI150, DPI72;
@@ -54,16 +50,12 @@ public:
     static QString galleryAddress(bool squares);
 
     // For tests and the menu owner.
-    QPushButton* getSaveButton() const { return saveButton; }
     QPushButton* getCancelButton() const { return cancelButton; }
-    QComboBox* getDotsPerInchList() const { return dotsPerInchList; }
-    QLineEdit* getSquaresPerInchTF() const { return squaresPerInchTF; }
     QCheckBox* getIsometricCheckBox() const { return isometricCheckBox; }
-    ProgressWindow* getSaveFrame() const { return saveFrame; }
-    bool isWorking() const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Stops the progress text too.
+    void closeSaveFrame() override;
 
 private:
     void savePressed();
@@ -71,21 +63,10 @@ private:
     // The export's GUI part: the values, the chooser, then the worker.
     void runExport();
     void exportFinished(std::exception_ptr failure, const QString& path, const QSize& picture);
-    void closeSaveFrame();
     void showProgress();
 
-    QPointer<MapPanel> mapPanel;
-    QString type;
-    bool isTrueColumns = true;
-    bool isArea = false;
     bool isUpload = false;
-    QComboBox* dotsPerInchList = nullptr;
-    QLineEdit* squaresPerInchTF = nullptr;
     QCheckBox* isometricCheckBox = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPointer<ProgressWindow> saveFrame;
-    std::unique_ptr<MapRenderJob> job;
     std::shared_ptr<std::atomic<int>> percent;
     QTimer* progressTimer = nullptr;
 };

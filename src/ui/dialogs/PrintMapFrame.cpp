@@ -138,14 +138,8 @@ QRectF PrintMapFrame::printableArea(QSizeF paper, double left, double right, dou
 }
 
 PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area)
-    // A tool window of the map window: it stays above the map while an area is chosen there.
-    : QWidget(panel ? panel->window() : nullptr, Qt::Tool)
-    , mapPanel(panel)
-    , type(cellWord)
-    , isTrueColumns(trueColumns)
-    , isArea(area)
+    : MapPictureFrame(panel, cellWord, trueColumns, area)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     // The title is the menu item that opened the window.
     setWindowTitle(isArea ? QStringLiteral("Select and Print Area") : QStringLiteral("Print"));
     auto* layout = new QVBoxLayout(this);
@@ -163,8 +157,7 @@ PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool true
     north->setTextFormat(Qt::RichText);
     layout->addWidget(north);
 
-    squaresPerInchTF = new QLineEdit(QStringLiteral("4"));
-    squaresPerInchTF->setMaximumWidth(squaresPerInchTF->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4 + 16);
+    makeResolutionFields();
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(type + QStringLiteral(" size:")));
     top->addWidget(squaresPerInchTF);
@@ -193,9 +186,6 @@ PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool true
     }
     layout->addLayout(grid);
 
-    dotsPerInchList = new QComboBox;
-    dotsPerInchList->addItems({ExportMapFrame::DPI300, ExportMapFrame::DPI250, ExportMapFrame::DPI200,
-                               ExportMapFrame::DPI150, ExportMapFrame::DPI72});
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Dots per inch:")));
     bottom->addWidget(dotsPerInchList);
@@ -214,14 +204,7 @@ PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool true
         if (!isWorking())
             close();
     });
-
-    if (mapPanel) {
-        mapPanel->getData()->setSelectingAreaForSave(true);
-        mapPanel->update();
-    }
-    adjustSize();
-    WidgetUtil::placeOverMapWindow(this, panel);
-    show();
+    showOverMap();
 }
 
 PrintMapFrame::~PrintMapFrame()
@@ -238,33 +221,6 @@ PrintMapFrame* PrintMapFrame::open(MapPanel* mapPanel, bool isArea)
                              isArea);
 }
 
-bool PrintMapFrame::isWorking() const
-{
-    return job && job->isRunning();
-}
-
-void PrintMapFrame::closeEvent(QCloseEvent* event)
-{
-    if (isWorking()) {
-        event->ignore();
-        return;
-    }
-    if (mapPanel) {
-        mapPanel->getData()->setSelectingAreaForSave(false);
-        mapPanel->update();
-    }
-    event->accept();
-}
-
-void PrintMapFrame::closeSaveFrame()
-{
-    if (saveFrame) {
-        saveFrame->hide();
-        saveFrame->deleteLater();
-        saveFrame = nullptr;
-    }
-}
-
 void PrintMapFrame::savePressed()
 {
     if (isWorking() || !mapPanel || MapRenderJob::isBusy(mapPanel))
@@ -279,10 +235,7 @@ void PrintMapFrame::savePressed()
     try {
         mapPanel->getData()->setSelectingAreaForSave(false);
         mapPanel->update();
-        saveFrame = new ProgressWindow(QStringLiteral("Exporting"), QStringLiteral("Creating image and saving..."), this);
-        saveFrame->adjustSize();
-        saveFrame->show();
-        WidgetUtil::placeOverMapWindow(saveFrame, mapPanel, QPoint(400, y() + frameGeometry().height() + 10));
+        showProgressWindow(QStringLiteral("Creating image and saving..."));
         runPrint(*left, *right, *top, *bottom);
     } catch (const std::exception& e) {
         closeSaveFrame();
@@ -297,38 +250,18 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
 {
     Prompter& prompter = Prompter::instance();
     const int dpi = MapImageExport::dotsPerInchOf(dotsPerInchList->currentText());
-    const std::optional<double> p = MapImageExport::cellsPerInchOf(squaresPerInchTF->text());
-    if (!p) {
-        prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Hexes Per Inch Is Not a Positive Number"),
-                         QStringLiteral("Hexes per inch must be a positive number. Please edit it and try again."));
-        closeSaveFrame();
+    const std::optional<int> d = cellSideFromFields(dpi, QStringLiteral("Hexes"));
+    if (!d)
         return;
-    }
-    const int d = MapImageExport::cellSide(dpi, *p);
-    if (d < 1) {
-        prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Hexes Per Inch Too High"),
-                         QStringLiteral("At %1 dots per inch, %2 %3 per inch make each %3 smaller than one pixel.\n"
-                                        "Please enter a smaller number or choose more dots per inch.")
-                             .arg(dpi)
-                             .arg(squaresPerInchTF->text().trimmed(), type.toLower()));
-        closeSaveFrame();
-        return;
-    }
     const int W0 = CellSize::getHexWidth();
     int H0 = CellSize::getHexHeight();
     const bool square = type == QLatin1String("Square");
     if (square)
         H0 = W0;
-    const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
-    MapData& data = *mapPanel->getData();
-    const QSizeF estimate = MapImageExport::estimatedSize(cell, data.getNumHexesWide(), data.getNumHexesHigh());
-    if (estimate.width() > MapImageExport::kMaxSide || estimate.height() > MapImageExport::kMaxSide) {
-        prompter.message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"),
-                         QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
-                                        "\"Squares per inch\" setting."));
-        closeSaveFrame();
+    const QSize cell = MapImageExport::exportCellSize(*d, square, isTrueColumns);
+    if (!pictureFits(cell, false))
         return;
-    }
+    MapData& data = *mapPanel->getData();
 
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     traceLine(QStringLiteral("got printer job"));
@@ -358,26 +291,14 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
 
     RenderState state = MapRenderJob::renderStateFor(mapPanel, cell);
     const QRect whole(QPoint(0, 0), MapRenderer::mapSize(data, state, cell.width(), cell.height()));
-    QRect area = whole;
-    const auto start = data.getSaveAreaStartPt();
-    const auto end = data.getSaveAreaEndPt();
-    if (isArea && start && end) {
-        area = MapImageExport::scaledArea(*start, *end, W0, H0, cell.width(), cell.height()) & whole;
-        if (area.width() < 1 || area.height() < 1) {
-            prompter.message(this, Prompter::Kind::Error, QStringLiteral("No Area Selected"),
-                             QStringLiteral("The selected area is empty or lies outside the map.\n"
-                                            "Please drag from the upper left corner of the area to its lower right "
-                                            "corner and try again."));
-            closeSaveFrame();
-            mapPanel->getData()->setSelectingAreaForSave(true);
-            return;
-        }
-    }
+    const std::optional<QRect> area = pictureArea(whole, QSize(W0, H0), cell);
+    if (!area)
+        return;
     if (whole.isEmpty()) {
         closeSaveFrame();
         return;
     }
-    auto panel = std::make_shared<PrintPanel>(mapPanel->getData(), state, area, cell);
+    auto panel = std::make_shared<PrintPanel>(mapPanel->getData(), state, *area, cell);
     const PrintTiling pages = panel->tiling(printable);
 
     printer->setFullPage(true);

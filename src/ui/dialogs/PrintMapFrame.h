@@ -4,14 +4,13 @@
 // (300 per inch), through the system's page set-up and print dialogs; printing to a PDF file goes
 // the same way. In area mode only the selected area is printed. The pages are painted tile by tile
 // on a worker, so no picture larger than one page is ever held.
-#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
-#include <QWidget>
 #include <memory>
 
+#include "dialogs/MapPictureFrame.h"
 #include "io/PrintTiling.h"
 #include "render/RenderState.h"
 
@@ -25,10 +24,8 @@ namespace mapgen {
 
 class MapData;
 class MapPanel;
-class MapRenderJob;
-class ProgressWindow;
 
-class PrintMapFrame : public QWidget {
+class PrintMapFrame : public MapPictureFrame {
     Q_OBJECT
 public:
     // The printable: a picture of the map (its part `area` in map pixels at a cell size) that
@@ -74,40 +71,21 @@ public:
     // The printable area (points) of paper of the given size with the margins (points) taken off.
     static QRectF printableArea(QSizeF paperInPoints, double left, double right, double top, double bottom);
 
-    QPushButton* getSaveButton() const { return saveButton; }
-    QComboBox* getDotsPerInchList() const { return dotsPerInchList; }
-    QLineEdit* getSquaresPerInchTF() const { return squaresPerInchTF; }
     QLineEdit* getTopMargin() const { return topMargin; }
     QLineEdit* getBottomMargin() const { return bottomMargin; }
     QLineEdit* getLeftMargin() const { return leftMargin; }
     QLineEdit* getRightMargin() const { return rightMargin; }
     QComboBox* getUnitCombo() const { return unitCombo; }
-    ProgressWindow* getSaveFrame() const { return saveFrame; }
-    bool isWorking() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void savePressed();
     void runPrint(double left, double right, double top, double bottom);
-    void closeSaveFrame();
 
-    QPointer<MapPanel> mapPanel;
-    QString type;
-    bool isTrueColumns = true;
-    bool isArea = false;
-    QComboBox* dotsPerInchList = nullptr;
-    QLineEdit* squaresPerInchTF = nullptr;
     QLineEdit* topMargin = nullptr;
     QLineEdit* bottomMargin = nullptr;
     QLineEdit* leftMargin = nullptr;
     QLineEdit* rightMargin = nullptr;
     QComboBox* unitCombo = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPointer<ProgressWindow> saveFrame;
-    std::unique_ptr<MapRenderJob> job;
 };
 
 } // namespace mapgen

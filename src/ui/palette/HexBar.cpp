@@ -198,15 +198,21 @@ HexBar::~HexBar()
     }
 }
 
-QWidget* HexBar::createTab(const QString& helpTitle, QWidget** centre, QScrollArea** scroll)
+void HexBar::addHelpButton(QWidget* tab, QVBoxLayout* column, const QString& helpTitle, QString (*helpText)())
+{
+    auto* help = new QPushButton(helpTitle, tab);
+    help->setFont(panelFont(10));
+    helpButtons.append(help);
+    connect(help, &QAbstractButton::clicked, this, [this, helpTitle, helpText] { showHelp(helpTitle, helpText()); });
+    column->addWidget(help, 0, Qt::AlignHCenter);
+}
+
+QWidget* HexBar::createTab(const QString& helpTitle, QString (*helpText)(), QWidget** centre)
 {
     auto* tab = new QWidget;
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(2, 2, 2, 2);
-    auto* help = new QPushButton(helpTitle, tab);
-    help->setFont(panelFont(10));
-    helpButtons.append(help);
-    v->addWidget(help, 0, Qt::AlignHCenter);
+    addHelpButton(tab, v, helpTitle, helpText);
     auto* area = new QScrollArea(tab);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(false);
@@ -215,8 +221,6 @@ QWidget* HexBar::createTab(const QString& helpTitle, QWidget** centre, QScrollAr
     new FlowScrollLayout(area, panel);
     v->addWidget(area, 1);
     *centre = panel;
-    if (scroll)
-        *scroll = area;
     return tab;
 }
 

@@ -23,6 +23,8 @@
 #include "model/Text.h"
 #include "panels/CanvasLink.h"
 
+class QVBoxLayout;
+
 namespace util {
 class ButtonGroupWithListener;
 class ColorChooser;
@@ -201,7 +203,10 @@ public:
     static const QString SELECT_LINE_GUIDE;
 
 private:
-    QWidget* createTab(const QString& helpTitle, QWidget** centre, QScrollArea** scroll);
+    // A tab's help button at the top of its column; a click shows helpText() under the title.
+    void addHelpButton(QWidget* tab, QVBoxLayout* column, const QString& helpTitle, QString (*helpText)());
+    // A tab with its help button above a scrolling flow panel, which is returned in centre.
+    QWidget* createTab(const QString& helpTitle, QString (*helpText)(), QWidget** centre);
     void createAndAddStyledLinesPanel();
     void createAndAddArbitraryLinesPanel();
     void createAndAddShapesPanel();

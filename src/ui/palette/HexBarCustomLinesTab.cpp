@@ -25,9 +25,7 @@ using palette::row;
 
 void HexBar::createAndAddArbitraryLinesPanel()
 {
-    QWidget* tab = createTab(QStringLiteral("Custom Lines Help/Instructions"), &arbLinesPanel, nullptr);
-    connect(helpButtons.last(), &QAbstractButton::clicked, this,
-            [this] { showHelp(QStringLiteral("Custom Lines Help/Instructions"), help::customLines()); });
+    QWidget* tab = createTab(QStringLiteral("Custom Lines Help/Instructions"), help::customLines, &arbLinesPanel);
     freehandLineButton = new ImageToggleButton(QStringLiteral("Freehand Line"), mapPanel.canvas);
     freehandLineButton->setType(ImageToggleButton::FREEHAND);
     freehandLineButton->setLineWidth(3.0f);

@@ -22,9 +22,7 @@ using palette::row;
 
 void HexBar::createAndAddArbitraryTextPanel()
 {
-    QWidget* tab = createTab(QStringLiteral("Custom Text Help/Instructions"), &arbTextPanel, nullptr);
-    connect(helpButtons.last(), &QAbstractButton::clicked, this,
-            [this] { showHelp(QStringLiteral("Custom Text Help/Instructions"), help::customText()); });
+    QWidget* tab = createTab(QStringLiteral("Custom Text Help/Instructions"), help::customText, &arbTextPanel);
     arbTextPanel->setMaximumSize(400, 400);
     arbTextButton = makeToolButton(QStringLiteral("<html>Start<br>New Text</html>"), QStringLiteral("resources/text.png"),
                                    QStringLiteral("Start New Text"), true);

@@ -31,6 +31,15 @@ using palette::row;
 
 namespace {
 
+// Shows a catalogue image on a map-item button at its icon size.
+void setMapItemIcon(QToolButton* button, const QImage& image)
+{
+    const QSize size = HexBar::mapItemIconSize(image.size());
+    button->setIcon(QIcon(QPixmap::fromImage(
+        size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
+    button->setIconSize(size);
+}
+
 QSpinBox* intSpinner(int value, int min, int max)
 {
     auto* s = new QSpinBox;
@@ -47,12 +56,7 @@ void HexBar::createAndAddMapItemsPane()
     auto* tab = new QWidget;
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(2, 2, 2, 2);
-    auto* help = new QPushButton(QStringLiteral("Map Item Help/Instructions"), tab);
-    help->setFont(panelFont(10));
-    helpButtons.append(help);
-    connect(help, &QAbstractButton::clicked, this,
-            [this] { showHelp(QStringLiteral("Map Item Help/Instructions"), help::mapItems()); });
-    v->addWidget(help, 0, Qt::AlignHCenter);
+    addHelpButton(tab, v, QStringLiteral("Map Item Help/Instructions"), help::mapItems);
     mapItemFilterField = new QLineEdit(tab);
     mapItemFilterField->setFont(panelFont(10));
     mapItemFilterField->setMaximumWidth(mapItemFilterField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 8);
@@ -225,11 +229,7 @@ void HexBar::updateMapItems()
         util::setActionCommand(b, key);
         const QImage image = entry->getImage();
         if (!image.isNull()) {
-            const QSize size = mapItemIconSize(image.size());
-            b->setIcon(QIcon(QPixmap::fromImage(
-                size == image.size() ? image
-                                     : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
-            b->setIconSize(size);
+            setMapItemIcon(b, image);
             b->setToolTip(entry->getName() + QLatin1Char(' ') + entry->getTags());
         } else {
             b->setText(entry->getName());
@@ -332,11 +332,7 @@ void HexBar::setMapItemGraphics(bool simple)
             continue;
         const QImage image = simple ? entry->getSimpleImage() : entry->getImage();
         if (!image.isNull()) {
-            const QSize size = mapItemIconSize(image.size());
-            b->setIcon(QIcon(QPixmap::fromImage(
-                size == image.size() ? image
-                                     : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
-            b->setIconSize(size);
+            setMapItemIcon(b, image);
             b->setText(QString());
         } else {
             b->setIcon(QIcon());

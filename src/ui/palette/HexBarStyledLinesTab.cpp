@@ -15,9 +15,7 @@ using palette::fillCreationStyles;
 
 void HexBar::createAndAddStyledLinesPanel()
 {
-    QWidget* tab = createTab(QStringLiteral("Styled Lines Help/Instructions"), &styledLinesPanel, nullptr);
-    connect(helpButtons.last(), &QAbstractButton::clicked, this,
-            [this] { showHelp(QStringLiteral("Styled Lines Help/Instructions"), help::styledLines()); });
+    QWidget* tab = createTab(QStringLiteral("Styled Lines Help/Instructions"), help::styledLines, &styledLinesPanel);
     styledLineCreationTypeCombo = new QComboBox;
     fillCreationStyles(styledLineCreationTypeCombo);
     createStyledLinesButtons();

@@ -31,9 +31,7 @@ void setTextColor(QAbstractButton* b, const QColor& c)
 
 void HexBar::createAndAddStyledTextPanel()
 {
-    QWidget* tab = createTab(QStringLiteral("Styled Text Help/Instructions"), &styledTextPanel, nullptr);
-    connect(helpButtons.last(), &QAbstractButton::clicked, this,
-            [this] { showHelp(QStringLiteral("Styled Text Help/Instructions"), help::styledText()); });
+    QWidget* tab = createTab(QStringLiteral("Styled Text Help/Instructions"), help::styledText, &styledTextPanel);
     textField = new QLineEdit;
     textField->setFont(panelFont(10));
     textField->setMaxLength(int(Text::MAX_LABEL_LENGTH));

@@ -47,11 +47,8 @@ void LineSettingsUI::fillTextures(QComboBox* list, const QString& keep)
 void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
 {
     QLineEdit* key = addKeyField(setting.getName(), kSizes[0].height());
-    lineKeys << key;
 
-    auto* tags = new QLineEdit(setting.getTags());
-    tags->setFont(smallFont());
-    tags->setFixedHeight(kSizes[1].height());
+    QLineEdit* tags = makeSmallField(setting.getTags(), kSizes[1].height());
     tagTFList << tags;
 
     auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), linepanel);
@@ -59,12 +56,7 @@ void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
     color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lineColorChooserList << color;
 
-    auto* width = new QDoubleSpinBox;
-    width->setRange(1.0, 100.0);
-    width->setSingleStep(0.5);
-    width->setDecimals(1);
-    width->setValue(setting.getWidth());
-    width->setFixedHeight(kSizes[3].height());
+    QDoubleSpinBox* width = makeSizeSpinner(1.0, setting.getWidth(), kSizes[3].height());
     lineWidthSpinnerList << width;
 
     auto* style = new QComboBox;
@@ -101,23 +93,15 @@ void LineSettingsUI::addRow()
 
 QString LineSettingsUI::getSettingsAsString() const
 {
-    QStringList names;
-    QString body;
-    for (int i = 0; i < lineKeys.size(); ++i) {
-        if (isRemoved(i))
-            continue;
-        const QString name = lineKeys[i]->text();
-        names << name;
+    return settingsText([this](int i, const QString& name) -> QString {
         const QString prefix = model::detail::keyPrefix(name);
-        body += model::detail::attributeLine(prefix, "tags", tagTFList[i]->text());
-        body += model::detail::attributeLine(prefix, "color",
-                                             compat::colorToText(lineColorChooserList[i]->getSelectedColor()));
-        body += model::detail::attributeLine(prefix, "style", lineStyleListList[i]->currentText());
-        body += model::detail::attributeLine(prefix, "width",
-                                             compat::floatToString(static_cast<float>(lineWidthSpinnerList[i]->value())));
-        body += model::detail::attributeLine(prefix, "texture", lineTextureComboBoxList[i]->currentText());
-    }
-    return model::detail::headerLine(headerKey(), names) + body;
+        return model::detail::attributeLine(prefix, "tags", tagTFList[i]->text())
+            + model::detail::attributeLine(prefix, "color", compat::colorToText(lineColorChooserList[i]->getSelectedColor()))
+            + model::detail::attributeLine(prefix, "style", lineStyleListList[i]->currentText())
+            + model::detail::attributeLine(prefix, "width",
+                                           compat::floatToString(static_cast<float>(lineWidthSpinnerList[i]->value())))
+            + model::detail::attributeLine(prefix, "texture", lineTextureComboBoxList[i]->currentText());
+    });
 }
 
 void LineSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
@@ -131,11 +115,6 @@ void LineSettingsUI::refresh()
         if (HexBar* bar = mapPanel->getHexBar())
             bar->updateStyledLinesPanel();
     updateTemplates();
-}
-
-void LineSettingsUI::loadSettings(bool clear)
-{
-    importSettings(clear);
 }
 
 } // namespace mapgen

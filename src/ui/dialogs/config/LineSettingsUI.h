@@ -22,7 +22,6 @@ public:
     // Refills every row's texture list from the texture table first, keeping its choice.
     QWidget* getPanel() override;
     QString getSettingsAsString() const override;
-    void loadSettings(bool clear) override;
 
     const QList<QLineEdit*>& getTagFields() const { return tagTFList; }
     const QList<util::ColorChooser*>& getColorChoosers() const { return lineColorChooserList; }
@@ -41,7 +40,6 @@ private:
     void createLinePanel(int row, const model::LineSetting& setting);
     static void fillTextures(QComboBox* list, const QString& keep);
 
-    QList<QLineEdit*> lineKeys;
     QList<QLineEdit*> tagTFList;
     QList<util::ColorChooser*> lineColorChooserList;
     QList<QDoubleSpinBox*> lineWidthSpinnerList;

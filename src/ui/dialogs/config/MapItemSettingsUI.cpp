@@ -43,9 +43,7 @@ void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSettin
     QLineEdit* key = addKeyField(setting.getKey(), kSizes[0].height());
     miKeys << key;
     const auto field = [&](const QString& text, const QSize& size, QList<QLineEdit*>& list) {
-        auto* f = new QLineEdit(text);
-        f->setFont(smallFont());
-        f->setFixedHeight(size.height());
+        QLineEdit* f = makeSmallField(text, size.height());
         list << f;
         return f;
     };
@@ -108,19 +106,12 @@ void MapItemSettingsUI::addRow()
 
 QString MapItemSettingsUI::getSettingsAsString() const
 {
-    QStringList keys;
-    QString body;
-    for (int i = 0; i < miKeys.size(); ++i) {
-        if (isRemoved(i))
-            continue;
-        const QString key = miKeys[i]->text();
-        keys << key;
-        body += model::detail::attributeLine(key, "name", nameTFList[i]->text());
-        body += model::detail::attributeLine(key, "tags", tagTFList[i]->text());
-        body += model::detail::attributeLine(key, "file", fileTFList[i]->text());
-        body += model::detail::attributeLine(key, "attribution", attributionTFList[i]->text());
-    }
-    return model::detail::headerLine(headerKey(), keys) + body;
+    return settingsText([this](int i, const QString& key) -> QString {
+        return model::detail::attributeLine(key, "name", nameTFList[i]->text())
+            + model::detail::attributeLine(key, "tags", tagTFList[i]->text())
+            + model::detail::attributeLine(key, "file", fileTFList[i]->text())
+            + model::detail::attributeLine(key, "attribution", attributionTFList[i]->text());
+    });
 }
 
 bool MapItemSettingsUI::importAccepts(const compat::Properties& props) const
@@ -163,11 +154,6 @@ void MapItemSettingsUI::refresh()
         if (HexBar* bar = mapPanel->getHexBar())
             bar->updateMapItems();
     repaintCanvas();
-}
-
-void MapItemSettingsUI::loadSettings(bool clear)
-{
-    importSettings(clear);
 }
 
 } // namespace mapgen

@@ -13,7 +13,6 @@ public:
     MapItemSettingsUI();
 
     QString getSettingsAsString() const override;
-    void loadSettings(bool clear) override;
 
     const QList<QLineEdit*>& getNameFields() const { return nameTFList; }
     const QList<QLineEdit*>& getTagFields() const { return tagTFList; }

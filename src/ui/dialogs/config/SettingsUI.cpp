@@ -1,5 +1,6 @@
 #include "SettingsUI.h"
 
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "base/Prompter.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
+#include "model/SettingsText.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
 #include "util/TableScrollArea.h"
@@ -296,11 +298,47 @@ void SettingsUI::fitColumns()
 
 QLineEdit* SettingsUI::addKeyField(const QString& key, int height)
 {
-    auto* field = new QLineEdit(key);
-    field->setFont(smallFont());
-    field->setFixedHeight(height);
+    QLineEdit* field = makeSmallField(key, height);
     keyTFList << field;
     return field;
+}
+
+QLineEdit* SettingsUI::makeSmallField(const QString& text, int height)
+{
+    auto* field = new QLineEdit(text);
+    field->setFont(smallFont());
+    field->setFixedHeight(height);
+    return field;
+}
+
+QDoubleSpinBox* SettingsUI::makeSizeSpinner(double min, double value, int height)
+{
+    auto* spinner = new QDoubleSpinBox;
+    spinner->setRange(min, 100.0);
+    spinner->setSingleStep(0.5);
+    spinner->setDecimals(1);
+    spinner->setValue(value);
+    spinner->setFixedHeight(height);
+    return spinner;
+}
+
+QString SettingsUI::settingsText(const std::function<QString(int row, const QString& key)>& rowLines) const
+{
+    QStringList keys;
+    QString body;
+    for (int i = 0; i < keyTFList.size(); ++i) {
+        if (isRemoved(i))
+            continue;
+        const QString key = keyTFList[i]->text();
+        keys << key;
+        body += rowLines(i, key);
+    }
+    return model::detail::headerLine(headerKey(), keys) + body;
+}
+
+void SettingsUI::loadSettings(bool clear)
+{
+    importSettings(clear);
 }
 
 QPushButton* SettingsUI::addRemoveButton(int height)

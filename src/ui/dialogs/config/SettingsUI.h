@@ -15,6 +15,7 @@
 #include "compat/Properties.h"
 
 class QAbstractButton;
+class QDoubleSpinBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
@@ -49,7 +50,7 @@ public:
     virtual void setMapPanel(MapPanel* panel);
 
     // Import: reads a file the user picks into the table, clearing it first when asked.
-    virtual void loadSettings(bool clear) = 0;
+    virtual void loadSettings(bool clear);
 
     // The "Remove?" toggle texts.
     static QString removeText() { return QStringLiteral("    Remove    "); }
@@ -100,6 +101,13 @@ protected:
     // row's height.
     QLineEdit* addKeyField(const QString& key, int height);
     QPushButton* addRemoveButton(int height);
+    // A row's text field in the small font, `height` pixels high.
+    static QLineEdit* makeSmallField(const QString& text, int height);
+    // A row's size spinner: `min` to 100 in half steps, one decimal, `height` pixels high.
+    static QDoubleSpinBox* makeSizeSpinner(double min, double value, int height);
+    // The settings text of the rows that stay: the header line with their keys, then each row's
+    // attribute lines as `rowLines(row, key)` gives them.
+    QString settingsText(const std::function<QString(int row, const QString& key)>& rowLines) const;
     bool isRemoved(int row) const;
     // Keys of the rows that stay.
     QStringList keptKeys() const;

@@ -42,11 +42,8 @@ TextSettingsUI::TextSettingsUI()
 void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
 {
     QLineEdit* key = addKeyField(setting.getName(), kSizes[0].height());
-    textKeys << key;
 
-    auto* tags = new QLineEdit(setting.getTags());
-    tags->setFont(smallFont());
-    tags->setFixedHeight(kSizes[1].height());
+    QLineEdit* tags = makeSmallField(setting.getTags(), kSizes[1].height());
     tagTFList << tags;
 
     auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), textPanel);
@@ -57,18 +54,9 @@ void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
     outline->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fontOutlineColorChooserList << outline;
 
-    const auto spinner = [&](double min, float value, const QSize& size) {
-        auto* s = new QDoubleSpinBox;
-        s->setRange(min, 100.0);
-        s->setSingleStep(0.5);
-        s->setDecimals(1);
-        s->setValue(value);
-        s->setFixedHeight(size.height());
-        return s;
-    };
-    auto* size = spinner(1.0, setting.getSize(), kSizes[4]);
+    QDoubleSpinBox* size = makeSizeSpinner(1.0, setting.getSize(), kSizes[4].height());
     fontSizeSpinnerList << size;
-    auto* outlineSize = spinner(0.0, setting.getOutlineSize(), kSizes[5]);
+    QDoubleSpinBox* outlineSize = makeSizeSpinner(0.0, setting.getOutlineSize(), kSizes[5].height());
     fontOutlineSizeSpinnerList << outlineSize;
 
     auto* face = new QComboBox;
@@ -100,27 +88,19 @@ void TextSettingsUI::addRow()
 
 QString TextSettingsUI::getSettingsAsString() const
 {
-    QStringList names;
-    QString body;
-    for (int i = 0; i < textKeys.size(); ++i) {
-        if (isRemoved(i))
-            continue;
-        const QString name = textKeys[i]->text();
-        names << name;
+    return settingsText([this](int i, const QString& name) -> QString {
         const QString prefix = model::detail::keyPrefix(name);
-        body += model::detail::attributeLine(prefix, "tags", tagTFList[i]->text());
-        body += model::detail::attributeLine(prefix, "fontname", fontFaceList[i]->currentText());
-        body += model::detail::attributeLine(prefix, "color",
-                                             compat::colorToText(fontColorChooserList[i]->getSelectedColor()));
-        body += model::detail::attributeLine(prefix, "outline-color",
-                                             compat::colorToText(fontOutlineColorChooserList[i]->getSelectedColor()));
-        body += model::detail::attributeLine(prefix, "style", QString::number(fontStyleList[i]->currentIndex()));
-        body += model::detail::attributeLine(prefix, "size",
-                                             compat::floatToString(static_cast<float>(fontSizeSpinnerList[i]->value())));
-        body += model::detail::attributeLine(
-            prefix, "outline-size", compat::floatToString(static_cast<float>(fontOutlineSizeSpinnerList[i]->value())));
-    }
-    return model::detail::headerLine(headerKey(), names) + body;
+        return model::detail::attributeLine(prefix, "tags", tagTFList[i]->text())
+            + model::detail::attributeLine(prefix, "fontname", fontFaceList[i]->currentText())
+            + model::detail::attributeLine(prefix, "color", compat::colorToText(fontColorChooserList[i]->getSelectedColor()))
+            + model::detail::attributeLine(prefix, "outline-color",
+                                           compat::colorToText(fontOutlineColorChooserList[i]->getSelectedColor()))
+            + model::detail::attributeLine(prefix, "style", QString::number(fontStyleList[i]->currentIndex()))
+            + model::detail::attributeLine(prefix, "size",
+                                           compat::floatToString(static_cast<float>(fontSizeSpinnerList[i]->value())))
+            + model::detail::attributeLine(
+                prefix, "outline-size", compat::floatToString(static_cast<float>(fontOutlineSizeSpinnerList[i]->value())));
+    });
 }
 
 void TextSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
@@ -134,11 +114,6 @@ void TextSettingsUI::refresh()
         if (HexBar* bar = mapPanel->getHexBar())
             bar->updateStyledTextsPanel();
     updateTemplates();
-}
-
-void TextSettingsUI::loadSettings(bool clear)
-{
-    importSettings(clear);
 }
 
 void TextSettingsUI::tracePressed(QAbstractButton* source)

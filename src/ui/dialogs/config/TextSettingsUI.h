@@ -21,7 +21,6 @@ public:
     TextSettingsUI();
 
     QString getSettingsAsString() const override;
-    void loadSettings(bool clear) override;
 
     // The style list's entries; a style's number is its position.
     static QStringList styleTexts();
@@ -46,7 +45,6 @@ protected:
 private:
     void createTextPanel(int row, const model::TextSetting& setting);
 
-    QList<QLineEdit*> textKeys;
     QList<QLineEdit*> tagTFList;
     QList<util::ColorChooser*> fontColorChooserList;
     QList<util::ColorChooser*> fontOutlineColorChooserList;

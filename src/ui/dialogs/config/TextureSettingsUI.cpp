@@ -58,9 +58,7 @@ void TextureSettingsUI::createTexturePanel(int index, const model::TextureSettin
     color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fallbackColorChoosers << color;
 
-    auto* file = new QLineEdit(setting.getFilename());
-    file->setFont(smallFont());
-    file->setFixedHeight(kSizes[3].height());
+    QLineEdit* file = makeSmallField(setting.getFilename(), kSizes[3].height());
     fileTFs << file;
 
     auto* choose = new QPushButton(QStringLiteral("Click to select Image"));
@@ -90,23 +88,16 @@ void TextureSettingsUI::addRow()
 
 QString TextureSettingsUI::getSettingsAsString() const
 {
-    QStringList names;
-    QString body;
-    for (int i = 0; i < keyTFList.size(); ++i) {
-        if (isRemoved(i))
-            continue;
-        const QString name = keyTFList[i]->text();
-        names << name;
+    return settingsText([this](int i, const QString& name) -> QString {
         const QString prefix = model::detail::keyPrefix(name);
         const QString file = fileTFs[i]->text();
-        body += model::detail::attributeLine(prefix, "image", file);
-        body += model::detail::attributeLine(prefix, "color",
-                                             compat::colorToText(fallbackColorChoosers[i]->getSelectedColor()));
-        body += model::detail::attributeLine(prefix, "iscustom",
-                                             file.startsWith(QLatin1String("/resources")) ? QStringLiteral("false")
-                                                                                          : QStringLiteral("true"));
-    }
-    return model::detail::headerLine(headerKey(), names) + body;
+        return model::detail::attributeLine(prefix, "image", file)
+            + model::detail::attributeLine(prefix, "color",
+                                           compat::colorToText(fallbackColorChoosers[i]->getSelectedColor()))
+            + model::detail::attributeLine(prefix, "iscustom",
+                                           file.startsWith(QLatin1String("/resources")) ? QStringLiteral("false")
+                                                                                        : QStringLiteral("true"));
+    });
 }
 
 void TextureSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
@@ -122,11 +113,6 @@ void TextureSettingsUI::refresh()
             bar->updateTextureOptions();
         }
     updateTemplates();
-}
-
-void TextureSettingsUI::loadSettings(bool clear)
-{
-    importSettings(clear);
 }
 
 void TextureSettingsUI::tracePressed(QAbstractButton* source)

@@ -19,7 +19,6 @@ public:
     explicit TextureSettingsUI(const model::TextureSetting::Table& table);
 
     QString getSettingsAsString() const override;
-    void loadSettings(bool clear) override;
 
     // The text of the image column when a row has no image.
     static QString noImageText() { return QStringLiteral("Select & 'apply&close'."); }

@@ -79,9 +79,6 @@ QComboBox* GenBuildingsFrame::makeCatalogueChoice()
 GenBuildingsFrame::GenBuildingsFrame(CityMapPanel* panel)
     : GenFrame(panel, QStringLiteral("Generate Buildings"), QStringLiteral("<html>Pick the buildings.</html>"))
 {
-    for (const auto& item : catalogueItems())
-        miNamesToKeys[item.key] = item.display;
-
     table = makeTable(&addRowButton);
     createHeaderRow(table);
 
@@ -129,9 +126,7 @@ void GenBuildingsFrame::createHeaderRow(QGridLayout* panel)
     const QStringList titles = {QStringLiteral("Building Type"), QStringLiteral("Size (% of image)"),
                                 QStringLiteral("On Road"),       QStringLiteral("Farm?"),
                                 QStringLiteral("Placement"),     QStringLiteral("Allowed Distance")};
-    int column = 0;
-    for (const QString& title : titles)
-        panel->addWidget(new QLabel(title), 0, column++);
+    int column = addHeaderLabels(panel, titles);
     auto* dense = new QWidget;
     auto* denseLayout = new QVBoxLayout(dense);
     denseLayout->setContentsMargins(0, 0, 0, 0);
@@ -184,22 +179,14 @@ void GenBuildingsFrame::createRow(const QString& type, int count, const std::map
     isDenseBoxes.append(denseBox);
     numBuildingSpinners.append(countSpinner);
 
-    // Rows go below the last one, so an added row never lands on a row the table already has.
-    const int row = table->rowCount();
-    QWidget* cells[] = {box, sizeSpinner, onRoadBox, farmBox, placementChoice, distanceSpinner, denseBox, countSpinner};
-    int column = 0;
-    for (QWidget* cell : cells)
-        table->addWidget(cell, row, column++);
+    appendTableRow({box, sizeSpinner, onRoadBox, farmBox, placementChoice, distanceSpinner, denseBox, countSpinner});
 }
 
 void GenBuildingsFrame::addRow()
 {
     createRow(QString(), 0, nullptr);
     ++numrows;
-    fitTable();
-    if (layout())
-        layout()->activate();
-    update();
+    refitAfterAddedRow();
 }
 
 void GenBuildingsFrame::markAll()

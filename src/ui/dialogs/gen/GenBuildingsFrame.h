@@ -75,7 +75,6 @@ private:
     QList<QSpinBox*> distanceSpinners;
     QList<QCheckBox*> isDenseBoxes;
     QList<QSpinBox*> numBuildingSpinners;
-    std::map<QString, QString> miNamesToKeys;
     QCheckBox* allDenseCB = nullptr;
     QPushButton* addRowButton = nullptr;
     QGridLayout* table = nullptr;

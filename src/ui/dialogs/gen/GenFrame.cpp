@@ -109,6 +109,30 @@ void GenFrame::fitTable()
     TableSizer::fitColumns(table_);
 }
 
+int GenFrame::addHeaderLabels(QGridLayout* table, const QStringList& titles)
+{
+    int column = 0;
+    for (const QString& title : titles)
+        table->addWidget(new QLabel(title), 0, column++);
+    return column;
+}
+
+void GenFrame::appendTableRow(std::initializer_list<QWidget*> cells)
+{
+    const int row = table_->rowCount();
+    int column = 0;
+    for (QWidget* cell : cells)
+        table_->addWidget(cell, row, column++);
+}
+
+void GenFrame::refitAfterAddedRow()
+{
+    fitTable();
+    if (layout())
+        layout()->activate();
+    update();
+}
+
 void GenFrame::addRow(QGridLayout* form, const QString& label, QWidget* widget)
 {
     const int row = form->rowCount();

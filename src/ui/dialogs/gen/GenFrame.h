@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
 
 #include "dialogs/gen/PhaseJob.h"
 
@@ -52,6 +53,14 @@ protected:
     QGridLayout* makeTable(QPushButton** addRow);
     // Makes the table's columns as wide as their headers and widest values.
     void fitTable();
+    // Puts one header label per title in the table's first row from the first column on; returns
+    // the next free column.
+    static int addHeaderLabels(QGridLayout* table, const QStringList& titles);
+    // Adds the cells, one per column, as a row below the table's last one, so that an added row
+    // never lands on a row the table already has.
+    void appendTableRow(std::initializer_list<QWidget*> cells);
+    // After "Add Row": refits the columns and lays the window out again.
+    void refitAfterAddedRow();
 
     // Reads the form and starts the phase; the window goes once the phase has started.
     virtual void generate() = 0;

@@ -20,9 +20,6 @@ const QStringList GenVegetationFrame::DEFAULT_PLANTS = {
 GenVegetationFrame::GenVegetationFrame(CityMapPanel* panel)
     : GenFrame(panel, QStringLiteral("Generate Buildings"), QStringLiteral("<html>Pick the buildings.</html>"))
 {
-    for (const auto& item : GenBuildingsFrame::catalogueItems())
-        miNamesToKeys[item.key] = item.display;
-
     table = makeTable(&addRowButton);
     createHeaderRow(table);
     connect(addRowButton, &QPushButton::clicked, this, &GenVegetationFrame::addRow);
@@ -36,9 +33,7 @@ void GenVegetationFrame::createHeaderRow(QGridLayout* panel)
 {
     const QStringList titles = {QStringLiteral("Building Type"), QStringLiteral("Size (% of image)"),
                                 QStringLiteral("Placement"), QStringLiteral("Allowed Distance"), QStringLiteral("#")};
-    int column = 0;
-    for (const QString& title : titles)
-        panel->addWidget(new QLabel(title), 0, column++);
+    addHeaderLabels(panel, titles);
 }
 
 void GenVegetationFrame::createRow(int rowNumber, const QString& type, int count)
@@ -62,21 +57,14 @@ void GenVegetationFrame::createRow(int rowNumber, const QString& type, int count
     distanceSpinners.append(distanceSpinner);
     numVegSpinners.append(countSpinner);
 
-    const int row = table->rowCount();
-    QWidget* cells[] = {box, sizeSpinner, placementChoice, distanceSpinner, countSpinner};
-    int column = 0;
-    for (QWidget* cell : cells)
-        table->addWidget(cell, row, column++);
+    appendTableRow({box, sizeSpinner, placementChoice, distanceSpinner, countSpinner});
 }
 
 void GenVegetationFrame::addRow()
 {
     createRow(numrows, QString(), 0);
     ++numrows;
-    fitTable();
-    if (layout())
-        layout()->activate();
-    update();
+    refitAfterAddedRow();
 }
 
 BuildingSettingsMap GenVegetationFrame::settings() const

@@ -3,7 +3,6 @@
 // five tree clusters at first, with "Add Row" for more. Generate places the plants on the canvas.
 #include <QList>
 #include <QString>
-#include <map>
 
 #include "city/BuildingSetting.h"
 #include "dialogs/gen/GenFrame.h"
@@ -52,7 +51,6 @@ private:
     QList<QComboBox*> placementBoxes;
     QList<QSpinBox*> distanceSpinners;
     QList<QSpinBox*> numVegSpinners;
-    std::map<QString, QString> miNamesToKeys;
     QPushButton* addRowButton = nullptr;
     QGridLayout* table = nullptr;
     int numrows = 6;
