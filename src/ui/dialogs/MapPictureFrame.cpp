@@ -8,10 +8,10 @@
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/Prompter.h"
+#include "base/Prompter.h"
 #include "io/MapImageExport.h"
 #include "model/MapData.h"
-#include "util/WidgetUtil.h"
+#include "base/WidgetUtil.h"
 
 namespace mapgen {
 
