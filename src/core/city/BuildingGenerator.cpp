@@ -281,8 +281,61 @@ struct Area {
     }
 };
 
+// Records of one kind (obstacles, footprints) with a grid of their boxes, so that an overlap
+// question can look only at the records near the footprint.
+template <typename Record>
+struct IndexedRecords {
+    std::vector<Record> records;
+    Grid grid;
+    mutable std::vector<unsigned> stamps;
+    mutable unsigned stamp = 0;
+
+    explicit IndexedRecords(Grid g) : grid(std::move(g)) {}
+
+    void add(Record record)
+    {
+        const int id = static_cast<int>(records.size());
+        records.push_back(std::move(record));
+        stamps.push_back(0);
+        grid.insert(id, records.back().box);
+    }
+
+    // Whether meets(quad, record) holds for any record; with the indexes on, only records whose
+    // box meets the quad's box are asked.
+    template <typename Meets>
+    bool any(const QPolygonF& quad, bool useIndexes, Meets meets) const
+    {
+        if (useIndexes) {
+            const Box box = boxOf(quad);
+            return grid.any(box, stamps, stamp, [&](int id) {
+                const Record& r = records[static_cast<size_t>(id)];
+                return boxesMeet(box, r.box) && meets(quad, r);
+            });
+        }
+        for (const Record& r : records) {
+            if (meets(quad, r))
+                return true;
+        }
+        return false;
+    }
+};
+
 constexpr double kGridCell = 400.0;  // model units; an item is about one cell (300) across
 constexpr double kGridMargin = 3000.0;
+
+// Footprints are compared with their interior on the left of every edge.
+QPolygonF leftTurning(const QPolygonF& footprint)
+{
+    QPolygonF poly = footprint;
+    if (signedArea(poly) < 0.0)
+        std::reverse(poly.begin(), poly.end());
+    return poly;
+}
+
+bool hasArea(const QPolygonF& footprint)
+{
+    return footprint.size() >= 3 && signedArea(footprint) != 0.0;
+}
 
 } // namespace
 
@@ -300,16 +353,13 @@ struct BuildingGenerator::Placement::Impl {
     };
 
     std::vector<Area> areas;
-    std::vector<Capsule> obstacles;
-    std::vector<Print> prints;
-    Grid obstacleGrid, printGrid;
-    mutable std::vector<unsigned> obstacleStamps, printStamps;
-    mutable unsigned obstacleStamp = 0, printStamp = 0;
+    IndexedRecords<Capsule> obstacles;
+    IndexedRecords<Print> prints;
     std::array<int, 26 * 26> nextCounter; // per letter pair: every counter below is in use
 
     Impl(int W, int H)
-        : obstacleGrid(-kGridMargin, -kGridMargin, W + kGridMargin, H + kGridMargin, kGridCell)
-        , printGrid(-kGridMargin, -kGridMargin, W + kGridMargin, H + kGridMargin, kGridCell)
+        : obstacles(Grid(-kGridMargin, -kGridMargin, W + kGridMargin, H + kGridMargin, kGridCell))
+        , prints(Grid(-kGridMargin, -kGridMargin, W + kGridMargin, H + kGridMargin, kGridCell))
     {
         nextCounter.fill(1);
     }
@@ -327,11 +377,7 @@ BuildingGenerator::Placement& BuildingGenerator::Placement::operator=(Placement&
 void BuildingGenerator::Placement::addObstacle(const QLineF& segment, double penWidth)
 {
     const double radius = penWidth / 2.0;
-    Impl::Capsule c{segment.p1(), segment.p2(), radius, boxOf(segment.p1(), segment.p2(), radius)};
-    const int id = static_cast<int>(impl_->obstacles.size());
-    impl_->obstacles.push_back(c);
-    impl_->obstacleStamps.push_back(0);
-    impl_->obstacleGrid.insert(id, c.box);
+    impl_->obstacles.add({segment.p1(), segment.p2(), radius, boxOf(segment.p1(), segment.p2(), radius)});
 }
 
 void BuildingGenerator::Placement::addArea(const QPainterPath& path)
@@ -380,34 +426,11 @@ void BuildingGenerator::Placement::addArea(const QPainterPath& path)
 void BuildingGenerator::Placement::addFootprint(const QPolygonF& footprint)
 {
     // An outline without area overlaps nothing.
-    if (footprint.size() < 3 || signedArea(footprint) == 0.0)
+    if (!hasArea(footprint))
         return;
-    QPolygonF poly = footprint;
-    if (signedArea(poly) < 0.0)
-        std::reverse(poly.begin(), poly.end());
-    const int id = static_cast<int>(impl_->prints.size());
-    impl_->prints.push_back({poly, boxOf(poly)});
-    impl_->printStamps.push_back(0);
-    impl_->printGrid.insert(id, impl_->prints.back().box);
+    const QPolygonF poly = leftTurning(footprint);
+    impl_->prints.add({poly, boxOf(poly)});
 }
-
-namespace {
-
-// Footprints are compared with their interior on the left of every edge.
-QPolygonF leftTurning(const QPolygonF& footprint)
-{
-    QPolygonF poly = footprint;
-    if (signedArea(poly) < 0.0)
-        std::reverse(poly.begin(), poly.end());
-    return poly;
-}
-
-bool hasArea(const QPolygonF& footprint)
-{
-    return footprint.size() >= 3 && signedArea(footprint) != 0.0;
-}
-
-} // namespace
 
 bool BuildingGenerator::Placement::overlapsArea(const QPolygonF& footprint) const
 {
@@ -450,38 +473,16 @@ bool BuildingGenerator::Placement::overlapsFootprint(const QPolygonF& footprint)
 {
     if (!hasArea(footprint))
         return false;
-    const QPolygonF quad = leftTurning(footprint);
-    if (useIndexes) {
-        const Box box = boxOf(quad);
-        return impl_->printGrid.any(box, impl_->printStamps, impl_->printStamp, [&](int id) {
-            const auto& p = impl_->prints[static_cast<size_t>(id)];
-            return boxesMeet(box, p.box) && convexOverlap(quad, p.poly);
-        });
-    }
-    for (const auto& p : impl_->prints) {
-        if (convexOverlap(quad, p.poly))
-            return true;
-    }
-    return false;
+    return impl_->prints.any(leftTurning(footprint), useIndexes,
+        [](const QPolygonF& quad, const Impl::Print& p) { return convexOverlap(quad, p.poly); });
 }
 
 bool BuildingGenerator::Placement::overlapsObstacle(const QPolygonF& footprint) const
 {
     if (!hasArea(footprint))
         return false;
-    const QPolygonF quad = leftTurning(footprint);
-    if (useIndexes) {
-        const Box box = boxOf(quad);
-        return impl_->obstacleGrid.any(box, impl_->obstacleStamps, impl_->obstacleStamp, [&](int id) {
-            const auto& c = impl_->obstacles[static_cast<size_t>(id)];
-            return boxesMeet(box, c.box) && segmentConvexDistance(c.a, c.b, quad) < c.radius;
-        });
-    }
-    for (const auto& c : impl_->obstacles) {
-        if (segmentConvexDistance(c.a, c.b, quad) < c.radius)
-            return true;
-    }
-    return false;
+    return impl_->obstacles.any(leftTurning(footprint), useIndexes,
+        [](const QPolygonF& quad, const Impl::Capsule& c) { return segmentConvexDistance(c.a, c.b, quad) < c.radius; });
 }
 
 QString BuildingGenerator::Placement::nextId(double x, double y)
@@ -502,12 +503,12 @@ QString BuildingGenerator::Placement::nextId(double x, double y)
 
 int BuildingGenerator::Placement::footprintCount() const
 {
-    return static_cast<int>(impl_->prints.size());
+    return static_cast<int>(impl_->prints.records.size());
 }
 
 int BuildingGenerator::Placement::obstacleCount() const
 {
-    return static_cast<int>(impl_->obstacles.size());
+    return static_cast<int>(impl_->obstacles.records.size());
 }
 
 // ------------------------------------------------------------------ the phases

@@ -42,12 +42,8 @@ void LineSetting::resetForTests()
 
 void LineSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const auto names = detail::readHeader(LINE_SETTINGS(), props, kHeader, clear);
-    if (!names)
-        return;
-    for (const QString& name : *names) {
-        const QString prefix = detail::keyPrefix(name);
-        const auto attr = [&](const char* a) { return props.get(detail::attributeKey(prefix, a)); };
+    detail::readEntries(LINE_SETTINGS(), props, kHeader, clear,
+        [](const QString& name, const QString& prefix, const auto& attr) {
         const QString tags = attr("tags").value_or(QString());
         const QColor color = detail::readNumber<QColor>(attr("color"),
             [](const QString& t) { return compat::colorFromText(t); }, QColor(0, 0, 0),
@@ -63,9 +59,8 @@ void LineSetting::parseSettings(const compat::Properties& props, bool clear)
             [](const QString& t) { return compat::parseFloat(t); }, 3.0f,
             QStringLiteral("Error parsing width (float) when importing line settings. String was:"));
         const QString texture = attr("texture").value_or(QString());
-        LINE_SETTINGS().put(name,
-            std::make_shared<LineSetting>(name, tags, color, width, *style, texture.isEmpty() ? QString() : texture));
-    }
+        return std::make_shared<LineSetting>(name, tags, color, width, *style, texture.isEmpty() ? QString() : texture);
+    });
 }
 
 QString LineSetting::settingsToString()

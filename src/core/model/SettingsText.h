@@ -43,6 +43,23 @@ inline QString attributeKey(const QString& prefix, const char* attribute)
     return prefix + QLatin1Char('.') + QLatin1String(attribute);
 }
 
+// Reads a line, text or texture table: makeEntry(name, prefix, attr) builds each entry the header lists,
+// where attr("attribute") is that entry's value or none; false when the text has no such table.
+template <typename Record, typename MakeEntry>
+bool readEntries(StyleTable<Record>& table, const compat::Properties& props, const QString& headerKey, bool clear,
+    MakeEntry makeEntry)
+{
+    const auto names = readHeader(table, props, headerKey, clear);
+    if (!names)
+        return false;
+    for (const QString& name : *names) {
+        const QString prefix = keyPrefix(name);
+        const auto attr = [&](const char* a) { return props.get(attributeKey(prefix, a)); };
+        table.put(name, makeEntry(name, prefix, attr));
+    }
+    return true;
+}
+
 // One "prefix.attribute=value" line.
 inline QString attributeLine(const QString& prefix, const char* attribute, const QString& value)
 {

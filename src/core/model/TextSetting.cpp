@@ -39,17 +39,13 @@ void TextSetting::resetForTests()
 
 void TextSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const auto names = detail::readHeader(TEXT_SETTINGS(), props, kHeader, clear);
-    if (!names)
-        return;
     const QColor black(0, 0, 0);
     const auto color = [](const QString& t) { return compat::colorFromText(t); };
     const auto real = [](const QString& t) { return compat::parseFloat(t); };
     const auto integer = [](const QString& t) { return compat::parseInt(t); };
-    for (const QString& name : *names) {
+    detail::readEntries(TEXT_SETTINGS(), props, kHeader, clear,
+        [&](const QString& name, const QString&, const auto& attr) {
         detail::traceLine(QStringLiteral("TextSeeting parseSetting name:") + name);
-        const QString prefix = detail::keyPrefix(name);
-        const auto attr = [&](const char* a) { return props.get(detail::attributeKey(prefix, a)); };
         const QString tags = attr("tags").value_or(QString());
         const QColor c = detail::readNumber<QColor>(attr("color"), color, black,
             QStringLiteral("Error parsing color when importing text settings. String was:"));
@@ -61,8 +57,8 @@ void TextSetting::parseSettings(const compat::Properties& props, bool clear)
         const float size = detail::readNumber<float>(attr("size"), real, 3.0f, sizeMessage);
         const float outlineSize = detail::readNumber<float>(attr("outline-size"), real, 3.0f, sizeMessage);
         const QString font = attr("fontname").value_or(QString());
-        TEXT_SETTINGS().put(name, std::make_shared<TextSetting>(name, tags, font, c, oc, size, outlineSize, style));
-    }
+        return std::make_shared<TextSetting>(name, tags, font, c, oc, size, outlineSize, style);
+    });
 }
 
 QString TextSetting::settingsToString()

@@ -65,12 +65,8 @@ void TextureSetting::resetForTests()
 
 void TextureSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const auto names = detail::readHeader(TEXTURES(), props, kHeader, clear);
-    if (!names)
-        return;
-    for (const QString& name : *names) {
-        const QString prefix = detail::keyPrefix(name);
-        const auto attr = [&](const char* a) { return props.get(detail::attributeKey(prefix, a)); };
+    const bool read = detail::readEntries(TEXTURES(), props, kHeader, clear,
+        [](const QString& name, const QString& prefix, const auto& attr) {
         const QColor color = detail::readNumber<QColor>(attr("color"),
             [](const QString& t) { return compat::colorFromText(t); }, QColor(0, 0, 0),
             QStringLiteral("Error parsing texture color. String was:"));
@@ -78,9 +74,10 @@ void TextureSetting::parseSettings(const compat::Properties& props, bool clear)
         if (!image)
             throw SettingsException(QStringLiteral("Texture \"%1\" has no \"%2.image\" value.").arg(name, prefix).toStdString());
         const bool custom = detail::parseBoolean(attr("iscustom"));
-        TEXTURES().put(name, std::make_shared<TextureSetting>(name, QImage(), color, custom, *image));
-    }
-    detail::traceLine(QStringLiteral("#####Textures:") + QString::number(TEXTURES().size()));
+        return std::make_shared<TextureSetting>(name, QImage(), color, custom, *image);
+    });
+    if (read)
+        detail::traceLine(QStringLiteral("#####Textures:") + QString::number(TEXTURES().size()));
 }
 
 QString TextureSetting::settingsToString()

@@ -106,33 +106,35 @@ void SquareMapPainter::paintGrid()
             g_.drawLine(0, r * H_, width, r * H_);
         return;
     }
+    paintHexOverlay(state_.squareOverlay == SquareOverlay::HexTrueColumns, width, height);
+}
+
+void SquareMapPainter::paintHexOverlay(bool trueColumns, int width, int height)
+{
+    // Worked out per line of hexagons (a column for true columns, else a row): "across" steps from
+    // line to line, "along" runs down a line; cellBox turns such a pair back into a map box.
+    const int cellAcross = trueColumns ? W_ : H_, cellAlong = trueColumns ? H_ : W_;
+    const int extentAcross = trueColumns ? width : height, extentAlong = trueColumns ? height : width;
+    const int hexSize = (cellAlong * 65) / 48, step = (hexSize * 3) / 4;
+    if (step <= 0 || cellAlong <= 0)
+        return;
+    const auto cellBox = [trueColumns](int across, int along, int sizeAcross, int sizeAlong) {
+        return trueColumns ? QRect(across, along, sizeAcross, sizeAlong) : QRect(along, across, sizeAlong, sizeAcross);
+    };
     // The hexes' boxes overlap their neighbours' by less than a cell, so a box one cell larger
     // than the clip catches every hexagon that reaches into it.
-    if (state_.squareOverlay == SquareOverlay::HexTrueColumns) {
-        const int hw = (H_ * 65) / 48, step = (hw * 3) / 4;
-        if (step <= 0 || H_ <= 0)
-            return;
-        int k = 0;
-        for (int x = -((W_ * 17) / 96); x < width; x += step, ++k) {
-            if (clip_ && (x + hw < clip_->left() - 1 || x > clip_->right() + 1))
+    int k = 0;
+    for (int a = -((cellAcross * 17) / 96); a < extentAcross; a += step, ++k) {
+        if (clip_) {
+            const int low = trueColumns ? clip_->left() : clip_->top();
+            const int high = trueColumns ? clip_->right() : clip_->bottom();
+            if (a + hexSize < low - 1 || a > high + 1)
                 continue;
-            for (int y = (k % 2 == 1) ? H_ / 2 : 0; y < height; y += H_) {
-                if (clipMeets(QRect(x - 1, y - 1, hw + 2, H_ + 2)))
-                    g_.drawPolygon(getPolygon(x, y, hw, H_, true));
-            }
         }
-    } else {
-        const int hh = (W_ * 65) / 48, step = (hh * 3) / 4;
-        if (step <= 0 || W_ <= 0)
-            return;
-        int k = 0;
-        for (int y = -((H_ * 17) / 96); y < height; y += step, ++k) {
-            if (clip_ && (y + hh < clip_->top() - 1 || y > clip_->bottom() + 1))
-                continue;
-            for (int x = (k % 2 == 1) ? W_ / 2 : 0; x < width; x += W_) {
-                if (clipMeets(QRect(x - 1, y - 1, W_ + 2, hh + 2)))
-                    g_.drawPolygon(getPolygon(x, y, W_, hh, false));
-            }
+        for (int b = (k % 2 == 1) ? cellAlong / 2 : 0; b < extentAlong; b += cellAlong) {
+            const QRect box = cellBox(a, b, hexSize, cellAlong);
+            if (clipMeets(box.adjusted(-1, -1, 1, 1)))
+                g_.drawPolygon(getPolygon(box.x(), box.y(), box.width(), box.height(), trueColumns));
         }
     }
 }

@@ -49,6 +49,8 @@ public:
 
 private:
     bool clipMeets(const QRect& box) const;
+    // The hexagons over the squares, within the grid's width x height pixels.
+    void paintHexOverlay(bool trueColumns, int width, int height);
     QSize panelSize() const;
 
     QPainter& g_;
