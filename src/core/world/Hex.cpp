@@ -109,17 +109,8 @@ private:
 
 const QStringList& Hex::TYPES()
 {
-    static const QStringList types = {
-        QStringLiteral("Empty"),           QStringLiteral("Ocean"),           QStringLiteral("Farmland"),
-        QStringLiteral("Grassland"),       QStringLiteral("Hills"),           QStringLiteral("Mountains"),
-        QStringLiteral("Light Forest"),    QStringLiteral("Heavy Forest"),    QStringLiteral("Forested Hills"),
-        QStringLiteral("Forested Mountains"), QStringLiteral("Light Evergreen"), QStringLiteral("Heavy Evergreen"),
-        QStringLiteral("Evergreen Hills"), QStringLiteral("Evergreen Mountains"), QStringLiteral("Light Jungle"),
-        QStringLiteral("Heavy Jungle"),    QStringLiteral("Jungle Hills"),    QStringLiteral("Jungle Mountains"),
-        QStringLiteral("Badlands"),        QStringLiteral("Rocky Desert"),    QStringLiteral("Sandy Desert"),
-        QStringLiteral("Swamp"),           QStringLiteral("Volcano"),         QStringLiteral("Icy"),
-    };
-    return types;
+    // The world map knows the same terrain types as the hex tool, in the same order.
+    return mapgen::terrain::Hex::TYPES;
 }
 
 int Hex::typeIndex(const QString& type)
