@@ -1,7 +1,10 @@
 // Generator data reader and queries on a small fixture, with a scripted random source.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "HostileGeneratorData.h"
 #include "TestSupport.h"
@@ -497,6 +500,35 @@ TEST(GeneratorDataLimits, OversizedDataIsRefusedAndChangesNothing)
     GeneratorData::parseSettings(largest, "largest.xml");
     EXPECT_EQ(std::get<QStringList>(GeneratorData::dataProps()->at("quirks")).at(0).size(),
               GeneratorData::MAX_DATA_BYTES - 39);
+    GeneratorData::reset();
+}
+
+// A device or a pipe reports the size 0 and may never end: only regular files are read, and a
+// pipe is not waited on.
+TEST(GeneratorDataLimits, SpecialFilesAreRefusedUnread)
+{
+    GeneratorData::reset();
+    GeneratorData::parseFile(testsupport::fixturePath(QStringLiteral("gendata/small.xml")));
+    const auto before = GeneratorData::dataProps();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("data.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo, dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        for (int way = 0; way < 2; ++way) {
+            try {
+                if (way == 0)
+                    GeneratorData::parseFile(path);
+                else
+                    GeneratorData::checkFile(path);
+                ADD_FAILURE() << "no refusal, way " << way;
+            } catch (const GeneratorDataException& e) {
+                EXPECT_EQ(e.cause(), QStringLiteral("it is not a regular file"));
+            }
+        }
+        EXPECT_EQ(GeneratorData::dataProps(), before);
+    }
     GeneratorData::reset();
 }
 

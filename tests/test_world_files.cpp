@@ -6,9 +6,14 @@
 #include "world/Map.h"
 #include "world/WorldMapFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using testsupport::RandomGuard;
 using worldbook::DesignFileError;
@@ -217,6 +222,52 @@ TEST(WorldDesignFile, BrokenFilesAreRefusedWholeAndChangeNothing)
         EXPECT_EQ(WorldMapFiles::designText(*m), before) << what;
         EXPECT_EQ(m->getHex(5, 0), pole) << what;
     }
+}
+
+// A design is read from a regular file within a byte budget counted while reading: /dev/zero and
+// a pipe report the size 0 and are refused unread, not read until memory runs out.
+TEST(WorldDesignFile, OnlyRegularFilesWithinTheBudgetAreLoaded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto m = planet(5);
+    const QByteArray before = WorldMapFiles::designText(*m);
+    const QString fifo = dir.filePath("pipe.tzx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = dir.filePath("large.tzx");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(WorldMapFiles::MAX_DESIGN_BYTES + 1)); // sparse: quick to make
+    }
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("/dev/zero"), QStringLiteral("zero cannot be read: it is not a regular file.")},
+        {fifo, QStringLiteral("pipe.tzx cannot be read: it is not a regular file.")},
+        {dir.path(), QFileInfo(dir.path()).fileName() + QStringLiteral(" cannot be read: it is not a regular file.")},
+        {large, QStringLiteral("large.tzx cannot be read: it is larger than 64 MB.")},
+        {dir.filePath("missing.tzx"), QStringLiteral("missing.tzx cannot be read: cannot open: ")},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            WorldMapFiles::loadDesignFile(*m, path);
+            ADD_FAILURE() << "accepted";
+        } catch (const DesignFileError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(message)) << e.what();
+        }
+        EXPECT_EQ(WorldMapFiles::designText(*m), before);
+    }
+
+    // A design the tool wrote loads from its file.
+    auto other = planet(6);
+    const QString saved = dir.filePath("other.tzx");
+    {
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(WorldMapFiles::designText(*other));
+    }
+    WorldMapFiles::loadDesignFile(*m, saved);
+    EXPECT_EQ(WorldMapFiles::designText(*m), WorldMapFiles::designText(*other));
 }
 
 TEST(WorldTileMap, ExportReadsBackCellByCell)

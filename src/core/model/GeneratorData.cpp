@@ -4,8 +4,8 @@
 #include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
+#include "io/BoundedFile.h"
 
-#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -1185,19 +1185,11 @@ namespace {
 
 QByteArray readBounded(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GeneratorDataException(path, QStringLiteral("cannot open: ") + file.errorString());
-    // The size is known before reading for a plain file; a device that does not tell is read
-    // only up to one byte past the budget.
-    if (!file.isSequential() && file.size() > GeneratorData::MAX_DATA_BYTES)
-        throw GeneratorDataException(path, Reader::tooLarge());
-    const QByteArray bytes = file.read(GeneratorData::MAX_DATA_BYTES + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw GeneratorDataException(path, QStringLiteral("cannot read: ") + file.errorString());
-    if (bytes.size() > GeneratorData::MAX_DATA_BYTES)
-        throw GeneratorDataException(path, Reader::tooLarge());
-    return bytes;
+    try {
+        return BoundedFile::read(path, GeneratorData::MAX_DATA_BYTES);
+    } catch (const FileReadError& e) {
+        throw GeneratorDataException(path, e.reason() == FileReadError::Reason::TooLarge ? Reader::tooLarge() : e.cause());
+    }
 }
 
 } // namespace

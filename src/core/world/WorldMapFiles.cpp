@@ -3,9 +3,11 @@
 #include "world/WorldBook.h"
 
 #include "compat/NumberText.h"
+#include "io/BoundedFile.h"
 #include "model/Trace.h"
 #include "world/Map.h"
 
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -233,6 +235,17 @@ void WorldMapFiles::loadDesign(Map& map, const QByteArray& data)
 {
     Design design = readDesign(data);
     map.replaceHexes(design.width, design.height, std::move(design.cells));
+}
+
+void WorldMapFiles::loadDesignFile(Map& map, const QString& path)
+{
+    QByteArray data;
+    try {
+        data = mapgen::BoundedFile::read(path, MAX_DESIGN_BYTES);
+    } catch (const mapgen::FileReadError& e) {
+        fail(QStringLiteral("%1 cannot be read: %2.").arg(QFileInfo(path).fileName(), e.cause()));
+    }
+    loadDesign(map, data);
 }
 
 QString WorldMapFiles::tileMapName(const QString& type)

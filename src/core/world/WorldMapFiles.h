@@ -46,6 +46,12 @@ public:
     static Design readDesign(const QByteArray& data);
     // Reads a design and, only when it is whole, replaces the map's cell array with it.
     static void loadDesign(Map& map, const QByteArray& data);
+    // The same from a file: only a regular file of at most MAX_DESIGN_BYTES is read (counted while
+    // reading, so a device or a pipe is never read without end). Throws DesignFileError naming
+    // the file and the cause.
+    static void loadDesignFile(Map& map, const QString& path);
+    // A design of the largest cell array is a few megabytes; no file larger than this is one.
+    static constexpr qint64 MAX_DESIGN_BYTES = qint64(64) * 1024 * 1024;
 
     // The tile-map text as UTF-16 (big-endian, byte-order mark), lines ending in a line feed.
     static QByteArray tileMapBytes(const Map& map);
