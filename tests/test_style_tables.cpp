@@ -8,7 +8,10 @@
 #include <functional>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "compat/ColorText.h"
+#include "compat/NumberText.h"
 #include "compat/Properties.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
@@ -551,4 +554,249 @@ TEST_F(StyleTables, LoadersReadFilesAndKeepTheTableOnFailure)
     EXPECT_EQ(TextureSetting::TEXTURES().keys(), QStringList{"a"});
     EXPECT_EQ(TableLoader::resourcePath("city-textures.properties"), ":/mapgen/city-textures.properties");
     EXPECT_EQ(TableLoader::resourcePath("resources/textures/dirt.png"), ":/mapgen/resources/textures/dirt.png");
+}
+
+// A number that is not a finite number within its field's range is a failed reading: it gets the
+// fallback and the trace line, as text that is no number at all does.
+TEST_F(StyleTables, NumbersOutsideTheirRangeFallBackWithATraceLine)
+{
+    struct Case {
+        const char* value;
+        bool kept;
+    };
+    const std::vector<Case> sizes = {
+        {"NaN", false}, {"Infinity", false}, {"-Infinity", false}, {"-2.1e9", false}, {"2.1e9", false},
+        {"0.0", false}, {"0.5", false}, {"100.5", false}, {"1.0", true}, {"55.5", true}, {"100.0", true},
+    };
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(c.value);
+        const float value = compat::parseFloat(QString::fromLatin1(c.value));
+        testing::internal::CaptureStdout();
+        LineSetting::parseSettings(
+            props(QStringLiteral("linesettings=l\nl.style=SOLID\nl.width=%1\n").arg(QLatin1String(c.value))), true);
+        TextSetting::parseSettings(
+            props(QStringLiteral("textsettings=t\nt.size=%1\nt.outline-size=0.0\n").arg(QLatin1String(c.value))), true);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(LineSetting::LINE_SETTINGS().get("l")->getWidth(), c.kept ? value : 3.0f);
+        EXPECT_EQ(TextSetting::TEXT_SETTINGS().get("t")->getSize(), c.kept ? value : 3.0f);
+        const std::string width = std::string("Error parsing width (float) when importing line settings. String was:")
+                                  + c.value + "\n";
+        const std::string size = std::string("Error parsing size (float) when importing text settings. String was:")
+                                 + c.value + "\n";
+        EXPECT_EQ(out.find(width) != std::string::npos, !c.kept) << out;
+        EXPECT_EQ(out.find(size) != std::string::npos, !c.kept) << out;
+    }
+
+    // An outline may be 0; a style is 0 to 3.
+    const std::vector<std::pair<const char*, float>> outlines = {
+        {"0.0", 0.0f}, {"0.5", 0.5f}, {"100.0", 100.0f}, {"-0.5", 3.0f}, {"NaN", 3.0f}, {"-Infinity", 3.0f},
+        {"100.5", 3.0f}, {"-2.1e9", 3.0f}};
+    for (const auto& [text, expected] : outlines) {
+        SCOPED_TRACE(text);
+        testing::internal::CaptureStdout();
+        TextSetting::parseSettings(props(QStringLiteral("textsettings=t\nt.outline-size=%1\n").arg(QLatin1String(text))),
+                                   true);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(TextSetting::TEXT_SETTINGS().get("t")->getOutlineSize(), expected);
+    }
+    const std::vector<std::pair<const char*, int>> styles = {{"0", 0}, {"3", 3}, {"4", 0}, {"-1", 0}, {"2147483647", 0}};
+    for (const auto& [text, expected] : styles) {
+        SCOPED_TRACE(text);
+        testing::internal::CaptureStdout();
+        TextSetting::parseSettings(props(QStringLiteral("textsettings=t\nt.style=%1\n").arg(QLatin1String(text))), true);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(TextSetting::TEXT_SETTINGS().get("t")->getStyle(), expected);
+        EXPECT_EQ(out.find("Error parsing style (int)") != std::string::npos, expected == 0 && text != std::string("0"));
+    }
+}
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    EXPECT_EQ(f.write(bytes), bytes.size());
+    return f.fileName();
+}
+
+// A properties text of exactly `size` bytes: a table header, then one long comment.
+QByteArray tableOfSize(const QByteArray& header, qint64 size)
+{
+    QByteArray text = header + "\n#";
+    text.append(QByteArray(size - text.size(), 'x'));
+    return text;
+}
+
+} // namespace
+
+// Table files from anyone are read within a byte budget and only when they are regular files: a
+// device or a pipe reports the size 0 and may never end.
+TEST_F(StyleTables, TableFilesAreBoundedAndOnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qint64 cap = TableLoader::MAX_TABLE_BYTES;
+    ASSERT_EQ(cap, 16 * 1024 * 1024);
+    const QString fifo = dir.filePath("fifo.properties");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    // Tables in force before each attempt; a refusal must leave them so.
+    TableLoader::loadTexturesFile(writeFile(dir, "t.properties", "textures=a\na.image=a.png\n"));
+    TableLoader::loadLineStylesFile(writeFile(dir, "l.properties", "linesettings=road\nroad.style=SOLID\n"));
+    TableLoader::loadTextStylesFile(writeFile(dir, "x.properties", "textsettings=plain\n"));
+    TableLoader::loadMapItemsFile(writeFile(dir, "m.properties", "mapitems=Tree\n"));
+
+    struct Loader {
+        const char* name;
+        QByteArray header;
+        void (*load)(const QString&);
+        void (*check)(const QString&);
+        std::function<QStringList()> keys;
+    };
+    const std::vector<Loader> loaders = {
+        {"textures", "textures=big\nbig.image=b.png", &TableLoader::loadTexturesFile, &TableLoader::checkTexturesFile,
+         [] { return TextureSetting::TEXTURES().keys(); }},
+        {"line styles", "linesettings=big\nbig.style=SOLID",
+         [](const QString& p) { TableLoader::loadLineStylesFile(p); },
+         [](const QString& p) { TableLoader::checkLineStylesFile(p); }, [] { return LineSetting::LINE_SETTINGS().keys(); }},
+        {"text styles", "textsettings=big", &TableLoader::loadTextStylesFile, &TableLoader::checkTextStylesFile,
+         [] { return TextSetting::TEXT_SETTINGS().keys(); }},
+        {"map items", "mapitems=big", &TableLoader::loadMapItemsFile, &TableLoader::checkMapItemsFile,
+         [] { return MapItemSetting::mapItems().keys(); }},
+    };
+    for (const Loader& l : loaders) {
+        SCOPED_TRACE(l.name);
+        const QStringList before = l.keys();
+        // At the cap: read. A sparse file one byte over it: refused before it is parsed.
+        const QString atCap = writeFile(dir, "at-cap.properties", tableOfSize(l.header, cap));
+        const QString overCap = dir.filePath("over-cap.properties");
+        {
+            QFile f(overCap);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(f.resize(cap + 1));
+        }
+        struct Case {
+            const char* what;
+            QString path;
+            QString cause;
+        };
+        const std::vector<Case> refused = {
+            {"one byte over the cap", overCap, QStringLiteral("it is larger than 16 MB")},
+            {"/dev/zero", QStringLiteral("/dev/zero"), QStringLiteral("it is not a regular file")},
+            {"a FIFO", fifo, QStringLiteral("it is not a regular file")},
+            {"a folder", dir.path(), QStringLiteral("it is not a regular file")},
+        };
+        for (const Case& c : refused) {
+            SCOPED_TRACE(c.what);
+            for (auto read : {l.check, l.load}) {
+                try {
+                    read(c.path);
+                    ADD_FAILURE() << "no refusal";
+                } catch (const mapgen::FileReadError& e) {
+                    EXPECT_EQ(e.cause(), c.cause);
+                }
+                EXPECT_EQ(l.keys(), before);
+            }
+        }
+        l.check(atCap);
+        EXPECT_EQ(l.keys(), before) << "a check changes nothing";
+        l.load(atCap);
+        EXPECT_TRUE(l.keys().contains(QStringLiteral("big")));
+        QFile::remove(atCap);
+        QFile::remove(overCap);
+    }
+}
+
+// A replacement file that is not a table of its kind is refused rather than emptying (textures) or
+// silently not changing (the others) the table; a line-style file must hold the types asked for.
+TEST_F(StyleTables, ReplacementFilesMustBeTablesOfTheirKind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TableLoader::loadTexturesFile(writeFile(dir, "t.properties", "textures=a\na.image=a.png\n"));
+    const QString texts = writeFile(dir, "texts.properties", "textsettings=plain\n");
+    const QString empty = writeFile(dir, "empty.properties", "");
+    const QStringList needed = {"highway", "road", "stone-wall"};
+    const QString partial =
+        writeFile(dir, "partial.properties", "linesettings=road\troute\nroad.style=SOLID\nroute.style=DOTTED\n");
+    const QString complete = writeFile(dir, "complete.properties",
+        "linesettings=highway\troad\tstone-wall\nhighway.style=SOLID\nroad.style=SOLID\nstone-wall.style=SOLID\n");
+
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        QString message; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"text styles as textures", [&] { TableLoader::checkTexturesFile(texts); },
+         "it holds no textures: its \"textures\" line is missing"},
+        {"text styles as textures, loaded", [&] { TableLoader::loadTexturesFile(texts); },
+         "it holds no textures: its \"textures\" line is missing"},
+        {"an empty file as line styles", [&] { TableLoader::checkLineStylesFile(empty, needed); },
+         "it holds no line styles: its \"linesettings\" line is missing"},
+        {"an empty file as text styles", [&] { TableLoader::loadTextStylesFile(empty); },
+         "it holds no text styles: its \"textsettings\" line is missing"},
+        {"two of three line types missing", [&] { TableLoader::checkLineStylesFile(partial, needed); },
+         "the line types \"highway\" and \"stone-wall\" are missing"},
+        {"two of three line types missing, loaded", [&] { TableLoader::loadLineStylesFile(partial, needed); },
+         "the line types \"highway\" and \"stone-wall\" are missing"},
+        {"one missing", [&] { TableLoader::checkLineStylesFile(partial, {"road", "highway"}); },
+         "the line type \"highway\" is missing"},
+        {"a header naming nothing", [&] {
+             TableLoader::checkLineStylesFile(writeFile(dir, "none.properties", "linesettings=\n"), needed);
+         }, "the line types \"highway\", \"road\" and \"stone-wall\" are missing"},
+        {"nothing needed", [&] { TableLoader::checkLineStylesFile(partial); }, {}},
+        {"all there", [&] { TableLoader::checkLineStylesFile(complete, needed); }, {}},
+        // Map items have an older layout without a header: any properties text is one.
+        {"an empty file as map items", [&] { TableLoader::checkMapItemsFile(empty); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.read();
+            EXPECT_TRUE(c.message.isEmpty()) << "no refusal";
+        } catch (const SettingsException& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+        }
+    }
+    EXPECT_EQ(TextureSetting::TEXTURES().keys(), QStringList{"a"});
+    EXPECT_TRUE(LineSetting::LINE_SETTINGS().isEmpty()) << "checks and refusals change nothing";
+    TableLoader::loadLineStylesFile(complete, needed);
+    EXPECT_EQ(LineSetting::LINE_SETTINGS().keys(), needed);
+}
+
+// Refusals quote at most a short piece of what a hostile file holds, and name the file once.
+TEST_F(StyleTables, RefusalsNeverRepeatHugeTexts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray huge(1 << 20, 'n');
+    struct Case {
+        const char* what;
+        QByteArray text;
+        void (*load)(const QString&);
+    };
+    const std::vector<Case> cases = {
+        {"a texture without image", "textures=" + huge + "\n", &TableLoader::loadTexturesFile},
+        {"a line type without style", "linesettings=" + huge + "\n",
+         [](const QString& p) { TableLoader::loadLineStylesFile(p); }},
+        {"a line type with a huge style", "linesettings=a\na.style=" + huge + "\n",
+         [](const QString& p) { TableLoader::loadLineStylesFile(p); }},
+        {"a bad escape", "textsettings=" + huge + "\\u00zz" + huge + "\n", &TableLoader::loadTextStylesFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(dir, "hostile.properties", c.text);
+        try {
+            c.load(path);
+            ADD_FAILURE() << "no refusal";
+        } catch (const std::exception& e) {
+            const QString text = TableLoader::refusedText(path, "line styles", QString::fromUtf8(e.what()));
+            EXPECT_LT(text.size(), 400) << text.left(400).toStdString();
+            EXPECT_TRUE(text.startsWith("hostile.properties cannot be used as line styles:\n")) << text.toStdString();
+            EXPECT_EQ(text.count("hostile.properties"), 1);
+            EXPECT_TRUE(text.endsWith('.') && !text.endsWith("..")) << text.toStdString();
+        }
+    }
 }

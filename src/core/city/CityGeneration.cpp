@@ -22,6 +22,13 @@ namespace mapgen {
 
 const QColor CityGeneration::LAND_COLOR(160, 215, 107);
 const QString CityGeneration::BLANK_LAND_TEXTURE = QStringLiteral("greensward");
+
+const QStringList& CityGeneration::requiredLineTypes()
+{
+    static const QStringList types = {HighwayGenerator::HIGHWAY_TYPE, QStringLiteral("road"),
+                                      QStringLiteral("stone-wall")};
+    return types;
+}
 const QColor CityGeneration::SEA_COLOR(153, 204, 255);
 const QColor CityGeneration::BEACH_COLOR(255, 248, 153);
 

@@ -43,6 +43,10 @@ public:
     static const QColor SEA_COLOR;           // (153, 204, 255)
     static const QColor BEACH_COLOR;         // (255, 248, 153)
 
+    // The line types the generator draws with: highways, streets and the wall. A line-style table
+    // without one of them cannot make a complete city.
+    static const QStringList& requiredLineTypes();
+
     // The cell width for a cell height of s pixels: s plus a tenth, truncated (10 -> 11, 25 -> 27).
     static int cellWidthFor(int cellSize);
     // Puts the cell size on the document (and, for a complete city, on the process-wide canvas size).

@@ -27,6 +27,18 @@ int hexDigit(QChar c)
 }
 
 // Resolves the escapes of one key or value.
+// The text around a fault for a message: the text may be a whole hostile file, so only a short
+// stretch from the fault on is quoted.
+QString quoted(QStringView s, qsizetype at)
+{
+    constexpr qsizetype kShown = 40;
+    if (s.size() <= kShown)
+        return s.toString();
+    const QString before = at > 0 ? QStringLiteral("...") : QString();
+    const QString after = at + kShown < s.size() ? QStringLiteral("...") : QString();
+    return before + s.mid(at, kShown).toString() + after;
+}
+
 QString unescape(QStringView s)
 {
     QString out = QStringLiteral("");
@@ -41,13 +53,14 @@ QString unescape(QStringView s)
             break; // a lone backslash at the very end of the text stands for nothing
         c = s[i];
         if (c == u'u') {
+            const qsizetype escape = i - 1;
             int code = 0;
             for (int k = 0; k < 4; ++k) {
                 const int d = (i + 1 < s.size()) ? hexDigit(s[i + 1]) : -1;
                 if (d < 0)
                     throw PropertiesFormatException(
                         "Malformed \\uxxxx encoding: \\u must be followed by four hexadecimal digits in \""
-                        + s.toString().toStdString() + "\"");
+                        + quoted(s, escape).toStdString() + "\"");
                 code = code * 16 + d;
                 ++i;
             }

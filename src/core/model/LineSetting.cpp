@@ -42,7 +42,12 @@ void LineSetting::resetForTests()
 
 void LineSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    detail::readEntries(LINE_SETTINGS(), props, kHeader, clear,
+    parseSettings(LINE_SETTINGS(), props, clear);
+}
+
+void LineSetting::parseSettings(Table& table, const compat::Properties& props, bool clear)
+{
+    detail::readEntries(table, props, kHeader, clear,
         [](const QString& name, const QString& prefix, const auto& attr) {
         const QString tags = attr("tags").value_or(QString());
         const QColor color = detail::readNumber<QColor>(attr("color"),
@@ -51,13 +56,15 @@ void LineSetting::parseSettings(const compat::Properties& props, bool clear)
         const auto style = attr("style");
         if (!style || !styleNames().contains(*style))
             throw SettingsException(QStringLiteral("Line type \"%1\" has %2 \"%3.style\": expected one of %4.")
-                                        .arg(name, style ? QStringLiteral("the unknown style \"%1\" as").arg(*style)
-                                                         : QStringLiteral("no"),
-                                            prefix, styleNames().join(QStringLiteral(", ")))
+                                        .arg(detail::shortText(name),
+                                            style ? QStringLiteral("the unknown style \"%1\" as").arg(detail::shortText(*style))
+                                                  : QStringLiteral("no"),
+                                            detail::shortText(prefix), styleNames().join(QStringLiteral(", ")))
                                         .toStdString());
-        const float width = detail::readNumber<float>(attr("width"),
+        const float width = detail::readNumberIn<float>(attr("width"),
             [](const QString& t) { return compat::parseFloat(t); }, 3.0f,
-            QStringLiteral("Error parsing width (float) when importing line settings. String was:"));
+            QStringLiteral("Error parsing width (float) when importing line settings. String was:"), MIN_WIDTH,
+            MAX_WIDTH);
         const QString texture = attr("texture").value_or(QString());
         return std::make_shared<LineSetting>(name, tags, color, width, *style, texture.isEmpty() ? QString() : texture);
     });

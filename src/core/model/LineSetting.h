@@ -39,8 +39,15 @@ public:
 
     // Fills LINE_SETTINGS from settings text; clear empties the table first. Throws
     // SettingsException for a line type whose "style" is missing or unknown; entries read before
-    // it stay.
+    // it stay. A width that is not a number from MIN_WIDTH to MAX_WIDTH (NaN and the infinities
+    // included) is read as 3.0 with a trace line.
     static void parseSettings(const compat::Properties& props, bool clear);
+    // The same into another table (a file is checked in a scratch table before it is used).
+    static void parseSettings(Table& table, const compat::Properties& props, bool clear);
+
+    // The widths a line type may have: those the line-style dialog can show.
+    static constexpr float MIN_WIDTH = 1.0f;
+    static constexpr float MAX_WIDTH = 100.0f;
     static QString settingsToString();
 
 private:

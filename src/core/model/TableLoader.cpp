@@ -21,6 +21,12 @@ bool parseBoolean(const std::optional<QString>& text)
     return text && text->compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
+QString shortText(const QString& text)
+{
+    constexpr qsizetype kShown = 40;
+    return text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text;
+}
+
 } // namespace detail
 
 namespace {
@@ -137,16 +143,12 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
 
 compat::Properties TableLoader::readProperties(const QString& source)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot open \"%1\": %2").arg(source, file.errorString()).toStdString());
-    return compat::Properties::fromLatin1(file.readAll());
+    return compat::Properties::fromLatin1(BoundedFile::read(source, MAX_TABLE_BYTES));
 }
 
 bool TableLoader::setupTextures(const QString& name)
 {
-    return guarded(name, [&] {
+    return guarded(resourcePath(name), [&] {
         const auto props = readPackaged(name);
         transactional(TextureSetting::TEXTURES(), [&] { TextureSetting::parseSettings(props, true); });
     });
@@ -154,7 +156,7 @@ bool TableLoader::setupTextures(const QString& name)
 
 bool TableLoader::setupLineStyles(const QString& name)
 {
-    return guarded(name, [&] {
+    return guarded(resourcePath(name), [&] {
         const auto props = readPackaged(name);
         transactional(LineSetting::LINE_SETTINGS(), [&] { LineSetting::parseSettings(props, false); });
     });
@@ -162,7 +164,7 @@ bool TableLoader::setupLineStyles(const QString& name)
 
 bool TableLoader::setupTextStyles(const QString& name)
 {
-    return guarded(name, [&] {
+    return guarded(resourcePath(name), [&] {
         const auto props = readPackaged(name);
         transactional(TextSetting::TEXT_SETTINGS(), [&] { TextSetting::parseSettings(props, false); });
     });
@@ -170,34 +172,108 @@ bool TableLoader::setupTextStyles(const QString& name)
 
 bool TableLoader::setupMapItems(const QString& name)
 {
-    return guarded(name, [&] {
+    return guarded(resourcePath(name), [&] {
         const auto props = readPackaged(name);
         transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, QString(), false); });
     });
 }
 
+namespace {
+
+// A replacement file without its table's header line is some other file: read anyway, it would
+// empty a cleared table or add nothing.
+compat::Properties readTableFile(const QString& path, const char* headerKey, const char* tableWord)
+{
+    compat::Properties props = TableLoader::readProperties(path);
+    if (headerKey && !props.contains(QString::fromLatin1(headerKey)))
+        throw SettingsException(QStringLiteral("it holds no %1: its \"%2\" line is missing")
+                                    .arg(QString::fromLatin1(tableWord), QString::fromLatin1(headerKey))
+                                    .toStdString());
+    return props;
+}
+
+void checkTextures(const compat::Properties& props)
+{
+    TextureSetting::Table scratch;
+    TextureSetting::parseSettings(scratch, props, true);
+}
+
+// The line types of the file alone must include `needed`: the file is merged into a table that
+// at the first new city is empty.
+void checkLineStyles(const compat::Properties& props, const QStringList& needed)
+{
+    LineSetting::Table scratch;
+    LineSetting::parseSettings(scratch, props, true);
+    QStringList missing;
+    for (const QString& type : needed)
+        if (!scratch.contains(type))
+            missing << QStringLiteral("\"%1\"").arg(type);
+    if (missing.isEmpty())
+        return;
+    const QString list = missing.size() == 1
+        ? missing.first()
+        : QStringList(missing.mid(0, missing.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+            + missing.last();
+    throw SettingsException((missing.size() == 1 ? QStringLiteral("the line type %1 is missing")
+                                                 : QStringLiteral("the line types %1 are missing"))
+                                .arg(list)
+                                .toStdString());
+}
+
+} // namespace
+
 void TableLoader::loadTexturesFile(const QString& path)
 {
-    const auto props = readProperties(path);
+    const auto props = readTableFile(path, "textures", "textures");
     transactional(TextureSetting::TEXTURES(), [&] { TextureSetting::parseSettings(props, true); });
 }
 
-void TableLoader::loadLineStylesFile(const QString& path)
+void TableLoader::loadLineStylesFile(const QString& path, const QStringList& needed)
 {
-    const auto props = readProperties(path);
+    const auto props = readTableFile(path, "linesettings", "line styles");
+    checkLineStyles(props, needed);
     transactional(LineSetting::LINE_SETTINGS(), [&] { LineSetting::parseSettings(props, false); });
 }
 
 void TableLoader::loadTextStylesFile(const QString& path)
 {
-    const auto props = readProperties(path);
+    const auto props = readTableFile(path, "textsettings", "text styles");
     transactional(TextSetting::TEXT_SETTINGS(), [&] { TextSetting::parseSettings(props, false); });
 }
 
 void TableLoader::loadMapItemsFile(const QString& path)
 {
-    const auto props = readProperties(path);
+    const auto props = readTableFile(path, nullptr, "map items");
     transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, folderOf(path), false); });
+}
+
+QString TableLoader::refusedText(const QString& path, const QString& tableWord, const QString& cause)
+{
+    QString why = cause.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("%1 cannot be used as %2:\n%3.").arg(QFileInfo(path).fileName(), tableWord, why);
+}
+
+void TableLoader::checkTexturesFile(const QString& path)
+{
+    checkTextures(readTableFile(path, "textures", "textures"));
+}
+
+void TableLoader::checkLineStylesFile(const QString& path, const QStringList& needed)
+{
+    checkLineStyles(readTableFile(path, "linesettings", "line styles"), needed);
+}
+
+void TableLoader::checkTextStylesFile(const QString& path)
+{
+    // Text styles never fail once read: unreadable values take their fallbacks.
+    readTableFile(path, "textsettings", "text styles");
+}
+
+void TableLoader::checkMapItemsFile(const QString& path)
+{
+    readTableFile(path, nullptr, "map items");
 }
 
 } // namespace mapgen::model

@@ -4,11 +4,13 @@
 #include <QIODevice>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
+#include "io/BoundedFile.h"
 #include "model/Trace.h"
 
 namespace mapgen::model {
@@ -42,9 +44,13 @@ public:
     static constexpr int kMaxImageSide = 16384;
     static constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
-    // Properties text read as ISO 8859-1 from a resource (":/...") or a file. Throws
-    // std::runtime_error when it cannot be opened, compat::PropertiesFormatException when it
-    // cannot be read.
+    // A style table is a few kilobytes; like generator data, a file larger than this is refused
+    // before it is parsed.
+    static constexpr qint64 MAX_TABLE_BYTES = qint64(16) * 1024 * 1024;
+
+    // Properties text read as ISO 8859-1 from a resource (":/...") or a regular file of at most
+    // MAX_TABLE_BYTES. Throws FileReadError (a std::runtime_error) when it cannot be read, is not a
+    // regular file or is larger, compat::PropertiesFormatException when it cannot be parsed.
     static compat::Properties readProperties(const QString& source);
     static compat::Properties readPackaged(const QString& name) { return readProperties(resourcePath(name)); }
 
@@ -57,11 +63,25 @@ public:
 
     // Replacement files chosen by the user: the same readers with the same clear flags (map items
     // look for their images beside the file). Throw on failure; the table is then left as it
-    // was before the call.
+    // was before the call. Besides what readProperties and the readers throw, a file that is not
+    // a table of that kind (its header line is missing) is refused with SettingsException, and so
+    // is a line-style file that lacks one of the line types `needed`. Map items have no header in
+    // their older layout and are taken as they are.
     static void loadTexturesFile(const QString& path);
-    static void loadLineStylesFile(const QString& path);
+    static void loadLineStylesFile(const QString& path, const QStringList& needed = {});
     static void loadTextStylesFile(const QString& path);
     static void loadMapItemsFile(const QString& path);
+
+    // The same checks without changing any table: a file the user picks is refused while they
+    // can still pick another.
+    static void checkTexturesFile(const QString& path);
+    static void checkLineStylesFile(const QString& path, const QStringList& needed = {});
+    static void checkTextStylesFile(const QString& path);
+    static void checkMapItemsFile(const QString& path);
+
+    // The text of a refused table file, naming it once: "big.properties cannot be used as line
+    // styles:\nit is larger than 16 MB." (cause is e.what() of what the loaders throw).
+    static QString refusedText(const QString& path, const QString& tableWord, const QString& cause);
 };
 
 namespace detail {
@@ -83,6 +103,24 @@ T readNumber(const std::optional<QString>& text, Parse parse, T fallback, const 
         return fallback;
     }
 }
+// As readNumber, for a number that must also lie within [low, high]: values out of range and,
+// for reals, NaN and the infinities are failed readings too.
+template <typename T, typename Parse>
+T readNumberIn(const std::optional<QString>& text, Parse parse, T fallback, const QString& message, T low, T high)
+{
+    const auto inRange = [&](const QString& t) {
+        const T v = parse(t);
+        // Written so that NaN fails every comparison and is refused.
+        if (!(v >= low && v <= high))
+            throw compat::NumberFormatException("out of range");
+        return v;
+    };
+    return readNumber<T>(text, inRange, fallback, message);
+}
+
+// A name or value quoted in a message: long texts are cut, so that a refusal never repeats what
+// may be megabytes of a hostile file.
+QString shortText(const QString& text);
 } // namespace detail
 
 } // namespace mapgen::model

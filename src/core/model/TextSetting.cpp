@@ -51,11 +51,13 @@ void TextSetting::parseSettings(const compat::Properties& props, bool clear)
             QStringLiteral("Error parsing color when importing text settings. String was:"));
         const QColor oc = detail::readNumber<QColor>(attr("outline-color"), color, black,
             QStringLiteral("Error parsing outline color when importing text settings. String was:"));
-        const int style = detail::readNumber<int>(attr("style"), integer, 0,
-            QStringLiteral("Error parsing style (int) when importing text settings. String was:"));
+        // 0 plain, 1 bold, 2 italic, 3 bold italic.
+        const int style = detail::readNumberIn<int>(attr("style"), integer, 0,
+            QStringLiteral("Error parsing style (int) when importing text settings. String was:"), 0, 3);
         const QString sizeMessage = QStringLiteral("Error parsing size (float) when importing text settings. String was:");
-        const float size = detail::readNumber<float>(attr("size"), real, 3.0f, sizeMessage);
-        const float outlineSize = detail::readNumber<float>(attr("outline-size"), real, 3.0f, sizeMessage);
+        const float size = detail::readNumberIn<float>(attr("size"), real, 3.0f, sizeMessage, MIN_SIZE, MAX_SIZE);
+        const float outlineSize = detail::readNumberIn<float>(attr("outline-size"), real, 3.0f, sizeMessage,
+            MIN_OUTLINE_SIZE, MAX_OUTLINE_SIZE);
         const QString font = attr("fontname").value_or(QString());
         return std::make_shared<TextSetting>(name, tags, font, c, oc, size, outlineSize, style);
     });

@@ -38,8 +38,16 @@ public:
     static void resetForTests();
 
     // Fills TEXT_SETTINGS from settings text; clear empties the table first. Unreadable numbers
-    // and colours get their fallbacks (with a trace line).
+    // and colours get their fallbacks (with a trace line), and so do numbers out of their range:
+    // a size or outline size that is not a number within its range below (NaN and the infinities
+    // included) reads as 3.0, a style other than 0 to 3 as 0.
     static void parseSettings(const compat::Properties& props, bool clear);
+
+    // The sizes a text style may have: those the text-style dialog can show.
+    static constexpr float MIN_SIZE = 1.0f;
+    static constexpr float MAX_SIZE = 100.0f;
+    static constexpr float MIN_OUTLINE_SIZE = 0.0f;
+    static constexpr float MAX_OUTLINE_SIZE = 100.0f;
     static QString settingsToString();
 
 private:

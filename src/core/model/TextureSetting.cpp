@@ -65,19 +65,26 @@ void TextureSetting::resetForTests()
 
 void TextureSetting::parseSettings(const compat::Properties& props, bool clear)
 {
-    const bool read = detail::readEntries(TEXTURES(), props, kHeader, clear,
+    parseSettings(TEXTURES(), props, clear);
+}
+
+void TextureSetting::parseSettings(Table& table, const compat::Properties& props, bool clear)
+{
+    const bool read = detail::readEntries(table, props, kHeader, clear,
         [](const QString& name, const QString& prefix, const auto& attr) {
         const QColor color = detail::readNumber<QColor>(attr("color"),
             [](const QString& t) { return compat::colorFromText(t); }, QColor(0, 0, 0),
             QStringLiteral("Error parsing texture color. String was:"));
         const auto image = attr("image");
         if (!image)
-            throw SettingsException(QStringLiteral("Texture \"%1\" has no \"%2.image\" value.").arg(name, prefix).toStdString());
+            throw SettingsException(QStringLiteral("Texture \"%1\" has no \"%2.image\" value.")
+                                        .arg(detail::shortText(name), detail::shortText(prefix))
+                                        .toStdString());
         const bool custom = detail::parseBoolean(attr("iscustom"));
         return std::make_shared<TextureSetting>(name, QImage(), color, custom, *image);
     });
     if (read)
-        detail::traceLine(QStringLiteral("#####Textures:") + QString::number(TEXTURES().size()));
+        detail::traceLine(QStringLiteral("#####Textures:") + QString::number(table.size()));
 }
 
 QString TextureSetting::settingsToString()

@@ -31,6 +31,8 @@ public:
     // Fills TEXTURES from settings text; clear empties the table first. Throws SettingsException
     // for a texture without "image"; entries read before it stay.
     static void parseSettings(const compat::Properties& props, bool clear);
+    // The same into another table (a file is checked in a scratch table before it is used).
+    static void parseSettings(Table& table, const compat::Properties& props, bool clear);
     // The settings text of TEXTURES.
     static QString settingsToString();
 
