@@ -4,12 +4,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include "app/EditorWindow.h"
 #include "base/PackagedImageCache.h"
@@ -28,6 +32,7 @@
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
+#include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/TextureSetting.h"
@@ -97,20 +102,170 @@ TEST(ShellDialogs, PopulationMustBeAWholeNumber)
 TEST(ShellDialogs, ChooserButtonTakesTheFileNameAndMovesTheSharedFolder)
 {
     ShellGuard guard;
-    guard.prompter->files.push_back(QStringLiteral("/tmp/some/where/lines.properties"));
-    guard.prompter->files.push_back(QStringLiteral("/tmp/some/interiors"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString where = dir.filePath(QStringLiteral("some/where"));
+    const QString interiors = dir.filePath(QStringLiteral("some/interiors"));
+    ASSERT_TRUE(QDir().mkpath(where) && QDir().mkpath(interiors));
+    const QString lines = where + QStringLiteral("/lines.properties");
+    ASSERT_TRUE(QFile::copy(testsupport::resourcePath(QStringLiteral("city-linesettings.properties")), lines));
+    guard.prompter->files.push_back(lines);
+    guard.prompter->files.push_back(interiors);
     Sketcher::setLastUsedDirectory(QStringLiteral("/tmp/start"));
     NewCityDialog dialog(true);
     dialog.overrideRow(1).button->click();
     EXPECT_EQ(guard.prompter->asked.at(0).text, QStringLiteral("/tmp/start")); // opened in the shared folder
     EXPECT_EQ(dialog.overrideRow(1).button->text(), QStringLiteral("lines.properties"));
-    EXPECT_EQ(Sketcher::lastUsedDirectory(), QStringLiteral("/tmp/some/where"));
+    EXPECT_EQ(Sketcher::lastUsedDirectory(), where);
     dialog.overrideRow(5).button->click();
-    EXPECT_EQ(dialog.overrideRow(5).button->text(), QStringLiteral("/tmp/some/interiors"));
+    EXPECT_EQ(dialog.overrideRow(5).button->text(), interiors);
     // The choice box alone decides: a chosen file with the default entry is not an override.
     auto options = dialog.options();
     EXPECT_FALSE(options->lineStyles.override);
-    EXPECT_EQ(options->lineStyles.path, QStringLiteral("/tmp/some/where/lines.properties"));
+    EXPECT_EQ(options->lineStyles.path, lines);
+}
+
+namespace {
+
+QString writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    EXPECT_EQ(f.write(bytes), bytes.size());
+    return path;
+}
+
+// Tells the chooser's files apart from the boxes shown.
+std::vector<Asked> messagesOf(const shelltest::ScriptedPrompter& prompter)
+{
+    std::vector<Asked> out;
+    for (const Asked& a : prompter.asked)
+        if (a.kind == QStringLiteral("message"))
+            out.push_back(a);
+    return out;
+}
+
+} // namespace
+
+// A style table the user picks is read and checked at once; one that cannot be used is refused
+// with a box naming the file and why, and the row keeps its earlier choice.
+TEST(ShellDialogs, UnusableStyleTablesAreRefusedWhenChosen)
+{
+    ShellGuard guard;
+    model::LineSetting::resetForTests();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("good.properties"));
+    ASSERT_TRUE(QFile::copy(testsupport::resourcePath(QStringLiteral("city-linesettings.properties")), good));
+    const QString empty = writeBytes(dir.filePath(QStringLiteral("empty.properties")), {});
+    const QString partial = writeBytes(dir.filePath(QStringLiteral("partial.properties")),
+                                       "linesettings=road\nroad.style=SOLID\n");
+    const QString big = dir.filePath(QStringLiteral("big.properties"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(model::TableLoader::MAX_TABLE_BYTES + 1));
+    }
+    const QString fifo = dir.filePath(QStringLiteral("pipe.properties"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString keeps = QStringLiteral("\n\nThe row keeps its earlier choice.");
+
+    struct Case {
+        int row;
+        QString file;
+        QString title; // empty: accepted
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {1, good, {}, {}},
+        {1, empty, QStringLiteral("Line Styles Refused"),
+         QStringLiteral("empty.properties cannot be used as line styles:\n"
+                        "it holds no line styles: its \"linesettings\" line is missing.")},
+        {1, partial, QStringLiteral("Line Styles Refused"),
+         QStringLiteral("partial.properties cannot be used as line styles:\n"
+                        "the line types \"highway\" and \"stone-wall\" are missing.")},
+        {1, big, QStringLiteral("Line Styles Refused"),
+         QStringLiteral("big.properties cannot be used as line styles:\nit is larger than 16 MB.")},
+        {2, fifo, QStringLiteral("Text Styles Refused"),
+         QStringLiteral("pipe.properties cannot be used as text styles:\nit is not a regular file.")},
+        {3, QStringLiteral("/dev/zero"), QStringLiteral("Textures Refused"),
+         QStringLiteral("zero cannot be used as textures:\nit is not a regular file.")},
+        {4, big, QStringLiteral("Map Items Refused"),
+         QStringLiteral("big.properties cannot be used as map items:\nit is larger than 16 MB.")},
+    };
+    NewCityDialog dialog(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString pathBefore = dialog.overrideRow(c.row).path;
+        const QString textBefore = dialog.overrideRow(c.row).button->text();
+        guard.prompter->asked.clear();
+        guard.prompter->files = {c.file};
+        dialog.overrideRow(c.row).button->click();
+        const auto boxes = messagesOf(*guard.prompter);
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(dialog.overrideRow(c.row).path, QFileInfo(c.file).absoluteFilePath());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].type, Prompter::Kind::Error);
+        EXPECT_EQ(boxes[0].title, c.title);
+        EXPECT_EQ(boxes[0].text, c.text + keeps);
+        EXPECT_EQ(dialog.overrideRow(c.row).path, pathBefore);
+        EXPECT_EQ(dialog.overrideRow(c.row).button->text(), textBefore);
+    }
+    EXPECT_EQ(dialog.overrideRow(1).button->text(), QStringLiteral("good.properties"));
+    EXPECT_TRUE(model::LineSetting::LINE_SETTINGS().isEmpty()) << "choosing checks, it does not load";
+}
+
+// The refusal is a real message box over the dialog, and it names the file.
+TEST(ShellDialogs, ARefusedTableShowsAMessageBoxNamingTheFile)
+{
+    // Chooses from a script; messages go to the real box.
+    class RealBoxes : public shelltest::ScriptedPrompter {
+    public:
+        void message(QWidget* parent, Kind kind, const QString& title, const QString& text) override
+        {
+            shelltest::ScriptedPrompter::message(parent, kind, title, text);
+            Prompter::message(parent, kind, title, text);
+        }
+    };
+    ShellGuard guard;
+    auto prompter = std::make_shared<RealBoxes>();
+    Prompter::setInstance(prompter);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath(QStringLiteral("huge-lines.properties"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(50 * 1024 * 1024));
+    }
+    prompter->files = {big};
+    NewCityDialog dialog(true);
+    dialog.show();
+    QString title;
+    QString text;
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->isVisible();
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(20);
+    dialog.overrideRow(1).button->click();
+    poll.stop();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(title, QStringLiteral("Line Styles Refused"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("huge-lines.properties cannot be used as line styles:\n"
+                                               "it is larger than 16 MB.")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("huge-lines")), 1);
+    EXPECT_EQ(dialog.overrideRow(1).button->text(), QStringLiteral("Choose File..."));
 }
 
 // A generator data file that cannot be used is refused where it is chosen, with a dialog, and a
@@ -313,6 +468,37 @@ TEST(ShellData, OverrideWithoutAFileLoadsThePackagedTable)
 
 // The catalogue's images come decoded with the tables, and a second city takes the images the
 // first one decoded; an entry whose image is not packaged keeps its own lookup beside its file.
+// A chosen table that cannot be used when the city starts (it may have changed since it was
+// chosen) is reported, and the packaged table is read instead: the city is never built on an
+// empty or incomplete table.
+TEST(ShellData, ARefusedTableAtTheStartIsReportedAndThePackagedOneRead)
+{
+    ShellGuard guard;
+    model::LineSetting::resetForTests();
+    model::TextureSetting::resetForTests();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NewCityOptions options;
+    options.lineStyles.override = true;
+    options.lineStyles.path = writeBytes(dir.filePath(QStringLiteral("lines.properties")), "linesettings=\n");
+    options.textures.override = true;
+    options.textures.path = QStringLiteral("/dev/zero");
+    QStringList reported;
+    testing::internal::CaptureStdout();
+    Townsketcher::setupData(&options, {}, [&](const QString& title, const QString& text) { reported << title << text; });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reported,
+              (QStringList{QStringLiteral("Textures Refused"),
+                           QStringLiteral("zero cannot be used as textures:\nit is not a regular file.\n\n"
+                                          "The packaged textures are used instead."),
+                           QStringLiteral("Line Styles Refused"),
+                           QStringLiteral("lines.properties cannot be used as line styles:\nthe line types "
+                                          "\"highway\", \"road\" and \"stone-wall\" are missing.\n\n"
+                                          "The packaged line styles are used instead.")}));
+    EXPECT_EQ(model::TextureSetting::TEXTURES().size(), 17);
+    EXPECT_EQ(model::LineSetting::LINE_SETTINGS().size(), 7);
+}
+
 TEST(ShellData, CatalogueImagesComeDecodedWithTheTablesOncePerProcess)
 {
     ShellGuard guard;

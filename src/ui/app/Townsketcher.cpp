@@ -11,6 +11,7 @@
 #include "base/PackagedImageCache.h"
 #include "app/StartWindow.h"
 #include "canvas/CityMapPanel.h"
+#include "city/CityGeneration.h"
 #include "canvas/OverviewNavigator.h"
 #include "dialogs/NewCityDialog.h"
 #include "base/Prompter.h"
@@ -254,28 +255,46 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
             setupRandomData(QStringLiteral("city-medieval-gensettings.properties"));
         }
     });
-    // A table from the chosen file, else the packaged one.
-    auto readTable = [&](const OverrideChoice& choice, const char* what, void (*readFile)(const QString&),
-                         bool (*readPackaged)(const QString&), const QString& packaged) {
-        if (const auto file = chosen(choice, what))
-            readFile(*file);
-        else
-            readPackaged(packaged);
+    // A table from the chosen file, else the packaged one. A chosen file that cannot be used (it
+    // was checked when chosen, but may have changed since) is refused with a message, and the
+    // packaged table is read instead, so that the city is never built on an empty table.
+    auto readTable = [&](int row, const OverrideChoice& choice, const char* what,
+                         const std::function<void(const QString&)>& readFile, bool (*readPackaged)(const QString&),
+                         const QString& packaged) {
+        if (const auto file = chosen(choice, what)) {
+            try {
+                readFile(*file);
+                return;
+            } catch (const std::exception& e) {
+                if (refused)
+                    refused(NewCityDialog::tableRefusedTitle(row),
+                            model::TableLoader::refusedText(*file, NewCityDialog::tableWord(row),
+                                                            QString::fromUtf8(e.what()))
+                                + QStringLiteral("\n\nThe packaged %1 are used instead.")
+                                      .arg(NewCityDialog::tableWord(row)));
+                traceLine(QString::fromLatin1(what) + QStringLiteral(" refused: ") + QString::fromUtf8(e.what()));
+            }
+        }
+        readPackaged(packaged);
     };
     step("Reading Textures...", [&] {
-        readTable(o.textures, "textures", &model::TableLoader::loadTexturesFile, &setupTextures,
+        readTable(3, o.textures, "textures", &model::TableLoader::loadTexturesFile, &setupTextures,
                   QStringLiteral("city-textures.properties"));
     });
     step("Reading Line Information...", [&] {
-        readTable(o.lineStyles, "line styles", &model::TableLoader::loadLineStylesFile, &setupLineStyles,
-                  QStringLiteral("city-linesettings.properties"));
+        readTable(
+            1, o.lineStyles, "line styles",
+            [](const QString& file) {
+                model::TableLoader::loadLineStylesFile(file, CityGeneration::requiredLineTypes());
+            },
+            &setupLineStyles, QStringLiteral("city-linesettings.properties"));
     });
     step("Reading Text Information...", [&] {
-        readTable(o.textStyles, "text styles", &model::TableLoader::loadTextStylesFile, &setupTextStyles,
+        readTable(2, o.textStyles, "text styles", &model::TableLoader::loadTextStylesFile, &setupTextStyles,
                   QStringLiteral("city-textsettings.properties"));
     });
     step("Reading Map Item Information...", [&] {
-        readTable(o.mapItems, "map items", &model::TableLoader::loadMapItemsFile, &model::TableLoader::setupMapItems,
+        readTable(4, o.mapItems, "map items", &model::TableLoader::loadMapItemsFile, &model::TableLoader::setupMapItems,
                   QStringLiteral("city-mapitems.properties"));
         PackagedImageCache::supply();
     });

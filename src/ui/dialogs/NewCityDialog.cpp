@@ -15,7 +15,9 @@
 #include "base/AppServices.h"
 #include "compat/NumberText.h"
 #include "base/Prompter.h"
+#include "city/CityGeneration.h"
 #include "model/GeneratorData.h"
+#include "model/TableLoader.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -71,6 +73,19 @@ QString NewCityDialog::dataRefusedText(const QString& file, const QString& cause
 {
     return QStringLiteral("%1 cannot be used as generator data:\n%2.\n\nThe generator data in use stays as it was.")
         .arg(QFileInfo(file).fileName(), cause);
+}
+
+QString NewCityDialog::tableRefusedTitle(int index)
+{
+    static const char* const titles[] = {"Generator Data Refused", "Line Styles Refused", "Text Styles Refused",
+                                         "Textures Refused", "Map Items Refused"};
+    return index >= 1 && index <= 4 ? QString::fromLatin1(titles[index]) : dataRefusedTitle();
+}
+
+QString NewCityDialog::tableWord(int index)
+{
+    static const char* const words[] = {"generator data", "line styles", "text styles", "textures", "map items"};
+    return index >= 1 && index <= 4 ? QString::fromLatin1(words[index]) : QString::fromLatin1(words[0]);
 }
 
 NewCityDialog::NewCityDialog(bool complete, QWidget* parent)
@@ -180,6 +195,22 @@ void NewCityDialog::applyChosen(int index, const QString& path)
         } catch (const model::GeneratorDataException& e) {
             Prompter::instance().message(this, Prompter::Kind::Error, dataRefusedTitle(),
                                          dataRefusedText(path, e.cause()));
+            return;
+        }
+    } else if (index <= 4) {
+        const QString file = info.absoluteFilePath();
+        try {
+            switch (index) {
+            case 1: model::TableLoader::checkLineStylesFile(file, CityGeneration::requiredLineTypes()); break;
+            case 2: model::TableLoader::checkTextStylesFile(file); break;
+            case 3: model::TableLoader::checkTexturesFile(file); break;
+            default: model::TableLoader::checkMapItemsFile(file); break;
+            }
+        } catch (const std::exception& e) {
+            Prompter::instance().message(
+                this, Prompter::Kind::Error, tableRefusedTitle(index),
+                model::TableLoader::refusedText(path, tableWord(index), QString::fromUtf8(e.what()))
+                    + QStringLiteral("\n\nThe row keeps its earlier choice."));
             return;
         }
     }

@@ -28,6 +28,10 @@ public:
     // name and the cause.
     static QString dataRefusedTitle();
     static QString dataRefusedText(const QString& file, const QString& cause);
+    // The same for the four style-table rows (index 1 to 4): "Line Styles Refused", and what the
+    // table is called in a refusal ("line styles").
+    static QString tableRefusedTitle(int index);
+    static QString tableWord(int index);
 
     // The dialog's values; population and populationText are filled only when the text parses.
     std::optional<NewCityOptions> options() const;
@@ -52,8 +56,9 @@ public:
     };
     const OverrideRow& overrideRow(int index) const { return overrideRows_[index]; }
     // What a chooser button does with a picked file or folder (also used by tests). A generator
-    // data file is read first: one that cannot be used is refused with a dialog and the row keeps
-    // its earlier choice.
+    // data or style-table file is read first: one that cannot be used (too large, not a regular
+    // file, not such a table, a line-style table without the line types the generator draws) is
+    // refused with a dialog naming the file and the cause, and the row keeps its earlier choice.
     void applyChosen(int index, const QString& path);
 
 private:

@@ -12,7 +12,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -30,9 +29,6 @@ namespace worldbook {
 namespace {
 
 using mapgen::Prompter;
-
-// A design file larger than this cannot be one the tool wrote, even for the largest map.
-constexpr qint64 kMaxDesignBytes = 64LL * 1024 * 1024;
 
 QLabel* smallLabel(const QString& text)
 {
@@ -428,13 +424,7 @@ void MapControl::loadDesign()
                                                                               {designFilter().nameFilter()}, false);
         if (!chosen)
             return;
-        QFile file(*chosen);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DesignFileError(file.errorString().toStdString());
-        if (file.size() > kMaxDesignBytes)
-            throw DesignFileError("The file is too large to be a world-map design.");
-        const QByteArray data = file.readAll();
-        WorldMapFiles::loadDesign(*m_, data);
+        WorldMapFiles::loadDesignFile(*m_, *chosen);
         view_->refreshSize();
     } catch (const std::exception& e) {
         Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Load Failed"),
