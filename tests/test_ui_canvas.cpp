@@ -16,6 +16,8 @@
 #include "dialogs/ProgressWindow.h"
 #include "model/Contour.h"
 #include "model/Line.h"
+#include "model/LineSetting.h"
+#include "model/TableLoader.h"
 #include "model/MapData.h"
 #include "model/CellSize.h"
 #include "render/MapRenderer.h"
@@ -359,4 +361,55 @@ TEST(CityCanvas, GeneratorMessagesReachTheUserInOrderThroughTheWorker)
     ASSERT_NE(app->getCanvas(), nullptr);
     EXPECT_FALSE(app->getCanvas()->isJobRunning());
     EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+}
+
+// A city whose generation fails part-way keeps its window open with what was made, and the user
+// is told why: here the highway type goes missing once the window has opened.
+TEST(CityCanvas, AFailedGenerationIsShownInAMessageBox)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    class DroppingHost : public NewCityJob::Host {
+    public:
+        explicit DroppingHost(Townsketcher& app) : app_(app) {}
+        MapPanel* createMapForJob(const std::shared_ptr<MapData>& document) override
+        {
+            // The worker waits for this answer, so the table is changed while nothing reads it.
+            MapPanel* canvas = app_.createMapForJob(document);
+            model::LineSetting::LINE_SETTINGS().remove(QStringLiteral("highway"));
+            return canvas;
+        }
+        EditorWindow* editorWindowForJob() override { return app_.editorWindowForJob(); }
+
+    private:
+        Townsketcher& app_;
+    } host(*app);
+    NewCityOptions options;
+    options.complete = true;
+    options.population = 500;
+    options.width = 30;
+    options.height = 30;
+    testing::internal::CaptureStdout();
+    NewCityJob job(host, options);
+    job.start();
+    ASSERT_TRUE(waitFor([&] { return job.isFinished(); }));
+    testing::internal::GetCapturedStdout();
+    std::vector<shelltest::Asked> boxes;
+    for (const auto& a : guard.prompter->asked)
+        if (a.kind == QStringLiteral("message"))
+            boxes.push_back(a);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, Prompter::Kind::Error);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("New City Failed"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("The new city could not be finished:\n"
+                                            "The line type \"highway\" is missing from the line styles.\n\n"
+                                            "The map keeps what was made before the failure and stays open for "
+                                            "editing."));
+    ASSERT_NE(app->getCanvas(), nullptr);
+    EXPECT_FALSE(app->getCanvas()->isJobRunning());
+    EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+    EXPECT_EQ(job.progressWindow(), nullptr);
+    EXPECT_TRUE(NewCityJob::failedText(QStringLiteral("x"), false).endsWith(QStringLiteral("No map was made.")));
+    EXPECT_LT(NewCityJob::failedText(QString(100000, QLatin1Char('y')), true).size(), 700);
+    model::TableLoader::setupLineStyles();
 }

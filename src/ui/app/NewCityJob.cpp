@@ -174,6 +174,7 @@ bool NewCityJob::call(Request request)
 void NewCityJob::run()
 {
     std::shared_ptr<MapData> document;
+    bool opened = false;
     try {
         Request show;
         show.kind = Request::Kind::ShowProgress;
@@ -218,7 +219,7 @@ void NewCityJob::run()
         Request open;
         open.kind = Request::Kind::CreateMap;
         open.document = document;
-        const bool opened = call(std::move(open));
+        opened = call(std::move(open));
         // A complete city keeps the window for its phases; Done closes it.
         if (!options_.complete) {
             Request close;
@@ -236,14 +237,43 @@ void NewCityJob::run()
         }
     } catch (const Cancelled&) {
     } catch (const std::exception& e) {
-        // The map keeps what the earlier phases added and stays open and editable.
-        traceLine(QStringLiteral("Generating the new city failed: ") + QString::fromUtf8(e.what()));
+        // The map keeps what the earlier phases added and stays open and editable; the user is
+        // told why it is not finished.
+        const QString cause = QString::fromUtf8(e.what());
+        traceLine(QStringLiteral("Generating the new city failed: ") + cause);
+        Request r;
+        r.kind = Request::Kind::Message;
+        r.title = failedTitle();
+        r.text = failedText(cause, opened);
+        try {
+            call(std::move(r));
+        } catch (const Cancelled&) {
+        }
     }
     // The document is the GUI thread's again once Done is handled.
     document.reset();
     Request done;
     done.kind = Request::Kind::Done;
     post(std::move(done));
+}
+
+QString NewCityJob::failedTitle()
+{
+    return QStringLiteral("New City Failed");
+}
+
+QString NewCityJob::failedText(const QString& cause, bool mapOpened)
+{
+    QString why = cause.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    // A cause may quote outside data; a message box shows its start.
+    constexpr qsizetype kShown = 500;
+    if (why.size() > kShown)
+        why = why.left(kShown) + QStringLiteral("...");
+    return QStringLiteral("The new city could not be finished:\n%1.\n\n").arg(why)
+        + (mapOpened ? QStringLiteral("The map keeps what was made before the failure and stays open for editing.")
+                     : QStringLiteral("No map was made."));
 }
 
 std::vector<CityGeneration::PhaseRun> NewCityJob::generate(const std::shared_ptr<MapData>& document,

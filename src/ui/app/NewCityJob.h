@@ -77,6 +77,11 @@ public:
     static std::vector<CityGeneration::PhaseRun> generate(const std::shared_ptr<MapData>& document,
                                                           const NewCityOptions& options, CityGenReporter& reporter);
 
+    // The message shown when a new city fails part-way: its title, and its text for the cause and
+    // whether the map window had opened (it then stays open with what was made).
+    static QString failedTitle();
+    static QString failedText(const QString& cause, bool mapOpened);
+
     // Where the time of a run went, as the GUI thread saw each request: when the worker queued
     // it, when the GUI thread began handling it and when it was done, in milliseconds since
     // start(). Read once the job has finished; for the benchmark and the trace.
