@@ -24,6 +24,7 @@ QT_END_NAMESPACE
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QGridLayout>
@@ -39,6 +40,8 @@ QT_END_NAMESPACE
 #include <QSpinBox>
 #include <QStyleOption>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "app/EditorWindow.h"
 #include "app/TownsketcherPB.h"
@@ -367,6 +370,84 @@ TEST_F(Config, ImportIsAllOrNothingAndNeedsItsHeader)
     const auto reread = compat::Properties::fromLatin1(
         compat::Properties::fromText(reopened->getSettingsAsString()).toLatin1());
     EXPECT_EQ(reread.value(QStringLiteral("odd.tags")), QString::fromUtf8("a=b #c é"));
+}
+
+// Import reads only regular files within the table cap; a file it cannot read is refused with a
+// box naming the file and the cause (never its content), and nothing changes.
+TEST_F(Config, ImportRefusesFilesItCannotReadAndNamesThem)
+{
+    const QString big = dir.filePath(QStringLiteral("big.properties"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(model::TableLoader::MAX_TABLE_BYTES + 1));
+    }
+    const QString fifo = dir.filePath(QStringLiteral("pipe.properties"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString escape = writeFile(QStringLiteral("escape.properties"),
+                                     "linesettings=" + QByteArray(1 << 20, 'n') + "\\u00zz\n");
+    const QString headless = writeFile(QStringLiteral("headless.properties"), "a=b\n");
+    struct Dialog {
+        const char* word;
+        std::function<SettingsUI*()> make;
+        std::function<QString()> table;
+    };
+    const std::vector<Dialog> dialogs = {
+        {"line styles", [] { return new LineSettingsUI; }, [] { return LineSetting::settingsToString(); }},
+        {"text styles", [] { return new TextSettingsUI; }, [] { return TextSetting::settingsToString(); }},
+        {"textures", [] { return new TextureSettingsUI(TextureSetting::TEXTURES()); },
+         [] { return TextureSetting::settingsToString(); }},
+        {"map items", [] { return new MapItemSettingsUI; }, [] { return MapItemSetting::getSettingsAsString(); }},
+    };
+    struct Case {
+        QString file;
+        QString name;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {big, QStringLiteral("big.properties"), QStringLiteral("it is larger than 16 MB")},
+        {fifo, QStringLiteral("pipe.properties"), QStringLiteral("it is not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("zero"), QStringLiteral("it is not a regular file")},
+        {dir.path(), QFileInfo(dir.path()).fileName(), QStringLiteral("it is not a regular file")},
+        {escape, QStringLiteral("escape.properties"), {}},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.word);
+        const QString before = d.table();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file.toStdString());
+            prompter->asked.clear();
+            SettingsUI* ui = d.make();
+            auto window = show(ui);
+            prompter->options = {0};
+            prompter->files = {c.file};
+            ui->getLoadSettingsButton()->click();
+            const auto boxes = prompter->boxes();
+            ASSERT_EQ(boxes.size(), 2u) << prompter->titles().join(',').toStdString(); // the question, the refusal
+            EXPECT_EQ(boxes[1].title, QStringLiteral("Import Failed"));
+            EXPECT_EQ(boxes[1].type, Prompter::Kind::Error);
+            const QString start = c.name + QStringLiteral(" cannot be used as ") + QString::fromLatin1(d.word)
+                                  + QStringLiteral(":\n");
+            EXPECT_TRUE(boxes[1].text.startsWith(start)) << boxes[1].text.toStdString();
+            if (!c.cause.isEmpty()) {
+                EXPECT_EQ(boxes[1].text, start + c.cause + QStringLiteral(".\n\nNothing was changed."));
+            }
+            EXPECT_LT(boxes[1].text.size(), 300);
+            EXPECT_EQ(d.table(), before);
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
+    // A readable file without the table's header line is named too.
+    prompter->asked.clear();
+    auto* ui = new LineSettingsUI;
+    auto window = show(ui);
+    prompter->options = {0};
+    prompter->files = {headless};
+    ui->getLoadSettingsButton()->click();
+    const auto boxes = prompter->boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("headless.properties does not hold line styles: its \"linesettings\" line "
+                                            "is missing.\n\nNothing was changed."));
 }
 
 TEST_F(Config, TextStylesKeepBoldItalicAndFontsThatAreNotInstalled)

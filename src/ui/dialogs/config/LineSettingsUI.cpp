@@ -56,7 +56,8 @@ void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
     color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lineColorChooserList << color;
 
-    QDoubleSpinBox* width = makeSizeSpinner(1.0, setting.getWidth(), kSizes[3].height());
+    QDoubleSpinBox* width = makeSizeSpinner(model::LineSetting::MIN_WIDTH, model::LineSetting::MAX_WIDTH,
+                                            setting.getWidth(), kSizes[3].height());
     lineWidthSpinnerList << width;
 
     auto* style = new QComboBox;

@@ -27,9 +27,6 @@ namespace mapgen {
 
 namespace {
 
-// A settings file is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
-
 const QString kPropsDir = QStringLiteral("propsdir");
 
 } // namespace
@@ -190,9 +187,17 @@ std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
     if (!file || file->isEmpty())
         return std::nullopt;
     const QFileInfo info(*file);
-    if (info.size() > kMaxSettingsFileBytes)
-        throw std::runtime_error(QStringLiteral("\"%1\" is too large to be a settings file.").arg(*file).toStdString());
-    compat::Properties props = model::TableLoader::readProperties(*file);
+    importFile = *file;
+    compat::Properties props;
+    try {
+        // Bounded like every table file: a device, a pipe or a huge file is refused unread.
+        props = model::TableLoader::readProperties(*file);
+    } catch (const std::exception& e) {
+        Prompter::instance().message(parent, Prompter::Kind::Error, QStringLiteral("Import Failed"),
+                                     model::TableLoader::refusedText(*file, tableWord(), QString::fromUtf8(e.what()))
+                                         + QStringLiteral("\n\nNothing was changed."));
+        return std::nullopt;
+    }
     AppServices::setLastUsedDirectory(info.absolutePath());
     props.setProperty(kPropsDir, info.absolutePath());
     return props;
@@ -311,10 +316,10 @@ QLineEdit* SettingsUI::makeSmallField(const QString& text, int height)
     return field;
 }
 
-QDoubleSpinBox* SettingsUI::makeSizeSpinner(double min, double value, int height)
+QDoubleSpinBox* SettingsUI::makeSizeSpinner(double min, double max, double value, int height)
 {
     auto* spinner = new QDoubleSpinBox;
-    spinner->setRange(min, 100.0);
+    spinner->setRange(min, max);
     spinner->setSingleStep(0.5);
     spinner->setDecimals(1);
     spinner->setValue(value);
@@ -357,9 +362,13 @@ bool SettingsUI::applyProperties(const compat::Properties& props, bool clear, co
     try {
         readIntoTable(props, clear);
     } catch (const std::exception& e) {
-        Prompter::instance().message(dialogParent(), Prompter::Kind::Error, failTitle,
-                                     QStringLiteral("The %1 could not be read; nothing was changed.\n\n%2")
-                                         .arg(tableWord(), QString::fromUtf8(e.what())));
+        const QString cause = QString::fromUtf8(e.what());
+        Prompter::instance().message(
+            dialogParent(), Prompter::Kind::Error, failTitle,
+            importFile.isEmpty()
+                ? QStringLiteral("The %1 could not be read; nothing was changed.\n\n%2").arg(tableWord(), cause)
+                : model::TableLoader::refusedText(importFile, tableWord(), cause)
+                    + QStringLiteral("\n\nNothing was changed."));
         return false;
     }
     refresh();
@@ -373,14 +382,19 @@ bool SettingsUI::importAccepts(const compat::Properties& props) const
 
 void SettingsUI::importSettings(bool clear)
 {
+    // The file named in refusals, only while this import runs.
+    struct ForgetFile {
+        QString& file;
+        ~ForgetFile() { file.clear(); }
+    } forget{importFile};
     auto props = loadProperties(dialogParent());
     if (!props)
         return;
     if (!importAccepts(*props)) {
         Prompter::instance().message(
             dialogParent(), Prompter::Kind::Error, QStringLiteral("Not a Settings File"),
-            QStringLiteral("The file does not hold %1: its \"%2\" line is missing.\n\nNothing was changed.")
-                .arg(tableWord(), headerKey()));
+            QStringLiteral("%1 does not hold %2: its \"%3\" line is missing.\n\nNothing was changed.")
+                .arg(QFileInfo(importFile).fileName(), tableWord(), headerKey()));
         return;
     }
     importFolder = props->value(kPropsDir);

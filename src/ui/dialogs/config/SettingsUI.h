@@ -43,7 +43,9 @@ public:
     virtual QWidget* getPanel();
     // The rows as settings text, rows marked "To Be Removed" left out.
     virtual QString getSettingsAsString() const = 0;
-    // A properties file the user picks, with "propsdir" set to its folder; nothing on cancel.
+    // A properties file the user picks, with "propsdir" set to its folder; nothing on cancel, and
+    // nothing after a message naming the file when it cannot be read (too large, not a regular
+    // file, not properties text).
     virtual std::optional<compat::Properties> loadProperties(QWidget* parent);
     // Writes getSettingsAsString to a file the user picks; true when written.
     virtual bool saveSettings(QWidget* parent);
@@ -103,8 +105,8 @@ protected:
     QPushButton* addRemoveButton(int height);
     // A row's text field in the small font, `height` pixels high.
     static QLineEdit* makeSmallField(const QString& text, int height);
-    // A row's size spinner: `min` to 100 in half steps, one decimal, `height` pixels high.
-    static QDoubleSpinBox* makeSizeSpinner(double min, double value, int height);
+    // A row's size spinner: `min` to `max` in half steps, one decimal, `height` pixels high.
+    static QDoubleSpinBox* makeSizeSpinner(double min, double max, double value, int height);
     // The settings text of the rows that stay: the header line with their keys, then each row's
     // attribute lines as `rowLines(row, key)` gives them.
     QString settingsText(const std::function<QString(int row, const QString& key)>& rowLines) const;
@@ -171,6 +173,8 @@ protected:
     QHBoxLayout* topButtonRow = nullptr;
     // The folder of the file being imported (empty while applying the rows).
     QString importFolder;
+    // The file being imported, named in its refusals (empty while applying the rows).
+    QString importFile;
 };
 
 } // namespace mapgen

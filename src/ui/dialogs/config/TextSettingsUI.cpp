@@ -54,9 +54,12 @@ void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
     outline->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fontOutlineColorChooserList << outline;
 
-    QDoubleSpinBox* size = makeSizeSpinner(1.0, setting.getSize(), kSizes[4].height());
+    QDoubleSpinBox* size =
+        makeSizeSpinner(model::TextSetting::MIN_SIZE, model::TextSetting::MAX_SIZE, setting.getSize(), kSizes[4].height());
     fontSizeSpinnerList << size;
-    QDoubleSpinBox* outlineSize = makeSizeSpinner(0.0, setting.getOutlineSize(), kSizes[5].height());
+    QDoubleSpinBox* outlineSize = makeSizeSpinner(model::TextSetting::MIN_OUTLINE_SIZE,
+                                                  model::TextSetting::MAX_OUTLINE_SIZE, setting.getOutlineSize(),
+                                                  kSizes[5].height());
     fontOutlineSizeSpinnerList << outlineSize;
 
     auto* face = new QComboBox;
