@@ -198,9 +198,9 @@ void checkTextures(const compat::Properties& props)
     TextureSetting::parseSettings(scratch, props, true);
 }
 
-// The line types of the file alone must include `needed`: the file is merged into a table that
-// at the first new city is empty.
-void checkLineStyles(const compat::Properties& props, const QStringList& needed)
+// The line types of the file, read on their own: they must include `needed`, since the file is
+// merged into a table that at the first new city is empty.
+LineSetting::Table checkLineStyles(const compat::Properties& props, const QStringList& needed)
 {
     LineSetting::Table scratch;
     LineSetting::parseSettings(scratch, props, true);
@@ -209,7 +209,7 @@ void checkLineStyles(const compat::Properties& props, const QStringList& needed)
         if (!scratch.contains(type))
             missing << QStringLiteral("\"%1\"").arg(type);
     if (missing.isEmpty())
-        return;
+        return scratch;
     const QString list = missing.size() == 1
         ? missing.first()
         : QStringList(missing.mid(0, missing.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
@@ -231,8 +231,11 @@ void TableLoader::loadTexturesFile(const QString& path)
 void TableLoader::loadLineStylesFile(const QString& path, const QStringList& needed)
 {
     const auto props = readTableFile(path, "linesettings", "line styles");
-    checkLineStyles(props, needed);
-    transactional(LineSetting::LINE_SETTINGS(), [&] { LineSetting::parseSettings(props, false); });
+    // Read and checked on their own first, then merged: a refusal leaves the table untouched.
+    const LineSetting::Table read = checkLineStyles(props, needed);
+    auto& table = LineSetting::LINE_SETTINGS();
+    for (const auto& [name, setting] : read)
+        table.put(name, setting);
 }
 
 void TableLoader::loadTextStylesFile(const QString& path)
