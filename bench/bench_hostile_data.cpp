@@ -8,11 +8,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 
+#include "ChildMeasure.h"
 #include "HostileGeneratorData.h"
 #include "model/GeneratorData.h"
 
@@ -24,65 +23,28 @@ namespace {
 constexpr double kTargetMs = 1000.0;
 constexpr double kTargetMb = 256.0;
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-qint64 statusBytes(const char* field)
+// Reads the file in a child process of its own.
+bool measure(const QString& path, benchsupport::ChildResult& result)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-struct Result {
-    double ms = 0;
-    double addedMb = 0;
-    char outcome[200] = {};
-};
-
-// Reads the file in a child process; what the child measured comes back through a pipe.
-bool measure(const QString& path, Result& result)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        close(fds[0]);
-        Result r;
-        const qint64 before = statusBytes("VmRSS");
-        QElapsedTimer timer;
-        timer.start();
-        qsizetype rows = -1;
-        try {
-            GeneratorData::parseFile(path);
-        } catch (const GeneratorDataException& e) {
-            std::snprintf(r.outcome, sizeof r.outcome, "refused: %s", e.cause().toUtf8().constData());
-        }
-        r.ms = timer.nsecsElapsed() / 1e6;
-        r.addedMb = (statusBytes("VmHWM") - before) / (1024.0 * 1024.0);
-        // Counted after the measurement: the rows the table holds.
-        if (r.outcome[0] == 0) {
+    return benchsupport::measureInChild(
+        [&]() -> std::string {
+            try {
+                GeneratorData::parseFile(path);
+            } catch (const GeneratorDataException& e) {
+                return "refused: " + e.cause().toStdString();
+            }
+            return {};
+        },
+        result,
+        [](const std::string& outcome) {
+            if (!outcome.empty())
+                return outcome;
+            // Counted after the measurement: the rows the table holds.
             const auto table = GeneratorData::dataProps();
             const auto it = table->find(QStringLiteral("buildings"));
-            rows = it == table->end() ? 0 : std::get<QString>(it->second).count(QLatin1Char('\t')) + 1;
-            std::snprintf(r.outcome, sizeof r.outcome, "read, %lld building rows", static_cast<long long>(rows));
-        }
-        [[maybe_unused]] const auto wrote = write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(fds[1]);
-    const bool got = read(fds[0], &result, sizeof result) == ssize_t(sizeof result);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            const qsizetype rows = it == table->end() ? 0 : std::get<QString>(it->second).count(QLatin1Char('\t')) + 1;
+            return "read, " + std::to_string(rows) + " building rows";
+        });
 }
 
 } // namespace
@@ -121,7 +83,7 @@ int main()
                 return 1;
             }
         }
-        Result r;
+        benchsupport::ChildResult r;
         if (!measure(path, r)) {
             std::printf("%-46s the reading process failed\n", c.name);
             allMet = false;

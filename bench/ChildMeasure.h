@@ -1,0 +1,74 @@
+#pragma once
+// Runs one piece of work in a child process of its own and brings back its time, the peak memory
+// it added and a line saying how it ended, so that each measurement's peak is its own.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace benchsupport {
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+inline qint64 statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+struct ChildResult {
+    double ms = 0;
+    double addedMb = 0;
+    char outcome[200] = {};
+};
+
+// `work` runs in the child and returns its outcome line; `describe` (optional) runs there after
+// the measurement and may replace that line, so that counting what was read is not measured.
+// False when the child could not be run or did not end normally.
+inline bool measureInChild(const std::function<std::string()>& work, ChildResult& result,
+                           const std::function<std::string(const std::string&)>& describe = {})
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    // The child inherits unwritten output; a trace line it flushes would print it twice.
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        close(fds[0]);
+        ChildResult r;
+        const qint64 before = statusBytes("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        std::string outcome = work();
+        r.ms = timer.nsecsElapsed() / 1e6;
+        r.addedMb = (statusBytes("VmHWM") - before) / (1024.0 * 1024.0);
+        if (describe)
+            outcome = describe(outcome);
+        std::snprintf(r.outcome, sizeof r.outcome, "%s", outcome.c_str());
+        [[maybe_unused]] const auto wrote = write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    const bool got = read(fds[0], &result, sizeof result) == ssize_t(sizeof result);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace benchsupport
