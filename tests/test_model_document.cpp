@@ -227,6 +227,46 @@ TEST(ModelDocument, MovesOfDifferentItemsDoNotMerge)
     EXPECT_EQ(entries(e), 3);
 }
 
+TEST(ModelDocument, AnEndedLineDragIsOneStep)
+{
+    // The line's addition and its appended points fold into one step; anything recorded in
+    // between, or a history whose top is not that line's drawing, is left as it is.
+    struct Case {
+        const char* name;
+        std::function<void(MapData&, const LinePtr&)> between; // recorded among the points
+        int stepsAfter;
+    };
+    const Case cases[] = {
+        {"points only", {}, 1},
+        {"another line's point in between",
+         [](MapData& d, const LinePtr&) {
+             auto other = newLine();
+             d.addLine(other);
+             d.addPointToLine(other, 1, makePoint(9, 9));
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        MapData d(4, 4, QString());
+        auto line = newLine();
+        d.addLine(line);
+        d.addPointToLine(line, 1, makePoint(1, 1));
+        if (c.between)
+            c.between(d, line);
+        d.addPointToLine(line, 1, makePoint(2, 2));
+        d.addPointToLine(line, 1, makePoint(3, 3));
+        d.endLineDrag(line);
+        EXPECT_EQ(entries(d), c.stepsAfter) << c.name;
+        if (c.stepsAfter == 1) {
+            d.undo();
+            EXPECT_TRUE(d.getLinesx().isEmpty()) << c.name;
+            d.redo();
+            ASSERT_EQ(d.getLinesx().size(), 1) << c.name;
+            EXPECT_EQ(line->getPoints().size(), 4) << c.name;
+        }
+    }
+}
+
 TEST(ModelDocument, RemovingATextThatIsNotThereStillRecords)
 {
     MapData d(4, 4, QString());

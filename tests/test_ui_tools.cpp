@@ -212,6 +212,9 @@ TEST_P(LineTools, DrawsOneLineAndUndoRedoExactly)
         EXPECT_DOUBLE_EQ(line->getWidth(), c.width);
     }
     EXPECT_EQ(doc->getCurrentLine() == line, c.currentAfter);
+    // A line drawn by one drag is one undo step; clicked points are a step each.
+    if (!c.currentAfter)
+        EXPECT_EQ(mark(), from + 1);
     expectUndoRedo(from, before, mark(), saved());
 }
 
@@ -497,13 +500,17 @@ TEST_F(Tools, MapItemPlacedDraggedAndDeleted)
     drag({{101, 101}, {120, 110}, {140, 130}, {160, 150}});
     EXPECT_EQ(item->getLocation(), QPoint(1400, 1300));
     EXPECT_EQ(mark(), afterPlace + 1);
-    const std::string draggedText = saved();
-    expectUndoRedo(afterPlace, placed, afterPlace + 1, draggedText);
-    // A second drag of the same item is a step of its own.
+    expectUndoRedo(afterPlace, placed, afterPlace + 1, saved());
+    // A second drag of the same item, with nothing recorded in between, joins the same step:
+    // one undo goes back to where the first drag began.
     drag({{140, 130}, {150, 140}, {160, 150}});
     EXPECT_EQ(item->getLocation(), QPoint(1500, 1400));
+    EXPECT_EQ(mark(), afterPlace + 1);
     doc->undo();
-    EXPECT_EQ(item->getLocation(), QPoint(1400, 1300));
+    EXPECT_EQ(item->getLocation(), QPoint(1000, 1000));
+    doc->redo();
+    EXPECT_EQ(item->getLocation(), QPoint(1500, 1400));
+    const std::string draggedText = saved();
 
     // Selected by a click (14 pixels off still hits, 15 does not), deleted by the key.
     click({155, 130});

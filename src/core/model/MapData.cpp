@@ -413,11 +413,11 @@ void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
 {
     requireObject(item, "map item");
     // A drag is many moves; while nothing else is recorded in between they stay one entry
-    // from the first location to the last.
+    // from the first location to the last. Inside an open group the history's top belongs to an
+    // earlier step, which a grouped move must not swallow.
     UndoValue oldValue = item->getLocation();
     const UndoActionPtr current = undoStack.getCurrentActionNoPop();
-    if (current && !undoActionGroup && current == mergingMove.lock()
-        && current->getAction() == Action::MODIFY_LOCATION) {
+    if (current && !undoActionGroup && current->getAction() == Action::MODIFY_LOCATION) {
         const auto* moved = std::get_if<MapItemPtr>(&current->getObject());
         if (moved && *moved == item) {
             undoStack.getCurrentActionUndo();
@@ -425,7 +425,6 @@ void MapData::setMapItemLocation(MapItemPtr item, const QPoint& location)
         }
     }
     record(Action::MODIFY_LOCATION, Thing::MAPITEM, item, oldValue, location);
-    mergingMove = undoActionGroup ? std::weak_ptr<model::UndoAction>() : undoStack.getCurrentActionNoPop();
     item->setLocationx(location);
 }
 
@@ -513,6 +512,34 @@ void MapData::undoAction(const UndoActionPtr& entry)
 void MapData::redoAction(const UndoActionPtr& entry)
 {
     replay(entry, false);
+}
+
+void MapData::endLineDrag(const LinePtr& line)
+{
+    if (!line || undoActionGroup)
+        return;
+    const QList<UndoActionPtr>& actions = undoStack.getActions();
+    const int mark = undoStack.getCurrentMark();
+    auto belongs = [&](const UndoActionPtr& entry, Thing thing) {
+        if (!entry || entry->getAction() != Action::ADD || entry->getThing() != thing)
+            return false;
+        const UndoValue& owner = thing == Thing::LINE ? entry->getObject() : entry->getParent();
+        const auto* l = std::get_if<LinePtr>(&owner);
+        return l && *l == line;
+    };
+    int first = mark;
+    while (first > 0 && belongs(actions[first - 1], Thing::LINE_PT))
+        --first;
+    if (first == 0 || !belongs(actions[first - 1], Thing::LINE) || mark - (first - 1) < 2)
+        return;
+    --first;
+    QList<UndoActionPtr> taken;
+    for (int i = mark; i > first; --i)
+        taken.prepend(undoStack.getCurrentActionUndo());
+    auto group = std::make_shared<UndoActionGroup>();
+    for (const UndoActionPtr& entry : taken)
+        group->addAction(entry);
+    undoStack.add(group);
 }
 
 void MapData::startActionGroup()

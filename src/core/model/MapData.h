@@ -111,11 +111,9 @@ public:
     void setMapItemHeight(MapItemPtr item, int percent);
     void setMapItemRotation(MapItemPtr item, int degrees);
     void setMapItemGMOnly(MapItemPtr item, bool gmOnly);
-    // Consecutive moves of the same item merge into one undo entry, until startMapItemMove.
+    // Consecutive moves of the same item, with nothing recorded in between, merge into one undo
+    // entry from the first location to the last.
     void setMapItemLocation(MapItemPtr item, const QPoint& location);
-    // A new move begins (the canvas calls it when a drag picks an item): its first location
-    // change starts an undo entry of its own.
-    void startMapItemMove() { mergingMove.reset(); }
     void setTextColor(TextPtr text, const QColor& color);
     void setTextOutlineColor(TextPtr text, const QColor& color);
     void setTextOutlineSize(TextPtr text, float size);
@@ -137,6 +135,9 @@ public:
     void redoAction(const model::UndoActionPtr& entry);
     model::UndoStack& getUndoStack() { return undoStack; }
     void startActionGroup();
+    // A line drawn by one drag ends: its addition and the points appended since become one undo
+    // step. Nothing changes when the history's top is not exactly that.
+    void endLineDrag(const LinePtr& line);
     void stopActionGroup();
     // Ends the open group like stopActionGroup, but a group that recorded nothing leaves no step.
     void stopActionGroupUnlessEmpty();
@@ -366,8 +367,6 @@ private:
     Rollup<Line> rollupLines;
     Rollup<Contour> rollupContours;
     Rollup<MapItem> rollupMapItems;
-    // The entry that the moves of the current map-item move merge into.
-    std::weak_ptr<model::UndoAction> mergingMove;
 };
 
 } // namespace mapgen

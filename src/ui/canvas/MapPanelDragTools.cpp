@@ -79,11 +79,7 @@ void MapPanel::mousePressed(QMouseEvent* e)
     }
     if (!isSelectingMapItem() && !MapItem::currentMapItem)
         return;
-    const MapItemPtr picked = mapItemAt(p, Wd, Hd);
-    data->setDraggingMapItem(picked);
-    // Each drag is an undo step of its own, also when the same item was dragged just before.
-    if (picked)
-        data->startMapItemMove();
+    data->setDraggingMapItem(mapItemAt(p, Wd, Hd));
 }
 
 void MapPanel::mouseDragged(QMouseEvent* e)
@@ -204,6 +200,7 @@ void MapPanel::mouseReleased(QMouseEvent* e)
         const LinePtr line = getCurrentLine();
         if (data->isDragLineDraw() && line && Wd > 0 && Hd > 0) {
             appendPointToLine(*data, line, makePoint(modelPoint(e->position(), Wd, Hd)));
+            data->endLineDrag(line);
             setCurrentLine(nullptr);
             update();
         }
