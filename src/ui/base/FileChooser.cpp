@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -20,9 +22,22 @@ namespace mapgen {
 
 namespace {
 
+// Grows the Size, Type and Date columns of the detail view to what the listed files show; never
+// shrinks them, so a column the user widened stays.
+void fitColumns(QTreeView* tree)
+{
+    QHeaderView* header = tree->header();
+    for (int column = 1; column < 4 && column < header->count(); ++column) {
+        // Public in the base class; the tree view measures its visible rows.
+        const int wanted = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(column);
+        if (wanted > header->sectionSize(column))
+            header->resizeSection(column, wanted);
+    }
+}
+
 // The detail view's own column widths are measured for short English texts ("128.88 GB"); the
-// locale's sizes, type names and dates are often wider and were cut off. Each column gets room
-// for a wide sample of what it shows.
+// locale's sizes, type names and dates are often wider and were cut off. Each column starts with
+// room for a wide sample of what it shows and grows as the folder's files come in.
 void widenColumns(QFileDialog& dialog)
 {
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -45,6 +60,19 @@ void widenColumns(QFileDialog& dialog)
             width = std::max(width, fm.horizontalAdvance(sample) + padding);
         header->resizeSection(column, width);
     }
+    // The file details arrive from a worker of the model, a few at a time: fitted once per batch.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return;
+    auto* fit = new QTimer(tree);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    QObject::connect(fit, &QTimer::timeout, tree, [tree] { fitColumns(tree); });
+    const auto schedule = [fit] { fit->start(); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, schedule);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, fit, schedule);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, fit, schedule);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, fit, schedule);
 }
 
 QRect availableArea(QWidget* parent)

@@ -29,7 +29,7 @@ public:
     static QString dataRefusedTitle();
     static QString dataRefusedText(const QString& file, const QString& cause);
 
-    // The dialog's values; population and populationText are filled only when the text parses.
+    // The dialog's values; none when the population is not a whole number of at least one.
     std::optional<NewCityOptions> options() const;
 
     QLineEdit* populationField() const { return populationField_; }

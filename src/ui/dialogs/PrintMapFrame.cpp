@@ -232,6 +232,12 @@ void PrintMapFrame::savePressed()
                                      QStringLiteral("At least one of your margins is not a number.\nPlease fix it and retry."));
         return;
     }
+    // A negative margin would put the picture outside the paper; refused before any page set-up.
+    if (*left < 0 || *right < 0 || *top < 0 || *bottom < 0) {
+        Prompter::instance().message(nullptr, Prompter::Kind::Error, QStringLiteral("Margin is Negative"),
+                                     QStringLiteral("At least one of your margins is negative.\nPlease fix it and retry."));
+        return;
+    }
     try {
         mapPanel->getData()->setSelectingAreaForSave(false);
         mapPanel->update();

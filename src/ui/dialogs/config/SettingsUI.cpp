@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
 #include "model/MapData.h"
@@ -161,8 +161,7 @@ QWidget* SettingsUI::getPanel()
 bool SettingsUI::saveSettings(QWidget* parent)
 {
     for (;;) {
-        const auto file = Prompter::instance().chooseSave(parent, QStringLiteral("Export Settings"),
-                                                          AppServices::lastUsedDirectory().value_or(QString()), {});
+        const auto file = FileChooser::saveFile(parent, QStringLiteral("Export Settings"), QString(), {});
         if (!file || file->isEmpty())
             return false;
         if (QFileInfo::exists(*file)
@@ -178,22 +177,20 @@ bool SettingsUI::saveSettings(QWidget* parent)
                                              .arg(*file, out.errorString()));
             return false;
         }
-        AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+        FileChooser::rememberFile(*file);
         return true;
     }
 }
 
 std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
 {
-    const auto file = Prompter::instance().chooseOpen(parent, QStringLiteral("Import Settings"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+    const auto file = FileChooser::openFile(parent, QStringLiteral("Import Settings"));
     if (!file || file->isEmpty())
         return std::nullopt;
     const QFileInfo info(*file);
     if (info.size() > kMaxSettingsFileBytes)
         throw std::runtime_error(QStringLiteral("\"%1\" is too large to be a settings file.").arg(*file).toStdString());
     compat::Properties props = model::TableLoader::readProperties(*file);
-    AppServices::setLastUsedDirectory(info.absolutePath());
     props.setProperty(kPropsDir, info.absolutePath());
     return props;
 }
