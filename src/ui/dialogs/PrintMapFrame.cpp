@@ -362,7 +362,9 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 return;
             }
             hide();
-            prompter.message(nullptr, Prompter::Kind::Information, QStringLiteral("Map Printed"),
+            // Over the map window, so that it cannot open behind it once this dialog is hidden.
+            prompter.message(mapPanel ? mapPanel->window() : nullptr, Prompter::Kind::Information,
+                             QStringLiteral("Map Printed"),
                              QStringLiteral("Your map was printed on %1 page(s).").arg(last - first + 1));
             job.release()->deleteLater();
             deleteLater();
