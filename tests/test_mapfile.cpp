@@ -721,7 +721,7 @@ TEST_F(MapFileTest, FailedWriteLeavesThePreviousFileIntact)
 
     EXPECT_FALSE(saved);
     ASSERT_FALSE(ui.events.isEmpty());
-    EXPECT_TRUE(ui.events.last().startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write")))
+    EXPECT_TRUE(ui.events.last().startsWith(QStringLiteral("error:Save Failed:An error occurred while saving: Cannot write")))
         << ui.events.last().toStdString();
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -612,6 +612,26 @@ TEST_F(GenDialogs, APhaseThatAddsNothingSaysSo)
         << guard.prompter->asked[0].text.toStdString();
     guard.prompter->asked.clear();
 
+    // A coast between equal directions encloses no sea: the window's defaults (From 0, To 0) too.
+    for (const char* direction : {"", "135", "359"}) {
+        SCOPED_TRACE(direction);
+        const DocumentState beforeCoast = DocumentState::of(doc);
+        auto* coast = new GenHarborFrame(canvas);
+        if (*direction) {
+            field<QComboBox>(*coast, "From:")->setCurrentText(direction);
+            field<QComboBox>(*coast, "To:")->setCurrentText(direction);
+        }
+        EXPECT_FALSE(generate(coast));
+        EXPECT_TRUE(DocumentState::of(doc).sameContent(beforeCoast));
+        EXPECT_EQ(doc.getUndoStack().getCurrentMark(), beforeCoast.mark);
+        ASSERT_EQ(guard.prompter->asked.size(), 1u);
+        EXPECT_EQ(guard.prompter->asked[0].title, "Generate Harbor/Coast");
+        EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Information);
+        EXPECT_TRUE(guard.prompter->asked[0].text.startsWith("Nothing was added to the map."))
+            << guard.prompter->asked[0].text.toStdString();
+        guard.prompter->asked.clear();
+    }
+
     // A phase that adds something says nothing.
     auto* haphazard = new GenStreetsFrame(canvas);
     field<QComboBox>(*haphazard, "Layout:")->setCurrentText("Haphazard");

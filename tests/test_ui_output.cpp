@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QPrinter>
 #include <QtEndian>
+#include <algorithm>
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
@@ -382,6 +384,7 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         QFile::remove(pdf);
         guard.prompter->asked.clear();
         auto* frame = PrintMapFrame::open(canvas, c.area);
+        QPointer<PrintMapFrame> alive(frame);
         data->setSaveAreaStartPt(QPoint(50, 40));
         data->setSaveAreaEndPt(QPoint(600, 500));
         for (QLineEdit* m : {frame->getTopMargin(), frame->getBottomMargin(), frame->getLeftMargin(), frame->getRightMargin()})
@@ -390,6 +393,12 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         frame->getDotsPerInchList()->setCurrentIndex(c.dpiIndex);
         frame->getSaveButton()->click();
         ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Map Printed")); }, 120000));
+        // The box tells how many pages went out; the progress window and the dialog are gone.
+        const shelltest::Asked printed =
+            *std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                          [](const shelltest::Asked& a) { return a.title == QLatin1String("Map Printed"); });
+        EXPECT_EQ(printed.type, Prompter::Kind::Information);
+        ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 5000));
         const QSize cell = MapImageExport::exportCellSize(
             MapImageExport::cellSide(300, 4), false, true);
         RenderState state;
@@ -400,6 +409,7 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         const PrintTiling tiling(picture, QRectF(m, m, 612 - 2 * m, 792 - 2 * m));
         EXPECT_GT(tiling.pageCount(), c.area ? 0 : 1);
         EXPECT_EQ(pdfPages(pdf), tiling.pageCount()) << c.unit.toStdString() << " " << c.margin.toStdString();
+        EXPECT_EQ(printed.text, QStringLiteral("Your map was printed on %1 page(s).").arg(tiling.pageCount()));
         EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
         EXPECT_FALSE(canvas->isJobRunning());
     }
@@ -420,11 +430,15 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
         bool progressShown;
     } cases[] = {{"1,5", "1.0", "4", "Margin is Not a Number", false},
                  {"x", "1.0", "4", "Margin is Not a Number", false},
+                 {"-1", "1.0", "4", "Margin is Negative", false},
+                 {"1.0", "-0.01", "4", "Margin is Negative", false},
+                 {"-0.5", "x", "4", "Margin is Not a Number", false},
                  {"4.25", "4.25", "4", "Margins Too Large", true},
                  {"5", "5", "4", "Margins Too Large", true},
                  {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true}};
     for (const Case& c : cases) {
         guard.prompter->asked.clear();
+        const int setups = service->setups;
         auto* frame = PrintMapFrame::open(canvas, false);
         frame->getLeftMargin()->setText(QString::fromLatin1(c.left));
         frame->getRightMargin()->setText(QString::fromLatin1(c.right));
@@ -432,7 +446,11 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
         frame->getSaveButton()->click();
         ASSERT_FALSE(guard.prompter->asked.empty()) << c.left;
         EXPECT_EQ(guard.prompter->asked.front().title, QString::fromLatin1(c.title)) << c.left;
+        EXPECT_EQ(guard.prompter->asked.front().type, Prompter::Kind::Error);
         EXPECT_EQ(canvas->getData()->isSelectingAreaForSave(), !c.progressShown);
+        if (!c.progressShown) { // refused before the page set-up
+            EXPECT_EQ(service->setups, setups) << c.left;
+        }
         EXPECT_EQ(frame->getSaveFrame(), nullptr);
         EXPECT_FALSE(canvas->isJobRunning());
         EXPECT_FALSE(QFile::exists(service->path));

@@ -444,6 +444,60 @@ TEST(ShellStart, NonNumberShowsParseErrorAndAFreshDialogThenCancelReturnsToStart
     EXPECT_TRUE(guard.exits.empty());
 }
 
+// A population below one makes highways and trees but no streets or buildings: both new-city
+// dialogs refuse it as they refuse a non-number, with a fresh dialog afterwards.
+TEST(ShellStart, PopulationBelowOneIsRefusedByBothNewCityDialogs)
+{
+    const std::pair<const char*, bool> accepted[] = {{"1", true}, {"5000", true}, {"0", false}, {"-5", false},
+                                                     {"-2147483648", false}};
+    for (const auto& [text, ok] : accepted) {
+        for (const bool complete : {false, true}) {
+            NewCityDialog dialog(complete);
+            dialog.populationField()->setText(QString::fromLatin1(text));
+            EXPECT_EQ(dialog.options().has_value(), ok) << text << (complete ? " complete" : " blank");
+        }
+    }
+
+    struct Case {
+        const char* population;
+        bool oneStep;
+    } cases[] = {{"-5", true}, {"0", true}, {"-5", false}, {"0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.population) + (c.oneStep ? " one step" : " step by step"));
+        ShellGuard guard;
+        Townsketcher* app = startApp();
+        ASSERT_NE(app, nullptr);
+        std::vector<QString> seenTexts;
+        int round = 0;
+        std::function<void()> drive = [&] {
+            auto* dialog = qobject_cast<NewCityDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, drive);
+                return;
+            }
+            seenTexts.push_back(dialog->populationField()->text());
+            if (round++ == 0) {
+                dialog->populationField()->setText(QString::fromLatin1(c.population));
+                dialog->buttons()->button(QDialogButtonBox::Ok)->click();
+                QTimer::singleShot(10, drive);
+            } else {
+                dialog->buttons()->button(QDialogButtonBox::Cancel)->click();
+            }
+        };
+        QTimer::singleShot(10, drive);
+        (c.oneStep ? app->getStartWindow()->oneStepButton() : app->getStartWindow()->stepByStepButton())->click();
+
+        ASSERT_EQ(seenTexts.size(), 2u);
+        EXPECT_EQ(seenTexts[1], QStringLiteral("5000"));
+        ASSERT_EQ(guard.prompter->asked.size(), 1u);
+        EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Number Parse Error"));
+        EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Error);
+        EXPECT_FALSE(app->getConfirmedPopulation().has_value());
+        EXPECT_EQ(app->getJob(), nullptr); // no city was started
+        ASSERT_TRUE(waitFor([&] { return app->getStartWindow() && app->getStartWindow()->isVisible(); }, 5000));
+    }
+}
+
 TEST(ShellData, OverrideWithoutAFileLoadsThePackagedTable)
 {
     ShellGuard guard;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "base/AppServices.h"
 #include "io/Util.h"
 #include "test_ui_shell_support.h"
 #include "world/Hex.h"
@@ -14,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -175,8 +177,8 @@ TEST(WorldMapWindow, ChoosersShowTheirTitleAndFilters)
     shelltest::expectChoosers(
         *guard.prompter,
         {
-            {"Save", [&] { c.saveDesign(); }, "save", "Save", designs},
-            {"Load", [&] { c.loadDesign(); }, "open", "Load", designs},
+            {"Save", [&] { c.saveDesign(); }, "save", "Save Design", designs},
+            {"Load", [&] { c.loadDesign(); }, "open", "Load Design", designs},
             {"tile map", [&] { c.exportTileMap(); }, "save", "Export as Tilesketcher File",
              {QStringLiteral("Tilesketcher files (*.tzk)")}},
             {"PNG", [&] { c.exportImage(); }, "save", "Export PNG Image",
@@ -233,6 +235,64 @@ TEST(WorldMapWindow, SaveAsksBeforeOverwritingAndLoadIsAllOrNothing)
     c.loadDesign();
     EXPECT_EQ(guard.prompter->asked.size(), 1u);
     EXPECT_EQ(WorldMapFiles::designText(*c.map()), readAll(path));
+}
+
+// The world map's choosers share the last used folder with every other chooser, and a file that
+// cannot be written is named in the message.
+TEST(WorldMapWindow, ChoosersOpenAtTheLastFolderAndWriteFailuresNameTheFile)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a"));
+    const QString b = dir.filePath(QStringLiteral("b"));
+    ASSERT_TRUE(QDir().mkpath(a));
+    ASSERT_TRUE(QDir().mkpath(b));
+    MapControl c;
+    mapgen::AppServices::setLastUsedDirectory(a);
+
+    // Saving into b moves the folder there; the next choosers open in b.
+    guard.prompter->files = {b + QStringLiteral("/world")};
+    c.saveDesign();
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(guard.prompter->asked[0].text, a + QStringLiteral("/mymap.tzx"));
+    EXPECT_EQ(mapgen::AppServices::lastUsedDirectory(), b);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString start;
+    } choosers[] = {
+        {"load", [&] { c.loadDesign(); }, b},
+        {"save", [&] { c.saveDesign(); }, b + QStringLiteral("/mymap.tzx")},
+        {"tile map", [&] { c.exportTileMap(); }, b + QStringLiteral("/mymap.tzk")},
+        {"image", [&] { c.exportImage(); }, b + QStringLiteral("/mymap.png")},
+    };
+    for (const auto& chooser : choosers) {
+        SCOPED_TRACE(chooser.name);
+        guard.prompter->asked.clear();
+        guard.prompter->files.clear(); // cancelled
+        chooser.open();
+        ASSERT_EQ(guard.prompter->asked.size(), 1u);
+        EXPECT_EQ(guard.prompter->asked[0].text, chooser.start);
+    }
+    // Loading from a moves the folder back.
+    guard.prompter->asked.clear();
+    ASSERT_TRUE(QDir().rename(b + QStringLiteral("/world.tzx"), a + QStringLiteral("/world.tzx")));
+    guard.prompter->files = {a + QStringLiteral("/world.tzx")};
+    c.loadDesign();
+    ASSERT_EQ(guard.prompter->asked.size(), 1u);
+    EXPECT_EQ(mapgen::AppServices::lastUsedDirectory(), a);
+
+    // A folder that does not exist: the message names the file it could not write.
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/world.tzx"));
+    guard.prompter->asked.clear();
+    guard.prompter->files = {missing};
+    c.saveDesign();
+    ASSERT_EQ(guard.prompter->asked.size(), 2u);
+    EXPECT_EQ(guard.prompter->asked[1].title, QStringLiteral("Save Failed"));
+    EXPECT_TRUE(guard.prompter->asked[1].text.startsWith(QStringLiteral("The design could not be saved.\n\n")));
+    EXPECT_TRUE(guard.prompter->asked[1].text.contains(missing)) << guard.prompter->asked[1].text.toStdString();
+    EXPECT_EQ(mapgen::AppServices::lastUsedDirectory(), a); // a failed write keeps the folder
 }
 
 TEST(WorldMapWindow, ExportsTheTileMapAndThePngImage)

@@ -1,11 +1,12 @@
 #include "base/Prompter.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "base/FileChooser.h"
 
 namespace mapgen {
 
@@ -129,21 +130,14 @@ std::optional<QString> Prompter::askItem(QWidget* parent, Kind, const QString& t
 std::optional<QString> Prompter::chooseOpen(QWidget* parent, const QString& title, const QString& start,
                                             const QStringList& filters, bool foldersOnly)
 {
-    const QString chosen = foldersOnly ? QFileDialog::getExistingDirectory(parent, title, start)
-                                       : QFileDialog::getOpenFileName(parent, title, start, nameFilters(filters));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return FileChooser::exec(parent, title, start, nameFilters(filters),
+                             foldersOnly ? FileChooser::Mode::OpenFolder : FileChooser::Mode::OpenFile);
 }
 
 std::optional<QString> Prompter::chooseSave(QWidget* parent, const QString& title, const QString& start,
                                             const QStringList& filters)
 {
-    const QString chosen = QFileDialog::getSaveFileName(parent, title, start, nameFilters(filters), nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return FileChooser::exec(parent, title, start, nameFilters(filters), FileChooser::Mode::SaveFile);
 }
 
 Prompter& Prompter::instance()

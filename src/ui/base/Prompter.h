@@ -35,9 +35,10 @@ public:
     // A question answered by picking one of the items (the first shown); nothing on cancel.
     virtual std::optional<QString> askItem(QWidget* parent, Kind kind, const QString& title, const QString& text,
                                            const QStringList& items);
-    // File choosers: `title` heads the window, `filters` are name filters ("PNG Files (*.png)"),
-    // the first one selected and "All Files (*)" offered after them; `start` is the folder, or
-    // a proposed file path. Nothing on cancel.
+    // File choosers (windows ask through FileChooser, which keeps the last used folder; the
+    // default shows FileChooser's window): `title` heads the window, `filters` are name filters
+    // ("PNG Files (*.png)"), the first one selected and "All Files (*)" offered after them;
+    // `start` is the folder, or a proposed file path. Nothing on cancel.
     // An open chooser; with foldersOnly it picks a folder and shows no filters.
     virtual std::optional<QString> chooseOpen(QWidget* parent, const QString& title, const QString& start,
                                               const QStringList& filters, bool foldersOnly);

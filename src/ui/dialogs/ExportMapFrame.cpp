@@ -14,7 +14,7 @@
 #include <cmath>
 #include <new>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/IntMath.h"
@@ -230,13 +230,11 @@ void ExportMapFrame::runExport()
     if (!pictureFits(cell, true))
         return;
 
-    const QString folder = AppServices::lastUsedDirectory().value_or(QString());
     QString path;
     for (;;) {
-        const std::optional<QString> chosen =
-            prompter.chooseSave(this, QStringLiteral("Export Map"),
-                                folder.isEmpty() ? QStringLiteral("mymap.png") : folder + QStringLiteral("/mymap.png"),
-                                {util::GenericFileFilter::portableNetworkGraphic().nameFilter()});
+        const std::optional<QString> chosen = FileChooser::saveFile(
+            this, QStringLiteral("Export Map"), QStringLiteral("mymap.png"),
+            {util::GenericFileFilter::portableNetworkGraphic().nameFilter()});
         if (!chosen) {
             closeSaveFrame();
             return;
@@ -333,7 +331,7 @@ void ExportMapFrame::exportFinished(std::exception_ptr failure, const QString& p
     hide();
     prompter.message(this, Prompter::Kind::Information, QStringLiteral("File Saved"),
                      QStringLiteral("File saved successfully:\n") + path);
-    AppServices::setLastUsedDirectory(QFileInfo(path).absolutePath());
+    FileChooser::rememberFile(path);
     // This runs inside the job's own end; it goes once that has returned.
     job.release()->deleteLater();
     deleteLater();

@@ -228,7 +228,8 @@ void NewCityDialog::applyChosen(int index, const QString& path)
 std::optional<NewCityOptions> NewCityDialog::options() const
 {
     const auto population = parsePopulation(populationField_->text());
-    if (!population)
+    // No streets or buildings come of a population below one: refused like a non-number.
+    if (!population || *population < 1)
         return std::nullopt;
     NewCityOptions o;
     o.complete = complete_;

@@ -33,7 +33,7 @@ public:
     static QString tableRefusedTitle(int index);
     static QString tableWord(int index);
 
-    // The dialog's values; population and populationText are filled only when the text parses.
+    // The dialog's values; none when the population is not a whole number of at least one.
     std::optional<NewCityOptions> options() const;
 
     QLineEdit* populationField() const { return populationField_; }

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +21,7 @@
 #include <stdexcept>
 
 #include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "canvas/SquareMapPanel.h"
@@ -369,10 +369,8 @@ void NoteFrame::editLink()
             linkField->setText(*address);
         }
     } else if (choice == 1) {
-        const auto file = prompter.chooseOpen(this, QStringLiteral("Link to Other Webpage/Image/Document"),
-                                              AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+        const auto file = FileChooser::openFile(this, QStringLiteral("Link to Other Webpage/Image/Document"));
         if (file) {
-            AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
             linkField->setText(*file);
             note->setLink(*file);
         }
@@ -390,11 +388,9 @@ void NoteFrame::openGraphic()
 
 void NoteFrame::editGraphic()
 {
-    const auto file = Prompter::instance().chooseOpen(this, QStringLiteral("Link to Floorplan/Image"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+    const auto file = FileChooser::openFile(this, QStringLiteral("Link to Floorplan/Image"));
     if (!file)
         return;
-    AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
     note->setGraphicLink(*file);
     traceLine(QStringLiteral("1 note gl:") + *file);
 }

@@ -232,6 +232,12 @@ void PrintMapFrame::savePressed()
                                      QStringLiteral("At least one of your margins is not a number.\nPlease fix it and retry."));
         return;
     }
+    // A negative margin would put the picture outside the paper; refused before any page set-up.
+    if (*left < 0 || *right < 0 || *top < 0 || *bottom < 0) {
+        Prompter::instance().message(nullptr, Prompter::Kind::Error, QStringLiteral("Margin is Negative"),
+                                     QStringLiteral("At least one of your margins is negative.\nPlease fix it and retry."));
+        return;
+    }
     try {
         mapPanel->getData()->setSelectingAreaForSave(false);
         mapPanel->update();
@@ -356,7 +362,9 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 return;
             }
             hide();
-            prompter.message(nullptr, Prompter::Kind::Information, QStringLiteral("Map Printed"),
+            // Over the map window, so that it cannot open behind it once this dialog is hidden.
+            prompter.message(mapPanel ? mapPanel->window() : nullptr, Prompter::Kind::Information,
+                             QStringLiteral("Map Printed"),
                              QStringLiteral("Your map was printed on %1 page(s).").arg(last - first + 1));
             job.release()->deleteLater();
             deleteLater();

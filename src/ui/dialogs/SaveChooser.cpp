@@ -1,11 +1,10 @@
 #include "dialogs/SaveChooser.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <stdexcept>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 
 namespace mapgen {
@@ -13,11 +12,9 @@ namespace mapgen {
 std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title, const QString& proposedName,
                                            const util::GenericFileFilter& filter)
 {
-    const QString folder = AppServices::lastUsedDirectory().value_or(QString());
-    const QString proposal = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
     const QString suffix = QLatin1Char('.') + filter.getExtension();
     for (;;) {
-        std::optional<QString> chosen = Prompter::instance().chooseSave(parent, title, proposal, {filter.nameFilter()});
+        std::optional<QString> chosen = FileChooser::saveFile(parent, title, proposedName, {filter.nameFilter()});
         if (!chosen)
             return std::nullopt;
         QString path = *chosen;

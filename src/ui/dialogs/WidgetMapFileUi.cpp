@@ -1,24 +1,12 @@
 #include "dialogs/WidgetMapFileUi.h"
 
-#include <QFileInfo>
 #include <QLabel>
 
 #include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 
 namespace mapgen {
-
-namespace {
-
-// Every chooser opens in the shared folder and moves it to the chosen file's folder.
-std::optional<QString> remembered(const std::optional<QString>& chosen)
-{
-    if (chosen)
-        AppServices::setLastUsedDirectory(QFileInfo(*chosen).absolutePath());
-    return chosen;
-}
-
-} // namespace
 
 WidgetMapFileUi::WidgetMapFileUi(QWidget* parent)
     : parent_(parent)
@@ -32,15 +20,17 @@ WidgetMapFileUi::~WidgetMapFileUi()
 
 std::optional<QString> WidgetMapFileUi::chooseSaveFile()
 {
-    return remembered(Prompter::instance().chooseSave(parent_, QStringLiteral("Save Map"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()),
-                                                      {AppServices::MapFileFilter().nameFilter()}));
+    // The map file's chooser moves the shared folder at once, as an open chooser does.
+    const std::optional<QString> chosen =
+        FileChooser::saveFile(parent_, QStringLiteral("Save Map"), QString(), {AppServices::MapFileFilter().nameFilter()});
+    if (chosen)
+        FileChooser::rememberFile(*chosen);
+    return chosen;
 }
 
 std::optional<QString> WidgetMapFileUi::chooseOpen(const QString& title, const QStringList& filters)
 {
-    return remembered(Prompter::instance().chooseOpen(parent_, title, AppServices::lastUsedDirectory().value_or(QString()),
-                                                      filters, false));
+    return FileChooser::openFile(parent_, title, filters);
 }
 
 std::optional<QString> WidgetMapFileUi::chooseOpenFile()

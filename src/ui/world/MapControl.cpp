@@ -1,6 +1,8 @@
 #include "world/MapControl.h"
 
 #include "dialogs/ProgressWindow.h"
+#include "dialogs/SaveChooser.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "base/GenericFileFilter.h"
 #include "world/HexButton.h"
@@ -11,8 +13,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -48,16 +48,21 @@ QComboBox* levelBox()
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
+    // The message names the file: the system's cause alone ("No such file or directory") does not
+    // say which one.
+    const auto failed = [&path](const QString& why) {
+        return std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(path, why).toStdString());
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
+        throw failed(file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        throw std::runtime_error(why.toStdString());
+        throw failed(why);
     }
     if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+        throw failed(file.errorString());
 }
 
 } // namespace
@@ -387,30 +392,18 @@ util::GenericFileFilter designFilter()
 QString MapControl::chooseFileToWrite(const QString& title, const QString& presetName,
                                       const util::GenericFileFilter& filter)
 {
-    QString folder = QDir::current().filePath(presetName);
-    for (;;) {
-        const std::optional<QString> chosen =
-            Prompter::instance().chooseSave(this, title, folder, {filter.nameFilter()});
-        if (!chosen)
-            return QString();
-        const QString path = WorldMapFiles::withExtension(*chosen, filter.getExtension());
-        if (!QFileInfo::exists(path))
-            return path;
-        if (Prompter::instance().askOkCancel(this, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
-                                             QStringLiteral("A file with that name already exists.  Overwrite it?")))
-            return path;
-        folder = path;
-    }
+    return mapgen::SaveChooser::choose(this, title, presetName, filter).value_or(QString());
 }
 
 void MapControl::saveDesign()
 {
     try {
         const QByteArray text = WorldMapFiles::designText(*m_);
-        const QString path = chooseFileToWrite(QStringLiteral("Save"), QStringLiteral("mymap.tzx"), designFilter());
+        const QString path = chooseFileToWrite(QStringLiteral("Save Design"), QStringLiteral("mymap.tzx"), designFilter());
         if (path.isEmpty())
             return;
         writeAtomically(path, text);
+        mapgen::FileChooser::rememberFile(path);
     } catch (const std::exception& e) {
         Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Save Failed"),
                                      QStringLiteral("The design could not be saved.\n\n") + QString::fromStdString(e.what()));
@@ -420,8 +413,8 @@ void MapControl::saveDesign()
 void MapControl::loadDesign()
 {
     try {
-        const std::optional<QString> chosen = Prompter::instance().chooseOpen(this, QStringLiteral("Load"), QDir::currentPath(),
-                                                                              {designFilter().nameFilter()}, false);
+        const std::optional<QString> chosen =
+            mapgen::FileChooser::openFile(this, QStringLiteral("Load Design"), {designFilter().nameFilter()});
         if (!chosen)
             return;
         WorldMapFiles::loadDesignFile(*m_, *chosen);
@@ -449,6 +442,7 @@ void MapControl::exportTileMap()
         if (path.isEmpty())
             return;
         writeAtomically(path, WorldMapFiles::tileMapBytes(*m_));
+        mapgen::FileChooser::rememberFile(path);
         Prompter::instance().message(this, Prompter::Kind::Information, QStringLiteral("File Saved"),
                                      QStringLiteral("File saved successfully:\n") + path);
     } catch (const std::exception& e) {
@@ -481,9 +475,11 @@ void MapControl::exportImage()
             util::GenericFileFilter::writePngFile(MapView::paintImage(*map, background), path, 300);
             return QString();
         },
-        [this](const QString& error) {
+        [this, path](const QString& error) {
             if (!error.isEmpty())
                 exportFailed(error);
+            else
+                mapgen::FileChooser::rememberFile(path);
             emit exportFinished();
         });
 }

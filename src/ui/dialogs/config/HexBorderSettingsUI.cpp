@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,7 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
 #include "model/GeneratorData.h"
@@ -156,29 +155,23 @@ void HexBorderSettingsUI::actionPerformed(QAbstractButton* source)
 
 void HexBorderSettingsUI::chooseDataFile()
 {
-    const auto file = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Generator Data File:"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+    const auto file = FileChooser::openFile(nullptr, QStringLiteral("Generator Data File:"));
     if (!file || file->isEmpty())
         return;
     const QFileInfo info(*file);
     dataFileButton->setText(info.fileName());
     dataFileLocation = info.absoluteFilePath();
     dataFileChosen = true;
-    AppServices::setLastUsedDirectory(info.absolutePath());
 }
 
 void HexBorderSettingsUI::chooseInteriorFolder()
 {
-    const auto folder = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Interior Map Folder:"),
-                                                        AppServices::lastUsedDirectory().value_or(QString()), {}, true);
+    const auto folder = FileChooser::openFolder(nullptr, QStringLiteral("Interior Map Folder:"));
     if (!folder || folder->isEmpty())
         return;
     const QFileInfo info(*folder);
     interiorMapsFileButton->setText(info.absoluteFilePath());
     interiorMapsLocation = info.absoluteFilePath();
-    QDir parent(info.absoluteFilePath());
-    parent.cdUp();
-    AppServices::setLastUsedDirectory(parent.absolutePath());
 }
 
 void HexBorderSettingsUI::save()

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "model/MapItemSetting.h"
 
@@ -66,7 +67,7 @@ void ImageNotFoundPrompt::install()
                                              notFoundText(path));
                 chosen = Prompter::instance()
                              .chooseOpen(nullptr, QStringLiteral("Image Not Found"),
-                                         AppServices::lastUsedDirectory().value_or(QString()), {}, true)
+                                         FileChooser::startPath(), {}, true)
                              .value_or(QString());
             } catch (...) {
                 chosen.clear();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
@@ -55,13 +56,9 @@ void ImportMapObjectFrame::actionPerformed(QObject* source)
 {
     try {
         if (source == browseButton) {
-            const auto file = Prompter::instance().chooseOpen(nullptr, QStringLiteral("Select graphic file:"),
-                                                              AppServices::lastUsedDirectory().value_or(QString()), {},
-                                                              false);
-            if (file && !file->isEmpty()) {
+            const auto file = FileChooser::openFile(nullptr, QStringLiteral("Select graphic file:"));
+            if (file && !file->isEmpty())
                 filenameTF->setText(*file);
-                AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
-            }
         } else if (source == closeButton) {
             close();
         } else if (source == saveButton) {

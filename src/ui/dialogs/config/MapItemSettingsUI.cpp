@@ -1,13 +1,11 @@
 #include "MapItemSettingsUI.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/HexMapPanel.h"
-#include "base/Prompter.h"
 #include "dialogs/config/ImportMapObjectFrame.h"
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
@@ -61,12 +59,10 @@ void MapItemSettingsUI::createMapItemPanel(int index, const model::MapItemSettin
 
 void MapItemSettingsUI::chooseFile(int row)
 {
-    const auto file = Prompter::instance().chooseOpen(dialogParent(), QStringLiteral("Select graphic file:"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+    const auto file = FileChooser::openFile(dialogParent(), QStringLiteral("Select graphic file:"));
     if (!file || file->isEmpty())
         return;
     fileTFList[row]->setText(*file);
-    AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
 }
 
 void MapItemSettingsUI::openCustomObjectWindow()

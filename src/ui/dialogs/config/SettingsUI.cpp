@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
 #include "model/MapData.h"
@@ -158,8 +158,7 @@ QWidget* SettingsUI::getPanel()
 bool SettingsUI::saveSettings(QWidget* parent)
 {
     for (;;) {
-        const auto file = Prompter::instance().chooseSave(parent, QStringLiteral("Export Settings"),
-                                                          AppServices::lastUsedDirectory().value_or(QString()), {});
+        const auto file = FileChooser::saveFile(parent, QStringLiteral("Export Settings"), QString(), {});
         if (!file || file->isEmpty())
             return false;
         if (QFileInfo::exists(*file)
@@ -175,15 +174,14 @@ bool SettingsUI::saveSettings(QWidget* parent)
                                              .arg(*file, out.errorString()));
             return false;
         }
-        AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
+        FileChooser::rememberFile(*file);
         return true;
     }
 }
 
 std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
 {
-    const auto file = Prompter::instance().chooseOpen(parent, QStringLiteral("Import Settings"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+    const auto file = FileChooser::openFile(parent, QStringLiteral("Import Settings"));
     if (!file || file->isEmpty())
         return std::nullopt;
     const QFileInfo info(*file);
@@ -198,7 +196,6 @@ std::optional<compat::Properties> SettingsUI::loadProperties(QWidget* parent)
                                          + QStringLiteral("\n\nNothing was changed."));
         return std::nullopt;
     }
-    AppServices::setLastUsedDirectory(info.absolutePath());
     props.setProperty(kPropsDir, info.absolutePath());
     return props;
 }

@@ -1,16 +1,14 @@
 #include "TextureSettingsUI.h"
 
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 
-#include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "compat/ColorText.h"
-#include "base/Prompter.h"
 #include "model/SettingsText.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
@@ -72,12 +70,10 @@ void TextureSettingsUI::createTexturePanel(int index, const model::TextureSettin
 
 void TextureSettingsUI::chooseFile(int row)
 {
-    const auto file = Prompter::instance().chooseOpen(dialogParent(), QStringLiteral("Click to select Image"),
-                                                      AppServices::lastUsedDirectory().value_or(QString()), {}, false);
+    const auto file = FileChooser::openFile(dialogParent(), QStringLiteral("Click to select Image"));
     if (!file || file->isEmpty())
         return;
     fileTFs[row]->setText(*file);
-    AppServices::setLastUsedDirectory(QFileInfo(*file).absolutePath());
 }
 
 void TextureSettingsUI::addRow()

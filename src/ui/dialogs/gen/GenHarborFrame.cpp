@@ -51,6 +51,9 @@ void GenHarborFrame::generate()
     const QColor sea = seaColorChooser->getSelectedColor();
     const QColor beach = beachColorChooser->getSelectedColor();
     runPhase(QStringLiteral("Generating the harbor/coast..."), [=](CityGenContext& ctx) {
+        // Equal directions enclose no sea: nothing is added, and the phase says so.
+        if (from == to)
+            return;
         CoastGenerator(ctx).generateHarbor(from, to, width, concavity, sea, beach);
     });
 }
