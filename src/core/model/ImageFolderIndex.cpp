@@ -1,9 +1,14 @@
 #include "ImageFolderIndex.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 #include "model/Trace.h"
 
@@ -26,6 +31,36 @@ QString joined(const QString& folder, const QString& name)
 ImageFolderIndex::Listing ImageFolderIndex::listFileSystemFolder(const QString& folder)
 {
     Listing listing;
+#ifdef Q_OS_UNIX
+    // The entry types come with the names: no look-up per entry but for links, which is what
+    // keeps a folder of many thousand sub-folders fast to list.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return listing;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        bool isDir = entry->d_type == DT_DIR;
+        bool isLink = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+            struct stat st {};
+            if (entry->d_type == DT_UNKNOWN && ::lstat(path.constData(), &st) == 0)
+                isLink = S_ISLNK(st.st_mode);
+            isDir = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir) {
+            listing.folders << name;
+            if (isLink)
+                listing.linkFolders << name;
+        } else {
+            listing.files << name;
+        }
+    }
+    ::closedir(dir);
+#else
     QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
@@ -38,6 +73,7 @@ ImageFolderIndex::Listing ImageFolderIndex::listFileSystemFolder(const QString& 
             listing.files << info.fileName();
         }
     }
+#endif
     listing.folders.sort();
     return listing;
 }
