@@ -1,9 +1,14 @@
 // Loads a small map whose file carries a large map-item catalogue (keys out of order, gzip
 // compressed, as another program might write it) and prints the load times of catalogues of
 // growing size against their targets: the cost per entry must not grow with the catalogue.
+// Then reads a catalogue of 154 entries whose pictures are nowhere while the last used folder
+// holds 17,000 folders: the folder is listed once, not once per missing picture.
 // Usage: bench_catalogue_load [rounds]
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +17,9 @@
 #include "compat/Base64.h"
 #include "io/MapLoadSave.h"
 #include "model/MapData.h"
+#include "model/ImageFolderIndex.h"
 #include "model/MapItemSetting.h"
+#include "compat/Properties.h"
 #include "CatalogueFixture.h"
 
 using namespace mapgen;
@@ -48,6 +55,67 @@ double bestLoad(const QByteArray& text, int rounds)
     return best;
 }
 
+// A folder of `count` sub-folders in two levels, each holding one picture-named file.
+bool makeLargeFolder(const QString& root, int count)
+{
+    const int perGroup = 100;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = QStringLiteral("%1/group-%2/folder-%3").arg(root).arg(i / perGroup).arg(i);
+        if (!QDir().mkpath(folder))
+            return false;
+        QFile file(folder + QStringLiteral("/picture-%1.png").arg(i));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+void missingPicturesUnderALargeFolder(int rounds)
+{
+    const int folders = 17000;
+    const int missing = 154;
+    QTemporaryDir dir;
+    if (!dir.isValid() || !makeLargeFolder(dir.path(), folders)) {
+        std::printf("could not make the large folder\n");
+        return;
+    }
+    QString header = QStringLiteral("mapitems=");
+    QString body;
+    for (int i = 0; i < missing; ++i) {
+        const QString key = QStringLiteral("Lost-%1").arg(i);
+        header += (i ? QStringLiteral("\t") : QString()) + key;
+        body += key + QStringLiteral(".name=") + key + QStringLiteral("\n") + key
+            + QStringLiteral(".file=resources/buildings/lost-%1.png\n").arg(i);
+    }
+    const compat::Properties table = compat::Properties::fromText(header + QStringLiteral("\n") + body);
+    int listings = 0;
+    int asked = 0;
+    model::MapItemSetting::ImageSearch search;
+    search.lastUsedDirectory = [&] { return dir.path(); };
+    search.askForFolder = [&](const QString&) {
+        ++asked;
+        return QString(); // the user cancels
+    };
+    search.listFolder = [&](const QString& folder) {
+        ++listings;
+        return model::ImageFolderIndex::listFileSystemFolder(folder);
+    };
+    model::MapItemSetting::setImageSearch(search);
+    double best = -1;
+    for (int round = 0; round < rounds; ++round) {
+        listings = asked = 0;
+        QElapsedTimer clock;
+        clock.start();
+        model::MapItemSetting::parseSettings(table, QString(), true);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    model::MapItemSetting::setImageSearch({});
+    std::printf("%d missing pictures, last used folder of %d folders: read %.1f ms (target < 500 ms), "
+                "%d folder listings per read (target %d: each folder once), asked %d time(s) (target 1)\n",
+        missing, folders, best, listings, folders + folders / 100 + 1, asked);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,5 +134,6 @@ int main(int argc, char** argv)
     std::printf("cost per entry at 40,000 / at 10,000 = %.2f (target <= 2.0: linear, not quadratic)\n",
         perEntry[2] / perEntry[0]);
     std::printf("entries in the catalogue: %d\n", model::MapItemSetting::mapItems().size());
+    missingPicturesUnderALargeFolder(rounds);
     return 0;
 }

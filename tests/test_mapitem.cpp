@@ -282,7 +282,14 @@ TEST_F(MapItemTest, TheTurnIsUndoneForLaterDrawing)
 TEST_F(MapItemTest, NothingIsDrawnWithoutEntryOrImage)
 {
     putEntry(QStringLiteral("Blank"), QStringLiteral("Blank"), QString(), QImage());
-    for (const QString& key : {QStringLiteral("Blank"), QStringLiteral("Nowhere")}) {
+    // An entry whose image was found nowhere, the user asked and cancelling: no square stands in.
+    MapItemSetting::ImageSearch search;
+    search.askForFolder = [](const QString&) { return QString(); };
+    MapItemSetting::setImageSearch(search);
+    MapItemSetting::parseSettings(
+        compat::Properties::fromText(QStringLiteral("mapitems=Lost\nLost.name=Lost\nLost.file=no/such/lost.png\n")),
+        QString(), false);
+    for (const QString& key : {QStringLiteral("Blank"), QStringLiteral("Nowhere"), QStringLiteral("Lost")}) {
         const QImage canvas = painted(*makeItem(key, QPoint(750, 600), 100, 100, 0, QStringLiteral("AA1"),
                                                 QStringLiteral("Label")),
                                       true);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
+#include "model/ImageFolderIndex.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
@@ -480,24 +482,254 @@ TEST_F(StyleTables, ImageSearchFromTheLastFolderAndTheUser)
 
     QString lastUsed = dir.filePath("root");
     QStringList asked;
-    MapItemSetting::setImageSearch({[&] { return lastUsed; }, [&](const QString& f) { lastUsed = f; },
-        [&](const QString& path) {
-            asked << path;
-            return path == "art/asked.png" ? dir.filePath("chosen") : QString();
-        },
-        {}});
+    MapItemSetting::ImageSearch search;
+    search.lastUsedDirectory = [&] { return lastUsed; };
+    search.setLastUsedDirectory = [&](const QString& f) { lastUsed = f; };
+    search.askForFolder = [&](const QString& path) {
+        asked << path;
+        return dir.filePath("chosen");
+    };
+    MapItemSetting::setImageSearch(search);
     writePng(dir.filePath("chosen/x/art/asked.png"), QSize(2, 9), Qt::black);
     MapItemSetting::parseSettings(props("mapitems=Found\tAsked\tGone\nFound.file=art/tree.png\n"
                                         "Asked.file=art/asked.png\nGone.file=art/gone.png\n"),
         QString(), true);
     EXPECT_EQ(MapItemSetting::mapItems().get("Found")->getImage().size(), QSize(7, 7));
-    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(MapItemSetting::mapItems().get("Asked")->getImage().size(), QSize(2, 9));
-    EXPECT_EQ(lastUsed, dir.filePath("chosen")) << "a folder that gave the image becomes the last used one";
-    // Not found after asking: a plain-colour stand-in, so the entry stays visible and placeable.
-    EXPECT_EQ(MapItemSetting::mapItems().get("Gone")->getImage(), MapItemSetting::standInImage());
-    EXPECT_EQ(MapItemSetting::mapItems().get("Gone")->getImage(), MapItemSetting::standInImage());
-    EXPECT_EQ(asked, (QStringList{"art/asked.png", "art/gone.png"})) << "the user is asked once per entry";
+    EXPECT_EQ(lastUsed, dir.filePath("chosen")) << "a folder that gave an image becomes the last used one";
+    // Not found after asking: no image, and no stand-in that would draw a square for it.
+    EXPECT_TRUE(MapItemSetting::mapItems().get("Gone")->getImage().isNull());
+    EXPECT_EQ(asked, QStringList{"art/asked.png"}) << "the user is asked once per read, for the first missing image";
+    // Looking at the entries again asks nothing more; a new read asks again.
+    EXPECT_TRUE(MapItemSetting::mapItems().get("Gone")->getImage().isNull());
+    EXPECT_EQ(asked.size(), 1);
+    MapItemSetting::parseSettings(props("mapitems=Gone\nGone.file=art/gone.png\n"), QString(), true);
+    EXPECT_EQ(asked, (QStringList{"art/asked.png", "art/gone.png"}));
+}
+
+// Each image is looked for when the table is read, in the order packaged resource, the path
+// itself, beside the table, below the last used folder, and last below a folder the user is
+// asked for once. The files are removed after the read: what the entries hold was read then.
+TEST_F(StyleTables, CatalogueImagesAreLookedUpInOrderWhenTheTableIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath("table");
+    const QString last = dir.filePath("last");
+    const QString chosen = dir.filePath("chosen");
+    const QString absolute = dir.filePath("abs/a.png");
+    // Decoys further down the order must lose to the place that comes first.
+    writePng(table + "/resources/buildings/Inn.png", QSize(1, 1), Qt::red);
+    writePng(absolute, QSize(3, 3), Qt::red);
+    writePng(table + "/art/beside.png", QSize(4, 4), Qt::red);
+    writePng(last + "/x/art/beside.png", QSize(9, 9), Qt::red);
+    writePng(last + "/one/two/art/below.png", QSize(5, 5), Qt::red);
+    writePng(last + "/zz/art/below.png", QSize(6, 6), Qt::red);
+    writePng(chosen + "/art/below.png", QSize(8, 8), Qt::red);
+    writePng(chosen + "/deep/art/chosen.png", QSize(7, 7), Qt::red);
+    writePng(chosen + "/art/elsewhere.png", QSize(2, 2), Qt::red);
+
+    QString lastUsed = last;
+    QStringList asked;
+    QMap<QString, int> listings;
+    MapItemSetting::ImageSearch search;
+    search.lastUsedDirectory = [&] { return lastUsed; };
+    search.setLastUsedDirectory = [&](const QString& f) { lastUsed = f; };
+    search.askForFolder = [&](const QString& path) {
+        asked << path;
+        return chosen;
+    };
+    search.listFolder = [&](const QString& folder) {
+        ++listings[folder];
+        return ImageFolderIndex::listFileSystemFolder(folder);
+    };
+    MapItemSetting::setImageSearch(search);
+    MapItemSetting::parseSettings(
+        props(QStringLiteral("mapitems=Packaged\tAbsolute\tBeside\tBelow\tChosen\tMissing\tAlsoChosen\n"
+                             "Packaged.file=resources/buildings/Inn.png\nAbsolute.file=%1\n"
+                             "Beside.file=art/beside.png\nBelow.file=art/below.png\nChosen.file=art/chosen.png\n"
+                             "Missing.file=art/missing.png\nAlsoChosen.file=art/elsewhere.png\n")
+                  .arg(absolute)),
+        table, true);
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+
+    const QImage packaged = TableLoader::packagedImage("resources/buildings/Inn.png");
+    ASSERT_FALSE(packaged.isNull());
+    EXPECT_EQ(MapItemSetting::mapItems().get("Packaged")->getImage(), packaged);
+    const struct {
+        const char* key;
+        QSize size;
+    } cases[] = {
+        {"Absolute", QSize(3, 3)},
+        {"Beside", QSize(4, 4)},     // beside the table before below the last used folder
+        {"Below", QSize(5, 5)},      // depth first: one/two before zz; the chosen folder is not needed
+        {"Chosen", QSize(7, 7)},     // asked for
+        {"AlsoChosen", QSize(2, 2)}, // found below the same chosen folder without a second question
+        {"Missing", QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QImage image = MapItemSetting::mapItems().get(c.key)->getImage();
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size);
+    }
+    EXPECT_EQ(asked, QStringList{"art/chosen.png"});
+    EXPECT_EQ(lastUsed, chosen);
+    ASSERT_FALSE(listings.isEmpty());
+    for (auto it = listings.cbegin(); it != listings.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString() << " was listed more than once";
+}
+
+TEST_F(StyleTables, WithoutAnAnswerMissingImagesStayEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir().mkpath(dir.filePath("empty"));
+    // Cancel, and a folder that holds none of the images: nothing found, the last used folder kept.
+    for (const QString& answer : {QString(), dir.filePath("empty")}) {
+        SCOPED_TRACE(answer.toStdString());
+        QString lastUsed = dir.filePath("last");
+        int asked = 0;
+        MapItemSetting::ImageSearch search;
+        search.lastUsedDirectory = [&] { return lastUsed; };
+        search.setLastUsedDirectory = [&](const QString& f) { lastUsed = f; };
+        search.askForFolder = [&](const QString&) {
+            ++asked;
+            return answer;
+        };
+        MapItemSetting::setImageSearch(search);
+        MapItemSetting::parseSettings(props("mapitems=A\tB\tNone\nA.file=a.png\nB.file=b/b.png\n"), QString(), true);
+        EXPECT_TRUE(MapItemSetting::mapItems().get("A")->getImage().isNull());
+        EXPECT_TRUE(MapItemSetting::mapItems().get("B")->getImage().isNull());
+        EXPECT_TRUE(MapItemSetting::mapItems().get("None")->getImage().isNull());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(lastUsed, dir.filePath("last"));
+    }
+    // An entry without an image path is not a missing image: nobody is asked.
+    int asked = 0;
+    MapItemSetting::ImageSearch search;
+    search.askForFolder = [&](const QString&) {
+        ++asked;
+        return QString();
+    };
+    MapItemSetting::setImageSearch(search);
+    MapItemSetting::parseSettings(props("mapitems=None\tBlank\nBlank.file=  \n"), QString(), true);
+    EXPECT_EQ(asked, 0);
+}
+
+// A missing texture paints in its colour: nothing is searched and nobody is asked.
+TEST_F(StyleTables, MissingTextureImageAsksNobody)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writePng(dir.filePath("last/t/tile.png"), QSize(2, 2), Qt::red);
+    int asked = 0;
+    MapItemSetting::ImageSearch search;
+    search.lastUsedDirectory = [&] { return dir.filePath("last"); };
+    search.askForFolder = [&](const QString&) {
+        ++asked;
+        return dir.filePath("last");
+    };
+    MapItemSetting::setImageSearch(search);
+    TextureSetting::parseSettings(props("textures=t\nt.image=t/tile.png\nt.color=-65536\n"), true);
+    const auto texture = TextureSetting::TEXTURES().get("t");
+    EXPECT_TRUE(texture->getImage().isNull());
+    EXPECT_EQ(texture->getFallbackColor(), QColor(255, 0, 0));
+    EXPECT_EQ(asked, 0);
+}
+
+// The look-up lists a folder tree once per read, however many images it looks for there.
+TEST_F(StyleTables, ALargeFolderTreeIsListedOncePerRead)
+{
+    // A made-up tree of 1 + 40 + 40 x 40 folders; nothing in it is an image.
+    int listings = 0;
+    MapItemSetting::ImageSearch search;
+    search.listFolder = [&](const QString& folder) {
+        ++listings;
+        ImageFolderIndex::Listing listing;
+        const int depth = int(folder.count(QLatin1Char('/')));
+        if (depth < 2) {
+            for (int i = 0; i < 40; ++i)
+                listing.folders << QStringLiteral("f%1").arg(i);
+        }
+        listing.files << QStringLiteral("readme.txt") << QStringLiteral("x.png");
+        return listing;
+    };
+    int asked = 0;
+    search.lastUsedDirectory = [] { return QStringLiteral("last"); };
+    search.askForFolder = [&](const QString&) {
+        ++asked;
+        return QStringLiteral("chosen");
+    };
+    MapItemSetting::setImageSearch(search);
+    QString text = QStringLiteral("mapitems=");
+    QString body;
+    for (int i = 0; i < 154; ++i) {
+        const QString key = QStringLiteral("Item-%1").arg(i);
+        text += (i ? QStringLiteral("\t") : QString()) + key;
+        body += key + QStringLiteral(".file=art/missing-%1.png\n").arg(i);
+    }
+    MapItemSetting::parseSettings(props(text + QStringLiteral("\n") + body), QString(), true);
+    EXPECT_EQ(listings, 2 * (1 + 40 + 40 * 40)) << "the last used tree and the chosen tree, once each";
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(MapItemSetting::mapItems().get("Item-153")->getImage().isNull());
+}
+
+// A folder tree is searched depth first, each folder before the folders below it, and a path
+// with folders of its own matches only where those folders are.
+TEST_F(StyleTables, FolderIndexFindsCandidatesInDepthFirstOrder)
+{
+    const QMap<QString, ImageFolderIndex::Listing> tree{
+        {"r", {{"b", "a", "art"}, {"x.png"}, {}}},
+        {"r/a", {{"z", "art"}, {}, {}}},
+        {"r/a/z", {{}, {"x.png"}, {}}},
+        {"r/a/art", {{}, {"x.png"}, {}}},
+        {"r/art", {{}, {"x.png"}, {}}},
+        {"r/b", {{}, {"x.png"}, {}}},
+    };
+    const ImageFolderIndex index("r", [&](const QString& folder) { return tree.value(folder); });
+    EXPECT_EQ(index.folderCount(), 6);
+    const struct {
+        const char* path;
+        QStringList expected;
+    } cases[] = {
+        // The lister's order of sub-folders is the search order (b before a here).
+        {"x.png", {"r/x.png", "r/b/x.png", "r/a/z/x.png", "r/a/art/x.png", "r/art/x.png"}},
+        {"art/x.png", {"r/art/x.png", "r/a/art/x.png"}},
+        {"./art//x.png", {"r/art/x.png", "r/a/art/x.png"}},
+        {"z/x.png", {"r/a/z/x.png"}},
+        {"y.png", {}},
+        {"../x.png", {"r/../x.png"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(index.candidates(c.path), c.expected) << c.path;
+}
+
+// A folder too deep or too large to list whole is listed only up to the bounds.
+TEST_F(StyleTables, FolderIndexIsBounded)
+{
+    int listings = 0;
+    const ImageFolderIndex deep("d", [&](const QString&) {
+        ++listings;
+        return ImageFolderIndex::Listing{{"sub"}, {"x.png"}, {}};
+    });
+    EXPECT_TRUE(deep.truncated());
+    EXPECT_EQ(listings, ImageFolderIndex::kMaxDepth + 1);
+
+    listings = 0;
+    const ImageFolderIndex wide("w", [&](const QString&) {
+        ++listings;
+        ImageFolderIndex::Listing listing;
+        for (int i = 0; i < 1000; ++i)
+            listing.folders << QStringLiteral("s%1").arg(i);
+        return listing;
+    });
+    EXPECT_TRUE(wide.truncated());
+    EXPECT_LE(listings, ImageFolderIndex::kMaxEntries / 1000 + 1);
+
+    // Missing or not a folder: nothing is listed.
+    EXPECT_EQ(ImageFolderIndex(QString()).folderCount(), 0);
+    EXPECT_EQ(ImageFolderIndex("/no/such/folder/at/all").folderCount(), 0);
 }
 
 TEST_F(StyleTables, LazyImagesAreSafeAcrossThreads)

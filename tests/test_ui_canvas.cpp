@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "app/EditorWindow.h"
@@ -14,6 +16,8 @@
 #include "canvas/CityMapPanel.h"
 #include "compat/Random.h"
 #include "dialogs/ProgressWindow.h"
+#include "dialogs/config/ImageNotFoundPrompt.h"
+#include "model/MapItemSetting.h"
 #include "model/Contour.h"
 #include "model/Line.h"
 #include "model/LineSetting.h"
@@ -134,6 +138,72 @@ TEST(CityCanvas, BlankCityThroughTheWorker)
     EXPECT_FALSE(canvas->isJobRunning());
     EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
     EXPECT_EQ(doc->getUndoStack().getCurrentMark(), 1);
+}
+
+// A new city whose override map-item table names images that are nowhere: the worker asks once,
+// through the GUI thread, and the folder chosen there is searched for the other missing images.
+TEST(CityCanvas, MissingCatalogueImagesOfANewCityAreAskedForOnceOnTheGuiThread)
+{
+    ShellGuard guard;
+    class ThreadPrompter : public shelltest::ScriptedPrompter {
+    public:
+        std::vector<QThread*> threads;
+        void message(QWidget* parent, Kind kind, const QString& title, const QString& text) override
+        {
+            threads.push_back(QThread::currentThread());
+            ScriptedPrompter::message(parent, kind, title, text);
+        }
+        std::optional<QString> chooseOpen(QWidget* parent, const QString& title, const QString& start,
+                                          const QStringList& filters, bool foldersOnly) override
+        {
+            threads.push_back(QThread::currentThread());
+            return ScriptedPrompter::chooseOpen(parent, title, start, filters, foldersOnly);
+        }
+    };
+    auto prompter = std::make_shared<ThreadPrompter>();
+    Prompter::setInstance(prompter);
+    Townsketcher* app = startApp();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto png = [&](const QString& path, int side) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(path));
+    };
+    png(dir.filePath("library/sub/art/one.png"), 6);
+    png(dir.filePath("library/other/art/two.png"), 4);
+    QDir().mkpath(dir.filePath("tables"));
+    QFile table(dir.filePath("tables/items.properties"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("mapitems=One\tTwo\tThree\tInn\nOne.file=art/one.png\nTwo.file=art/two.png\n"
+                "Three.file=art/three.png\nInn.file=resources/buildings/Inn.png\n");
+    table.close();
+    prompter->files = {dir.filePath("library")};
+
+    NewCityOptions options;
+    options.complete = false;
+    options.width = 20;
+    options.height = 15;
+    options.hexSize = 20;
+    options.mapItems.override = true;
+    options.mapItems.path = table.fileName();
+    NewCityJob* job = app->startNewCity(options);
+    ASSERT_TRUE(waitFor([&] { return job->isFinished(); }));
+
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[0].title, QStringLiteral("Image Not Found"));
+    EXPECT_EQ(prompter->asked[0].text, ImageNotFoundPrompt::notFoundText(QStringLiteral("art/one.png")));
+    EXPECT_EQ(prompter->asked[1].kind, QStringLiteral("folder"));
+    for (QThread* thread : prompter->threads)
+        EXPECT_EQ(thread, qApp->thread());
+    const auto image = [](const char* key) { return model::MapItemSetting::mapItems().get(key)->getImage(); };
+    EXPECT_EQ(image("One").size(), QSize(6, 6));
+    EXPECT_EQ(image("Two").size(), QSize(4, 4));
+    EXPECT_TRUE(image("Three").isNull());
+    EXPECT_FALSE(image("Inn").isNull());
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.filePath("library"));
 }
 
 TEST(CityCanvas, CompleteCityByTheWorkerWhileTheCanvasRepaints)

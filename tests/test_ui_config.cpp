@@ -623,27 +623,37 @@ TEST_F(Config, CustomObjectsFromJpegAndPngArePlacedSavedAndReloaded)
     EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("My-Tower"))->getImage().size(), QSize(24, 24));
 }
 
-TEST_F(Config, MissingCatalogueImageAsksForAFolderAndCancelLeavesAStandIn)
+TEST_F(Config, MissingCatalogueImagesAreAskedForOnceWhenTheTableIsRead)
 {
     QImage art(9, 9, QImage::Format_ARGB32);
     art.fill(Qt::black);
     QDir().mkpath(dir.filePath("library/deep/art"));
     ASSERT_TRUE(art.save(dir.filePath("library/deep/art/found.png")));
+    Sketcher::setLastUsedDirectory(dir.filePath("start"));
     ImageNotFoundPrompt::install();
-    MapItemSetting::parseSettings(compat::Properties::fromText(QStringLiteral(
-                                      "mapitems=Found\tLost\nFound.file=art/found.png\nLost.file=art/lost.png\n")),
-                                  QString(), false);
+    const auto table = compat::Properties::fromText(
+        QStringLiteral("mapitems=Found\tLost\nFound.file=art/found.png\nLost.file=art/lost.png\n"));
     prompter->files = {dir.filePath("library")};
-    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("Found"))->getImage().size(), QSize(9, 9));
+    MapItemSetting::parseSettings(table, QString(), false);
+    // One warning with the first missing path, then the folder chooser at the last used folder.
     EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Image Not Found")});
     EXPECT_EQ(prompter->boxes()[0].text, ImageNotFoundPrompt::notFoundText(QStringLiteral("art/found.png")));
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[1].kind, QStringLiteral("folder"));
+    EXPECT_EQ(prompter->asked[1].text, dir.filePath("start"));
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("Found"))->getImage().size(), QSize(9, 9));
+    EXPECT_TRUE(MapItemSetting::mapItems().get(QStringLiteral("Lost"))->getImage().isNull());
     EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.filePath("library"));
 
+    // Read again: Found comes from the last used folder now, Lost is asked for and cancelled;
+    // nothing more is said about it.
     prompter->asked.clear();
-    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("Lost"))->getImage(), MapItemSetting::standInImage());
-    // Asked (and cancelled), then told that a stand-in is drawn.
-    EXPECT_EQ(prompter->titles(), (QStringList{QStringLiteral("Image Not Found"), QStringLiteral("Image Not Found")}));
-    EXPECT_EQ(prompter->boxes()[1].text, ImageNotFoundPrompt::standInText(QStringLiteral("art/lost.png")));
+    MapItemSetting::parseSettings(table, QString(), false);
+    EXPECT_EQ(MapItemSetting::mapItems().get(QStringLiteral("Found"))->getImage().size(), QSize(9, 9));
+    EXPECT_TRUE(MapItemSetting::mapItems().get(QStringLiteral("Lost"))->getImage().isNull());
+    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Image Not Found")});
+    EXPECT_EQ(prompter->boxes()[0].text, ImageNotFoundPrompt::notFoundText(QStringLiteral("art/lost.png")));
+    EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), dir.filePath("library"));
 }
 
 // ---- grid settings ----------------------------------------------------------------------------

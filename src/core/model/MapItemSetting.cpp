@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <iostream>
+#include <map>
+#include <optional>
 
 #include "compat/TextSplit.h"
 #include "model/MapItem.h"
@@ -41,28 +42,106 @@ QImage readUserImage(const QString& path)
     return image;
 }
 
-QImage searchFolders(const QString& folder, const QString& path, QSet<QString>& visited)
+// The first candidate file that holds a readable picture.
+QImage firstReadable(const QStringList& candidates)
 {
-    const QFileInfo info(folder);
-    if (folder.isEmpty() || !info.isDir())
-        return {};
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return {};
-    visited.insert(canonical);
-    const QImage here = readUserImage(folder + QDir::separator() + path);
-    if (!here.isNull())
-        return here;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& sub : entries) {
-        const QImage found = searchFolders(sub.filePath(), path, visited);
-        if (!found.isNull())
-            return found;
+    for (const QString& file : candidates) {
+        const QImage image = readUserImage(file);
+        if (!image.isNull())
+            return image;
     }
     return {};
 }
 
+thread_local MapItemSetting::ScopedImageSearch* innermostScope = nullptr;
+
 } // namespace
+
+// One table read's image look-up: what the read found for each path, and each folder tree it
+// listed, so that entries sharing a picture and pictures under the same folder cost one search.
+class MapItemSetting::ImageRead {
+public:
+    explicit ImageRead(const QString& folder)
+        : search_(currentImageSearch())
+        , folder_(folder)
+    {
+    }
+
+    // The packaged image, the path as a file, the path beside the table, the path below the
+    // last used folder: the first that gives a picture.
+    QImage find(const QString& path)
+    {
+        if (compat::jtrim(path).isEmpty())
+            return {};
+        const auto known = found_.constFind(path);
+        if (known != found_.constEnd())
+            return *known;
+        QImage image = search_.packagedImage ? search_.packagedImage(path) : TableLoader::packagedImage(path);
+        if (image.isNull())
+            image = withAlpha(readUserImage(path));
+        if (image.isNull() && !folder_.isEmpty()) {
+            detail::traceLine(folder_ + QLatin1Char(':') + path + QLatin1Char(':'));
+            image = withAlpha(readUserImage(folder_ + QDir::separator() + path));
+        }
+        if (image.isNull()) {
+            const QString last = lastUsed();
+            if (!last.isEmpty())
+                image = withAlpha(firstReadable(index(last).candidates(path)));
+        }
+        found_.insert(path, image);
+        return image;
+    }
+
+    // Asks once for a folder for the first entry still without a picture and looks for every
+    // missing picture below it.
+    void askForMissing(const std::vector<std::shared_ptr<MapItemSetting>>& entries)
+    {
+        std::vector<MapItemSetting*> missing;
+        for (const auto& entry : entries)
+            if (entry->image_.isNull() && !compat::jtrim(entry->imageFileLocation_).isEmpty())
+                missing.push_back(entry.get());
+        if (missing.empty() || !search_.askForFolder)
+            return;
+        const QString chosen = search_.askForFolder(missing.front()->imageFileLocation_);
+        if (chosen.isEmpty())
+            return;
+        const ImageFolderIndex& tree = index(chosen);
+        QHash<QString, QImage> below;
+        bool any = false;
+        for (MapItemSetting* entry : missing) {
+            const QString& path = entry->imageFileLocation_;
+            auto it = below.find(path);
+            if (it == below.end())
+                it = below.insert(path, withAlpha(firstReadable(tree.candidates(path))));
+            entry->image_ = *it;
+            any = any || !it->isNull();
+        }
+        if (any && search_.setLastUsedDirectory)
+            search_.setLastUsedDirectory(chosen);
+    }
+
+private:
+    QString lastUsed()
+    {
+        if (!lastUsed_)
+            lastUsed_ = search_.lastUsedDirectory ? search_.lastUsedDirectory() : QString();
+        return *lastUsed_;
+    }
+
+    const ImageFolderIndex& index(const QString& root)
+    {
+        auto it = trees_.find(root);
+        if (it == trees_.end())
+            it = trees_.emplace(root, std::make_unique<ImageFolderIndex>(root, search_.listFolder)).first;
+        return *it->second;
+    }
+
+    const ImageSearch search_;
+    const QString folder_;
+    std::optional<QString> lastUsed_;
+    QHash<QString, QImage> found_;
+    std::map<QString, std::unique_ptr<ImageFolderIndex>> trees_;
+};
 
 MapItemSetting::MapItemSetting(QString key, QString name, QString tags, QString imageFileLocation,
     QString imageSimpleFileLocation, QString textureFileLocation, QString attribution, QImage image,
@@ -75,126 +154,49 @@ MapItemSetting::MapItemSetting(QString key, QString name, QString tags, QString 
     , textureFileLocation_(std::move(textureFileLocation))
     , attribution_(std::move(attribution))
     , image_(std::move(image))
-    , imageState_(image_.isNull() ? ImageState::Unresolved : ImageState::Resolved)
     , simpleImage_(std::move(simpleImage))
     , texture_(std::move(texture))
 {
 }
 
-QImage MapItemSetting::getImage() const
+MapItemSetting::ScopedImageSearch::ScopedImageSearch(ImageSearch search)
+    : search_(std::move(search))
+    , outer_(innermostScope)
 {
-    std::unique_lock lock(imageMutex_);
-    if (imageState_ != ImageState::Unresolved)
-        return image_;
-    if (imageFileLocation_.isEmpty()) {
-        imageState_ = ImageState::Resolved;
-        return image_;
-    }
-    image_ = loadImage(imageFolder_, imageFileLocation_);
-    if (!image_.isNull()) {
-        imageState_ = ImageState::Resolved;
-        return image_;
-    }
-    // Asking the user may need the thread that is painting: never wait on it while holding the lock.
-    if (!imageSearch().askForFolder) {
-        imageState_ = ImageState::Resolved;
-        detail::traceLine(QStringLiteral("null:") + key_);
-        return image_;
-    }
-    imageState_ = ImageState::Loading;
-    const QString path = imageFileLocation_;
-    lock.unlock();
-    QImage found = askAndSearch(path);
-    if (found.isNull()) {
-        if (imageSearch().reportMissing)
-            imageSearch().reportMissing(path);
-        found = standInImage();
-    }
-    lock.lock();
-    if (imageState_ == ImageState::Loading) {
-        image_ = found;
-        imageState_ = ImageState::Resolved;
-    }
-    return image_;
+    innermostScope = this;
 }
 
-QImage MapItemSetting::askAndSearch(const QString& path)
+MapItemSetting::ScopedImageSearch::~ScopedImageSearch()
 {
-    const auto ask = imageSearch().askForFolder;
-    if (!ask)
-        return {};
-    QImage found;
-    const QString chosen = ask(path);
-    if (!chosen.isEmpty()) {
-        found = withAlpha(recursiveLoadImage(chosen, path));
-        if (!found.isNull() && imageSearch().setLastUsedDirectory)
-            imageSearch().setLastUsedDirectory(chosen);
-    }
-    return found;
+    innermostScope = outer_;
 }
 
-QImage MapItemSetting::searchLastUsedThenAsk(const QString& path, bool* asked)
+MapItemSetting::ImageSearch MapItemSetting::currentImageSearch()
 {
-    if (asked)
-        *asked = false;
-    if (imageSearch().lastUsedDirectory) {
-        const QString last = imageSearch().lastUsedDirectory();
-        if (!last.isEmpty()) {
-            const QImage image = recursiveLoadImage(last, path);
-            if (!image.isNull())
-                return image;
-        }
+    ImageSearch search = imageSearch();
+    // Outermost first, so that inner scopes win member by member.
+    std::vector<const ImageSearch*> scopes;
+    for (const ScopedImageSearch* s = innermostScope; s; s = s->outer_)
+        scopes.push_back(&s->search_);
+    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+        const ImageSearch& scope = **it;
+        if (scope.packagedImage)
+            search.packagedImage = scope.packagedImage;
+        if (scope.lastUsedDirectory)
+            search.lastUsedDirectory = scope.lastUsedDirectory;
+        if (scope.setLastUsedDirectory)
+            search.setLastUsedDirectory = scope.setLastUsedDirectory;
+        if (scope.askForFolder)
+            search.askForFolder = scope.askForFolder;
+        if (scope.listFolder)
+            search.listFolder = scope.listFolder;
     }
-    if (!imageSearch().askForFolder)
-        return {};
-    if (asked)
-        *asked = true;
-    const QImage found = askAndSearch(path);
-    if (found.isNull() && imageSearch().reportMissing)
-        imageSearch().reportMissing(path);
-    return found;
-}
-
-QImage MapItemSetting::standInImage()
-{
-    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(150, 150, 150, 200));
-    return image;
-}
-
-void MapItemSetting::setImage(const QImage& v)
-{
-    std::lock_guard lock(imageMutex_);
-    image_ = v;
-    imageState_ = ImageState::Resolved;
-}
-
-QImage MapItemSetting::loadImage(const QString& folder, const QString& path)
-{
-    QImage image = TableLoader::packagedImage(path);
-    if (!image.isNull())
-        return image;
-    image = withAlpha(readUserImage(path));
-    if (!image.isNull())
-        return image;
-    if (!folder.isEmpty()) {
-        detail::traceLine(folder + QLatin1Char(':') + path + QLatin1Char(':'));
-        image = withAlpha(readUserImage(folder + QDir::separator() + path));
-        if (!image.isNull())
-            return image;
-    }
-    if (imageSearch().lastUsedDirectory) {
-        const QString last = imageSearch().lastUsedDirectory();
-        if (!last.isEmpty())
-            image = withAlpha(recursiveLoadImage(last, path));
-    }
-    return image;
+    return search;
 }
 
 QImage MapItemSetting::recursiveLoadImage(const QString& folder, const QString& path)
 {
-    QSet<QString> visited;
-    return searchFolders(folder, path, visited);
+    return firstReadable(ImageFolderIndex(folder, currentImageSearch().listFolder).candidates(path));
 }
 
 MapItemSetting::Table& MapItemSetting::mapItems()
@@ -237,6 +239,7 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
             add(key, attr("name"), props.get(detail::attributeKey(key, "tags")).value_or(QStringLiteral("")),
                 attr("file"), attr("attribution"));
         }
+        lookUpImages(batch, imageFolder, false);
         table.putAll(std::move(batch));
         return;
     }
@@ -250,7 +253,27 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
         }
         add(key, fields[0], fields[1], fields[2], fields[3]);
     }
+    lookUpImages(batch, imageFolder, true);
     table.putAll(std::move(batch));
+}
+
+void MapItemSetting::lookUpImages(const std::vector<Table::Entry>& batch, const QString& imageFolder, bool traceMissing)
+{
+    // The images are looked up while the table is read, not when first drawn: the question to
+    // the user comes once, here, on the reading thread, and never from inside a paint.
+    std::vector<std::shared_ptr<MapItemSetting>> entries;
+    entries.reserve(batch.size());
+    for (const auto& [key, item] : batch)
+        entries.push_back(item);
+    ImageRead images(imageFolder);
+    for (const auto& entry : entries)
+        entry->image_ = images.find(entry->imageFileLocation_);
+    images.askForMissing(entries);
+    if (traceMissing) {
+        for (const auto& entry : entries)
+            if (entry->image_.isNull())
+                detail::traceLine(QStringLiteral("null:") + entry->key_);
+    }
 }
 
 QString MapItemSetting::getSettingsAsString()

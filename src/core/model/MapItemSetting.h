@@ -4,9 +4,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 #include "compat/Properties.h"
+#include "model/ImageFolderIndex.h"
 #include "model/StyleTable.h"
 
 namespace mapgen::model {
@@ -15,7 +16,7 @@ class MapItemSetting {
 public:
     using Table = StyleTable<MapItemSetting>;
 
-    // A null image with an image path is looked up on first use (see getImage).
+    // The record as given: a table read looks the images up (parseSettings), this does not.
     MapItemSetting(QString key, QString name, QString tags, QString imageFileLocation, QString imageSimpleFileLocation,
         QString textureFileLocation, QString attribution, QImage image, QImage simpleImage, QImage texture);
 
@@ -33,10 +34,9 @@ public:
     void setTextureFileLocation(const QString& v) { textureFileLocation_ = v; }
     const QString& getAttribution() const { return attribution_; }
     void setAttribution(const QString& v) { attribution_ = v; }
-    // The catalogue image; read on first use from the packaged resources, the file, the record's
-    // image folder, then a search from the last used folder, and last by asking the user.
-    QImage getImage() const;
-    void setImage(const QImage& v);
+    // The catalogue image; null when none was found (the item then draws nothing).
+    const QImage& getImage() const { return image_; }
+    void setImage(const QImage& v) { image_ = v; }
     const QImage& getSimpleImage() const { return simpleImage_; }
     void setSimpleImage(const QImage& v) { simpleImage_ = v; }
     const QImage& getTexture() const { return texture_; }
@@ -52,37 +52,57 @@ public:
     static void resetForTests();
 
     // Fills the catalogue from settings text (the "mapitems" layout, or the older one-line-per-entry
-    // layout); imageFolder may be empty. clear empties the catalogue first.
+    // layout); imageFolder may be empty. clear empties the catalogue first. Every entry's image is
+    // looked up now, in this order: the packaged image, the path as a file (or under the home
+    // folder), the path under imageFolder, the path under any folder below the last used folder.
+    // When images are still missing after that, the user is asked once for a folder (for the first
+    // missing path), and every missing image is looked for below the chosen folder; that folder
+    // becomes the last used one when it held any of them. Each folder tree is listed at most once
+    // per read. Entries without an image keep none.
     static void parseSettings(const compat::Properties& props, const QString& imageFolder, bool clear);
     static QString getSettingsAsString();
 
-    // What the image search needs from the application: the shared last used folder and, when
-    // nothing was found, a question to the user. askForFolder shows the "Image Not Found" warning
-    // and a folder chooser for the image path and returns the chosen folder, or empty on cancel;
-    // it is called from whichever thread first asks for the image. Unset members are skipped.
+    // What the image look-up needs from the application. Unset members are skipped (no last used
+    // folder, nobody to ask), but for packagedImage, which then reads the resource itself, and
+    // listFolder, which then reads the file system.
     struct ImageSearch {
+        // The application's packaged-image loader.
+        std::function<QImage(const QString& path)> packagedImage;
         std::function<QString()> lastUsedDirectory;
         std::function<void(const QString&)> setLastUsedDirectory;
+        // Shows the "Image Not Found" warning for the path and a folder chooser; the chosen
+        // folder, or empty on cancel. Called on the reading thread.
         std::function<QString(const QString& path)> askForFolder;
-        // Told when the user was asked and the image still was not found; the entry then draws
-        // as a plain-colour stand-in.
-        std::function<void(const QString& path)> reportMissing;
+        ImageFolderIndex::Lister listFolder;
     };
+    // The process-wide search, used by reads on any thread that has no scope of its own.
     static void setImageSearch(ImageSearch search);
 
-    // The image found at folder + "/" + path or, depth first, under a sub-folder of folder; each
-    // folder is searched once, so link loops end. Null when none was found.
+    // While it lives, reads on the thread that made it use the members it sets instead of the
+    // process-wide ones (a worker reading the tables asks through its own channel). Scopes nest.
+    class ScopedImageSearch {
+    public:
+        explicit ScopedImageSearch(ImageSearch search);
+        ~ScopedImageSearch();
+        ScopedImageSearch(const ScopedImageSearch&) = delete;
+        ScopedImageSearch& operator=(const ScopedImageSearch&) = delete;
+
+    private:
+        friend class MapItemSetting;
+        ImageSearch search_;
+        ScopedImageSearch* outer_;
+    };
+
+    // The image found at folder + "/" + path or, depth first, under a sub-folder of folder. Null
+    // when none was found.
     static QImage recursiveLoadImage(const QString& folder, const QString& path);
-    // The last steps of the image search, shared with the texture table: a search from the last
-    // used folder, then asking the user for a folder to search. Null when none was found; asked
-    // says whether the user was asked.
-    static QImage searchLastUsedThenAsk(const QString& path, bool* asked = nullptr);
-    // The plain-colour square that stands in for a catalogue image that could not be found.
-    static QImage standInImage();
 
 private:
-    static QImage loadImage(const QString& folder, const QString& path);
-    static QImage askAndSearch(const QString& path);
+    class ImageRead;
+    // Gives the entries of one read their images (see parseSettings).
+    static void lookUpImages(const std::vector<Table::Entry>& batch, const QString& imageFolder, bool traceMissing);
+    // The search in force on this thread, member by member.
+    static ImageSearch currentImageSearch();
 
     QString key_;
     QString name_;
@@ -92,11 +112,7 @@ private:
     QString textureFileLocation_;
     QString attribution_;
     QString imageFolder_;
-    // The lazily read image; another thread asking while it is being read gets no image.
-    enum class ImageState { Unresolved, Loading, Resolved };
-    mutable std::mutex imageMutex_;
-    mutable QImage image_;
-    mutable ImageState imageState_;
+    QImage image_;
     QImage simpleImage_;
     QImage texture_;
     bool isCustom_ = false;

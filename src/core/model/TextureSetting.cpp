@@ -5,7 +5,6 @@
 #include "compat/ColorText.h"
 #include "compat/TextSplit.h"
 #include "compat/NumberText.h"
-#include "model/MapItemSetting.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
@@ -28,7 +27,7 @@ TextureSetting::TextureSetting(QString name, QImage image, QColor fallbackColor,
 QImage TextureSetting::getImage() const
 {
     // Painting and the generators may ask from different threads.
-    std::unique_lock lock(imageMutex_);
+    std::lock_guard lock(imageMutex_);
     if (imageResolved_)
         return image_;
     imageResolved_ = true;
@@ -38,17 +37,8 @@ QImage TextureSetting::getImage() const
     // A user's tile may be named anything (".jpeg"): its content decides.
     if (image_.isNull() && QFileInfo(filename_).isFile())
         image_ = TableLoader::readImageByContent(filename_);
-    if (!image_.isNull() || compat::jtrim(filename_).isEmpty())
-        return image_;
-    // Not beside its table: search the last used folder, then ask the user. The question may need
-    // the painting thread, so the lock is not held meanwhile; a texture without an image paints
-    // in its fallback colour.
-    const QString path = filename_;
-    lock.unlock();
-    const QImage found = MapItemSetting::searchLastUsedThenAsk(path);
-    lock.lock();
-    if (!found.isNull())
-        image_ = found;
+    // Not found: the texture paints in its fallback colour. Nothing is searched for and nobody
+    // is asked, so painting never waits for a folder search or the user.
     return image_;
 }
 

@@ -15,7 +15,8 @@ class TextureSetting {
 public:
     using Table = StyleTable<TextureSetting>;
 
-    // A null image with a non-blank filename is read on first use (packaged resource, then file).
+    // A null image with a non-blank filename is read on first use (packaged resource, then file);
+    // a texture whose image is not found there paints in its fallback colour.
     TextureSetting(QString name, QImage image, QColor fallbackColor, bool customTexture, QString filename);
 
     const QString& getName() const { return name_; }

@@ -16,8 +16,11 @@
 #include "city/CityGeneration.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/gen/JobMailbox.h"
+#include "base/AppServices.h"
 #include "base/Prompter.h"
+#include "dialogs/config/ImageNotFoundPrompt.h"
 #include "model/MapData.h"
+#include "model/MapItemSetting.h"
 #include "model/Trace.h"
 
 namespace mapgen {
@@ -130,6 +133,7 @@ void NewCityJob::wake()
 
 void NewCityJob::start()
 {
+    lastUsedDirectory_ = AppServices::lastUsedDirectory().value_or(QString());
     clock_.start();
     drainTimer_.start();
     thread_ = std::thread([this] { run(); });
@@ -181,6 +185,33 @@ void NewCityJob::run()
         show.title = QStringLiteral("Creating Map");
         show.text = QStringLiteral("Setting up data...");
         post(std::move(show));
+
+        // Images that the map-item table names but nobody can find are asked for on the GUI
+        // thread while the worker waits; the folder searches stay on the worker.
+        model::MapItemSetting::ImageSearch questions;
+        questions.lastUsedDirectory = [this] {
+            std::lock_guard lock(mutex_);
+            return lastUsedDirectory_;
+        };
+        questions.setLastUsedDirectory = [this](const QString& folder) {
+            {
+                std::lock_guard lock(mutex_);
+                lastUsedDirectory_ = folder;
+            }
+            Request r;
+            r.kind = Request::Kind::LastUsedFolder;
+            r.text = folder;
+            post(std::move(r));
+        };
+        questions.askForFolder = [this](const QString& path) {
+            Request r;
+            r.kind = Request::Kind::ImageNotFound;
+            r.text = path;
+            call(std::move(r));
+            std::lock_guard lock(mutex_);
+            return chosenFolder_;
+        };
+        const model::MapItemSetting::ScopedImageSearch imageSearch(std::move(questions));
 
         Townsketcher::setupData(
             &options_,
@@ -309,6 +340,8 @@ QString NewCityJob::kindName(Request::Kind kind)
     case Kind::ProgressUpdate: return QStringLiteral("progress");
     case Kind::ProgressEnd: return QStringLiteral("progress end");
     case Kind::Phase: return QStringLiteral("phase");
+    case Kind::ImageNotFound: return QStringLiteral("image not found");
+    case Kind::LastUsedFolder: return QStringLiteral("last used folder");
     case Kind::Done: return QStringLiteral("done");
     }
     return QString();
@@ -409,6 +442,15 @@ bool NewCityJob::handle(const Request& request)
         return true;
     case Kind::Message:
         Prompter::instance().message(window_, Prompter::Kind::Error, request.title, request.text);
+        return true;
+    case Kind::ImageNotFound: {
+        const QString chosen = ImageNotFoundPrompt::askForFolder(progress_, request.text);
+        std::lock_guard lock(mutex_);
+        chosenFolder_ = chosen;
+        return true;
+    }
+    case Kind::LastUsedFolder:
+        AppServices::setLastUsedDirectory(request.text);
         return true;
     case Kind::Phase:
         phaseText_ = request.text;

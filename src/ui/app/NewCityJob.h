@@ -113,6 +113,8 @@ private:
             ProgressUpdate,
             ProgressEnd,
             Phase,
+            ImageNotFound,
+            LastUsedFolder,
             Done
         };
         Kind kind = Kind::Status;
@@ -155,6 +157,10 @@ private:
     quint64 nextId_ = 1;
     bool cancelled_ = false;
     int snapshotIntervalMs_ = kSnapshotIntervalMs;
+    // The map-item table's image search on the worker: the last used folder as the worker knows
+    // it (taken when the job starts), and the folder the user chose for a missing image.
+    QString lastUsedDirectory_;
+    QString chosenFolder_;
     // Written by the worker, read by the GUI thread; created before the worker starts and closed
     // after it has been joined.
     int wakeFd_ = -1;

@@ -20,6 +20,7 @@
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
+#include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
@@ -294,9 +295,12 @@ void Townsketcher::setupData(const NewCityOptions* options, const std::function<
                   QStringLiteral("city-textsettings.properties"));
     });
     step("Reading Map Item Information...", [&] {
+        // The catalogue's packaged images come decoded from the cache.
+        model::MapItemSetting::ImageSearch packaged;
+        packaged.packagedImage = &PackagedImageCache::image;
+        const model::MapItemSetting::ScopedImageSearch scope(std::move(packaged));
         readTable(4, o.mapItems, "map items", &model::TableLoader::loadMapItemsFile, &model::TableLoader::setupMapItems,
                   QStringLiteral("city-mapitems.properties"));
-        PackagedImageCache::supply();
     });
     traceLine(QStringLiteral("#############"));
 }

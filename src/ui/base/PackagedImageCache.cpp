@@ -3,10 +3,8 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <vector>
 
-#include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
 
@@ -98,40 +96,24 @@ void PackagedImageCache::finish()
         running.join();
 }
 
-void PackagedImageCache::supply()
+QImage PackagedImageCache::image(const QString& path)
 {
     finish();
     State& s = state();
-    std::vector<std::shared_ptr<model::MapItemSetting>> entries;
-    std::vector<QString> missing;
     {
         std::lock_guard lock(s.mutex);
-        for (const auto& [key, entry] : model::MapItemSetting::mapItems()) {
-            if (!entry || entry->isCustom())
-                continue;
-            const QString& path = entry->getImageFileLocation();
-            if (s.images.count(path) == 0) {
-                if (!isPackaged(path))
-                    continue;
-                if (std::find(missing.begin(), missing.end(), path) == missing.end())
-                    missing.push_back(path);
-            }
-            entries.push_back(entry);
-        }
-    }
-    if (!missing.empty()) {
-        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        std::map<QString, QImage> decoded = decode(missing, threads);
-        std::lock_guard lock(s.mutex);
-        s.images.merge(decoded);
-    }
-    std::lock_guard lock(s.mutex);
-    for (const auto& entry : entries) {
-        const auto it = s.images.find(entry->getImageFileLocation());
-        // What getImage would read first: the packaged image at the entry's path.
+        const auto it = s.images.find(path);
         if (it != s.images.end())
-            entry->setImage(it->second);
+            return it->second;
     }
+    if (!isPackaged(path))
+        return QImage();
+    const QImage decoded = model::TableLoader::packagedImage(path);
+    if (decoded.isNull())
+        return decoded;
+    std::lock_guard lock(s.mutex);
+    // Another reader may have decoded it meanwhile: all take the same copy.
+    return s.images.emplace(path, decoded).first->second;
 }
 
 int PackagedImageCache::size()

@@ -4,9 +4,10 @@
 // Opening a new map's editor window shows every catalogue item in the palette, and decoding the
 // catalogue's images there one by one was most of the time between the new-city dialog's OK and
 // the city on screen. The images are decoded ahead instead, on threads of their own, while the
-// user looks at the start window and fills the dialog; the tables loaded for a new city then take
-// them from here. Only packaged images are read (never a search that could ask the user for a
-// folder), so any thread may call these.
+// user looks at the start window and fills the dialog; the map-item tables read afterwards take
+// them from here (image is the application's packaged-image loader for the catalogue). Only
+// packaged images are read (never a search that could ask the user for a folder), so any thread
+// may call these.
 #include <QImage>
 #include <QString>
 #include <map>
@@ -20,10 +21,9 @@ public:
     // Starts decoding, in the background, every image that the packaged map-item table names.
     // Does nothing while that runs or once it has run.
     static void prefetch();
-    // Gives every entry of the catalogue whose image is still unread its packaged image: from
-    // the cache (after waiting for a prefetch that is running), the others decoded now, on
-    // several threads, and kept. Entries whose image is not packaged keep their own lookup.
-    static void supply();
+    // The packaged image at the catalogue path: from the cache (after waiting for a prefetch
+    // that is running), else decoded now and kept. Null when the path names no packaged image.
+    static QImage image(const QString& path);
     // Waits for a running prefetch (before the program or its application object ends).
     static void finish();
     // How many decoded images are kept.

@@ -6,6 +6,7 @@
 
 #include "base/AppServices.h"
 #include "base/FileChooser.h"
+#include "base/PackagedImageCache.h"
 #include "base/Prompter.h"
 #include "model/MapItemSetting.h"
 
@@ -13,19 +14,14 @@ namespace mapgen {
 
 namespace {
 
-// Widgets and the last used folder belong to the GUI thread. A reader on another thread (a
-// worker or a rendering band, which the GUI thread may be waiting for) is not made to wait for
-// the user: it goes without, and the entry draws as its stand-in.
-template <typename Fn>
-void onGuiThread(Fn fn)
+bool onGuiThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        fn();
+    return app && QThread::currentThread() == app->thread();
 }
 
-// One question at a time: an image asked for while the chooser is open (a repaint behind it)
-// is not asked for again.
+// One question at a time: a table read while the chooser is open (from its nested event loop)
+// is not asked about again.
 std::atomic<bool> asking{false};
 
 } // namespace
@@ -38,52 +34,40 @@ QString ImageNotFoundPrompt::notFoundText(const QString& path)
         + QStringLiteral("subdirectories.  If so, simply select that top-level directory with the file chooser.");
 }
 
-QString ImageNotFoundPrompt::standInText(const QString& path)
+QString ImageNotFoundPrompt::askForFolder(QWidget* parent, const QString& path)
 {
-    return QStringLiteral("The image ") + path
-        + QStringLiteral(" was not found.\n\nIts entry is kept and drawn as a plain colour until the image is "
-                         "found; save the map and open it again after moving the image back.");
+    bool expected = false;
+    if (!asking.compare_exchange_strong(expected, true))
+        return QString();
+    QString chosen;
+    try {
+        Prompter::instance().message(parent, Prompter::Kind::Warning, QStringLiteral("Image Not Found"),
+                                     notFoundText(path));
+        chosen = Prompter::instance()
+                     .chooseOpen(parent, QStringLiteral("Image Not Found"),
+                                 FileChooser::startPath(), {}, true)
+                     .value_or(QString());
+    } catch (...) {
+        chosen.clear();
+    }
+    asking = false;
+    return chosen;
 }
 
 void ImageNotFoundPrompt::install()
 {
     model::MapItemSetting::ImageSearch search;
+    search.packagedImage = [](const QString& path) { return PackagedImageCache::image(path); };
+    // The last used folder and the widgets belong to the GUI thread.
     search.lastUsedDirectory = [] {
-        QString folder;
-        onGuiThread([&] { folder = AppServices::lastUsedDirectory().value_or(QString()); });
-        return folder;
+        return onGuiThread() ? AppServices::lastUsedDirectory().value_or(QString()) : QString();
     };
     search.setLastUsedDirectory = [](const QString& folder) {
-        onGuiThread([&] { AppServices::setLastUsedDirectory(folder); });
+        if (onGuiThread())
+            AppServices::setLastUsedDirectory(folder);
     };
     search.askForFolder = [](const QString& path) {
-        bool expected = false;
-        if (!asking.compare_exchange_strong(expected, true))
-            return QString();
-        QString chosen;
-        onGuiThread([&] {
-            try {
-                Prompter::instance().message(nullptr, Prompter::Kind::Warning, QStringLiteral("Image Not Found"),
-                                             notFoundText(path));
-                chosen = Prompter::instance()
-                             .chooseOpen(nullptr, QStringLiteral("Image Not Found"),
-                                         FileChooser::startPath(), {}, true)
-                             .value_or(QString());
-            } catch (...) {
-                chosen.clear();
-            }
-        });
-        asking = false;
-        return chosen;
-    };
-    search.reportMissing = [](const QString& path) {
-        onGuiThread([&] {
-            try {
-                Prompter::instance().message(nullptr, Prompter::Kind::Information, QStringLiteral("Image Not Found"),
-                                             standInText(path));
-            } catch (...) {
-            }
-        });
+        return onGuiThread() ? askForFolder(nullptr, path) : QString();
     };
     model::MapItemSetting::setImageSearch(std::move(search));
 }
