@@ -1,10 +1,17 @@
 #pragma once
 // What the map file's reader, writer and dialog flows share: the names of the file's elements
 // and how a failure is traced.
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
 #include <iostream>
+#include <utility>
+#include <vector>
+
+namespace mapgen {
+class MapData;
+}
 
 namespace mapgen::mapfile {
 
@@ -35,5 +42,16 @@ inline void printFailure(const std::exception& e)
 {
     std::cerr << e.what() << std::endl;
 }
+
+// The settings elements the writer stores for the document and the tables and generator data in
+// force, in file order: each element's name and its serialised string (the bytes a reader counts
+// against its settings budget; the file holds them in Base64).
+std::vector<std::pair<QString, QByteArray>> settingsBlobs(const MapData& data);
+// The entries of the four style tables in force: the names a save lists in the file's headers.
+qsizetype tableEntriesInForce();
+
+// Throws MapFileException naming the file when something other than a regular file (a folder,
+// pipe or device) stands at the path; a save would replace it.
+void refuseIrregularTarget(const QString& path);
 
 } // namespace mapgen::mapfile

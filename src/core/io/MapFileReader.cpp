@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -354,16 +356,42 @@ private:
         }
     }
 
-    compat::Properties readTable()
+    // headerKey: the key whose value lists the table's entries. A map-item table without it (the
+    // older layout) has one entry per key.
+    compat::Properties readTable(QLatin1StringView headerKey)
     {
         const QString name = r.name().toString();
         const QString text = readBlob();
+        compat::Properties props;
         try {
-            return compat::Properties::fromText(text);
+            props = compat::Properties::fromText(text);
         } catch (const std::exception& e) {
             fail(QStringLiteral("the \"%1\" element holds unreadable settings: %2")
                      .arg(name, QString::fromUtf8(e.what())));
         }
+        const auto header = props.get(headerKey);
+        const qsizetype names = header ? namesIn(*header) : (headerKey == QLatin1StringView("mapitems") ? props.size() : 0);
+        if (names > namesLeft)
+            fail(QStringLiteral("the settings of the file name more than the %1 entries a map file may hold (this "
+                                "\"%2\" element names %3)")
+                     .arg(MapLoadSave::MAX_SETTINGS_NAMES)
+                     .arg(name)
+                     .arg(names));
+        namesLeft -= names;
+        return props;
+    }
+
+    // The names a table header lists: its pieces between TABs that are not empty.
+    static qsizetype namesIn(const QString& header)
+    {
+        qsizetype names = 0;
+        bool inName = false;
+        for (const QChar c : header) {
+            const bool tab = c == QLatin1Char('\t');
+            names += !tab && !inName;
+            inName = !tab;
+        }
+        return names;
     }
 
     // The "point" children of a line or shape: reals cut to integers.
@@ -612,13 +640,13 @@ private:
         } else if (name == kInteriorDir) {
             map.interiorDirs.append(readBlob());
         } else if (name == kLineSettings) {
-            map.lineTypes.push_back(readTable());
+            map.lineTypes.push_back(readTable(QLatin1StringView("linesettings")));
         } else if (name == kTextSettings) {
-            map.textStyles.push_back(readTable());
+            map.textStyles.push_back(readTable(QLatin1StringView("textsettings")));
         } else if (name == kTextureSettings) {
-            map.textures.push_back(readTable());
+            map.textures.push_back(readTable(QLatin1StringView("textures")));
         } else if (name == kMapItemSettings) {
-            map.mapItemTables.push_back(readTable());
+            map.mapItemTables.push_back(readTable(QLatin1StringView("mapitems")));
         } else {
             r.skipCurrentElement(); // not ours: left alone
         }
@@ -629,6 +657,7 @@ private:
     Progress& progress;
     ParsedMap map;
     qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
+    qsizetype namesLeft = MapLoadSave::MAX_SETTINGS_NAMES;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -649,6 +678,101 @@ struct TableSnapshot {
         model::MapItemSetting::mapItems() = mapItems;
     }
 };
+
+// An upper bound of the settings bytes a save would store for the tables in force, cheap enough
+// for every load: each character counted as its longest escape, each attribute line given room
+// for its key and a number. Names that differ only in blanks and underscores read the same
+// attributes, so many entries may share one long value: such a string is scanned once.
+class SettingsBound {
+public:
+    qint64 total() const { return total_; }
+
+    void addBlob(const QString& text) { total_ += 3 * text.size() + 16; }
+
+    // An entry with its name and its string values, written as `lines` attribute lines, each
+    // beginning with the name.
+    void addEntry(const QString& name, std::initializer_list<const QString*> values, int lines)
+    {
+        total_ += (lines + 1) * of(name) + 1 + lines * kLineRoom;
+        for (const QString* v : values)
+            total_ += of(*v);
+    }
+
+private:
+    // Attribute name, separators and the longest number or enumerator name of one line.
+    static constexpr qint64 kLineRoom = 40;
+
+    qint64 of(const QString& s)
+    {
+        if (s.size() <= 64)
+            return scan(s);
+        const auto it = seen_.constFind(s.constData());
+        if (it != seen_.constEnd())
+            return *it;
+        return *seen_.insert(s.constData(), scan(s));
+    }
+
+    static qint64 scan(const QString& s)
+    {
+        qint64 n = 0;
+        for (const QChar ch : s) {
+            const char16_t c = ch.unicode();
+            if (c >= 0x20 && c < 0x7F)
+                n += (c == u'\\' || c == u' ' || c == u'=' || c == u':' || c == u'#' || c == u'!') ? 2 : 1;
+            else if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || (c >= 0x7F && c <= 0xFF))
+                n += 2;
+            else
+                n += 6;
+        }
+        return n;
+    }
+
+    qint64 total_ = 0;
+    QHash<const QChar*, qint64> seen_;
+};
+
+// Refuses tables in force that a save could not store within the limits a reader allows: their
+// entries, then their size (the bound above first, and only when it does not settle it, the
+// texts a save would write).
+void checkSettingsCanBeSaved(const MapData& doc)
+{
+    // The file's names stay within the limit, but joined to the entries already in force they
+    // may not.
+    if (const qsizetype entries = tableEntriesInForce(); entries > MapLoadSave::MAX_SETTINGS_NAMES)
+        throw MapFileException(QStringLiteral("with the style tables of the file, the tables in force would hold %1 "
+                                              "entries, more than the %2 a map file may hold when the map is saved")
+                                   .arg(entries)
+                                   .arg(MapLoadSave::MAX_SETTINGS_NAMES)
+                                   .toStdString());
+    SettingsBound bound;
+    if (const auto name = model::GeneratorData::filename())
+        bound.addBlob(*name);
+    bound.addBlob(doc.getBuildingInteriorDir());
+    for (const auto& [name, t] : model::TextureSetting::TEXTURES())
+        bound.addEntry(name, {&t->getFilename()}, 3);
+    for (const auto& [name, t] : model::TextSetting::TEXT_SETTINGS())
+        bound.addEntry(name, {&t->getTags(), &t->getFontFace()}, 7);
+    for (const auto& [name, l] : model::LineSetting::LINE_SETTINGS())
+        bound.addEntry(name, {&l->getTags(), &l->getStyle(), &l->getTexture()}, 5);
+    for (const auto& [key, m] : model::MapItemSetting::mapItems())
+        bound.addEntry(key, {&m->getName(), &m->getTags(), &m->getImageFileLocation(), &m->getAttribution()}, 4);
+    const qint64 limit = MapLoadSave::MAX_SETTINGS_BYTES;
+    if (bound.total() <= limit)
+        return;
+    // Writing the texts costs memory in proportion to the bound: beyond a few times the limit the
+    // bound decides alone.
+    qint64 bytes = bound.total();
+    if (bytes <= 4 * limit) {
+        bytes = 0;
+        for (const auto& blob : settingsBlobs(doc))
+            bytes += blob.second.size();
+    }
+    if (bytes > limit)
+        throw MapFileException(QStringLiteral("the style tables of the file would take more than the %1 bytes a map "
+                                              "file may hold for its settings when the map is saved")
+                                   .arg(limit)
+                                   .toStdString());
+}
 
 void updateTextures(const ParsedMap& map)
 {
@@ -790,6 +914,11 @@ std::unique_ptr<MapData> buildDocument(ParsedMap&& map, const QString& path, Map
         updateTextSettings(map);
         traceLine(QStringLiteral("mis:"));
         updateMapItemSettings(map, path);
+        checkSettingsCanBeSaved(*doc);
+    } catch (const MapFileException&) {
+        before.restore();
+        model::GeneratorData::restore(dataBefore, dataNameBefore);
+        throw;
     } catch (const std::exception& e) {
         before.restore();
         model::GeneratorData::restore(dataBefore, dataNameBefore);

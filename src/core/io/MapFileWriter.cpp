@@ -2,6 +2,7 @@
 // text into a file.
 #include "io/MapLoadSave.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -265,11 +266,6 @@ QString fillAttr(const Fill& f)
     return QString(); // unset: an empty value, read back as unset
 }
 
-void appendSettings(Writer& w, const QString& name, const QString& value)
-{
-    w.textElement(name, Base64::encodeObject(value));
-}
-
 void appendPoints(Writer& w, const QList<Point>& points)
 {
     for (const Point& p : points)
@@ -422,6 +418,26 @@ static void appendTerrain(Writer& w, const MapData& data)
         w.end();
 }
 
+std::vector<std::pair<QString, QByteArray>> mapfile::settingsBlobs(const MapData& data)
+{
+    std::vector<std::pair<QString, QByteArray>> blobs;
+    if (const auto name = model::GeneratorData::filename())
+        blobs.emplace_back(kGeneratorData, Base64::serialiseString(*name));
+    if (!data.getBuildingInteriorDir().isNull())
+        blobs.emplace_back(kInteriorDir, Base64::serialiseString(data.getBuildingInteriorDir()));
+    blobs.emplace_back(kLineSettings, Base64::serialiseString(model::LineSetting::settingsToString()));
+    blobs.emplace_back(kTextSettings, Base64::serialiseString(model::TextSetting::settingsToString()));
+    blobs.emplace_back(kTextureSettings, Base64::serialiseString(model::TextureSetting::settingsToString()));
+    blobs.emplace_back(kMapItemSettings, Base64::serialiseString(model::MapItemSetting::getSettingsAsString()));
+    return blobs;
+}
+
+qsizetype mapfile::tableEntriesInForce()
+{
+    return qsizetype(model::TextureSetting::TEXTURES().size()) + model::TextSetting::TEXT_SETTINGS().size()
+        + model::LineSetting::LINE_SETTINGS().size() + model::MapItemSetting::mapItems().size();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 QByteArray MapLoadSave::toXml(MapData& data)
@@ -435,14 +451,26 @@ QByteArray MapLoadSave::toXml(MapData& data)
     w.attr(QStringLiteral("num-hexes-wide"), data.getNumHexesWide());
     w.attr(QStringLiteral("num-hexes-high"), data.getNumHexesHigh());
 
-    if (const auto name = model::GeneratorData::filename())
-        appendSettings(w, kGeneratorData, *name);
-    if (!data.getBuildingInteriorDir().isNull())
-        appendSettings(w, kInteriorDir, data.getBuildingInteriorDir());
-    appendSettings(w, kLineSettings, model::LineSetting::settingsToString());
-    appendSettings(w, kTextSettings, model::TextSetting::settingsToString());
-    appendSettings(w, kTextureSettings, model::TextureSetting::settingsToString());
-    appendSettings(w, kMapItemSettings, model::MapItemSetting::getSettingsAsString());
+    // A file whose settings exceed what a reader takes could not be opened again: refused here,
+    // before anything is written.
+    if (const qsizetype entries = mapfile::tableEntriesInForce(); entries > MAX_SETTINGS_NAMES)
+        throw MapFileException(QStringLiteral("the style tables in force hold %1 entries, more than the %2 a map "
+                                              "file may hold")
+                                   .arg(entries)
+                                   .arg(MAX_SETTINGS_NAMES)
+                                   .toStdString());
+    const auto blobs = mapfile::settingsBlobs(data);
+    qsizetype settingsBytes = 0;
+    for (const auto& blob : blobs)
+        settingsBytes += blob.second.size();
+    if (settingsBytes > MAX_SETTINGS_BYTES)
+        throw MapFileException(QStringLiteral("the style tables and settings in force take %1 bytes, more than the "
+                                              "%2 a map file may hold")
+                                   .arg(settingsBytes)
+                                   .arg(MAX_SETTINGS_BYTES)
+                                   .toStdString());
+    for (const auto& [name, bytes] : blobs)
+        w.textElement(name, Base64::encodeBytes(bytes));
 
     for (const LinePtr& line : data.getLinesx())
         appendLine(w, *line);
@@ -464,26 +492,45 @@ QByteArray MapLoadSave::toXml(MapData& data)
     return out.toUtf8();
 }
 
+void mapfile::refuseIrregularTarget(const QString& path)
+{
+    // Saving goes through a new file put in the target's place: a pipe, a device or a folder
+    // there would be replaced by a regular file, or the save would fail late and obscurely.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        throw MapFileException(QStringLiteral("Cannot write \"%1\": it is %2, not a regular file; please choose "
+                                              "another file name")
+                                   .arg(path,
+                                       target.isDir() ? QStringLiteral("a folder")
+                                                      : QStringLiteral("a device, pipe or other special file"))
+                                   .toStdString());
+}
+
 void MapLoadSave::writeFile(const QString& path, const QByteArray& text)
 {
+    mapfile::refuseIrregularTarget(path);
     QSaveFile file(path);
+    // The device's own text may be the generic one; the system's cause (a full disk) says more.
+    const auto failure = [&](int cause) {
+        QString error = file.errorString();
+        if (cause != 0 && (error.isEmpty() || error == QLatin1StringView("Unknown error")))
+            error = QString::fromLocal8Bit(std::strerror(cause));
+        return MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(path, error).toStdString());
+    };
+    errno = 0;
     // Unbuffered, so that a failing write reports its own cause.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw MapFileException(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+        throw failure(errno);
     errno = 0;
     if (file.write(text) != text.size()) {
-        // The device's own text may be the generic one; the system's cause says more.
-        const int cause = errno;
-        QString error = file.errorString();
-        if (cause != 0 && error == QLatin1StringView("Unknown error"))
-            error = QString::fromLocal8Bit(std::strerror(cause));
+        // Taken before cancelling, which puts its own text in place of the cause.
+        const MapFileException e = failure(errno);
         file.cancelWriting();
-        throw MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(path, error).toStdString());
+        throw e;
     }
+    errno = 0;
     if (!file.commit())
-        throw MapFileException(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+        throw failure(errno);
 }
 
 } // namespace mapgen

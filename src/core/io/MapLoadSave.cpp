@@ -40,6 +40,12 @@ bool MapLoadSave::save(MapData& data, bool useCurrentFile, MapFileUi& ui)
             *path += QStringLiteral(".twx");
         if (!QFileInfo::exists(*path))
             break;
+        // Not offered for overwriting: a pipe or device would be replaced by a regular file.
+        try {
+            refuseIrregularTarget(*path);
+        } catch (const std::exception& e) {
+            return failed(e);
+        }
         MapFileUi::Answer answer;
         do {
             answer = ui.askOkCancel(QStringLiteral("Overwrite File?"),
