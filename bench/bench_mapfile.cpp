@@ -1,6 +1,6 @@
 // Saves and loads a city map of 100,000 records (lines, map items, texts and shapes, seeded) and
 // prints the times and the file size, and the best save and load against their targets for
-// 100,000 records. Usage: bench_mapfile [records] [rounds]
+// 100,000 records; then maps whose settings list many names. Usage: bench_mapfile [records] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "QuietStdout.h"
+#include "compat/Base64.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/TextSetting.h"
 
 using namespace mapgen;
 
@@ -95,6 +98,64 @@ std::unique_ptr<MapData> makeDocument(int records)
     return doc;
 }
 
+// A map whose text-style header lists `names` names and holds nothing else about them.
+QByteArray namesOnlyMap(int names)
+{
+    QStringList list;
+    for (int i = 0; i < names; ++i)
+        list << QStringLiteral("s%1").arg(i);
+    const QString table = QStringLiteral("textsettings=") + list.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    const QString blob = util::Base64::encodeBytes(util::Base64::gzip(util::Base64::serialiseString(table)));
+    return "<townsketcher-map title=\"\" hex-width=\"44\" hex-height=\"40\" num-hexes-wide=\"10\" "
+           "num-hexes-high=\"10\">\n<text-settings>"
+        + blob.toLatin1() + "</text-settings>\n</townsketcher-map>\n";
+}
+
+// Settings headers of many names: beyond the most a file may name they are refused within a
+// second; at the most, the map loads, saves and loads again (times shown, no target).
+void benchSettingsNames()
+{
+    QElapsedTimer timer;
+    for (const int names : {100000, 200000}) {
+        const QByteArray file = namesOnlyMap(names);
+        timer.restart();
+        QString outcome = QStringLiteral("loaded");
+        {
+            const bench::QuietStdout quiet;
+            try {
+                MapLoadSave::loadFromBytes(file);
+            } catch (const MapFileException&) {
+                outcome = QStringLiteral("refused");
+            }
+        }
+        const qint64 ms = timer.elapsed();
+        std::printf("%d names without entries (%lld byte file): %s in %lld ms (< 1000) %s\n", names,
+            static_cast<long long>(file.size()), qPrintable(outcome), static_cast<long long>(ms),
+            ms < 1000 ? "ok" : "OVER");
+        model::TextSetting::TEXT_SETTINGS().clear();
+    }
+    const int most = int(MapLoadSave::MAX_SETTINGS_NAMES);
+    const QByteArray file = namesOnlyMap(most);
+    qint64 load = 0, save = 0, reload = 0;
+    qsizetype saved = 0;
+    {
+        const bench::QuietStdout quiet;
+        timer.restart();
+        auto doc = MapLoadSave::loadFromBytes(file);
+        load = timer.restart();
+        const QByteArray text = MapLoadSave::toXml(*doc);
+        save = timer.restart();
+        saved = text.size();
+        MapLoadSave::loadFromBytes(text);
+        reload = timer.elapsed();
+    }
+    std::printf("%d names without entries, the most a file may name (%lld byte file): load %lld ms, save %lld ms to "
+                "%lld bytes, reload %lld ms\n",
+        most, static_cast<long long>(file.size()), static_cast<long long>(load), static_cast<long long>(save),
+        static_cast<long long>(saved), static_cast<long long>(reload));
+    model::TextSetting::TEXT_SETTINGS().clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,5 +210,6 @@ int main(int argc, char** argv)
     const qint64 save = bestRender + bestWrite;
     std::printf("targets: save %lld ms (< 300) %s, load %lld ms (< 400) %s\n", static_cast<long long>(save),
         save < 300 ? "ok" : "OVER", static_cast<long long>(bestLoad), bestLoad < 400 ? "ok" : "OVER");
+    benchSettingsNames();
     return 0;
 }

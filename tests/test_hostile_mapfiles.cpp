@@ -24,7 +24,10 @@
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
+#include "model/LineSetting.h"
 #include "model/Note.h"
+#include "model/TextSetting.h"
+#include "model/TextureSetting.h"
 #include "render/MapRenderer.h"
 #include "render/RenderState.h"
 #include "../bench/CatalogueFixture.h"
@@ -165,6 +168,36 @@ QByteArray line(const char* style, const char* width, const char* x2)
         + "\" y=\"600\"/>\n</line>\n";
 }
 
+// A text-style table whose header lists the names and which holds no attribute of any of them.
+QString namesOnly(const QStringList& names)
+{
+    return QStringLiteral("textsettings=") + names.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
+QStringList numberedNames(int n, const QString& stem = QStringLiteral("s"))
+{
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << stem + QString::number(i);
+    return names;
+}
+
+// Every way of writing "a b c ..." with each blank kept or turned into an underscore: all of
+// them read the one set of attributes under "a_b_c_...".
+QString namesSharingOnePrefix(int blanks, qsizetype valueLength)
+{
+    QStringList names;
+    for (int mask = 0; mask < (1 << blanks); ++mask) {
+        QString name = QStringLiteral("a");
+        for (int b = 0; b < blanks; ++b)
+            name += QLatin1Char((mask >> b) & 1 ? '_' : ' ') + QChar(u'b' + b);
+        names << name;
+    }
+    QString prefix = names.last();
+    return namesOnly(names) + prefix + QStringLiteral(".tags=") + QString(valueLength, QLatin1Char('x')) + QLatin1Char('\n');
+}
+
 const Case kCases[] = {
     {"LargeCatalogue", [] { return withChild(baseMap(), blob("mapitem-settings", catalogue(20000), true)); }, Outcome::Loads, ""},
     {"OneBlobBombed", [] { return withChild(baseMap(), blob("texture-settings", bomb(64 << 20), true)); }, Outcome::Refused,
@@ -214,6 +247,25 @@ const Case kCases[] = {
     {"ZeroByZeroGrid",
         [] { return replaced(baseMap(), "num-hexes-wide=\"12\" num-hexes-high=\"10\"", "num-hexes-wide=\"0\" num-hexes-high=\"0\""); },
         Outcome::Refused, "0 x 0"},
+    // A few hundred kilobytes of names, each of which a save would write out as a whole entry.
+    {"ManyNamesWithoutEntries",
+        [] { return withChild(baseMap(), blob("text-settings", namesOnly(numberedNames(100000)), true)); },
+        Outcome::Refused, "entries"},
+    {"ManyNamesWithoutEntriesOverSeveralTables",
+        [] {
+            return withChild(baseMap(),
+                blob("text-settings", namesOnly(numberedNames(30000)), true)
+                    + blob("text-settings", namesOnly(numberedNames(30000, QStringLiteral("t"))), true));
+        },
+        Outcome::Refused, "entries"},
+    // Few names, but long ones: each is written again before every attribute of its entry.
+    {"LongNamesWithoutEntries",
+        [] { return withChild(baseMap(), blob("text-settings", namesOnly(numberedNames(3000, QString(1000, QLatin1Char('n')))), true)); },
+        Outcome::Refused, "when the map is saved"},
+    // 4096 names that read one 64 KB value: saved, each entry would write it out again.
+    {"NamesSharingOneLongValue",
+        [] { return withChild(baseMap(), blob("text-settings", namesSharingOnePrefix(12, 64 * 1024), true)); },
+        Outcome::Refused, "when the map is saved"},
     {"HugeMapItem", [] { return replaced(baseMap(), "rotation=\"0\" width=\"100\"", "rotation=\"0\" width=\"2147483647\""); },
         Outcome::Refused, "\"width\""},
 };
@@ -294,8 +346,9 @@ TEST_F(HostileValues, ALargeCatalogueIsFilledWithWorkInProportionToItsEntries)
     // Timing the same loads is bench_catalogue_load's job.
     auto& table = model::MapItemSetting::mapItems();
     for (const int n : {1000, 10000, 40000}) {
-        const QByteArray text = withChild(baseMap(), blob("mapitem-settings", catalogue(n), true));
+        // Cleared first, so that the file does not also carry the catalogue of the round before.
         table.clear();
+        const QByteArray text = withChild(baseMap(), blob("mapitem-settings", catalogue(n), true));
         const long long before = table.indexWrites();
         MapLoadSave::loadFromBytes(text);
         const long long writes = table.indexWrites() - before;
@@ -305,6 +358,165 @@ TEST_F(HostileValues, ALargeCatalogueIsFilledWithWorkInProportionToItsEntries)
     const auto keys = table.keys();
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     EXPECT_TRUE(table.contains(QStringLiteral("Item-000123")));
+}
+
+// The settings bytes a save of the tables in force takes, as a reader counts them: each blob's
+// serialised string.
+qsizetype settingsBytesInForce()
+{
+    qsizetype bytes = 0;
+    for (const QString& text : {model::LineSetting::settingsToString(), model::TextSetting::settingsToString(),
+             model::TextureSetting::settingsToString(), model::MapItemSetting::getSettingsAsString()})
+        bytes += Base64::serialiseString(text).size();
+    if (const auto name = model::GeneratorData::filename())
+        bytes += Base64::serialiseString(*name).size();
+    return bytes;
+}
+
+qsizetype tableEntriesInForce()
+{
+    return qsizetype(model::LineSetting::LINE_SETTINGS().size()) + model::TextSetting::TEXT_SETTINGS().size()
+        + model::TextureSetting::TEXTURES().size() + model::MapItemSetting::mapItems().size();
+}
+
+// Text styles added to the tables in force until they hold the most entries a file may name.
+void fillTablesToTheEntryLimit()
+{
+    auto& styles = model::TextSetting::TEXT_SETTINGS();
+    for (int i = 0; tableEntriesInForce() < MapLoadSave::MAX_SETTINGS_NAMES; ++i)
+        styles.put(QStringLiteral("style-%1").arg(i), std::make_shared<model::TextSetting>(QStringLiteral("style-%1").arg(i),
+            QStringLiteral("tag"), QStringLiteral("Arial"), QColor(Qt::black), QColor(Qt::white), 12.0f, 1.0f, 0));
+}
+
+// One text style whose tags fill the settings up to the most bytes a file may hold.
+void fillSettingsToTheByteLimit()
+{
+    auto& styles = model::TextSetting::TEXT_SETTINGS();
+    qsizetype pad = 0;
+    // The blob's length field grows once it passes 64 KB, so the padding is settled in two rounds.
+    for (int round = 0; round < 3; ++round) {
+        styles.put(QStringLiteral("padding"), std::make_shared<model::TextSetting>(QStringLiteral("padding"),
+            QString(pad, QLatin1Char('p')), QStringLiteral("Arial"), QColor(Qt::black), QColor(Qt::white), 12.0f, 1.0f, 0));
+        pad += MapLoadSave::MAX_SETTINGS_BYTES - settingsBytesInForce();
+    }
+    ASSERT_EQ(settingsBytesInForce(), MapLoadSave::MAX_SETTINGS_BYTES);
+}
+
+// The style tables, put back after each case: loads merge into them.
+struct TablesKept {
+    model::TextSetting::Table text = model::TextSetting::TEXT_SETTINGS();
+    model::LineSetting::Table lines = model::LineSetting::LINE_SETTINGS();
+    model::TextureSetting::Table textures = model::TextureSetting::TEXTURES();
+    model::MapItemSetting::Table items = model::MapItemSetting::mapItems();
+    ~TablesKept()
+    {
+        model::TextSetting::TEXT_SETTINGS() = text;
+        model::LineSetting::LINE_SETTINGS() = lines;
+        model::TextureSetting::TEXTURES() = textures;
+        model::MapItemSetting::mapItems() = items;
+    }
+};
+
+// Whatever a reader takes, however close to one of its limits, saves to a file that it takes
+// again and that saves to the same text.
+TEST_F(HostileValues, FilesAtEachLimitOfTheReaderLoadSaveAndLoadAgain)
+{
+    const QByteArray maxCoordinate = QByteArray::number(MapLoadSave::MAX_COORDINATE);
+    const QByteArray maxStroke = "30000.0";
+    ASSERT_EQ(MapLoadSave::MAX_STROKE, 30000.0);
+    struct Row {
+        const char* name;
+        std::function<QByteArray()> file;
+    } rows[] = {
+        {"grid at its largest side and cell count",
+            [] {
+                return replaced(baseMap(), "num-hexes-wide=\"12\" num-hexes-high=\"10\"",
+                    "num-hexes-wide=\"" + QByteArray::number(MapLoadSave::MAX_HEXES_PER_SIDE) + "\" num-hexes-high=\""
+                        + QByteArray::number(MapLoadSave::MAX_HEXES / MapLoadSave::MAX_HEXES_PER_SIDE) + "\"");
+            }},
+        {"coordinates at both ends",
+            [&] {
+                return replaced(replaced(baseMap(), "<point x=\"100\" y=\"100\"/>",
+                                    "<point x=\"-" + maxCoordinate + "\" y=\"" + maxCoordinate + "\"/>"),
+                    "location=\"600,600\"", "location=\"-" + maxCoordinate + "," + maxCoordinate + "\"");
+            }},
+        {"widths and sizes at both ends",
+            [&] {
+                QByteArray text = replaced(baseMap(), "width=\"20.0\" creation-style=\"BASIC\" style=\"HASHED\"",
+                    "width=\"" + maxStroke + "\" creation-style=\"BASIC\" style=\"HASHED\"");
+                text = replaced(text, "font-size=\"18.0\"", "font-size=\"" + maxStroke + "\"");
+                text = replaced(text, "outline-size=\"1.0\"", "outline-size=\"-" + maxStroke + "\"");
+                return replaced(text, "width=\"20.0\" opacity", "width=\"-" + maxStroke + "\" opacity");
+            }},
+        {"map item at its largest",
+            [] {
+                const QByteArray most = QByteArray::number(MapLoadSave::MAX_ITEM_PERCENT);
+                return replaced(baseMap(), "height=\"100\" rotation=\"0\" width=\"100\"",
+                    "height=\"" + most + "\" rotation=\"0\" width=\"" + most + "\"");
+            }},
+        {"labels at their longest",
+            [] {
+                const QByteArray longest(MapLoadSave::MAX_LABEL_LENGTH, 'W');
+                return replaced(replaced(baseMap(), "text=\"Harbour\"", "text=\"" + longest + "\""),
+                    "label=\"label\"", "label=\"" + longest + "\"");
+            }},
+        {"style tables with the most entries",
+            [] {
+                fillTablesToTheEntryLimit();
+                const QByteArray text = baseMap();
+                model::TextSetting::TEXT_SETTINGS().clear();
+                return text;
+            }},
+        {"settings of the most bytes",
+            [] {
+                fillSettingsToTheByteLimit();
+                const QByteArray text = baseMap();
+                model::TextSetting::TEXT_SETTINGS().clear();
+                return text;
+            }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TablesKept kept;
+        const QByteArray file = row.file();
+        std::unique_ptr<MapData> doc;
+        ASSERT_NO_THROW(doc = MapLoadSave::loadFromBytes(file));
+        QByteArray saved;
+        ASSERT_NO_THROW(saved = MapLoadSave::toXml(*doc));
+        doc.reset();
+        std::unique_ptr<MapData> again;
+        ASSERT_NO_THROW(again = MapLoadSave::loadFromBytes(saved));
+        EXPECT_TRUE(MapLoadSave::toXml(*again) == saved);
+    }
+}
+
+// One entry or one byte beyond what a reader takes, and the save is refused before it writes.
+TEST_F(HostileValues, ASaveBeyondTheSettingsLimitsIsRefused)
+{
+    const std::function<void()> beyond[] = {
+        [] {
+            fillTablesToTheEntryLimit();
+            model::TextSetting::TEXT_SETTINGS().put(QStringLiteral("one-more"),
+                std::make_shared<model::TextSetting>(QStringLiteral("one-more"), QString(), QStringLiteral("Arial"),
+                    QColor(Qt::black), QColor(Qt::black), 12.0f, 0.0f, 0));
+        },
+        [] {
+            fillSettingsToTheByteLimit();
+            auto padding = model::TextSetting::TEXT_SETTINGS().get(QStringLiteral("padding"));
+            padding->setTags(padding->getTags() + QLatin1Char('p'));
+        },
+    };
+    for (const auto& makeTables : beyond) {
+        const TablesKept kept;
+        makeTables();
+        MapData data(12, 10, QString());
+        try {
+            MapLoadSave::toXml(data);
+            ADD_FAILURE() << "saved";
+        } catch (const MapFileException& e) {
+            EXPECT_NE(std::string(e.what()).find("a map file may hold"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // The cities the program generates, saved, load to the same document and paint the same picture.

@@ -11,7 +11,12 @@
 
 #include <csignal>
 #include <iostream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FuzzEntries.h"
 #include "TestSupport.h"
@@ -727,6 +732,98 @@ TEST_F(MapFileTest, FailedWriteLeavesThePreviousFileIntact)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.twx")}); // no leftovers
+}
+
+// A pipe, a device or a folder at the chosen path stays what it is: the save is refused with a
+// message naming the file, before the overwrite question and before anything is written.
+TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlone)
+{
+    struct Target {
+        QString path;
+        mode_t type;
+    };
+    std::vector<Target> targets;
+    const QString pipe = path(QStringLiteral("pipe.twx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    targets.push_back({pipe, S_IFIFO});
+    const QString folder = path(QStringLiteral("folder.twx"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    targets.push_back({folder, S_IFDIR});
+    // Only without privileges: a fault here would replace the system's device with a file.
+    struct stat full {};
+    if (geteuid() != 0 && stat("/dev/full", &full) == 0 && S_ISCHR(full.st_mode))
+        targets.push_back({QStringLiteral("/dev/full"), S_IFCHR});
+
+    MapData doc(3, 3, QString());
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.path.toStdString());
+        try {
+            MapLoadSave::writeFile(t.path, MapLoadSave::toXml(doc));
+            ADD_FAILURE() << "written";
+        } catch (const MapFileException& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("\"" + t.path.toStdString() + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        }
+        ScriptedUi ui;
+        ui.saveChoices << t.path;
+        ui.okCancel << MapFileUi::Answer::Ok;
+        EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
+        ASSERT_EQ(ui.events.size(), 2) << ui.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ui.events[1].startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write \"")
+            + t.path + QStringLiteral("\": it is ")))
+            << ui.events[1].toStdString();
+        struct stat after {};
+        ASSERT_EQ(stat(QFile::encodeName(t.path).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, t.type);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot).size(), 2)
+        << "no leftovers";
+}
+
+// A full disk is reported with the system's own words. The disk is a tiny memory file system
+// mounted in a child process of its own; where the system does not allow that, the test is skipped.
+TEST_F(MapFileTest, AFullDiskIsReportedAsSuch)
+{
+    MapData doc(3, 3, QString());
+    for (int i = 0; i < 2000; ++i)
+        doc.getTextsx().append(std::make_shared<Text>(QString(), QStringLiteral("label %1").arg(i), QString(),
+            QStringLiteral("Serif"), 0, 10.0f, QColor(Qt::black), 0.0f, QColor(Qt::black), i, i, 0.0));
+    const QByteArray text = MapLoadSave::toXml(doc);
+    const QString mountPoint = path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        std::string outcome = "skip";
+        const QByteArray where = QFile::encodeName(mountPoint);
+        const bool alone = unshare(CLONE_NEWNS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        if (alone && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") == 0) {
+            try {
+                MapLoadSave::writeFile(mountPoint + QStringLiteral("/full.twx"), text);
+                outcome = "written";
+            } catch (const MapFileException& e) {
+                outcome = e.what();
+            }
+        }
+        [[maybe_unused]] const auto n = write(channel[1], outcome.data(), outcome.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string outcome;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        outcome.append(buffer, size_t(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (outcome == "skip")
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    EXPECT_NE(outcome.find("No space left on device"), std::string::npos) << outcome;
 }
 
 TEST_F(MapFileTest, TextXmlCannotCarryIsRefusedOnSave)
