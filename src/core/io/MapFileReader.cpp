@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "io/BoundedFile.h"
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
 #include "compat/IntMath.h"
@@ -812,10 +813,13 @@ void updateBuildingInteriorDir(const ParsedMap& map, MapData& doc)
 // file: more than generator data may hold is not read, the reader refuses what was read.
 std::optional<QByteArray> readAvailable(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+    QByteArray bytes;
+    try {
+        // One byte over the budget is kept so that the reader refuses it as too large.
+        bytes = BoundedFile::read(path, model::GeneratorData::MAX_DATA_BYTES + 1);
+    } catch (const FileReadError&) {
         return std::nullopt;
-    QByteArray bytes = file.read(model::GeneratorData::MAX_DATA_BYTES + 1);
+    }
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;
@@ -991,12 +995,13 @@ std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, con
 
 std::unique_ptr<MapData> MapLoadSave::loadPath(const QString& path, MapFileUi& ui)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw MapFileException(QStringLiteral("cannot open the file: %1").arg(file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw MapFileException(QStringLiteral("cannot read the file: %1").arg(file.errorString()).toStdString());
+    QByteArray bytes;
+    try {
+        // Counted while reading: a pipe or a device reports no size and may never end.
+        bytes = BoundedFile::read(path, MAX_FILE_BYTES);
+    } catch (const FileReadError& e) {
+        throw MapFileException(QStringLiteral("the file cannot be loaded: %1").arg(e.cause()).toStdString());
+    }
     return loadFromBytes(bytes, path, ui);
 }
 

@@ -27,6 +27,9 @@ public:
     // made at load, so the total stays near what the program can edit (new maps: 300 x 300).
     static constexpr int MAX_HEXES_PER_SIDE = 10000;
     static constexpr qint64 MAX_HEXES = 1000000;
+    // A map file larger than this is not read (the largest generated cities are a few MB); it
+    // stops a device or an endless pipe, not a map.
+    static constexpr qint64 MAX_FILE_BYTES = qint64(1) << 30;
     // Limits of what a file may hold, each far beyond anything the program writes: a file is
     // refused beyond them rather than costing minutes or gigabytes to load or paint.
     // All settings blobs together, decompressed (the packaged tables are about 100 KB).
