@@ -770,7 +770,7 @@ TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlo
         ui.okCancel << MapFileUi::Answer::Ok;
         EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
         ASSERT_EQ(ui.events.size(), 2) << ui.events.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(ui.events[1].startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write \"")
+        EXPECT_TRUE(ui.events[1].startsWith(QStringLiteral("error:Save Failed:An error occurred while saving: Cannot write \"")
             + t.path + QStringLiteral("\": it is ")))
             << ui.events[1].toStdString();
         struct stat after {};
@@ -779,6 +779,25 @@ TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlo
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot).size(), 2)
         << "no leftovers";
+}
+
+// Loading reads against a byte budget, never the size a file reports: a device, a pipe or a
+// folder is refused without being read from or waited on.
+TEST_F(MapFileTest, ALoadFromSomethingOtherThanARegularFileIsRefused)
+{
+    const QString pipe = path(QStringLiteral("pipe-load.twx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = path(QStringLiteral("folder-load.twx"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& target : {QStringLiteral("/dev/zero"), pipe, folder}) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            MapLoadSave::loadPath(target);
+            ADD_FAILURE() << "loaded";
+        } catch (const MapFileException& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // A full disk is reported with the system's own words. The disk is a tiny memory file system
