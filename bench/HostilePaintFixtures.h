@@ -36,18 +36,18 @@ inline std::shared_ptr<mapgen::MapData> emptyMap(int cellPixels = kCellPixels)
     return data;
 }
 
-// Points that alternate between the two far sides of the window's middle, `reach` model units
-// away, each pair turned a little from the last, so that every segment between them crosses the
+// Points that alternate between the two far sides of `middle` (both coordinates), `reach` model
+// units away, each pair turned a little from the last, so that every segment between them crosses the
 // window.
-inline QList<mapgen::Point> crossingPoints(int count, int reach)
+inline QList<mapgen::Point> crossingPoints(int count, int reach, int middle = kWindowMiddle)
 {
-    reach = std::min(reach, mapgen::MapLoadSave::MAX_COORDINATE - kWindowMiddle);
+    reach = std::min(reach, mapgen::MapLoadSave::MAX_COORDINATE - middle);
     QList<mapgen::Point> points;
     for (int i = 0; i < count; ++i) {
         const double angle = 0.3 + 2.4 * (i / 2) / std::max(1, count / 2);
         const double side = i % 2 == 0 ? 1.0 : -1.0;
-        points.append(mapgen::makePoint(kWindowMiddle + int(side * reach * std::cos(angle)),
-            kWindowMiddle + int(side * reach * std::sin(angle))));
+        points.append(mapgen::makePoint(middle + int(side * reach * std::cos(angle)),
+            middle + int(side * reach * std::sin(angle))));
     }
     return points;
 }
@@ -65,14 +65,14 @@ inline QByteArray crossingLineMap(mapgen::Line::Style style, double width, int r
 }
 
 // A polygon of `count` points crossing the window, its points `reach` model units beyond its
-// middle, with a 30,000-wide plain border, on 44-pixel cells.
-inline QByteArray crossingPolygonMap(int count, int reach = 100000)
+// middle, with a 30,000-wide plain border, on 44-pixel cells (or `cellPixels`).
+inline QByteArray crossingPolygonMap(int count, int reach = 100000, int cellPixels = kNearCellPixels)
 {
     using namespace mapgen;
-    auto data = emptyMap(kNearCellPixels);
+    auto data = emptyMap(cellPixels);
     auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, Fill(QColor(Qt::darkGreen)),
         Fill(QColor(Qt::black)), 1.0, 30000.0, false, Line::Creation_Style::BASIC);
-    shape->getPoints() = crossingPoints(count, reach);
+    shape->getPoints() = crossingPoints(count, reach, 750 * 300 / cellPixels);
     data->addContour(shape);
     return MapLoadSave::toXml(*data);
 }
