@@ -58,7 +58,8 @@ inline QByteArray crossingLineMap(mapgen::Line::Style style, double width, int r
 {
     using namespace mapgen;
     auto data = emptyMap(kNearCellPixels);
-    auto line = std::make_shared<Line>(QString(), QColor(Qt::darkRed), width, style, false, Line::Creation_Style::BASIC);
+    auto line =
+        std::make_shared<Line>(QString(), QColor(Qt::darkRed), width, style, false, Line::Creation_Style::BASIC);
     line->getPoints() = crossingPoints(count, reach);
     data->addLine(line);
     return MapLoadSave::toXml(*data);

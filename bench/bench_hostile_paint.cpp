@@ -108,7 +108,8 @@ int main(int argc, char** argv)
             CellSize::setHexSize(W, H);
             RenderState state;
             const QSize size = MapRenderer::mapSize(*doc, state, W, H);
-            const QRect window(0, 0, std::min(size.width(), c.window.width()), std::min(size.height(), c.window.height()));
+            const QRect window(0, 0, std::min(size.width(), c.window.width()),
+                std::min(size.height(), c.window.height()));
             QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
             clock.restart();
             MapRenderer::renderInto(image, *doc, state, window, W, H);

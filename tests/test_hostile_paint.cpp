@@ -293,8 +293,9 @@ int painted(const QImage& image)
 TEST_F(HostilePaint, LinesCutToTheWindowPaintWhatTheWholeLinesPaint)
 {
     // Ends some 12,000 pixels beyond the window: far enough to be cut, near enough that the whole
-    // line can be painted for comparison within the filler's exact range of coordinates. The windows stand at odd places along the line, as a
-    // scrolled canvas shows it, so a dash pattern that restarted at the cut would show.
+    // line can be painted for comparison within the filler's exact range of coordinates. The
+    // windows stand at odd places along the line, as a scrolled canvas shows it, so a dash
+    // pattern that restarted at the cut would show.
     const QPoint mid(500, 400), reach(80000, 64000), bend(30000, 16000);
     const QPoint a = mid - reach, b = mid + reach;
     struct Row {

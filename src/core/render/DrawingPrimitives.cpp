@@ -166,6 +166,28 @@ QPainterPath nearOutline(const QPainterPath& outline, const QRectF& area)
     return near;
 }
 
+// True when every corner of `rect` lies within `half` of the stretch [s0, s1] of the line through
+// `a` in the unit direction `u`: with round ends when `round`, else cut square at s0 and s1. The
+// margin keeps the test clear of the rasterizer's rounding and of round caps drawn as curves.
+bool stretchCovers(const QPointF& a, const QPointF& u, double s0, double s1, double half, bool round,
+                   const QRectF& rect)
+{
+    const double body = half - 2.0;
+    const double cap = body - half * 1e-3;
+    for (const QPointF& c : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF d = c - a;
+        const double s = d.x() * u.x() + d.y() * u.y();
+        const double h = std::abs(d.x() * u.y() - d.y() * u.x());
+        if (s >= s0 && s <= s1) {
+            if (h > body)
+                return false;
+        } else if (!round || std::hypot(s < s0 ? s0 - s : s - s1, h) > cap) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The border of an outline as it can be seen in `area` (the clip widened by the border's reach):
 // the outline itself when it lies near the area, else its subpaths (curves flattened) cut into the
 // runs of segments that lie in the area, each run stroked as before within it; `covers` when one
@@ -175,9 +197,6 @@ struct BorderPlan {
     bool covers = false;
     bool cut = false;
 };
-
-bool stretchCovers(const QPointF& a, const QPointF& u, double s0, double s1, double half, bool round,
-                   const QRectF& rect);
 
 BorderPlan nearBorder(const QPainterPath& outline, const QRectF& area, const QRectF& cover, double half)
 {
@@ -311,27 +330,6 @@ struct Dashes {
     // The pen's offset for a piece that starts `along` units into the pattern's path.
     double offsetAt(double along) const { return period > 0 ? std::fmod(phase + along, period) / unit : 0.0; }
 };
-
-// True when every corner of `rect` lies within `half` of the stretch [s0, s1] of the line through
-// `a` in the unit direction `u`: with round ends when `round`, else cut square at s0 and s1. The
-// margin keeps the test clear of the rasterizer's rounding and of round caps drawn as curves.
-bool stretchCovers(const QPointF& a, const QPointF& u, double s0, double s1, double half, bool round, const QRectF& rect)
-{
-    const double body = half - 2.0;
-    const double cap = body - half * 1e-3;
-    for (const QPointF& c : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
-        const QPointF d = c - a;
-        const double s = d.x() * u.x() + d.y() * u.y();
-        const double h = std::abs(d.x() * u.y() - d.y() * u.x());
-        if (s >= s0 && s <= s1) {
-            if (h > body)
-                return false;
-        } else if (!round || std::hypot(s < s0 ? s0 - s : s - s1, h) > cap) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Strokes straight segments with the painter's pen, each as the painter draws a single line, so
 // each starts its dash pattern afresh. Only what can be seen in the clip is handed on: a segment
