@@ -1,16 +1,19 @@
 #pragma once
 // Map files that stay inside the reader's limits but are built to be expensive to paint: a huge
-// outlined label, a huge self-crossing polygon with a wide textured border, and the longest label
-// the editor accepts. Generated as text, the way such a file would arrive; shared by the paint
+// outlined label, huge self-crossing polygons with wide borders, long wide dashed and dotted lines,
+// and the longest label the editor accepts. Generated as text, the way such a file would arrive; shared by the paint
 // benchmark and the tests.
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "io/MapLoadSave.h"
 #include "model/Contour.h"
+#include "model/Line.h"
 #include "model/MapData.h"
 #include "model/Point.h"
 #include "model/Text.h"
@@ -20,12 +23,59 @@ namespace hostilepaint {
 // The cell size at which the first window of these maps is painted.
 constexpr int kCellPixels = 10;
 
-inline std::shared_ptr<mapgen::MapData> emptyMap()
+// The cell size of the maps whose shapes cross the painted window, as a window zoomed in shows them.
+constexpr int kNearCellPixels = 44;
+// Where those shapes cross, in model units: the middle of a 1500 x 1500 window at the map's top left.
+constexpr int kWindowMiddle = 750 * 300 / kNearCellPixels;
+
+inline std::shared_ptr<mapgen::MapData> emptyMap(int cellPixels = kCellPixels)
 {
     auto data = std::make_shared<mapgen::MapData>(120, 100, QString());
-    data->setHexWidth(kCellPixels);
-    data->setHexHeight(kCellPixels);
+    data->setHexWidth(cellPixels);
+    data->setHexHeight(cellPixels);
     return data;
+}
+
+// Points that alternate between the two far sides of `middle` (both coordinates), `reach` model
+// units away, each pair turned a little from the last, so that every segment between them crosses the
+// window.
+inline QList<mapgen::Point> crossingPoints(int count, int reach, int middle = kWindowMiddle)
+{
+    reach = std::min(reach, mapgen::MapLoadSave::MAX_COORDINATE - middle);
+    QList<mapgen::Point> points;
+    for (int i = 0; i < count; ++i) {
+        const double angle = 0.3 + 2.4 * (i / 2) / std::max(1, count / 2);
+        const double side = i % 2 == 0 ? 1.0 : -1.0;
+        points.append(mapgen::makePoint(middle + int(side * reach * std::cos(angle)),
+            middle + int(side * reach * std::sin(angle))));
+    }
+    return points;
+}
+
+// A line of `count` points crossing the window, its ends `reach` model units beyond its middle,
+// in the given style and width, on 44-pixel cells.
+inline QByteArray crossingLineMap(mapgen::Line::Style style, double width, int reach, int count = 2)
+{
+    using namespace mapgen;
+    auto data = emptyMap(kNearCellPixels);
+    auto line =
+        std::make_shared<Line>(QString(), QColor(Qt::darkRed), width, style, false, Line::Creation_Style::BASIC);
+    line->getPoints() = crossingPoints(count, reach);
+    data->addLine(line);
+    return MapLoadSave::toXml(*data);
+}
+
+// A polygon of `count` points crossing the window, its points `reach` model units beyond its
+// middle, with a 30,000-wide plain border, on 44-pixel cells (or `cellPixels`).
+inline QByteArray crossingPolygonMap(int count, int reach = 100000, int cellPixels = kNearCellPixels)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, Fill(QColor(Qt::darkGreen)),
+        Fill(QColor(Qt::black)), 1.0, 30000.0, false, Line::Creation_Style::BASIC);
+    shape->getPoints() = crossingPoints(count, reach, 750 * 300 / cellPixels);
+    data->addContour(shape);
+    return MapLoadSave::toXml(*data);
 }
 
 // A label of `length` characters at the given size and outline, near the map's top-left corner.

@@ -1,8 +1,8 @@
 // Paint cost of map files built to be expensive to paint while staying inside the reader's
-// limits: each is read, then its first window (1600 x 1000 at 10 px cells) is painted the way the
-// canvas paints it. Prints each read and paint time and the peak memory against the targets
-// (< 1 s, < 256 MB).
-// Usage: bench_hostile_paint [repeats]
+// limits: each is read, then its first window (1600 x 1000, or 1500 x 1500 for the shapes that
+// cross it, at the map's own cell size) is painted the way the canvas paints it. Prints each read
+// and paint time and the peak memory against the targets (< 1 s, < 256 MB).
+// Usage: bench_hostile_paint [repeats [text in the names of the cases to run]]
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -52,12 +52,14 @@ int main(int argc, char** argv)
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     compat::setRandomSource(std::make_shared<compat::SeededRandom>(1234));
     model::TableLoader::setupTextures();
-    CellSize::setHexSize(hostilepaint::kCellPixels, hostilepaint::kCellPixels);
 
     struct Case {
         const char* name;
         std::function<QByteArray()> file;
+        QSize window = QSize(1600, 1000);
     };
+    const QSize square(1500, 1500);
+    using Style = Line::Style;
     const Case cases[] = {
         {"1,000-char label, size 30,000, outline 30,000", [] { return hostilepaint::hugeLabelMap(); }},
         {"5,000-point self-crossing polygon over +-1e8, 30,000-wide textured border",
@@ -68,9 +70,32 @@ int main(int argc, char** argv)
             [] { return hostilepaint::labelMap(int(MapLoadSave::MAX_LABEL_LENGTH), 60.0f, 100.0f); }},
         {"longest label the editor accepts, size 30,000, outline 30,000, turned 30 degrees",
             [] { return hostilepaint::labelMap(int(MapLoadSave::MAX_LABEL_LENGTH), 30000.0f, 30000.0f, 30.0); }},
+        {"dashed line 3,000 wide, ends +-1e5 away, 44 px cells",
+            [] { return hostilepaint::crossingLineMap(Style::DASHED, 3000, 100000); }, square},
+        {"dashed line 30,000 wide, ends +-1e5 away",
+            [] { return hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000); }, square},
+        {"dotted line 30,000 wide, ends +-1e6 away",
+            [] { return hostilepaint::crossingLineMap(Style::DOTTED, 30000, 1000000); }, square},
+        {"dashed line 30,000 wide, ends +-1e8 away",
+            [] { return hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000); }, square},
+        {"dotted line 3,000 wide, ends +-1e8 away",
+            [] { return hostilepaint::crossingLineMap(Style::DOTTED, 3000, 100000000); }, square},
+        {"5,000-point dashed line 30,000 wide, every segment crossing the window",
+            [] { return hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000, 5000); }, square},
+        {"5,000-point solid line 30,000 wide, every segment crossing the window",
+            [] { return hostilepaint::crossingLineMap(Style::SOLID, 30000, 100000000, 5000); }, square},
+        {"50-point self-crossing polygon, points +-1e5 away, 30,000-wide border",
+            [] { return hostilepaint::crossingPolygonMap(50); }, square},
+        {"5,000-point self-crossing polygon, points +-1e5 away, 30,000-wide border",
+            [] { return hostilepaint::crossingPolygonMap(5000); }, square},
+        {"5,000-point self-crossing polygon, points +-1e8 away, 30,000-wide border",
+            [] { return hostilepaint::crossingPolygonMap(5000, 100000000); }, square},
     };
     bool allMet = true;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case& c : cases) {
+        if (!QString::fromUtf8(c.name).contains(only))
+            continue;
         const QByteArray text = c.file();
         double worstRead = 0, worstPaint = 0, worstPeak = 0;
         for (int i = 0; i < repeats; ++i) {
@@ -80,9 +105,11 @@ int main(int argc, char** argv)
             auto doc = MapLoadSave::loadFromBytes(text);
             const double readMs = clock.nsecsElapsed() / 1e6;
             const int W = doc->getHexWidth(), H = doc->getHexHeight();
+            CellSize::setHexSize(W, H);
             RenderState state;
             const QSize size = MapRenderer::mapSize(*doc, state, W, H);
-            const QRect window(0, 0, std::min(size.width(), 1600), std::min(size.height(), 1000));
+            const QRect window(0, 0, std::min(size.width(), c.window.width()),
+                std::min(size.height(), c.window.height()));
             QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
             clock.restart();
             MapRenderer::renderInto(image, *doc, state, window, W, H);

@@ -3,9 +3,13 @@
 // Checked through a paint device that records the bounds of everything it is asked to draw.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "../bench/HostilePaintFixtures.h"
 #include "CityTestSupport.h"
@@ -15,8 +19,10 @@
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/TableLoader.h"
+#include "render/DrawingPrimitives.h"
 #include "render/MapRenderer.h"
 #include "render/RenderState.h"
+#include "render/TextureTiles.h"
 
 using namespace mapgen;
 
@@ -69,11 +75,13 @@ public:
     {
         for (int i = 0; i < count; ++i)
             note(rects[i]);
+        elements += 4 * count;
     }
     void drawRects(const QRect* rects, int count) override
     {
         for (int i = 0; i < count; ++i)
             note(QRectF(rects[i]));
+        elements += 4 * count;
     }
     void drawEllipse(const QRectF& r) override { note(r); }
     void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { note(r); }
@@ -120,14 +128,14 @@ struct Reached {
     qsizetype elements = 0;
 };
 
-Reached paintFirstWindow(MapData& doc, bool mapItemLabels = true)
+Reached paintFirstWindow(MapData& doc, bool mapItemLabels = true, QSize largest = QSize(1600, 1000))
 {
     const int W = doc.getHexWidth(), H = doc.getHexHeight();
     CellSize::setHexSize(W, H);
     RenderState state;
     state.showLabels = mapItemLabels;
     const QSize size = MapRenderer::mapSize(doc, state, W, H);
-    const QRect window(0, 0, std::min(size.width(), 1600), std::min(size.height(), 1000));
+    const QRect window(0, 0, std::min(size.width(), largest.width()), std::min(size.height(), largest.height()));
     RecordingDevice device(window.size());
     {
         QPainter g(&device);
@@ -189,6 +197,293 @@ TEST_F(HostilePaint, TheLongestLabelTheEditorAcceptsSavesLoadsAndPaintsNearTheWi
     EXPECT_TRUE(kNear.contains(r.bounds)) << r.bounds.width() << " x " << r.bounds.height();
     // A painted glyph of "W" is a few path elements: the characters far outside are not built.
     EXPECT_LT(r.elements, 20000);
+}
+
+// ---- Long, wide lines and self-crossing outlines ----
+
+// 44-pixel cells: pixels per model unit.
+constexpr float kSx = hostilepaint::kNearCellPixels / 300.0f;
+
+LinePtr lineThrough(Line::Style style, double width, QList<QPoint> points, QColor color = QColor(Qt::darkRed),
+                    Line::Creation_Style creation = Line::Creation_Style::BASIC)
+{
+    auto line = std::make_shared<Line>(QString(), color, width, style, false, creation);
+    for (const QPoint& p : points)
+        line->getPoints().append(makePoint(p));
+    return line;
+}
+
+// The window painted as the canvas paints it: clipped to the window, the line told the window; or
+// as a reference, the whole line handed to the painter and only the painter's clip applied.
+QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity = 1.0)
+{
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.translate(-window.topLeft());
+    g.setClipRect(window);
+    g.setOpacity(opacity);
+    const DrawingPrimitives::Clip clip = cut ? DrawingPrimitives::Clip(QRectF(window)) : std::nullopt;
+    DrawingPrimitives::drawLine(g, line, kSx, kSx, true, true, true, hostilepaint::kNearCellPixels, clip);
+    return image;
+}
+
+// The same for a shape: it is told the painter's clip, or (for reference) nothing of it.
+QImage paintShape(Contour& shape, const QRect& window, bool cut, TextureTiles& tiles, double opacity = 1.0)
+{
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.translate(-window.topLeft());
+    if (cut)
+        g.setClipRect(window);
+    g.setOpacity(opacity);
+    DrawingPrimitives::drawContour(g, shape, kSx, kSx, tiles);
+    return image;
+}
+
+// Cutting a piece from a long edge moves its ends by up to the filler's grid (1/64 pixel), which
+// changes an edge pixel's coverage by a few steps; a dash pattern out of step, or a piece missing,
+// changes pixels by far more.
+constexpr int kGridLevels = 6;
+
+// The largest difference of one colour channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            most = std::max({most, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                             std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+        }
+    }
+    return most;
+}
+
+// How many pixels differ by more than `levels` in a colour channel.
+int differing(const QImage& a, const QImage& b, int levels)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q))}) > levels;
+        }
+    }
+    return count;
+}
+
+// How many pixels differ from white.
+int painted(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += p[x] != qRgb(255, 255, 255);
+    }
+    return count;
+}
+
+TEST_F(HostilePaint, LinesCutToTheWindowPaintWhatTheWholeLinesPaint)
+{
+    // Ends some 12,000 pixels beyond the window: far enough to be cut, near enough that the whole
+    // line can be painted for comparison within the filler's exact range of coordinates. The
+    // windows stand at odd places along the line, as a scrolled canvas shows it, so a dash
+    // pattern that restarted at the cut would show.
+    const QPoint mid(500, 400), reach(80000, 64000), bend(30000, 16000);
+    const QPoint a = mid - reach, b = mid + reach;
+    struct Row {
+        const char* name;
+        LinePtr line;
+    } rows[] = {
+        {"dashed, 20 wide", lineThrough(Line::Style::DASHED, 20, {a, b})},
+        {"dotted, 60 wide", lineThrough(Line::Style::DOTTED, 60, {a, b})},
+        {"dashed across two segments", lineThrough(Line::Style::DASHED, 30, {a, QPoint(4000, 3150), b})},
+        {"solid, river", lineThrough(Line::Style::SOLID, 40, {a, b})},
+        {"hashed", lineThrough(Line::Style::HASHED, 40, {a, b})},
+        {"rail", lineThrough(Line::Style::RAIL, 40, {a, b})},
+        {"dashed curve", lineThrough(Line::Style::DASHED, 30, {a, mid - bend, mid + bend, b}, QColor(Qt::darkRed),
+                                     Line::Creation_Style::CURVE)},
+        {"translucent dotted", lineThrough(Line::Style::DOTTED, 80, {a, b}, QColor(0, 0, 200, 120))},
+    };
+    rows[3].line->setTagsx(QStringLiteral("river"));
+    const QRect windows[] = {QRect(0, 0, 160, 120), QRect(537, 411, 97, 131), QRect(-3001, -2403, 211, 97)};
+    for (const Row& row : rows) {
+        const bool curve = row.line->getCreationStyle() == Line::Creation_Style::CURVE;
+        int seen = 0;
+        for (const QRect& window : windows) {
+            const QImage whole = paintLine(*row.line, window, false);
+            const QImage cut = paintLine(*row.line, window, true);
+            seen += painted(whole);
+            // A cut curve is flattened, and its dashes measured along the flattened curve; it
+            // keeps its dashes in place from one window to the next (below).
+            if (!curve)
+                EXPECT_LE(largestDifference(whole, cut), kGridLevels) << row.name << " in window at " << window.x();
+        }
+        EXPECT_GT(seen, 0) << row.name << ": the line misses the windows";
+        // Scrolling by a few pixels shows the same line where the windows overlap.
+        const QRect first(0, 0, 160, 120), scrolled(37, 23, 160, 120);
+        const QImage a = paintLine(*row.line, first, true), b = paintLine(*row.line, scrolled, true);
+        const QRect overlap = first.intersected(scrolled);
+        EXPECT_LE(largestDifference(a.copy(overlap), b.copy(overlap.translated(-scrolled.topLeft()))), kGridLevels)
+            << row.name << " scrolled";
+    }
+}
+
+TEST_F(HostilePaint, StrokesCoveringTheWindowPaintWhatTheStrokesPaint)
+{
+    // Strokes wider than the window, whole or in dashes whose gaps close: painted as a fill of the
+    // window, or one stroke, they must leave the same pixels as the strokes themselves, opaque or
+    // blended, and a line whose later segment covers the window must still show the ones after it.
+    const QRect window(300, 200, 64, 48);
+    const QPoint a(-3000, -2000), b(5000, 4000);
+    // Dots drawn as their union's outline: the filler flattens its own round caps to facets of
+    // a fraction of a pixel, where the outline follows the circles, so the two part along the
+    // band's edge, by at most two pixels in each column; a dot missing or a band cut short
+    // changes whole areas.
+    struct Row {
+        const char* name;
+        LinePtr line;
+        double opacity;
+        bool outline = false;
+    } rows[] = {
+        {"solid", lineThrough(Line::Style::SOLID, 2000, {a, b}), 1.0},
+        {"solid at half opacity", lineThrough(Line::Style::SOLID, 2000, {a, b}), 0.5},
+        {"translucent, many segments over the window",
+            lineThrough(Line::Style::SOLID, 2000, {a, b, a, b, a, b, a}, QColor(0, 0, 200, 40)), 1.0},
+        {"dashed, gaps closed", lineThrough(Line::Style::DASHED, 20000, {a, b}), 1.0},
+        {"dashed, one dash covers", lineThrough(Line::Style::DASHED, 3000, {a, b}), 0.7},
+        {"dotted, edge of the dots crossing the window", lineThrough(Line::Style::DOTTED, 3000,
+            {QPoint(-3000, 3027), QPoint(9000, 3027)}), 1.0, true},
+        {"dotted, edge of the dots crossing the window, slanted", lineThrough(Line::Style::DOTTED, 3000,
+            {QPoint(-3000, 2627), QPoint(9000, 3427)}), 1.0, true},
+        {"covering segment, then a thin one across it",
+            lineThrough(Line::Style::SOLID, 2000, {a, b, QPoint(2000, 0), QPoint(2000, 3000)}), 1.0},
+        {"rail wider than the window", lineThrough(Line::Style::RAIL, 2000, {a, b}), 1.0},
+    };
+    rows[6].line->getPoints().insert(2, makePoint(2000, -1000));
+    for (const Row& row : rows) {
+        const QImage whole = paintLine(*row.line, window, false, row.opacity);
+        const QImage cut = paintLine(*row.line, window, true, row.opacity);
+        EXPECT_GT(painted(whole), 0) << row.name;
+        if (row.outline) {
+            EXPECT_LE(differing(whole, cut, 1), 2 * window.width()) << row.name;
+            EXPECT_GT(painted(whole), window.width() * window.height() / 4) << row.name;
+        } else {
+            EXPECT_LE(largestDifference(whole, cut), 1) << row.name;
+        }
+    }
+}
+
+TEST_F(HostilePaint, BordersCutToTheWindowPaintWhatTheWholeBordersPaint)
+{
+    model::TableLoader::setupTextures();
+    MapData doc(10, 10, QString());
+    TextureTiles tiles(doc.getScaledTextures(), hostilepaint::kNearCellPixels, hostilepaint::kNearCellPixels);
+    auto shape = [](double border, Fill fill, Fill edge, QList<QPoint> points, double opacity = 1.0) {
+        auto c = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, fill, edge, opacity, border,
+            false, Line::Creation_Style::BASIC);
+        for (const QPoint& p : points)
+            c->getPoints().append(makePoint(p));
+        return c;
+    };
+    const Fill green(QColor(Qt::darkGreen)), black(QColor(Qt::black)), seeThrough(QColor(0, 0, 0, 90));
+    // A self-crossing star whose points lie some 12,000 pixels away and whose edges pass near its
+    // middle: the even-odd fill shows in wedges through the windows, and the border runs along
+    // every edge.
+    QList<QPoint> star;
+    for (int i = 0; i < 7; ++i) {
+        const double angle = i * (M_PI + 0.007);
+        star.append(QPoint(500 + int(55000 * std::cos(angle)), 400 + int(55000 * std::sin(angle))));
+    }
+    struct Row {
+        const char* name;
+        ContourPtr contour;
+    } rows[] = {
+        {"star, thin border", shape(30, green, black, star)},
+        {"star, border only", shape(30, Fill(), black, star)},
+        {"star, translucent border", shape(400, green, seeThrough, star, 0.6)},
+        {"star, border wider than the window", shape(3000, green, black, star)},
+        {"star, translucent border wider than the window", shape(3000, green, seeThrough, star)},
+        {"star, textured border", shape(200, green, Fill(QStringLiteral("cobblestone")), star)},
+    };
+    const QRect windows[] = {QRect(0, 0, 160, 120), QRect(-203, 377, 131, 97)};
+    for (const Row& row : rows) {
+        int seen = 0;
+        for (const QRect& window : windows) {
+            const QImage whole = paintShape(*row.contour, window, false, tiles);
+            const QImage cut = paintShape(*row.contour, window, true, tiles);
+            seen += painted(whole);
+            EXPECT_LE(largestDifference(whole, cut), kGridLevels) << row.name << " in window at " << window.x();
+        }
+        EXPECT_GT(seen, 0) << row.name << ": the shape misses the windows";
+    }
+}
+
+TEST_F(HostilePaint, LongWideLinesAndCrossingOutlinesHandTheFillerLittleWork)
+{
+    // What reaches the painter for each hostile map, in a 1500 x 1500 window: only geometry near
+    // the window (the widest border reaches five widths beyond it, its mitres), and few elements
+    // however many dashes or segments the object holds.
+    const QRectF near = QRectF(0, 0, 1500, 1500).adjusted(-25000, -25000, 25000, 25000);
+    using Style = Line::Style;
+    struct Row {
+        const char* name;
+        QByteArray file;
+        qsizetype maxElements;
+    } rows[] = {
+        {"dashed, 30,000 wide, ends 1e8 away", hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000), 20},
+        // Dots wider than four periods are drawn by the outline of their union: a few points per
+        // dot within reach of the window, and two edges per row for the filler.
+        {"dotted, 3,000 wide, ends 1e8 away", hostilepaint::crossingLineMap(Style::DOTTED, 3000, 100000000), 20000},
+        {"dashed, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000, 5000),
+            20},
+        {"rail, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::RAIL, 30000, 100000000, 5000), 20},
+        {"50-point polygon, 30,000-wide border", hostilepaint::crossingPolygonMap(50), 20},
+        {"5,000-point polygon, points 1e8 away", hostilepaint::crossingPolygonMap(5000, 100000000), 20},
+    };
+    for (const Row& row : rows) {
+        auto doc = MapLoadSave::loadFromBytes(row.file);
+        const Reached r = paintFirstWindow(*doc, true, QSize(1500, 1500));
+        EXPECT_TRUE(near.contains(r.bounds)) << row.name << ": reached " << r.bounds.left() << ", "
+                                             << r.bounds.top() << " to " << r.bounds.right() << ", "
+                                             << r.bounds.bottom();
+        EXPECT_LT(r.elements, row.maxElements) << row.name;
+        EXPECT_GT(r.elements, 0) << row.name << ": nothing painted";
+    }
+}
+
+TEST_F(HostilePaint, HostileLinesAndOutlinesPaintTheWindowInTheirColour)
+{
+    // Painted for real: each shape runs through the middle of the window with a stroke wider than
+    // it, so the window shows the stroke's colour throughout.
+    using Style = Line::Style;
+    const struct {
+        const char* name;
+        QByteArray file;
+        QRgb colour;
+    } rows[] = {
+        {"dashed line, ends 1e8 away", hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000),
+            QColor(Qt::darkRed).rgb()},
+        {"5,000-point dotted line", hostilepaint::crossingLineMap(Style::DOTTED, 30000, 100000000, 5000),
+            QColor(Qt::darkRed).rgb()},
+        {"5,000-point polygon", hostilepaint::crossingPolygonMap(5000, 100000000), qRgb(0, 0, 0)},
+    };
+    for (const auto& row : rows) {
+        auto doc = MapLoadSave::loadFromBytes(row.file);
+        const int W = doc->getHexWidth(), H = doc->getHexHeight();
+        CellSize::setHexSize(W, H);
+        const QImage image = MapRenderer::renderImage(*doc, RenderState(), QRect(400, 300, 700, 600), W, H);
+        EXPECT_EQ(image.pixel(0, 0), row.colour) << row.name;
+        EXPECT_EQ(image.pixel(350, 300), row.colour) << row.name;
+        EXPECT_EQ(image.pixel(699, 599), row.colour) << row.name;
+    }
 }
 
 } // namespace

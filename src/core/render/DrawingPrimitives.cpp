@@ -81,11 +81,6 @@ double strokeReach(const QPen& pen)
     return (mitred ? w * pen.miterLimit() / 2.0 : w * 0.75) + 1.0;
 }
 
-bool boxMeets(const std::optional<QRectF>& clip, const QPointF& p, const QPointF& q)
-{
-    return !clip || DrawingPrimitives::segmentIntersects(p, q, *clip);
-}
-
 // Geometry that reaches further than this many pixels beyond the painted area (widened by the
 // stroke) is cut down to that area before it is stroked or filled: the raster engine's cost grows
 // with the length of every edge, also where it lies outside the clip, and a stored map may hold
@@ -171,20 +166,484 @@ QPainterPath nearOutline(const QPainterPath& outline, const QRectF& area)
     return near;
 }
 
-// Draws the segment p-q when it can reach `reach` (the clip widened by the pen's reach): as it is
-// when it lies near the clip, else only its part inside `reach`.
-template <typename P>
-void drawSegment(QPainter& g, const P& p, const P& q, const std::optional<QRectF>& reach)
+// True when every corner of `rect` lies within `half` of the stretch [s0, s1] of the line through
+// `a` in the unit direction `u`: with round ends when `round`, else cut square at s0 and s1. The
+// margin keeps the test clear of the rasterizer's rounding and of round caps drawn as curves.
+bool stretchCovers(const QPointF& a, const QPointF& u, double s0, double s1, double half, bool round,
+                   const QRectF& rect)
 {
-    if (!boxMeets(reach, p, q))
+    const double body = half - 2.0;
+    const double cap = body - half * 1e-3;
+    for (const QPointF& c : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF d = c - a;
+        const double s = d.x() * u.x() + d.y() * u.y();
+        const double h = std::abs(d.x() * u.y() - d.y() * u.x());
+        if (s >= s0 && s <= s1) {
+            if (h > body)
+                return false;
+        } else if (!round || std::hypot(s < s0 ? s0 - s : s - s1, h) > cap) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The border of an outline as it can be seen in `area` (the clip widened by the border's reach):
+// the outline itself when it lies near the area, else its subpaths (curves flattened) cut into the
+// runs of segments that lie in the area, each run stroked as before within it; `covers` when one
+// straight piece's band of half-width `half` holds all of `cover`, so that the stroke paints it whole.
+struct BorderPlan {
+    QPainterPath path;
+    bool covers = false;
+    bool cut = false;
+};
+
+BorderPlan nearBorder(const QPainterPath& outline, const QRectF& area, const QRectF& cover, double half)
+{
+    BorderPlan plan;
+    const bool far = reachesFar(outline.controlPointRect(), area);
+    // A band narrower than the clip cannot hold it; then nothing needs to be walked.
+    const bool mayCover = 2.0 * half >= std::min(cover.width(), cover.height());
+    if (!far && !mayCover) {
+        plan.path = outline;
+        return plan;
+    }
+    auto coversAlong = [&](const QPointF& a, const QPointF& b) {
+        const double L = std::hypot(b.x() - a.x(), b.y() - a.y());
+        return mayCover && L > 0 && std::isfinite(L) && stretchCovers(a, (b - a) / L, 0.0, L, half, false, cover);
+    };
+    const QList<QPolygonF> polys = outline.toSubpathPolygons();
+    if (!far) {
+        for (const QPolygonF& poly : polys) {
+            for (qsizetype i = 0; i + 1 < poly.size(); ++i) {
+                if (coversAlong(poly[i], poly[i + 1])) {
+                    plan.covers = true;
+                    return plan;
+                }
+            }
+        }
+        plan.path = outline;
+        return plan;
+    }
+    plan.cut = true;
+    for (const QPolygonF& poly : polys) {
+        const qsizetype n = poly.size();
+        if (n == 0)
+            continue;
+        if (n == 1 || area.contains(poly.boundingRect())) {
+            for (qsizetype i = 0; i + 1 < n; ++i) {
+                if (coversAlong(poly[i], poly[i + 1])) {
+                    plan.covers = true;
+                    return plan;
+                }
+            }
+            plan.path.addPolygon(poly);
+            if (n > 2 && poly.first() == poly.last())
+                plan.path.closeSubpath();
+            continue;
+        }
+        // A closed subpath is walked from a point outside the area, so that no run is split at its
+        // start; an open one from its first point.
+        const bool closed = n > 2 && poly.first() == poly.last();
+        qsizetype start = 0;
+        if (closed) {
+            for (qsizetype i = 0; i + 1 < n; ++i) {
+                if (!area.contains(poly[i])) {
+                    start = i;
+                    break;
+                }
+            }
+        }
+        const qsizetype count = n - 1;
+        bool open = false;
+        for (qsizetype k = 0; k < count; ++k) {
+            const qsizetype i = closed ? (start + k) % count : k;
+            const QPointF a = poly[i], b = poly[i + 1];
+            const auto range = DrawingPrimitives::segmentRange(a, b, area);
+            if (!range) {
+                open = false;
+                continue;
+            }
+            const QPointF from = range->first > 0 ? a + (b - a) * range->first : a;
+            const QPointF to = range->second < 1 ? a + (b - a) * range->second : b;
+            if (coversAlong(from, to)) {
+                plan.covers = true;
+                return plan;
+            }
+            if (!open || range->first > 0)
+                plan.path.moveTo(from);
+            plan.path.lineTo(to);
+            open = range->second >= 1.0;
+        }
+    }
+    return plan;
+}
+
+// The size of a device pixel in painter units, at least one unit.
+double painterPixel(const QPainter& g)
+{
+    const QTransform& m = g.transform();
+    const double scale = std::sqrt(std::abs(m.determinant()));
+    return scale > 0 && scale < 1 ? 1.0 / scale : 1.0;
+}
+
+// Gaps between round-capped dashes that are closed up to this depth (in pixels) are not seen: a
+// pixel's coverage changes by less than one step of 256.
+constexpr double kClosedGap = 1.0 / 256.0;
+
+// Round-capped dashes at least this many periods wide are drawn by the outline of their union.
+constexpr double kOverlappingDashes = 4.0;
+
+// Consecutive fills of the whole painted area that blend rather than cover: after this many every
+// pixel has reached the value that one more such fill leaves unchanged (each 8-bit channel moves
+// monotonically towards the fixed point of the blend).
+constexpr int kSettledFills = 256;
+
+// The dash pattern of a pen in painter units: the period, the length drawn of an on-off pattern
+// with round caps (0 for other patterns), where the pattern starts, and whether the round caps
+// are so wide that the gaps between the dashes close.
+struct Dashes {
+    bool dashed = false;
+    bool evenRound = false;
+    bool gapsClosed = false;
+    double unit = 1.0, period = 0.0, on = 0.0, phase = 0.0;
+
+    Dashes(const QPen& pen, double half)
+    {
+        unit = pen.widthF() > 0 ? pen.widthF() : 1.0;
+        dashed = pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen;
+        if (!dashed)
+            return;
+        const QList<qreal> pattern = pen.dashPattern();
+        for (const qreal v : pattern)
+            period += std::max(v, qreal(0)) * unit;
+        if (!(period > 0) || !std::isfinite(period))
+            return;
+        phase = std::fmod(std::max(pen.dashOffset(), qreal(0)) * unit, period);
+        if (pattern.size() == 2 && pen.capStyle() == Qt::RoundCap) {
+            on = std::max(pattern[0], qreal(0)) * unit;
+            const double gap = std::max(pattern[1], qreal(0)) * unit / 2.0;
+            evenRound = true;
+            gapsClosed = gap < half && half - std::sqrt(half * half - gap * gap) <= kClosedGap;
+        }
+    }
+    // The pen's offset for a piece that starts `along` units into the pattern's path.
+    double offsetAt(double along) const { return period > 0 ? std::fmod(phase + along, period) / unit : 0.0; }
+};
+
+// Strokes straight segments with the painter's pen, each as the painter draws a single line, so
+// each starts its dash pattern afresh. Only what can be seen in the clip is handed on: a segment
+// out of reach is skipped; one reaching far beyond the clip is cut to the part within reach, its
+// dash pattern shifted by the length cut away so the dashes stay where they were; round-capped
+// dashes so wide that their gaps close are drawn as one stroke; a segment whose stroke covers the
+// whole clip becomes a fill of the clip; and an opaque fill of the clip makes the segments before
+// it unseen. Integer end points are drawn through the integer form, as a single line would be.
+class SegmentStroker {
+public:
+    SegmentStroker(QPainter& g, const DrawingPrimitives::Clip& clip, bool integer)
+        : g_(g), clip_(clip), integer_(integer)
+    {
+    }
+
+    void add(const QPointF& p, const QPointF& q) { segments_.append(QLineF(p, q)); }
+
+    void paint()
+    {
+        if (!clip_) {
+            for (const QLineF& s : std::as_const(segments_))
+                drawWhole(s);
+            return;
+        }
+        pen_ = g_.pen();
+        plan();
+        const bool opaque = pen_.brush().isOpaque() && g_.opacity() >= 1.0
+                            && g_.compositionMode() == QPainter::CompositionMode_SourceOver;
+        qsizetype from = 0;
+        if (opaque) {
+            for (qsizetype i = plans_.size() - 1; i >= 0; --i) {
+                if (plans_[i].kind == Kind::Cover) {
+                    from = i;
+                    break;
+                }
+            }
+        }
+        int run = 0;
+        for (qsizetype i = from; i < plans_.size(); ++i) {
+            const Plan& plan = plans_[i];
+            run = plan.kind == Kind::Cover ? run + 1 : 0;
+            switch (plan.kind) {
+            case Kind::Skip: break;
+            case Kind::Whole: drawWhole(segments_[i]); break;
+            case Kind::Cover:
+                if (run <= kSettledFills)
+                    g_.fillRect(coverRect_, pen_.brush());
+                break;
+            case Kind::Outline: g_.fillPath(plan.outline, pen_.brush()); break;
+            case Kind::Cut:
+            case Kind::Solid: {
+                QPen piece = pen_;
+                if (plan.kind == Kind::Solid)
+                    piece.setStyle(Qt::SolidLine);
+                else if (dashes_.dashed)
+                    piece.setDashOffset(dashes_.offsetAt(plan.phase));
+                g_.setPen(piece);
+                g_.drawLine(plan.line);
+                g_.setPen(pen_);
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    enum class Kind { Skip, Whole, Cover, Cut, Solid, Outline };
+    struct Plan {
+        Kind kind = Kind::Skip;
+        QLineF line = QLineF();
+        double phase = 0.0;
+        QPainterPath outline = QPainterPath();
+    };
+    static Plan only(Kind kind)
+    {
+        Plan plan;
+        plan.kind = kind;
+        return plan;
+    }
+
+    void drawWhole(const QLineF& s)
+    {
+        if (integer_)
+            g_.drawLine(s.p1().toPoint(), s.p2().toPoint());
+        else
+            g_.drawLine(s);
+    }
+
+    void plan()
+    {
+        const double px = painterPixel(g_);
+        half_ = std::max(pen_.widthF(), px) / 2.0;
+        const double reach = (pen_.capStyle() == Qt::SquareCap ? half_ * std::sqrt(2.0) : half_) + px;
+        reachRect_ = clip_->adjusted(-reach, -reach, reach, reach);
+        coverRect_ = clip_->adjusted(-px, -px, px, px);
+        dashes_ = Dashes(pen_, half_);
+        plans_.reserve(segments_.size());
+        for (const QLineF& s : std::as_const(segments_))
+            plans_.append(planOne(s));
+    }
+
+    Plan planOne(const QLineF& s) const
+    {
+        const QPointF p = s.p1(), q = s.p2();
+        const auto range = DrawingPrimitives::segmentRange(p, q, reachRect_);
+        if (!range)
+            return {};
+        const double L = std::hypot(q.x() - p.x(), q.y() - p.y());
+        if (!(L > 0) || !std::isfinite(L))
+            return only(Kind::Whole);
+        const QPointF u = (q - p) / L;
+        const bool far = reachesFar(QRectF(p, q).normalized(), reachRect_);
+        const double s0 = far ? range->first * L : 0.0;
+        const double s1 = far ? range->second * L : L;
+        auto at = [&](double d) { return p + u * d; };
+        auto cut = [&](double phase) {
+            return far ? Plan{Kind::Cut, QLineF(at(s0), at(s1)), phase} : only(Kind::Whole);
+        };
+        const double period = dashes_.period, on = dashes_.on, phase0 = dashes_.phase;
+        if (!dashes_.dashed) {
+            const Qt::PenCapStyle cap = pen_.capStyle();
+            const double out = cap == Qt::SquareCap ? half_ : 0.0;
+            if (stretchCovers(p, u, -out, L + out, half_, cap == Qt::RoundCap, coverRect_))
+                return only(Kind::Cover);
+            return cut(0.0);
+        }
+        if (!dashes_.evenRound)
+            return cut(s0);
+        // Dashes start at k * period - phase0 along the segment and are on long.
+        if (dashes_.gapsClosed) {
+            const double firstOn = phase0 < on ? 0.0 : period - phase0;
+            const double local = std::fmod(L + phase0, period);
+            const double lastOn = local <= on ? L : L - local + on;
+            const double from = s0 > 0 ? s0 : firstOn;
+            const double to = s1 < L ? s1 : lastOn;
+            if (from > to)
+                return {};
+            if (stretchCovers(p, u, from, to, half_, true, coverRect_))
+                return only(Kind::Cover);
+            return {Kind::Solid, QLineF(at(from), at(to))};
+        }
+        if (dashCovers(p, u, L))
+            return only(Kind::Cover);
+        // Dashes wide enough that each point of their band lies under several of them cost the
+        // filler every dash's edge on every row: their union is drawn by its outline instead.
+        if (2.0 * half_ >= kOverlappingDashes * period && on + 2.0 * half_ > period) {
+            Plan plan;
+            plan.kind = Kind::Outline;
+            plan.outline = dashUnion(p, u, L, s0, s1);
+            return plan;
+        }
+        return cut(s0);
+    }
+
+    // The outline of the union of the round-capped dashes of the segment from p (direction u,
+    // length L) that lie in [s0, s1]. The gaps are closed, so the union is one band: straight
+    // along each dash, and in each gap the two caps meet at its middle.
+    QPainterPath dashUnion(const QPointF& p, const QPointF& u, double L, double s0, double s1) const
+    {
+        const double period = dashes_.period, on = dashes_.on, phase0 = dashes_.phase, r = half_;
+        const QPointF n(-u.y(), u.x());
+        QList<std::pair<double, double>> dashes;
+        const double kFirst = std::max(0.0, std::floor((s0 + phase0 - on) / period));
+        for (double k = kFirst;; k += 1.0) {
+            const double a = std::max(k * period - phase0, 0.0);
+            const double b = std::min(k * period - phase0 + on, L);
+            if (a > std::min(s1, L))
+                break;
+            if (b >= a)
+                dashes.append({a, b});
+        }
+        if (dashes.isEmpty())
+            return QPainterPath();
+        // Points of the circle of radius r about the axis point at c, from angle t0 to t1 (0 along
+        // u, pi/2 along n), each chord within 1/64 pixel of the circle.
+        const double step = 2.0 * std::acos(std::max(0.0, 1.0 - 1.0 / (64.0 * r)));
+        QPolygonF band;
+        auto arc = [&](double c, double t0, double t1) {
+            const int pieces = std::max(1, int(std::ceil(std::abs(t1 - t0) / std::max(step, 1e-6))));
+            for (int i = 0; i <= pieces; ++i) {
+                const double t = t0 + (t1 - t0) * i / pieces;
+                band.append(p + u * (c + r * std::cos(t)) + n * (r * std::sin(t)));
+            }
+        };
+        // Where the caps of two dashes a gap of 2h apart meet: at this angle from the axis.
+        auto meet = [&](double before, double after) { return std::acos(std::min(1.0, (after - before) / 2.0 / r)); };
+        const qsizetype count = dashes.size();
+        // Round the first cap to the side of n, along that side to the last dash, round its cap,
+        // and back along the other side.
+        arc(dashes[0].first, 1.5 * M_PI, 0.5 * M_PI);
+        for (qsizetype j = 0; j < count; ++j) {
+            band.append(p + u * dashes[j].second + n * r);
+            if (j + 1 < count) {
+                const double t = meet(dashes[j].second, dashes[j + 1].first);
+                arc(dashes[j].second, 0.5 * M_PI, t);
+                arc(dashes[j + 1].first, M_PI - t, 0.5 * M_PI);
+            }
+        }
+        arc(dashes[count - 1].second, 0.5 * M_PI, -0.5 * M_PI);
+        for (qsizetype j = count - 1; j >= 0; --j) {
+            band.append(p + u * dashes[j].first - n * r);
+            if (j > 0) {
+                const double t = meet(dashes[j - 1].second, dashes[j].first);
+                arc(dashes[j].first, -0.5 * M_PI, t - M_PI);
+                arc(dashes[j - 1].second, -t, -0.5 * M_PI);
+            }
+        }
+        QPainterPath outline;
+        outline.addPolygon(band);
+        outline.closeSubpath();
+        return outline;
+    }
+
+    // True when one whole dash of the segment from p (direction u, length L) covers the clip.
+    bool dashCovers(const QPointF& p, const QPointF& u, double L) const
+    {
+        const double period = dashes_.period, on = dashes_.on, phase0 = dashes_.phase;
+        const double r = half_ - 2.0 - half_ * 1e-3;
+        if (r <= 0)
+            return false;
+        // The dash [a, a + on] reaches a corner when a lies in [s - m - on, s + m].
+        double lo = 0.0, hi = L - on;
+        for (const QPointF& c : {coverRect_.topLeft(), coverRect_.topRight(), coverRect_.bottomLeft(),
+                                 coverRect_.bottomRight()}) {
+            const QPointF d = c - p;
+            const double s = d.x() * u.x() + d.y() * u.y();
+            const double h = std::abs(d.x() * u.y() - d.y() * u.x());
+            if (h >= r)
+                return false;
+            const double m = std::sqrt(r * r - h * h);
+            lo = std::max(lo, s - m - on);
+            hi = std::min(hi, s + m);
+        }
+        if (lo > hi)
+            return false;
+        // A dash start k * period - phase0 within [lo, hi].
+        const double k = std::ceil((lo + phase0) / period);
+        return k * period - phase0 <= hi;
+    }
+
+    QPainter& g_;
+    DrawingPrimitives::Clip clip_;
+    bool integer_;
+    QList<QLineF> segments_;
+    QList<Plan> plans_;
+    QPen pen_;
+    QRectF reachRect_, coverRect_;
+    double half_ = 0.5;
+    Dashes dashes_ = Dashes(QPen(), 0.5);
+};
+
+// Strokes a curve with the painter's pen. A curve reaching far beyond the clip is flattened and
+// cut to the runs that lie within the pen's reach of it; each run keeps its place in the dash
+// pattern, and dashes whose gaps close are drawn as one stroke.
+void strokeCurve(QPainter& g, const QPainterPath& path, const DrawingPrimitives::Clip& clip)
+{
+    const QPen pen = g.pen();
+    const auto reach = widened(clip, strokeReach(pen));
+    if (path.isEmpty() || (reach && !path.controlPointRect().intersects(*reach)))
         return;
-    if (!reach || !reachesFar(QRectF(QPointF(p), QPointF(q)).normalized(), *reach)) {
-        g.drawLine(p, q);
+    if (!reach || !reachesFar(path.controlPointRect(), *reach)) {
+        g.drawPath(path);
         return;
     }
-    const QPointF a(p), b(q);
-    if (const auto range = DrawingPrimitives::segmentRange(a, b, *reach))
-        g.drawLine(QLineF(a + (b - a) * range->first, a + (b - a) * range->second));
+    const Dashes dashes(pen, std::max(pen.widthF(), painterPixel(g)) / 2.0);
+    QPen piece = pen;
+    if (dashes.gapsClosed)
+        piece.setStyle(Qt::SolidLine);
+    const bool phased = dashes.dashed && !dashes.gapsClosed;
+    // Runs of a solid stroke are drawn as one path, as the whole curve was.
+    QPainterPath runs;
+    QPainterPath run;
+    double runStart = 0.0;
+    auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        if (phased) {
+            piece.setDashOffset(dashes.offsetAt(runStart));
+            g.setPen(piece);
+            g.drawPath(run);
+        } else {
+            runs.addPath(run);
+        }
+        run = QPainterPath();
+    };
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        double walked = 0.0;
+        bool open = false;
+        for (qsizetype i = 0; i + 1 < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[i + 1];
+            const double L = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const auto range = DrawingPrimitives::segmentRange(a, b, *reach);
+            if (!range) {
+                flush();
+                open = false;
+                walked += L;
+                continue;
+            }
+            if (!open || range->first > 0) {
+                flush();
+                runStart = walked + range->first * L;
+                run.moveTo(range->first > 0 ? a + (b - a) * range->first : a);
+            }
+            run.lineTo(range->second < 1 ? a + (b - a) * range->second : b);
+            open = range->second >= 1.0;
+            walked += L;
+        }
+        flush();
+    }
+    if (!runs.isEmpty()) {
+        g.setPen(piece);
+        g.drawPath(runs);
+    }
+    g.setPen(pen);
 }
 
 } // namespace
@@ -436,17 +895,13 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
 
     if (style != Line::Style::RAIL) {
         if (line.getCreationStyle() == Line::Creation_Style::CURVE) {
-            const QPainterPath path = curvePath(points, sx, sy);
-            const auto reach = widened(clip, strokeReach(pen));
-            if (!path.isEmpty() && (!reach || path.controlPointRect().intersects(*reach)))
-                g.drawPath(path);
+            strokeCurve(g, curvePath(points, sx, sy), clip);
         } else {
-            const auto reach = widened(clip, strokeReach(pen));
-            for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-                const QPoint p = scaledInt(points[i]->x(), points[i]->y(), sx, sy);
-                const QPoint q = scaledInt(points[i + 1]->x(), points[i + 1]->y(), sx, sy);
-                drawSegment(g, p, q, reach);
-            }
+            SegmentStroker segments(g, clip, true);
+            for (qsizetype i = 0; i + 1 < points.size(); ++i)
+                segments.add(scaledInt(points[i]->x(), points[i]->y(), sx, sy),
+                             scaledInt(points[i + 1]->x(), points[i + 1]->y(), sx, sy));
+            segments.paint();
         }
     }
 
@@ -454,22 +909,18 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
         const float width = static_cast<float>(line.getWidth() * 2 / 3) * sx;
         pen = makePen(QBrush(line.getColor()), width, Qt::FlatCap, Qt::RoundJoin);
         g.setPen(pen);
-        const auto reach = widened(clip, strokeReach(pen));
-        for (const QLineF& tick : hashTicks(points, line.isHashInverted(), modelArea(g, clip, sx, sy))) {
-            const QPoint p = scaledInt(tick.x1(), tick.y1(), sx, sy);
-            const QPoint q = scaledInt(tick.x2(), tick.y2(), sx, sy);
-            drawSegment(g, p, q, reach);
-        }
+        SegmentStroker segments(g, clip, true);
+        for (const QLineF& tick : hashTicks(points, line.isHashInverted(), modelArea(g, clip, sx, sy)))
+            segments.add(scaledInt(tick.x1(), tick.y1(), sx, sy), scaledInt(tick.x2(), tick.y2(), sx, sy));
+        segments.paint();
     } else if (style == Line::Style::RAIL) {
         pen = makePen(QBrush(line.getColor()), static_cast<float>(line.getWidth()) * sx, Qt::SquareCap,
                       Qt::BevelJoin);
         g.setPen(pen);
-        const auto reach = widened(clip, strokeReach(pen));
-        for (const QLineF& piece : railPieces(points, W, modelArea(g, clip, sx, sy))) {
-            const QPoint p = scaledInt(piece.x1(), piece.y1(), sx, sy);
-            const QPoint q = scaledInt(piece.x2(), piece.y2(), sx, sy);
-            drawSegment(g, p, q, reach);
-        }
+        SegmentStroker segments(g, clip, true);
+        for (const QLineF& piece : railPieces(points, W, modelArea(g, clip, sx, sy)))
+            segments.add(scaledInt(piece.x1(), piece.y1(), sx, sy), scaledInt(piece.x2(), piece.y2(), sx, sy));
+        segments.paint();
     }
 }
 
@@ -484,18 +935,15 @@ void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QP
     g.setPen(pen);
     g.setBrush(Qt::NoBrush);
     const QList<Point>& points = line.getPoints();
-    const auto reach = widened(clip, strokeReach(pen));
     if (line.getCreationStyle() == Line::Creation_Style::CURVE) {
-        const QPainterPath path = curvePath(points, sx, sy);
-        if (!path.isEmpty() && (!reach || path.controlPointRect().intersects(*reach)))
-            g.drawPath(path);
+        strokeCurve(g, curvePath(points, sx, sy), clip);
         return;
     }
-    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-        const QPointF p(points[i]->x() * sx, points[i]->y() * sy);
-        const QPointF q(points[i + 1]->x() * sx, points[i + 1]->y() * sy);
-        drawSegment(g, p, q, reach);
-    }
+    SegmentStroker segments(g, clip, false);
+    for (qsizetype i = 0; i + 1 < points.size(); ++i)
+        segments.add(QPointF(points[i]->x() * sx, points[i]->y() * sy),
+                     QPointF(points[i + 1]->x() * sx, points[i + 1]->y() * sy));
+    segments.paint();
 }
 
 void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles)
@@ -517,26 +965,45 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     // Only what can be seen in the clip is handed to the painter; the border's mitred corners
     // reach furthest.
     const QPen pen = makePen(QBrush(), static_cast<float>(sx * shape.getWidth()), Qt::SquareCap, Qt::SvgMiterJoin);
-    const auto area = widened(clipOf(g), strokeReach(pen));
-    const QPainterPath visible = area ? nearOutline(*outline, *area) : *outline;
+    const DrawingPrimitives::Clip clip = clipOf(g);
+    const auto area = widened(clip, strokeReach(pen));
+    const std::optional<QBrush> border = shape.getWidth() != 0 ? brushOf(shape.getBorder()) : std::nullopt;
+    BorderPlan plan;
+    if (border) {
+        if (area)
+            plan = nearBorder(*outline, *area, clip->adjusted(-1, -1, 1, 1), std::max(pen.widthF(), 1.0) / 2.0);
+        else
+            plan.path = *outline;
+    }
+    // A border that paints the whole clip opaquely hides the fill under it.
+    const bool hidden = plan.covers && border->isOpaque() && (opacity != 1.0 ? opacity : g.opacity()) >= 1.0
+                        && g.compositionMode() == QPainter::CompositionMode_SourceOver;
 
-    if (const auto fill = brushOf(shape.getFill())) {
+    if (const auto fill = brushOf(shape.getFill()); fill && !hidden) {
+        const QPainterPath visible = area ? nearOutline(*outline, *area) : *outline;
         const double kept = g.opacity();
         if (opacity != 1.0)
             g.setOpacity(opacity);
         g.fillPath(visible, *fill);
         g.setOpacity(kept);
     }
-    if (shape.getWidth() != 0) {
-        if (const auto border = brushOf(shape.getBorder())) {
-            const double kept = g.opacity();
-            if (opacity != 1.0)
-                g.setOpacity(opacity);
+    if (border) {
+        const double kept = g.opacity();
+        if (opacity != 1.0)
+            g.setOpacity(opacity);
+        if (plan.covers) {
+            g.fillRect(clip->adjusted(-1, -1, 1, 1), *border);
+        } else {
             QPen bordered = pen;
             bordered.setBrush(*border);
-            g.strokePath(visible, bordered);
-            g.setOpacity(kept);
+            // The painter strokes open pieces that overlap one another unlike the one closed
+            // outline they were cut from; the outline of their stroke fills like the outline's.
+            if (plan.cut)
+                g.fillPath(QPainterPathStroker(bordered).createStroke(plan.path), *border);
+            else
+                g.strokePath(plan.path, bordered);
         }
+        g.setOpacity(kept);
     }
     g.setPen(keptPen);
 }
