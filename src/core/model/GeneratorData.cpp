@@ -652,15 +652,25 @@ private:
     std::map<QString, std::unique_ptr<NotePlan>> notes_;
 };
 
-// The plans of the table in force: kept until another table comes into force.
+// The plans of the table in force: kept until another table comes into force, or the table is reset.
+struct PlansInForce {
+    std::mutex mutex;
+    std::shared_ptr<Plans> plans;
+};
+
+PlansInForce& plansInForce()
+{
+    static PlansInForce p;
+    return p;
+}
+
 std::shared_ptr<Plans> currentPlans(const std::shared_ptr<const GeneratorData::Table>& table)
 {
-    static std::mutex mutex;
-    static std::shared_ptr<Plans> plans;
-    std::lock_guard lock(mutex);
-    if (!plans || plans->table() != table.get())
-        plans = std::make_shared<Plans>(table);
-    return plans;
+    PlansInForce& p = plansInForce();
+    std::lock_guard lock(p.mutex);
+    if (!p.plans || p.plans->table() != table.get())
+        p.plans = std::make_shared<Plans>(table);
+    return p.plans;
 }
 
 } // namespace
@@ -697,6 +707,12 @@ void GeneratorData::setCatalogueNameLookup(CatalogueNameLookup lookup)
 
 void GeneratorData::reset()
 {
+    {
+        // The plans hold the table they were made for: that table goes with them.
+        PlansInForce& p = plansInForce();
+        std::lock_guard lock(p.mutex);
+        p.plans.reset();
+    }
     std::lock_guard lock(state().mutex);
     state().table = std::make_shared<Table>();
     state().filename.reset();

@@ -520,12 +520,66 @@ QString GeneratorData::resourcePath(const QString& name)
     return QStringLiteral(":/mapgen/") + name;
 }
 
+namespace {
+
+// Packaged data never changes, yet every map load and every new city reads it again. The last
+// few readings of packaged data are kept: the same bytes read over an equal table give an equal
+// table, so that table comes back into force instead of being read again (and the query plans
+// made for it stay). A load reads over an empty table or over what the last load read, hence a
+// few. Only packaged data is kept, so what is kept stays small.
+struct PackagedReading {
+    QByteArray bytes;
+    std::shared_ptr<const GeneratorData::Table> from;
+    std::shared_ptr<const GeneratorData::Table> result;
+};
+
+struct PackagedReadings {
+    static constexpr std::size_t kKept = 4;
+    std::mutex mutex;
+    std::vector<PackagedReading> newestFirst;
+};
+
+PackagedReadings& packagedReadings()
+{
+    static PackagedReadings readings;
+    return readings;
+}
+
+bool isPackaged(const QString& source)
+{
+    return source.startsWith(GeneratorData::resourcePath(QString()));
+}
+
+} // namespace
+
 void GeneratorData::parseSettings(const QByteArray& xml, const QString& source)
 {
+    const auto current = snapshot();
+    const bool packaged = isPackaged(source);
+    if (packaged) {
+        PackagedReadings& kept = packagedReadings();
+        std::lock_guard lock(kept.mutex);
+        for (const PackagedReading& r : kept.newestFirst) {
+            if (r.bytes == xml && (r.from == current || *r.from == *current)) {
+                std::lock_guard stateLock(state().mutex);
+                state().table = r.result;
+                return;
+            }
+        }
+    }
     // Read into a copy so that a failure part-way leaves the table in force untouched.
-    auto next = std::make_shared<Table>(*snapshot());
+    auto next = std::make_shared<Table>(*current);
     Reader reader(source.isEmpty() ? QStringLiteral("generator data") : source, *next);
     reader.read(xml);
+    if (packaged) {
+        PackagedReadings& kept = packagedReadings();
+        std::lock_guard lock(kept.mutex);
+        // A copy of the bytes: the caller's may be borrowed.
+        kept.newestFirst.insert(kept.newestFirst.begin(),
+                                PackagedReading{QByteArray(xml.constData(), xml.size()), current, next});
+        if (kept.newestFirst.size() > PackagedReadings::kKept)
+            kept.newestFirst.pop_back();
+    }
     std::lock_guard lock(state().mutex);
     state().table = std::move(next);
 }
