@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "model/Trace.h"
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The readers print trace lines to standard output; at thousands of inputs a second they
-    // would only slow the run. libFuzzer and the sanitizers report on standard error.
+    // The readers write trace lines; at thousands of inputs a second they would only slow the
+    // run. Anything else written to standard output goes nowhere: libFuzzer and the sanitizers
+    // report on standard error.
+    mapgen::traceEnabled().store(false);
     std::fflush(stdout);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {

@@ -3,7 +3,7 @@
 # when some are missing. Safe to run again.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins zlib1g-dev libgtest-dev
-          libpng-dev poppler-utils fonts-liberation fonts-dejavu-core "$@")
+          poppler-utils fonts-liberation fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

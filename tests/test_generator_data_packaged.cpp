@@ -6,6 +6,7 @@
 #include "compat/NumberText.h"
 #include "model/GeneratorData.h"
 
+#include <QFile>
 #include <QSet>
 
 using mapgen::model::GeneratorData;
@@ -182,6 +183,53 @@ TEST(PackagedGeneratorDataMedieval, RacesAsGiven)
     EXPECT_EQ(listOf("inn_tabs"), (QStringList{"Staff", "Patrons", "Rooms", "Food", "Drink"}));
     EXPECT_EQ(listOf("market_tabs").front(), "Booths");
     EXPECT_EQ(listOf("farm-large_tabs").front(), "Residents");
+    GeneratorData::reset();
+}
+
+// Every map load reads the packaged data again, over whatever table is in force: each reading must
+// give what reading those bytes over that table gives, however often the same data was read before.
+TEST(PackagedGeneratorDataMedieval, ReadingAgainDependsOnTheBytesAndTheTableInForce)
+{
+    const QString name = QStringLiteral("city-medieval-gensettings.properties");
+    const QString resource = GeneratorData::resourcePath(name);
+    QFile file(resource);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray packaged = file.readAll();
+
+    GeneratorData::reset();
+    GeneratorData::parseResource(name);
+    const GeneratorData::Table plain = *GeneratorData::dataProps();
+    EXPECT_EQ(stringOf("human.chance"), "40");
+    GeneratorData::reset();
+    GeneratorData::parseResource(name);
+    EXPECT_EQ(*GeneratorData::dataProps(), plain);
+
+    // Other bytes under the packaged name are read as they stand.
+    QByteArray edited = packaged;
+    edited.replace(R"(<race name="human" chance="40")", R"(<race name="human" chance="41")");
+    ASSERT_NE(edited, packaged);
+    GeneratorData::reset();
+    GeneratorData::parseSettings(edited, resource);
+    EXPECT_EQ(stringOf("human.chance"), "41");
+    GeneratorData::reset();
+    GeneratorData::parseResource(name);
+    EXPECT_EQ(*GeneratorData::dataProps(), plain);
+
+    // Over a table holding other keys: those stay, the packaged keys join and replace them.
+    GeneratorData::Table other = {{QStringLiteral("extra_key"), QStringLiteral("kept")},
+                                  {QStringLiteral("human.chance"), QStringLiteral("99")}};
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(reading);
+        GeneratorData::restore(std::make_shared<GeneratorData::Table>(other), std::nullopt);
+        GeneratorData::parseSettings(packaged, resource);
+        GeneratorData::Table expected = plain;
+        expected[QStringLiteral("extra_key")] = QStringLiteral("kept");
+        EXPECT_EQ(*GeneratorData::dataProps(), expected);
+    }
+
+    GeneratorData::reset();
+    GeneratorData::parseResource(name);
+    EXPECT_EQ(*GeneratorData::dataProps(), plain);
     GeneratorData::reset();
 }
 
