@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -178,4 +180,148 @@ TEST(Base64Files, FailuresAreReportedAndLeaveNoPartFile)
     EXPECT_FALSE(QFile::exists(dir.filePath("x.bin")));
     // A folder that does not exist cannot be written to.
     EXPECT_FALSE(Base64::encodeToFile("abc", dir.filePath("no/such/dir/out.txt"), &error));
+}
+
+namespace {
+
+// A pipe-like source: sequential, and each read gives at most a few bytes, as a FIFO may.
+class TricklingDevice : public QIODevice {
+public:
+    TricklingDevice(QByteArray data, qint64 step) : data_(std::move(data)), step_(step) { open(ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min({max, step_, qint64(data_.size()) - pos_});
+        std::memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 step_;
+    qint64 pos_ = 0;
+};
+
+QByteArray encodeStreamed(const QByteArray& bytes, int options, qint64 step = 0)
+{
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    if (step > 0) {
+        TricklingDevice in(bytes, step);
+        Base64::encodeStream(in, sink, options);
+    } else {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        Base64::encodeStream(in, sink, options);
+    }
+    return sink.data();
+}
+
+QByteArray decodeStreamed(const QByteArray& text, int options = Base64::NO_OPTIONS, qint64 step = 0)
+{
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    if (step > 0) {
+        TricklingDevice in(text, step);
+        Base64::decodeStream(in, sink, options);
+    } else {
+        QBuffer in;
+        in.setData(text);
+        in.open(QIODevice::ReadOnly);
+        Base64::decodeStream(in, sink, options);
+    }
+    return sink.data();
+}
+
+} // namespace
+
+TEST(Base64BlockStreams, GiveTheOneShotTextAcrossBlockSeams)
+{
+    testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(23));
+    // The encoder's block is 8192 lines of 57 bytes; lengths around one and two blocks cross its seams.
+    const qsizetype block = 57 * 8192;
+    const QByteArray big = randomBytes(int(2 * block + 60));
+    for (int options : {Base64::NO_OPTIONS, Base64::DONT_BREAK_LINES, Base64::URL_SAFE, Base64::ORDERED}) {
+        for (qsizetype length : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(56), qsizetype(57), qsizetype(58),
+                                 block - 1, block, block + 1, 2 * block + 59}) {
+            SCOPED_TRACE(testing::Message() << "options " << options << ", length " << length);
+            const QByteArray bytes = big.left(length);
+            const QByteArray text = Base64::encodeBytes(bytes, options).toLatin1();
+            EXPECT_EQ(encodeStreamed(bytes, options), text);
+            EXPECT_EQ(decodeStreamed(text, options), bytes);
+        }
+    }
+    // Short reads of a pipe fill the block before it is encoded: same line breaks.
+    const QByteArray bytes = big.left(5000);
+    const QByteArray text = Base64::encodeBytes(bytes).toLatin1();
+    EXPECT_EQ(encodeStreamed(bytes, Base64::NO_OPTIONS, 7), text);
+    EXPECT_EQ(decodeStreamed(text, Base64::NO_OPTIONS, 5), bytes);
+}
+
+TEST(Base64BlockStreams, DecodingGoesOnAfterPaddingAndRefusesWithTheOffset)
+{
+    struct Case {
+        const char* text;
+        const char* decoded; // nullptr: refused
+        const char* error;   // part of the refusal
+    };
+    const Case cases[] = {
+        {"YQ==YmNk", "abcd", nullptr},             // concatenated texts decode whole
+        {"YQ==\nYg==\n", "ab", nullptr},
+        {" YW\tJj\r\nYQ==ZZZZ", "abcae\x96Y", nullptr},
+        {"YWJj", "abc", nullptr},
+        {"", "", nullptr},
+        {" \n\t", "", nullptr},
+        {"QQ=A", "A", nullptr},                    // padding third: one byte, as one-shot decoding gives
+        {"YWJj*", nullptr, "Invalid character in Base64 data at byte 4 (code 42)."},
+        {"YQ==\xc3\xa9", nullptr, "at byte 4 (code 195)"},
+        {"YQ==Y", nullptr, "the text ends inside the group at byte 4."},
+        {"YWJjYQ", nullptr, "the text ends inside the group at byte 4."},
+        {"YQ===", nullptr, "the text ends inside the group at byte 4."},
+        {"YWJj\n=AAA", nullptr, "the group at byte 5 has padding in its first two characters."},
+        {"Y===", nullptr, "the group at byte 0 has padding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.decoded) {
+            EXPECT_EQ(decodeStreamed(c.text), QByteArray(c.decoded));
+            EXPECT_EQ(decodeStreamed(c.text, Base64::NO_OPTIONS, 3), QByteArray(c.decoded));
+        } else {
+            const std::string error = errorOf([&] { decodeStreamed(c.text); });
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    // The offset counts across blocks.
+    QByteArray text = Base64::encodeBytes(QByteArray(600000, 'x')).toLatin1();
+    const qsizetype bad = text.size() - 10;
+    text[bad] = '*';
+    const std::string error = errorOf([&] { decodeStreamed(text); });
+    EXPECT_NE(error.find("at byte " + std::to_string(bad) + " "), std::string::npos) << error;
+}
+
+TEST(Base64BlockStreams, DeviceFailuresAreTold)
+{
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly); // not writable
+    QBuffer in;
+    in.setData("YWJj");
+    in.open(QIODevice::ReadOnly);
+    try {
+        Base64::decodeStream(in, readOnly);
+        ADD_FAILURE() << "a failing output was not reported";
+    } catch (const Base64::DeviceError& e) {
+        EXPECT_TRUE(e.writing);
+    }
+    QBuffer closed; // not open: reading fails
+    try {
+        Base64::encodeStream(closed, readOnly);
+        ADD_FAILURE() << "a failing input was not reported";
+    } catch (const Base64::DeviceError& e) {
+        EXPECT_FALSE(e.writing);
+    }
 }

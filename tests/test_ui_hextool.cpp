@@ -790,11 +790,11 @@ TEST(DeveloperTools, OrderParserSortsLinesIntoTheirLists)
 
 TEST(DeveloperTools, SvgBackFillInsertsTheBackgroundAndAsksPerFile)
 {
-    const QString svg = QStringLiteral("<svg>\n<g id=\"layer1\" inkscape:label=\"x\">\n"
-                                       "<path style=\"stroke:#000000;stroke-width:2;\"/>\n"
-                                       "<path style=\"stroke-width:4;\"/>\n</g>\n</svg>\n");
-    const QString result = devtools::SVGBackFill::backFill(svg);
-    EXPECT_EQ(result, QStringLiteral("<svg>\n<g id=\"layer1\" inkscape:label=\"x\">\n"
+    const QByteArray svg = QByteArrayLiteral("<svg>\n<g id=\"layer1\" inkscape:label=\"x\">\n"
+                                             "<path style=\"stroke:#000000;stroke-width:2;\"/>\n"
+                                             "<path style=\"stroke-width:4;\"/>\n</g>\n</svg>\n");
+    const QByteArray result = devtools::SVGBackFill::backFill(svg);
+    EXPECT_EQ(result, QByteArrayLiteral("<svg>\n<g id=\"layer1\" inkscape:label=\"x\">\n"
                                      "<rect style=\"fill:#4069b2;;stroke:none;fill-opacity:1\" id=\"rect2992\" "
                                      "width=\"2000\" height=\"2000\" x=\"0\" y=\"0\" />\n"
                                      "<path style=\"stroke:#4069b2;;stroke-width:10;\"/>\n"
@@ -803,7 +803,7 @@ TEST(DeveloperTools, SvgBackFillInsertsTheBackgroundAndAsksPerFile)
     for (const char* name : {"a.svg", "b.svg", "c.txt"}) {
         QFile f(src.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(svg.toUtf8());
+        f.write(svg);
     }
     QString answers = QStringLiteral("Y\nn\n");
     QString asked;

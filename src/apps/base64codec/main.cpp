@@ -6,9 +6,9 @@
 #include "compat/Base64.h"
 
 namespace {
-void usage()
+void usage(std::FILE* to)
 {
-    std::fprintf(stderr, "Usage: base64codec -e|-d inputfile outputfile\n");
+    std::fprintf(to, "Usage: base64codec -e|-d inputfile outputfile\n");
 }
 } // namespace
 
@@ -16,9 +16,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        usage(stdout);
+        std::printf("  -e  encode the input file's bytes as Base64 text (a line feed after every 76 characters)\n"
+                    "  -d  decode Base64 text (white space is skipped; concatenated texts decode whole)\n"
+                    "The output may be a FIFO or a device such as /dev/stdout: it is written into.\n"
+                    "A regular output file is replaced only when the whole result was written.\n");
+        return 0;
+    }
     if (args.size() < 3) {
         std::fprintf(stderr, "Not enough arguments.\n");
-        usage();
+        usage(stderr);
         return 1;
     }
     const QString& flag = args[0];
@@ -30,7 +38,7 @@ int main(int argc, char** argv)
         ok = util::Base64::decodeFileToFile(args[1], args[2], &error);
     } else {
         std::fprintf(stderr, "Unknown flag: %s\n", qPrintable(flag));
-        usage();
+        usage(stderr);
         return 1;
     }
     if (!ok) {

@@ -1,15 +1,18 @@
 #include "compat/Base64.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <limits>
+#include <vector>
+
+#include "compat/OutputFile.h"
 
 #include "compat/Base64InputStream.h"
 #include "compat/Base64OutputStream.h"
 
 #include <algorithm>
-#include <functional>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -78,18 +81,22 @@ void checkRange(qsizetype size, qsizetype offset, qsizetype length)
                             + " lie outside the " + std::to_string(size) + " bytes given");
 }
 
-QString encodePlain(const QByteArray& bytes, qsizetype offset, qsizetype length, int options)
+// Encoded size of `length` bytes: four characters per started group, and a line feed after every
+// full 76-character line unless lines are not broken.
+qsizetype encodedSize(qsizetype length, int options)
+{
+    const qsizetype groups = length / 3;
+    const qsizetype lineFeeds = (options & Base64::DONT_BREAK_LINES) ? 0 : groups / (Base64::MAX_LINE_LENGTH / 4);
+    return groups * 4 + (length % 3 ? 4 : 0) + lineFeeds;
+}
+
+// Encodes `length` bytes into dst (encodedSize bytes), starting at the beginning of a line.
+void encodeRaw(const unsigned char* src, qsizetype length, int options, char* dst)
 {
     const char* alphabet = alphabetFor(options);
     const bool breakLines = (options & Base64::DONT_BREAK_LINES) == 0;
     const qsizetype groups = length / 3;
     const qsizetype rest = length % 3;
-    // A line feed follows each full group that completes a 76-character line (19 groups).
-    const qsizetype lineFeeds = breakLines ? groups / (Base64::MAX_LINE_LENGTH / 4) : 0;
-    QByteArray out(groups * 4 + (rest ? 4 : 0) + lineFeeds, Qt::Uninitialized);
-
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
-    char* dst = out.data();
     qsizetype lineLength = 0;
     for (qsizetype g = 0; g < groups; ++g, src += 3) {
         const uint32_t v = (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
@@ -98,6 +105,7 @@ QString encodePlain(const QByteArray& bytes, qsizetype offset, qsizetype length,
         *dst++ = alphabet[(v >> 6) & 0x3f];
         *dst++ = alphabet[v & 0x3f];
         lineLength += 4;
+        // A line feed follows each full group that completes a 76-character line (19 groups).
         if (breakLines && lineLength == Base64::MAX_LINE_LENGTH) {
             *dst++ = kNewLine;
             lineLength = 0;
@@ -110,6 +118,12 @@ QString encodePlain(const QByteArray& bytes, qsizetype offset, qsizetype length,
         *dst++ = rest == 2 ? alphabet[(v >> 6) & 0x3f] : kEquals;
         *dst++ = kEquals;
     }
+}
+
+QString encodePlain(const QByteArray& bytes, qsizetype offset, qsizetype length, int options)
+{
+    QByteArray out(encodedSize(length, options), Qt::Uninitialized);
+    encodeRaw(reinterpret_cast<const unsigned char*>(bytes.constData()) + offset, length, options, out.data());
     return QString::fromLatin1(out);
 }
 
@@ -429,6 +443,165 @@ std::optional<QByteArray> Base64::gunzip(const QByteArray& data, qsizetype maxSi
     }
 }
 
+// ---- streaming in blocks ----
+
+namespace {
+
+// Whole lines of input per encoding block: the block ends at a line end, so every block encodes
+// as if it stood alone and the joined text is the one-shot text.
+constexpr qsizetype kLineBytes = Base64::MAX_LINE_LENGTH / 4 * 3;
+constexpr qsizetype kEncodeBlock = kLineBytes * 8192; // about 450 KiB in, 600 KiB out
+constexpr qsizetype kDecodeBlock = qsizetype(1) << 19;
+
+// Decoding tables over all 256 byte values (codes from 127 up are invalid), so the hot loop
+// needs no range check.
+using WideTable = std::array<int8_t, 256>;
+
+constexpr WideTable widen(const DecodeTable& narrow)
+{
+    WideTable t{};
+    for (auto& v : t)
+        v = kInvalid;
+    for (std::size_t i = 0; i < narrow.size(); ++i)
+        t[i] = narrow[i];
+    return t;
+}
+
+constexpr WideTable kStandardWide = widen(kStandardTable);
+constexpr WideTable kUrlSafeWide = widen(kUrlSafeTable);
+constexpr WideTable kOrderedWide = widen(kOrderedTable);
+
+const WideTable& wideTableFor(int options)
+{
+    if (options & Base64::URL_SAFE)
+        return kUrlSafeWide;
+    if (options & Base64::ORDERED)
+        return kOrderedWide;
+    return kStandardWide;
+}
+
+// Fills buffer from the device up to length bytes (short only at the end of the data: pipes and
+// FIFOs deliver what they have).
+qsizetype readFully(QIODevice& in, char* buffer, qsizetype length)
+{
+    qsizetype got = 0;
+    while (got < length) {
+        const qint64 n = in.read(buffer + got, length - got);
+        if (n < 0)
+            throw Base64::DeviceError(false, in.errorString().toStdString());
+        if (n == 0) {
+            // A sequential device may have nothing yet without being at its end.
+            if (in.isSequential() && !in.atEnd() && in.waitForReadyRead(-1))
+                continue;
+            break;
+        }
+        got += n;
+    }
+    return got;
+}
+
+void writeAll(QIODevice& out, const char* data, qsizetype length)
+{
+    errno = 0;
+    if (out.write(data, length) != length) {
+        const int cause = errno;
+        throw Base64::DeviceError(true, OutputFile::errorText(out, cause).toStdString());
+    }
+}
+
+} // namespace
+
+void Base64::encodeStream(QIODevice& in, QIODevice& out, int options)
+{
+    std::vector<char> block(kEncodeBlock);
+    std::vector<char> text(encodedSize(kEncodeBlock, options));
+    for (;;) {
+        const qsizetype n = readFully(in, block.data(), kEncodeBlock);
+        if (n == 0)
+            break;
+        encodeRaw(reinterpret_cast<const unsigned char*>(block.data()), n, options, text.data());
+        writeAll(out, text.data(), encodedSize(n, options));
+        if (n < kEncodeBlock)
+            break;
+    }
+}
+
+void Base64::decodeStream(QIODevice& in, QIODevice& out, int options)
+{
+    const WideTable& table = wideTableFor(options);
+    std::vector<char> block(kDecodeBlock);
+    std::vector<char> bytes(kDecodeBlock / 4 * 3 + 3);
+    uint32_t values = 0;      // the 6-bit values of the group so far, first highest
+    int count = 0;            // characters of the group so far
+    int padAt = -1;           // index of the group's first "=", or -1
+    qint64 groupStart = 0;    // byte offset of the group's first character
+    qint64 offset = 0;        // byte offset of the block's first byte
+    for (;;) {
+        const qsizetype n = readFully(in, block.data(), kDecodeBlock);
+        if (n == 0)
+            break;
+        const auto* p = reinterpret_cast<const unsigned char*>(block.data());
+        char* dst = bytes.data();
+        qsizetype i = 0;
+        while (i < n) {
+            // Whole groups of four alphabet characters: the common case, taken four at a time.
+            if (count == 0) {
+                while (i + 4 <= n) {
+                    const int a = table[p[i]], b = table[p[i + 1]], c = table[p[i + 2]], d = table[p[i + 3]];
+                    if ((a | b | c | d) < 0)
+                        break;
+                    const uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+                    *dst++ = char(v >> 16);
+                    *dst++ = char(v >> 8);
+                    *dst++ = char(v);
+                    i += 4;
+                }
+                if (i == n)
+                    break;
+            }
+            const unsigned char code = p[i];
+            const int value = table[code];
+            ++i;
+            if (value == kWhiteSpace)
+                continue;
+            if (value == kInvalid)
+                throw Error("Invalid character in Base64 data at byte " + std::to_string(offset + i - 1) + " (code "
+                            + std::to_string(code) + ").");
+            if (count == 0)
+                groupStart = offset + i - 1;
+            if (value == kEqualsSign) {
+                if (padAt < 0)
+                    padAt = count;
+                values <<= 6;
+            } else {
+                values = (values << 6) | uint32_t(value);
+            }
+            if (++count < 4)
+                continue;
+            if (padAt == 0 || padAt == 1)
+                throw Error("Improperly padded Base64 input: the group at byte " + std::to_string(groupStart)
+                            + " has padding in its first two characters.");
+            // As in one-shot decoding: padding third gives one byte, fourth two.
+            *dst++ = char(values >> 16);
+            if (padAt != 2) {
+                *dst++ = char(values >> 8);
+                if (padAt != 3)
+                    *dst++ = char(values);
+            }
+            values = 0;
+            count = 0;
+            padAt = -1;
+        }
+        writeAll(out, bytes.data(), dst - bytes.data());
+        offset += n;
+        if (n < kDecodeBlock)
+            break;
+    }
+    if (count > 0)
+        throw Error("Improperly padded Base64 input: the text ends inside the group at byte "
+                    + std::to_string(groupStart) + ".");
+}
+
 // ---- file helpers ----
 
 namespace {
@@ -440,75 +613,86 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
-// Writes what `produce` sends through a filter into path with an atomic save.
-bool writeThroughFilter(const QString& path, int options, const std::function<void(Base64::OutputStream&)>& produce,
-                        QString* error)
+using Streamer = void (*)(QIODevice&, QIODevice&, int);
+
+// Streams `in` into the file at outPath. `failure` starts the message of a refusal of the data
+// or of a failing input.
+bool streamToFile(QIODevice& in, Streamer stream, int options, const QString& outPath, const QString& failure,
+                  QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    OutputFile out(outPath);
+    if (!out.open())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, out.errorString()));
     try {
-        Base64::OutputStream filter(file, options);
-        produce(filter);
-        filter.close();
+        stream(in, out.device(), options);
+    } catch (const Base64::DeviceError& e) {
+        out.cancel();
+        const QString cause = QString::fromStdString(e.what());
+        return fail(error, e.writing ? QStringLiteral("Cannot write %1: %2").arg(outPath, cause)
+                                     : failure + QStringLiteral(": ") + cause);
     } catch (const Base64::Error& e) {
-        file.cancelWriting();
-        return fail(error, QStringLiteral("Error writing %1: %2").arg(path, QString::fromStdString(e.what())));
+        out.cancel();
+        return fail(error, failure + QStringLiteral(": ") + QString::fromStdString(e.what()));
     }
-    if (!file.commit())
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (!out.commit())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, out.errorString()));
     return true;
 }
 
-// The whole file read through a filter; nothing when it cannot be read to its end.
-std::optional<QByteArray> readThroughFilter(const QString& path, int options, const QString& failure, QString* error)
+// Streams the file at inPath into memory; nothing when it cannot be read or converted.
+std::optional<QByteArray> streamFromFile(const QString& inPath, Streamer stream, int options, const QString& failure,
+                                         QString* error)
 {
-    QFile file(path);
+    QFile file(inPath);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(error, failure + QStringLiteral(": ") + file.errorString());
         return std::nullopt;
     }
-    const qint64 length = file.size();
-    QByteArray out;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     try {
-        Base64::InputStream filter(file, options);
-        // Encoding grows the text by a third plus line feeds; decoding shrinks it.
-        const qint64 expected = (options & Base64::ENCODE) ? std::max<qint64>(40, qint64(length * 1.4)) : length;
-        out.reserve(static_cast<qsizetype>(std::min<qint64>(expected, std::numeric_limits<int32_t>::max())));
-        char chunk[4096];
-        for (;;) {
-            const qsizetype n = filter.read(chunk, sizeof chunk);
-            if (n < 0)
-                break;
-            out.append(chunk, n);
-        }
+        stream(file, buffer, options);
     } catch (const Base64::Error& e) {
         fail(error, failure + QStringLiteral(": ") + QString::fromStdString(e.what()));
         return std::nullopt;
     }
-    // A read error, or a file that changed size while being encoded, is not a whole read.
-    if (file.error() != QFileDevice::NoError || ((options & Base64::ENCODE) && file.pos() != length)) {
-        fail(error, failure + QStringLiteral(": the file was not read to its end"));
-        return std::nullopt;
-    }
-    return out;
+    return buffer.data();
+}
+
+bool fileToFile(const QString& inPath, const QString& outPath, Streamer stream, int options, const QString& failure,
+                QString* error)
+{
+    // The input first: a FIFO at the output is not opened (and its reader not woken) for nothing.
+    QFile in(inPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(error, failure + QStringLiteral(": ") + in.errorString());
+    return streamToFile(in, stream, options, outPath, failure, error);
+}
+
+bool bytesToFile(const QByteArray& bytes, const QString& path, Streamer stream, int options, QString* error)
+{
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    return streamToFile(in, stream, options, path, QStringLiteral("Error writing ") + path, error);
 }
 
 } // namespace
 
 bool Base64::encodeToFile(const QByteArray& bytes, const QString& path, QString* error)
 {
-    return writeThroughFilter(path, ENCODE, [&](OutputStream& out) { out.write(bytes); }, error);
+    return bytesToFile(bytes, path, &Base64::encodeStream, NO_OPTIONS, error);
 }
 
 bool Base64::decodeToFile(const QString& text, const QString& path, QString* error)
 {
-    return writeThroughFilter(path, DECODE, [&](OutputStream& out) { out.write(text.toUtf8()); }, error);
+    return bytesToFile(text.toUtf8(), path, &Base64::decodeStream, NO_OPTIONS, error);
 }
 
 std::optional<QString> Base64::encodeFromFile(const QString& path, QString* error)
 {
-    const auto bytes = readThroughFilter(path, ENCODE, QStringLiteral("Error encoding from file ") + path, error);
+    const auto bytes =
+        streamFromFile(path, &Base64::encodeStream, NO_OPTIONS, QStringLiteral("Error encoding from file ") + path, error);
     if (!bytes)
         return std::nullopt;
     return QString::fromLatin1(*bytes);
@@ -521,34 +705,20 @@ std::optional<QByteArray> Base64::decodeFromFile(const QString& path, QString* e
         fail(error, QStringLiteral("File is too big for this convenience method (%1 bytes).").arg(length));
         return std::nullopt;
     }
-    return readThroughFilter(path, DECODE, QStringLiteral("Error decoding from file ") + path, error);
+    return streamFromFile(path, &Base64::decodeStream, NO_OPTIONS, QStringLiteral("Error decoding from file ") + path,
+                          error);
 }
 
 bool Base64::encodeFileToFile(const QString& inPath, const QString& outPath, QString* error)
 {
-    const auto text = encodeFromFile(inPath, error);
-    if (!text)
-        return false;
-    QSaveFile file(outPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
-    const QByteArray bytes = text->toLatin1();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
-    return true;
+    return fileToFile(inPath, outPath, &Base64::encodeStream, NO_OPTIONS,
+                      QStringLiteral("Error encoding from file ") + inPath, error);
 }
 
 bool Base64::decodeFileToFile(const QString& inPath, const QString& outPath, QString* error)
 {
-    const auto bytes = decodeFromFile(inPath, error);
-    if (!bytes)
-        return false;
-    QSaveFile file(outPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
-    if (file.write(*bytes) != bytes->size() || !file.commit())
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(outPath, file.errorString()));
-    return true;
+    return fileToFile(inPath, outPath, &Base64::decodeStream, NO_OPTIONS,
+                      QStringLiteral("Error decoding from file ") + inPath, error);
 }
 
 } // namespace util

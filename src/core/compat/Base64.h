@@ -6,6 +6,7 @@
 // DONT_BREAK_LINES is given. Decoded data that starts with the gzip magic bytes is
 // decompressed, whatever the options say, so compressed blobs read back transparently.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,13 @@ public:
     class Error : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
+    };
+    // A device that failed while streaming, not the data: what() is the device's or the system's
+    // cause ("No space left on device").
+    class DeviceError : public Error {
+    public:
+        DeviceError(bool writing, const std::string& cause) : Error(cause), writing(writing) {}
+        bool writing; // the output failed (else the input)
     };
 
     // Stream filters over a device (Base64OutputStream.h, Base64InputStream.h).
@@ -64,10 +72,24 @@ public:
     // Reads one string from such a stream; throws Error on anything else.
     static QString deserialiseString(const QByteArray& stream);
 
+    // ---- streaming in blocks ----
+    // Both read `in` to its end and write to `out` a block at a time, so memory does not grow with
+    // the data. Both throw DeviceError when reading or writing fails and Error on bad data; what was
+    // converted before a failure has been written by then.
+    // Encoding gives exactly the text encodeBytes gives for the same bytes and options (GZIP is
+    // not applied).
+    static void encodeStream(QIODevice& in, QIODevice& out, int options = NO_OPTIONS);
+    // Decoding skips white space. Unlike decode(), a group ending with padding does not end the
+    // data: concatenated texts decode whole. A character outside the alphabet, padding in the first
+    // two characters of a group, or a text ending inside a group is refused with its byte offset.
+    static void decodeStream(QIODevice& in, QIODevice& out, int options = NO_OPTIONS);
+
     // ---- file helpers ----
-    // Each reads or writes a whole file; a failure gives false or nothing and, when `error` is
-    // given, the reason. Files are written through an atomic save: a failed write leaves the old
-    // file as it was, never a partly written one.
+    // Each reads or writes a whole file, streaming in blocks; a failure gives false or nothing and,
+    // when `error` is given, the reason. Decoding works as decodeStream does. Regular files are
+    // written through an atomic save: a failed write leaves the old file as it was, never a partly
+    // written one. A FIFO or device at the output path is written into, and its failures reported
+    // (OutputFile.h).
     static bool encodeToFile(const QByteArray& bytes, const QString& path, QString* error = nullptr);
     static bool decodeToFile(const QString& text, const QString& path, QString* error = nullptr);
     static std::optional<QString> encodeFromFile(const QString& path, QString* error = nullptr);

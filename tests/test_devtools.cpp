@@ -1,0 +1,540 @@
+// The command-line tools (Base64 codec, order parser, drawing back-fill) and what they write into:
+// regular files through an atomic save, FIFOs and devices in place, with the system's cause on
+// failure. The built programs are run where their exit status and messages matter.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "compat/Base64.h"
+#include "compat/OutputFile.h"
+#include "devtools/OrderParser.h"
+#include "devtools/SVGBackFill.h"
+
+using util::Base64;
+using util::OutputFile;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+bool isCharDevice(const char* path)
+{
+    struct stat st {};
+    return ::lstat(path, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Reads a FIFO on a thread of its own. The FIFO is opened for reading at once (without blocking),
+// so a writer's open does not wait; a writer that never comes ends the read after a timeout.
+class FifoReader {
+public:
+    explicit FifoReader(const QString& path)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FifoReader() { result(); }
+    bool opened() const { return fd_ >= 0; }
+    // Everything written until the last writer closed.
+    QByteArray result()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return data_;
+    }
+
+private:
+    void run()
+    {
+        if (fd_ < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool writerSeen = false;
+        char buffer[65536];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                writerSeen = true;
+                data_.append(buffer, n);
+            } else if (n == 0 && (writerSeen || (p.revents & POLLHUP))) {
+                break; // the writer closed
+            }
+        }
+        ::close(fd_);
+    }
+
+    int fd_ = -1;
+    QByteArray data_;
+    std::thread thread_;
+};
+
+QString makeFifo(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+QByteArray sampleBytes(int length)
+{
+    QByteArray b(length, Qt::Uninitialized);
+    for (int k = 0; k < length; ++k)
+        b[k] = char((k * 131 + k / 7) & 0xff);
+    return b;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+            const QString& workingDirectory = {})
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    ToolRun run;
+    if (!process.waitForStarted(30000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+// ---- where results are written ----
+
+TEST(OutputFile, RegularFilesChangeOnlyOnCommit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    writeFile(path, "old");
+    {
+        OutputFile out(path);
+        ASSERT_TRUE(out.open());
+        EXPECT_FALSE(out.inPlace());
+        ASSERT_TRUE(out.write("new"));
+        // Dropped without commit: the old file stays.
+    }
+    EXPECT_EQ(readAll(path), "old");
+    OutputFile out(path);
+    ASSERT_TRUE(out.open());
+    ASSERT_TRUE(out.write("new"));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(readAll(path), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"}); // no temporary left
+}
+
+TEST(OutputFile, DevicesAndFifosAreWrittenIntoAndTheirFailuresTold)
+{
+    OutputFile full("/dev/full");
+    ASSERT_TRUE(full.open());
+    EXPECT_TRUE(full.inPlace());
+    EXPECT_FALSE(full.write(QByteArray(100000, 'x')));
+    EXPECT_EQ(full.errorString(), "No space left on device");
+    EXPECT_FALSE(full.commit()); // a failed write is never committed as a success
+    EXPECT_TRUE(isCharDevice("/dev/full"));
+
+    QTemporaryDir dir;
+    const QString fifo = makeFifo(dir, "pipe");
+    FifoReader reader(fifo);
+    ASSERT_TRUE(reader.opened());
+    {
+        OutputFile out(fifo);
+        ASSERT_TRUE(out.open());
+        EXPECT_TRUE(out.inPlace());
+        ASSERT_TRUE(out.write("through the pipe"));
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_EQ(reader.result(), "through the pipe");
+    EXPECT_TRUE(isFifo(fifo));
+
+    // A link to a device reaches the device; the link stays a link.
+    const QString link = dir.filePath("full-link");
+    ASSERT_TRUE(QFile::link("/dev/full", link));
+    OutputFile linked(link);
+    ASSERT_TRUE(linked.open());
+    EXPECT_TRUE(linked.inPlace());
+    EXPECT_FALSE(linked.write("x"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST(Base64Files, FullDeviceAndFifoOutputs)
+{
+    QTemporaryDir dir;
+    const QString raw = dir.filePath("raw.bin");
+    const QByteArray bytes = sampleBytes(300000);
+    writeFile(raw, bytes);
+    QString error;
+    EXPECT_FALSE(Base64::encodeFileToFile(raw, "/dev/full", &error));
+    EXPECT_EQ(error, "Cannot write /dev/full: No space left on device");
+    EXPECT_TRUE(isCharDevice("/dev/full"));
+
+    const QString fifo = makeFifo(dir, "pipe");
+    FifoReader reader(fifo);
+    ASSERT_TRUE(Base64::encodeFileToFile(raw, fifo, &error)) << error.toStdString();
+    EXPECT_EQ(reader.result(), Base64::encodeBytes(bytes).toLatin1());
+    EXPECT_TRUE(isFifo(fifo));
+}
+
+// ---- base64codec ----
+
+#ifdef TS_BASE64CODEC
+
+namespace {
+
+const QString kCodec = QStringLiteral(TS_BASE64CODEC);
+
+} // namespace
+
+TEST(Base64Codec, UsageAndArguments)
+{
+    for (const char* help : {"--help", "-h"}) {
+        const ToolRun run = runTool(kCodec, {help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(run.out.startsWith("Usage: base64codec -e|-d inputfile outputfile\n")) << run.out.toStdString();
+    }
+    const ToolRun few = runTool(kCodec, {"-e", "x"});
+    EXPECT_EQ(few.exitCode, 1);
+    EXPECT_TRUE(few.err.startsWith("Not enough arguments.\nUsage: ")) << few.err.toStdString();
+    const ToolRun unknown = runTool(kCodec, {"-x", "a", "b"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.startsWith("Unknown flag: -x\nUsage: ")) << unknown.err.toStdString();
+}
+
+TEST(Base64Codec, EncodesAndDecodesFilesWithTheOneShotLayout)
+{
+    QTemporaryDir dir;
+    for (int length : {0, 1, 57, 58, 114, 1000, 466945}) {
+        SCOPED_TRACE(length);
+        const QByteArray bytes = sampleBytes(length);
+        writeFile(dir.filePath("raw.bin"), bytes);
+        ASSERT_EQ(runTool(kCodec, {"-e", dir.filePath("raw.bin"), dir.filePath("text.txt")}).exitCode, 0);
+        EXPECT_EQ(readAll(dir.filePath("text.txt")), Base64::encodeBytes(bytes).toLatin1());
+        ASSERT_EQ(runTool(kCodec, {"-d", dir.filePath("text.txt"), dir.filePath("back.bin")}).exitCode, 0);
+        EXPECT_EQ(readAll(dir.filePath("back.bin")), bytes);
+    }
+}
+
+TEST(Base64Codec, NoInputIsDroppedAndBadInputIsRefusedWithItsOffset)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.txt"), out = dir.filePath("out.bin");
+    struct Case {
+        const char* text;
+        int exitCode;
+        const char* output; // regular output after the run (a refusal keeps the old one)
+        const char* message;
+    };
+    const Case cases[] = {
+        {"YQ==YmNk", 0, "abcd", ""},
+        {"YQ==\nYmNk\n", 0, "abcd", ""},
+        {"YQ==*", 1, "old", "Invalid character in Base64 data at byte 4 (code 42)."},
+        {"YQ==Y", 1, "old", "the text ends inside the group at byte 4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(in, c.text);
+        writeFile(out, "old");
+        const ToolRun run = runTool(kCodec, {"-d", in, out});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(readAll(out), QByteArray(c.output));
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
+}
+
+TEST(Base64Codec, WritesIntoFifosAndDevices)
+{
+    QTemporaryDir dir;
+    const QString raw = dir.filePath("raw.bin");
+    const QByteArray bytes = sampleBytes(200000);
+    writeFile(raw, bytes);
+    const QByteArray text = Base64::encodeBytes(bytes).toLatin1();
+
+    const ToolRun full = runTool(kCodec, {"-e", raw, "/dev/full"});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "Cannot write /dev/full: No space left on device\n");
+    EXPECT_TRUE(isCharDevice("/dev/full"));
+    writeFile(dir.filePath("text.txt"), text);
+    const ToolRun fullDecode = runTool(kCodec, {"-d", dir.filePath("text.txt"), "/dev/full"});
+    EXPECT_EQ(fullDecode.exitCode, 1);
+    EXPECT_EQ(fullDecode.err, "Cannot write /dev/full: No space left on device\n");
+
+    const QString fifo = makeFifo(dir, "pipe");
+    FifoReader reader(fifo);
+    EXPECT_EQ(runTool(kCodec, {"-e", raw, fifo}).exitCode, 0);
+    EXPECT_EQ(reader.result(), text);
+    EXPECT_TRUE(isFifo(fifo));
+
+    // Standard output by its device name, a pipe here.
+    const ToolRun out = runTool(kCodec, {"-e", raw, "/dev/stdout"});
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.out, text);
+    EXPECT_TRUE(QFileInfo("/dev/stdout").isSymLink());
+}
+
+#endif // TS_BASE64CODEC
+
+// ---- orderparser ----
+
+namespace {
+
+QString orderLine(const QString& product, const QString& name, const QString& contact, int fields = 12)
+{
+    QStringList f(fields, QStringLiteral("-"));
+    f[2] = product;
+    if (fields > 4)
+        f[4] = QLatin1Char('"') + name + QLatin1Char('"');
+    if (fields > 11)
+        f[11] = QLatin1Char('"') + contact + QLatin1Char('"');
+    return f.join(QLatin1Char('\t'));
+}
+
+void writeOrders(const QTemporaryDir& dir, const QStringList& lines)
+{
+    writeFile(dir.filePath("orders.txt"), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+} // namespace
+
+TEST(OrderParser, LinesWithTooFewFieldsAreSkippedWithAWarning)
+{
+    const std::pair<QString, std::optional<QString>> lines[] = {
+        {orderLine("Poster", "Ann Lee", "ann@x"), "ann@x\tAnn\tLee\n"},
+        {orderLine("Poster", "Ann Lee", "ann@x", 11), std::nullopt},
+        {orderLine("Poster", "Ann Lee", "ann@x", 13), "ann@x\tAnn\tLee\n"},
+        {QStringLiteral("print"), std::nullopt},
+        {orderLine("Mug", "Bo", "bo@x", 3), std::nullopt},
+    };
+    for (const auto& [line, entry] : lines) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(devtools::OrderParser::sortLine(line).entry, entry);
+    }
+
+    QTemporaryDir in, out;
+    writeOrders(in, {orderLine("Poster", "Ann Lee", "ann@x"), orderLine("PDF download", "Bo", "bo@x", 5),
+                     QStringLiteral("subscription"), orderLine("Mug", "Cy", "cy@x", 3)});
+    QStringList unsaved, skipped;
+    devtools::OrderParser::run(in.path(), out.filePath("list.txt"), &unsaved, &skipped);
+    EXPECT_EQ(readAll(out.filePath("prints-list.txt")), "ann@x\tAnn\tLee\n");
+    EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), "");
+    EXPECT_EQ(readAll(out.filePath("subscribers-list.txt")), "");
+    ASSERT_EQ(skipped.size(), 2);
+    EXPECT_TRUE(skipped[0].endsWith("orders.txt line 2: 5 fields, 12 needed")) << skipped[0].toStdString();
+    EXPECT_TRUE(skipped[1].endsWith("orders.txt line 3: 1 fields, 12 needed")) << skipped[1].toStdString();
+    EXPECT_EQ(unsaved.size(), 1); // the line of no category
+}
+
+TEST(OrderParser, WritesAllThreeListsOrNone)
+{
+    QTemporaryDir in, out;
+    writeOrders(in, {orderLine("Poster", "Ann Lee", "ann@x"), orderLine("download", "Bo", "bo@x")});
+    writeFile(out.filePath("prints-list.txt"), "old prints");
+    // The second list cannot be written: a folder stands at its name.
+    ASSERT_TRUE(QDir(out.path()).mkdir("downloads-list.txt"));
+    EXPECT_THROW(devtools::OrderParser::run(in.path(), out.filePath("list.txt")), std::runtime_error);
+    EXPECT_EQ(readAll(out.filePath("prints-list.txt")), "old prints");
+    EXPECT_FALSE(QFile::exists(out.filePath("subscribers-list.txt")));
+    ASSERT_TRUE(QDir(out.path()).rmdir("downloads-list.txt"));
+
+    // The second list goes to a full device: the regular lists stay as they were.
+    ASSERT_TRUE(QFile::link("/dev/full", out.filePath("downloads-list.txt")));
+    try {
+        devtools::OrderParser::run(in.path(), out.filePath("list.txt"));
+        ADD_FAILURE() << "a full device was written without an error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readAll(out.filePath("prints-list.txt")), "old prints");
+    EXPECT_FALSE(QFile::exists(out.filePath("subscribers-list.txt")));
+    EXPECT_TRUE(QFileInfo(out.filePath("downloads-list.txt")).isSymLink());
+    EXPECT_TRUE(isCharDevice("/dev/full"));
+    ASSERT_TRUE(QFile::remove(out.filePath("downloads-list.txt")));
+
+    // A FIFO gets its list; the others are written as files.
+    const QString fifo = makeFifo(out, "downloads-list.txt");
+    FifoReader reader(fifo);
+    devtools::OrderParser::run(in.path(), out.filePath("list.txt"));
+    EXPECT_EQ(reader.result(), "bo@x\t\tBo\n");
+    EXPECT_TRUE(isFifo(fifo));
+    EXPECT_EQ(readAll(out.filePath("prints-list.txt")), "ann@x\tAnn\tLee\n");
+    EXPECT_EQ(readAll(out.filePath("subscribers-list.txt")), "");
+}
+
+#ifdef TS_ORDERPARSER
+TEST(OrderParser, ProgramReportsAFullDeviceAndFails)
+{
+    QTemporaryDir in, out;
+    writeOrders(in, {orderLine("Poster", "Ann Lee", "ann@x"), orderLine("Poster", "Ann", "a@x", 4)});
+    ASSERT_TRUE(QFile::link("/dev/full", out.filePath("prints-list.txt")));
+    const ToolRun run = runTool(QStringLiteral(TS_ORDERPARSER), {in.path(), out.filePath("list.txt")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("line 2: 4 fields, 12 needed\n")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith("prints-list.txt: No space left on device\n")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath("downloads-list.txt")));
+    EXPECT_TRUE(isCharDevice("/dev/full"));
+}
+#endif
+
+// ---- svgbackfill ----
+
+namespace {
+
+// The transform as first written, on text: the oracle for what the byte version must give on
+// ASCII drawings.
+QString backFillOnText(const QString& text)
+{
+    QString s = text;
+    static const QRegularExpression layer(QStringLiteral(R"(<[^<>]*\bid\s*=\s*"layer1"[^<>]*>)"));
+    const QRegularExpressionMatch m = layer.match(s);
+    if (m.hasMatch())
+        s.insert(m.capturedEnd(), QStringLiteral("\n<rect style=\"fill:#000000;stroke:none;fill-opacity:1\" "
+                                                 "id=\"rect2992\" width=\"2000\" height=\"2000\" x=\"0\" y=\"0\" />"));
+    s.replace(QStringLiteral("stroke-width:2;"), QStringLiteral("stroke-width:10;"));
+    s.replace(QStringLiteral("stroke-width:4;"), QStringLiteral("stroke-width:16;"));
+    s.replace(QStringLiteral("#000000"), QStringLiteral("#4069b2;"));
+    return s;
+}
+
+} // namespace
+
+TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
+{
+    const char* cases[] = {
+        "<g id=\"layer1\">x",
+        "<g\n id \t=\r\n \"layer1\"\nlabel=\"a\">x",
+        "<gid=\"layer1\">x",                       // no word boundary before id
+        "<g_id=\"layer1\">x",
+        "<g data-id=\"layer1\">x",                 // "-" is a boundary
+        "<id=\"layer1\">",
+        "id=\"layer1\"><g>",                       // outside a tag
+        "<g id=\"layer1\" <g id=\"layer1\">x",     // the first never closes
+        "<g id=\"layer1\"",
+        "<g id=\"layer2\"><g id=\"layer1\"/><g id=\"layer1\">",
+        "<g id='layer1'>",
+        "<a>stroke-width:2;stroke-width:4;#000000#0000000stroke-width:2;;</a>",
+        "stroke-width:stroke-width:2;;##000000",
+        "<g id=\"layer1\">stroke-width:2;",
+        "",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(devtools::SVGBackFill::backFill(QByteArray(c)), backFillOnText(QString::fromLatin1(c)).toLatin1());
+    }
+    // Drawings stitched from the pieces that matter, in many orders.
+    const char* pieces[] = {"<",  ">", "id", " ", "=", "\"layer1\"", "g", "\n", "stroke-width:", "2;", "4;", "#000",
+                            "0000", "-", "_"};
+    uint32_t state = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray drawing;
+        const int count = 1 + round % 40;
+        for (int k = 0; k < count; ++k) {
+            state = state * 1664525u + 1013904223u;
+            drawing += pieces[(state >> 16) % std::size(pieces)];
+        }
+        ASSERT_EQ(devtools::SVGBackFill::backFill(drawing), backFillOnText(QString::fromLatin1(drawing)).toLatin1())
+            << drawing.toStdString();
+    }
+}
+
+TEST(SvgBackFill, KeepsEveryByteOutsideItsChange)
+{
+    const QByteArray latin1 = "<svg>\r\n<text>Caf\xe9 M\xfcnchen</text>\r\n<g id=\"layer1\">\r\n"
+                              "<path style=\"stroke:#000000\"/>\r\n</g></svg>";
+    const QByteArray expected = "<svg>\r\n<text>Caf\xe9 M\xfcnchen</text>\r\n<g id=\"layer1\">"
+                                "\n<rect style=\"fill:#4069b2;;stroke:none;fill-opacity:1\" id=\"rect2992\" "
+                                "width=\"2000\" height=\"2000\" x=\"0\" y=\"0\" />\r\n"
+                                "<path style=\"stroke:#4069b2;\"/>\r\n</g></svg>";
+    EXPECT_EQ(devtools::SVGBackFill::backFill(latin1), expected);
+
+    QByteArray binary(5000, Qt::Uninitialized);
+    for (int k = 0; k < binary.size(); ++k)
+        binary[k] = char((k * 7919) >> 3); // every byte value, no pattern
+    EXPECT_EQ(devtools::SVGBackFill::backFill(binary), binary);
+
+    // Through the files as well: what is written is the transform of the bytes read.
+    QTemporaryDir src, dst;
+    writeFile(src.filePath("a.svg"), latin1);
+    writeFile(src.filePath("b.svg"), binary);
+    QString answers = QStringLiteral("y\ny\n"), asked;
+    QTextStream in(&answers), out(&asked);
+    EXPECT_EQ(devtools::SVGBackFill::run(src.path(), dst.path(), ".svg", in, out), 2);
+    EXPECT_EQ(readAll(dst.filePath("a.svg")), expected);
+    EXPECT_EQ(readAll(dst.filePath("b.svg")), binary);
+}
+
+TEST(SvgBackFill, DeviceAndFifoTargets)
+{
+    QTemporaryDir src, dst;
+    const QByteArray drawing = "<g id=\"layer1\"></g>";
+    writeFile(src.filePath("a.svg"), drawing);
+    ASSERT_TRUE(QFile::link("/dev/full", dst.filePath("a.svg")));
+    QString answers = QStringLiteral("y\n"), asked;
+    QTextStream in(&answers), out(&asked);
+    try {
+        devtools::SVGBackFill::run(src.path(), dst.path(), ".svg", in, out);
+        ADD_FAILURE() << "a full device was written without an error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(isCharDevice("/dev/full"));
+
+    QTemporaryDir fifoDir;
+    const QString fifo = makeFifo(fifoDir, "a.svg");
+    FifoReader reader(fifo);
+    QString again = QStringLiteral("Y\n");
+    QTextStream in2(&again), out2(&asked);
+    EXPECT_EQ(devtools::SVGBackFill::run(src.path(), fifoDir.path(), ".svg", in2, out2), 1);
+    EXPECT_EQ(reader.result(), devtools::SVGBackFill::backFill(drawing));
+    EXPECT_TRUE(isFifo(fifo));
+
+#ifdef TS_SVGBACKFILL
+    const ToolRun run = runTool(QStringLiteral(TS_SVGBACKFILL), {src.path(), dst.path(), ".svg"}, "y\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith("a.svg: No space left on device\n")) << run.err.toStdString();
+#endif
+}
