@@ -15,6 +15,7 @@
 #include "base/AppServices.h"
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "terrain/Hex.h"
@@ -59,6 +60,7 @@ HexBorderSettingsUI::HexBorderSettingsUI()
     layout->addLayout(buttons);
     for (QPushButton* b : {closeButton, saveButton, dataFileButton, interiorMapsFileButton})
         connect(b, &QPushButton::clicked, this, [this, b] { actionPerformed(b); });
+    WidgetUtil::closeOnEscape(panel, closeButton);
 }
 
 QWidget* HexBorderSettingsUI::createMiscPanel(const QColor& color)
