@@ -287,6 +287,13 @@ TEST_F(NoteEditorTest, EscapeActsAsCloseWhichAsksBeforeDroppingUnsavedEdits)
             delete frame;
         }
     }
+
+    // The chooser of listed notes: Escape is its Cancel.
+    QPointer<SelectNoteFrame> chooser = new SelectNoteFrame(canvas);
+    ASSERT_TRUE(chooser->isVisible());
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(chooser.isNull());
 }
 
 TEST_F(NoteEditorTest, TabContentsShowAsTextOrTablesAndSaveBack)
