@@ -189,6 +189,27 @@ TEST_F(CityBuildings, RestrictionsBoundTheDistanceFromTheCentre)
     EXPECT_GT(barns, 0);
 }
 
+// A job stopped from the GUI thread stops the phase at its next picture, and again at the one the
+// phase asks for on its way out; the stop leaves the phase once, with the bar and the rollup ended.
+TEST_F(CityBuildings, AStopAtEveryPictureLeavesThePhaseOnce)
+{
+    struct Stopped {};
+    struct StoppingReporter : RecordingReporter {
+        void repaint() override
+        {
+            RecordingReporter::repaint();
+            throw Stopped{};
+        }
+    };
+    testsupport::RandomGuard guard(std::make_shared<compat::SeededRandom>(11));
+    auto data = townMap();
+    StoppingReporter reporter;
+    CityGenContext ctx(data, reporter);
+    EXPECT_THROW(BuildingGenerator(ctx).generateBuildings(townRows()), Stopped);
+    EXPECT_EQ(reporter.repaints, 2) << "the first row's picture, then the last one";
+    EXPECT_EQ(reporter.progressEnds, 1);
+}
+
 TEST_F(CityBuildings, IndexesGiveTheSameDocumentAsPlainScans)
 {
     for (uint64_t seed : {5u, 6u, 7u, 8u}) {

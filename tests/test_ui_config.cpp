@@ -38,8 +38,10 @@ QT_END_NAMESPACE
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyleOption>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -747,8 +749,8 @@ TEST_F(Config, ConfigureItemsOpenTheirWindows)
         if (a->text() == QLatin1String("Configure"))
             configure = a->menu();
     ASSERT_NE(configure, nullptr);
-    // The table windows open at least that large, and larger where their tables need it (see
-    // TableWindowsShowEveryHeaderAndValueWhole); the grid panel at exactly that size.
+    // The table windows open that high, and wider where their columns need it (see
+    // TableWindowsKeepTheirHeightAndGrowOnlyAsWideAsTheirColumns); the grid panel at exactly that size.
     const std::map<QString, std::pair<QString, QSize>> expected = {
         {QStringLiteral("Line Styles"), {QStringLiteral("Configure Line Styles"), QSize(800, 400)}},
         {QStringLiteral("Text Styles"), {QStringLiteral("Configure Text Styles"), QSize(800, 400)}},
@@ -770,7 +772,7 @@ TEST_F(Config, ConfigureItemsOpenTheirWindows)
             EXPECT_EQ(opened->size(), it->second.second);
         } else {
             EXPECT_GE(opened->width(), it->second.second.width());
-            EXPECT_GE(opened->height(), it->second.second.height());
+            EXPECT_EQ(opened->height(), it->second.second.height());
         }
         opened->close();
     }
@@ -964,6 +966,126 @@ TEST_F(Config, TableWindowsShowEveryHeaderAndValueWhole)
         expectWholeTable(window, 20);
         window->close();
     }
+    delete hexFrame;
+    model::GeneratorData::reset();
+}
+
+TEST_F(Config, TableWindowsKeepTheirHeightAndGrowOnlyAsWideAsTheirColumns)
+{
+    cityfixture::loadPackagedGeneratorData();
+    CityWindow city;
+    auto* hexFrame = new QMainWindow;
+    auto hexDoc = std::make_shared<MapData>(20, 16, QString());
+    hexFrame->setCentralWidget(new HexMapPanel(hexDoc, hexFrame, nullptr, nullptr, nullptr, QString()));
+    hexFrame->resize(1000, 700);
+    hexFrame->show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    struct Case {
+        const char* tool;
+        QMenuBar* menus;
+        const char* menu;
+        const char* item;
+        QSize given;
+    };
+    const Case cases[] = {
+        {"city", city.canvas->getMenuBar(), "Configure", "Line Styles", {800, 400}},
+        {"city", city.canvas->getMenuBar(), "Configure", "Text Styles", {800, 400}},
+        {"city", city.canvas->getMenuBar(), "Configure", "Textures", {800, 400}},
+        {"city", city.canvas->getMenuBar(), "Configure", "Map Items", {800, 400}},
+        {"city", city.canvas->getMenuBar(), "Generate", "Buildings", {780, 400}},
+        {"hex", hexFrame->menuBar(), "Configure", "Line Styles", {800, 400}},
+        {"hex", hexFrame->menuBar(), "Configure", "Textures", {800, 400}},
+        {"hex", hexFrame->menuBar(), "Configure", "Map Items", {800, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.menu + " > " + c.item);
+        QWidget* window = openFromMenu(c.menus, c.menu, c.item);
+        ASSERT_NE(window, nullptr);
+        settleLayouts();
+        auto* scroll = window->findChild<TableScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const int need = scroll->widget()->sizeHint().width();
+        std::printf("%s %s > %s: %d x %d, columns %d\n", c.tool, c.menu, c.item, window->width(), window->height(), need);
+        EXPECT_EQ(window->height(), c.given.height());
+        if (scroll->widget()->sizeHint().height() > scroll->viewport()->height()) {
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the rows scroll";
+        }
+        EXPECT_GE(window->width(), c.given.width());
+        EXPECT_LE(window->frameGeometry().width(), screen.width());
+        EXPECT_TRUE(screen.contains(window->frameGeometry()));
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "every column shows";
+        EXPECT_GE(scroll->viewport()->width(), need);
+        if (window->width() > c.given.width()) {
+            // Room is kept for the vertical scroll bar whether or not the rows need it yet.
+            const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll->verticalScrollBar());
+            const int spare = scroll->viewport()->width() + (scroll->verticalScrollBar()->isVisible() ? 0 : -bar) - need;
+            EXPECT_LE(spare, 0) << "widened no further than the columns need";
+        }
+        window->close();
+    }
+    delete hexFrame;
+    model::GeneratorData::reset();
+}
+
+TEST_F(Config, EscapeActsAsCancelOrCloseInEveryWindowOfTheMenus)
+{
+    cityfixture::loadPackagedGeneratorData();
+    CityWindow city;
+    // Two crossing highways give the wall and street windows their centre.
+    for (const auto& ends : {std::pair{QPoint(0, 2400), QPoint(6000, 2400)}, std::pair{QPoint(3000, 0), QPoint(3000, 4800)}}) {
+        auto road = std::make_shared<Line>(QStringLiteral("highway"), QStringLiteral("infrastructure"),
+                                           QColor(Qt::black), 120.0, Line::Style::SOLID, false,
+                                           Line::Creation_Style::BASIC);
+        road->addPtx(makePoint(ends.first));
+        road->addPtx(makePoint(ends.second));
+        city.doc->addLine(road);
+    }
+    auto* hexFrame = new QMainWindow;
+    auto hexDoc = std::make_shared<MapData>(20, 16, QString());
+    hexFrame->setCentralWidget(new HexMapPanel(hexDoc, hexFrame, nullptr, nullptr, nullptr, QString()));
+    hexFrame->resize(1000, 700);
+    hexFrame->show();
+
+    struct Case {
+        QMenuBar* menus;
+        const char* menu;
+        const char* item;
+    };
+    QMenuBar* c = city.canvas->getMenuBar();
+    const Case cases[] = {
+        {c, "Configure", "Line Styles"}, {c, "Configure", "Text Styles"}, {c, "Configure", "Textures"},
+        {c, "Configure", "Map Items"},   {c, "Configure", "Grid/Misc"},   {c, "Generate", "Harbor/Coast"},
+        {c, "Generate", "River"},        {c, "Generate", "Highways"},     {c, "Generate", "Wall"},
+        {c, "Generate", "Streets"},      {c, "Generate", "Buildings"},    {c, "Generate", "Vegetation"},
+        {hexFrame->menuBar(), "Configure", "Line Styles"},
+        {hexFrame->menuBar(), "Configure", "Grid"},
+    };
+    const auto linesBefore = city.doc->getLinesx();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.menu) + " > " + k.item);
+        QPointer<QWidget> window = openFromMenu(k.menus, k.menu, k.item);
+        ASSERT_FALSE(window.isNull());
+        settleLayouts();
+        // Pressed in a field of the window (which has no use for it), or on the window itself.
+        QWidget* from = window;
+        if (auto* spinner = window->findChild<QAbstractSpinBox*>())
+            from = spinner;
+        else if (auto* list = window->findChild<QComboBox*>())
+            from = list;
+        else if (auto* field = window->findChild<QLineEdit*>())
+            from = field;
+        const std::string kind = from->metaObject()->className();
+        prompter->asked.clear();
+        QTest::keyClick(from, Qt::Key_Escape);
+        settleLayouts();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << "pressed in a " << kind;
+        EXPECT_TRUE(prompter->boxes().empty());
+        if (window)
+            window->close();
+    }
+    EXPECT_EQ(city.doc->getLinesx(), linesBefore) << "no phase ran";
     delete hexFrame;
     model::GeneratorData::reset();
 }

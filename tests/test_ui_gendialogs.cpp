@@ -9,7 +9,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
@@ -31,6 +33,9 @@
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
 #include "util/ColorChooser.h"
+#include "util/ScrollWheelGuard.h"
+#include "util/TableScrollArea.h"
+#include "util/TableSizer.h"
 #include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "test_city_invariants_check.h"
@@ -40,6 +45,7 @@ using namespace mapgen;
 using shelltest::ShellGuard;
 using shelltest::startApp;
 using shelltest::waitFor;
+using shelltest::wheelDown;
 
 namespace {
 
@@ -666,4 +672,47 @@ TEST_F(GenDialogs, HighwaysThatDoNotCrossBringTheirWindowBack)
     EXPECT_EQ(field<QComboBox>(*again, "Road 1 starts at:")->currentText(), "Random");
     EXPECT_TRUE(guard.prompter->asked.empty());
     delete again;
+}
+
+TEST_F(GenDialogs, WheelOverTheBuildingTableScrollsItAndChangesNoNumber)
+{
+    util::ScrollWheelGuard::install();
+    CityMapPanel* canvas = openBlankCity(30, 20, 5000);
+    ASSERT_NE(canvas, nullptr);
+    QPointer<GenBuildingsFrame> frame = new GenBuildingsFrame(canvas);
+    TableSizer::fitWindow(frame, QSize(780, 400));
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_GE(frame->rowCount(), 3);
+    QScrollBar* bar = frame->findChild<TableScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the rows scroll in a window of 400 pixels";
+
+    const auto values = [&] {
+        QList<QVariant> out;
+        for (int r = 0; r < frame->rowCount(); ++r)
+            out << frame->buildingBox(r)->currentIndex() << frame->sizeSpinner(r)->value()
+                << frame->placementBox(r)->currentIndex() << frame->distanceSpinner(r)->value()
+                << frame->numBuildingSpinner(r)->value();
+        return out;
+    };
+    const QList<QVariant> before = values();
+    wheelDown(frame->numBuildingSpinner(1), 3);
+    wheelDown(frame->distanceSpinner(2), 3);
+    wheelDown(frame->placementBox(0), 3);
+    wheelDown(frame->buildingBox(1), 3);
+    wheelDown(frame->sizeSpinner(2), 3);
+    EXPECT_EQ(values(), before) << "no number or choice changed";
+    EXPECT_GT(bar->value(), 0) << "the table scrolled";
+
+    // A box clicked into takes the wheel.
+    const int scrolled = bar->value();
+    QSpinBox* count = frame->numBuildingSpinner(1);
+    count->setValue(41);
+    count->setFocus();
+    wheelDown(count, 3);
+    EXPECT_EQ(count->value(), 38);
+    EXPECT_EQ(bar->value(), scrolled);
+    frame->close();
+    delete frame.data();
 }

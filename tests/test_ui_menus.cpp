@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -420,7 +421,16 @@ TEST(CityMenus, GenerateWindowsAndTheCityCentreTests)
 
     w.item(QStringLiteral("Generate"), QStringLiteral("Buildings"))->trigger();
     ASSERT_EQ(shown<GenBuildingsFrame>().size(), 1);
-    EXPECT_EQ(shown<GenBuildingsFrame>()[0]->size(), QSize(780, 400));
+    // 400 pixels high, the rows scrolling; 780 wide, or as much wider as the table's columns need
+    // (the catalogue's names are as wide as the tables loaded make them), within the screen.
+    GenBuildingsFrame* buildings = shown<GenBuildingsFrame>()[0];
+    EXPECT_EQ(buildings->height(), 400);
+    EXPECT_GE(buildings->width(), 780);
+    EXPECT_LE(buildings->frameGeometry().width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    auto* table = buildings->findChild<QScrollArea*>();
+    ASSERT_NE(table, nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(table->viewport()->width(), table->widget()->sizeHint().width()) << "every column shows";
     w.item(QStringLiteral("Generate"), QStringLiteral("Harbor/Coast"))->trigger();
     EXPECT_EQ(shown<GenHarborFrame>().size(), 1);
 }

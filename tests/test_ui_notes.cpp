@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include "app/Sketcher.h"
@@ -223,6 +224,76 @@ TEST_F(NoteEditorTest, PlainTextNoteIsEditedOnlyBySave)
     EXPECT_FALSE(frame->isVisible());
     settle();
     EXPECT_EQ(frame->getNote(), note) << "Close only hides";
+}
+
+TEST_F(NoteEditorTest, EscapeActsAsCloseWhichAsksBeforeDroppingUnsavedEdits)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(NoteFrame*)> apply;
+        bool unsaved;
+    };
+    const Edit edits[] = {
+        {"nothing", [](NoteFrame*) {}, false},
+        {"title", [](NoteFrame* f) { f->getTitleField()->setText(QStringLiteral("Dry Well")); }, true},
+        {"description", [](NoteFrame* f) { textOf(f, QStringLiteral("Description"))->setPlainText(QStringLiteral("Dry.")); },
+         true},
+        {"order", [](NoteFrame* f) { f->getOrderSpinner()->setValue(5); }, true},
+        {"edited and saved",
+         [](NoteFrame* f) {
+             f->getTitleField()->setText(QStringLiteral("Dry Well"));
+             f->getSaveButton()->click();
+         },
+         false},
+        {"edited and put back",
+         [](NoteFrame* f) {
+             f->getTitleField()->setText(QStringLiteral("Dry Well"));
+             f->getTitleField()->setText(QStringLiteral("Well"));
+         },
+         false},
+    };
+    for (const bool byEscape : {true, false}) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(byEscape ? "Escape, " : "Close, ") + edit.what);
+            auto note = listed(QStringLiteral("Well"), 0, Note::Note_Type::PREPENDED);
+            NoteFrame* frame = open(note);
+            edit.apply(frame);
+            const QString title = note->getTitle();
+            const auto close = [&] {
+                if (byEscape)
+                    QTest::keyClick(frame->getTitleField(), Qt::Key_Escape);
+                else
+                    frame->getCloseButton()->click();
+            };
+            prompter->asked.clear();
+            prompter->answers = {false};
+            close();
+            if (edit.unsaved) {
+                ASSERT_EQ(prompter->asked.size(), 1u);
+                EXPECT_EQ(prompter->asked[0].kind, QStringLiteral("yesno"));
+                EXPECT_EQ(prompter->asked[0].title, QStringLiteral("Confirm Close"));
+                EXPECT_EQ(prompter->asked[0].text, QStringLiteral("This note has changes that have not been saved.\n\n"
+                                                                  "Do you still wish to close it?"));
+                EXPECT_TRUE(frame->isVisible()) << "No keeps the editor and its edits";
+                EXPECT_EQ(note->getTitle(), title);
+                prompter->answers = {true};
+                close();
+                EXPECT_EQ(prompter->asked.size(), 2u);
+            } else {
+                EXPECT_TRUE(prompter->asked.empty());
+            }
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_EQ(note->getTitle(), title) << "closing saves nothing";
+            delete frame;
+        }
+    }
+
+    // The chooser of listed notes: Escape is its Cancel.
+    QPointer<SelectNoteFrame> chooser = new SelectNoteFrame(canvas);
+    ASSERT_TRUE(chooser->isVisible());
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(chooser.isNull());
 }
 
 TEST_F(NoteEditorTest, TabContentsShowAsTextOrTablesAndSaveBack)

@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <QWheelEvent>
+#include <QWidget>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -162,6 +164,17 @@ inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 1
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// Notches of the mouse wheel turned towards the user (downwards) over the middle of the widget.
+inline void wheelDown(QWidget* target, int notches)
+{
+    for (int i = 0; i < notches; ++i) {
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
 }
 
 // Starts the city tool the way its entry point does.

@@ -6,19 +6,26 @@
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +45,7 @@
 #include "util/MainSwatchPanel.h"
 #include "util/MessageDialog.h"
 #include "util/RecentSwatchPanel.h"
+#include "util/ScrollWheelGuard.h"
 #include "util/Settings.h"
 #include "util/WrappingFlowLayout.h"
 #include "LayoutPassCounter.h"
@@ -51,6 +59,7 @@ using mapgen::MapLoadSave;
 using mapgen::Prompter;
 using mapgen::WidgetMapFileUi;
 using shelltest::ShellGuard;
+using shelltest::wheelDown;
 using mapgen::model::LineSetting;
 using mapgen::model::TextureSetting;
 using namespace util;
@@ -843,4 +852,126 @@ TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
                                               QStringLiteral("A file with that name already exists.  Overwrite it?")),
                   c.expected);
     }
+}
+
+// ---------------------------------------------------------------- the mouse wheel over number boxes
+
+namespace {
+
+// What the box shows, whatever its kind.
+QVariant valueOf(const QWidget* box)
+{
+    if (auto* spin = qobject_cast<const QSpinBox*>(box))
+        return spin->value();
+    if (auto* real = qobject_cast<const QDoubleSpinBox*>(box))
+        return real->value();
+    if (auto* list = qobject_cast<const QComboBox*>(box))
+        return list->currentIndex();
+    if (auto* slider = qobject_cast<const QSlider*>(box))
+        return slider->value();
+    return {};
+}
+
+} // namespace
+
+TEST(ScrollWheelGuardTest, BoxesInAScrollingFormTakeTheWheelOnlyWithTheFocus)
+{
+    ScrollWheelGuard::install();
+    struct Case {
+        const char* kind;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        {"spin box",
+         [] {
+             auto* b = new QSpinBox;
+             b->setRange(0, 100);
+             b->setValue(41);
+             return b;
+         }},
+        {"real spin box",
+         [] {
+             auto* b = new QDoubleSpinBox;
+             b->setRange(0, 100);
+             b->setValue(7);
+             return b;
+         }},
+        {"list",
+         [] {
+             auto* b = new QComboBox;
+             b->addItems({"a", "b", "c", "d"});
+             b->setCurrentIndex(1);
+             return b;
+         }},
+        {"slider",
+         [] {
+             auto* b = new QSlider(Qt::Horizontal);
+             b->setRange(0, 100);
+             b->setValue(50);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* form = new QWidget;
+        auto* rows = new QVBoxLayout(form);
+        QWidget* box = c.make();
+        rows->addWidget(box);
+        for (int i = 0; i < 40; ++i)
+            rows->addWidget(new QLabel(QStringLiteral("row %1").arg(i)));
+        area->setWidget(form);
+        outer->addWidget(area);
+        // The same box outside any scrolling area.
+        QWidget* plain = c.make();
+        outer->addWidget(plain);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_NE(box->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << "the wheel gives the box no focus";
+
+        const QVariant before = valueOf(box);
+        wheelDown(box, 3);
+        EXPECT_EQ(valueOf(box), before) << "the value stays";
+        EXPECT_GT(bar->value(), 0) << "the form scrolls";
+
+        bar->setValue(0);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        wheelDown(box, 1);
+        EXPECT_NE(valueOf(box), before) << "with the focus the wheel changes the value";
+        EXPECT_EQ(bar->value(), 0);
+
+        const QVariant plainBefore = valueOf(plain);
+        wheelDown(plain, 1);
+        EXPECT_NE(valueOf(plain), plainBefore) << "with nothing to scroll the box keeps the wheel";
+    }
+}
+
+TEST(EscapeTest, MessageWindowAndColourChooserCloseAsTheirButtonsDo)
+{
+    QPointer<MessageDialog> dialog = new MessageDialog(QStringLiteral("Help"), QStringLiteral("text"),
+                                                       QStringLiteral("Close"));
+    dialog->show();
+    QTest::keyClick(dialog->getTextView(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(dialog.isNull());
+
+    ColorChooser chooser(QStringLiteral("Line"), QColor(Qt::white), QSize(30, 30));
+    chooser.click();
+    ASSERT_NE(chooser.getChooserWindow(), nullptr);
+    chooser.getColorChooserComponent()->setCurrentColor(QColor(Qt::blue));
+    // From a field of the embedded colour page, which would otherwise hide only that page.
+    auto* field = chooser.getColorChooserComponent()->findChild<QSpinBox*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(chooser.getChooserWindow(), nullptr);
+    EXPECT_EQ(chooser.getSelectedColor(), QColor(Qt::white));
+    settle();
 }

@@ -5,7 +5,6 @@
 #include "world/Hex.h"
 #include "world/Map.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -217,8 +216,8 @@ TEST(WorldMapGeneration, SameSeedSamePlanet)
 // the phases that are bounded by a pass limit say so when they hit it.
 TEST(WorldMapGeneration, TerminatesOnAThousandSeedsAtExtremeSettings)
 {
-    QElapsedTimer timer;
-    timer.start();
+    // Ending at all is what is checked here (a loop that never ends runs into the test timeout);
+    // how fast it ends is measured by the benchmarks, not by a clock in a test.
     int notes = 0;
     for (uint64_t seed = 0; seed < 1000; ++seed) {
         RandomGuard guard(std::make_shared<compat::SeededRandom>(seed * 7919 + 3));
@@ -235,7 +234,6 @@ TEST(WorldMapGeneration, TerminatesOnAThousandSeedsAtExtremeSettings)
     }
     // All levels at the maximum leave some planets whose forests cannot be completed.
     EXPECT_GT(notes, 0);
-    EXPECT_LT(timer.elapsed(), 60000);
 }
 
 // The vertical layout is unfinished (only its northern rows exist) but must stay inside the array.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "util/ScrollWheelGuard.h"
 #include "world/Map.h"
 #include "world/MapControl.h"
 #include "world/MapView.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ::util::ScrollWheelGuard::install();
     // The test map outlives the frame whose panel paints it.
     std::unique_ptr<worldbook::Map> testMap;
     QWidget frame;

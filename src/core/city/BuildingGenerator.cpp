@@ -623,7 +623,10 @@ void BuildingGenerator::runPhase(const BuildingSettingsMap& settings, bool build
     reporter.progressStart(total, buildings ? QStringLiteral("Starting building generation...") : QString());
 
     MapData& data = ctx_.data();
-    // The bar and an open rollup must not outlive a phase that fails half way.
+    // The bar and an open rollup must not outlive a phase that fails half way. The last picture
+    // waits for the GUI thread, which may be stopping the phase: a stop that reaches it while
+    // the phase is being left must not escape this destructor, so it is dropped here; the next
+    // wait of the phase's caller sees the stop again.
     struct Finish {
         CityGenReporter& reporter;
         MapData& data;
@@ -633,7 +636,10 @@ void BuildingGenerator::runPhase(const BuildingSettingsMap& settings, bool build
             if (rollup)
                 data.stopMapItemRollup();
             reporter.progressEnd();
-            reporter.repaint();
+            try {
+                reporter.repaint();
+            } catch (...) {
+            }
         }
     };
 

@@ -17,6 +17,7 @@
 
 #include "compat/MemoryCeiling.h"
 #include "base/Prompter.h"
+#include "util/ScrollWheelGuard.h"
 
 namespace mapgen {
 
@@ -178,6 +179,7 @@ int TownsketcherPB::launch(const QString& program, const QStringList& arguments,
 
 int TownsketcherPB::main(const QStringList&)
 {
+    ::util::ScrollWheelGuard::install();
     const Setting chosen = chooseSetting();
     return launch(childProgram(), {}, chosen);
 }

@@ -4,12 +4,19 @@
 #include <QWidget>
 
 #include "base/AppServices.h"
+#include "util/ScrollWheelGuard.h"
 
 namespace mapgen {
 
 class ToolApplication : public QWidget, public AppServices {
 public:
-    using QWidget::QWidget;
+    // Every tool's windows share the application's input rules: the mouse wheel scrolls tables
+    // and forms instead of changing the number boxes in them.
+    explicit ToolApplication(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
+        : QWidget(parent, flags)
+    {
+        ::util::ScrollWheelGuard::install();
+    }
 
     // The editor's "New": the application asks and starts a new map in place of the open one.
     // Only the city tool has one; the others ignore it.

@@ -1,7 +1,11 @@
 #include "base/WidgetUtil.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -12,6 +16,72 @@
 #include "model/Trace.h"
 
 namespace mapgen {
+
+namespace {
+
+// Watches the window (and the dialogs embedded in it) for an Escape that reached it unused.
+class EscapeCloser : public QObject {
+public:
+    EscapeCloser(QWidget* widget, QAbstractButton* button)
+        : QObject(widget)
+        , widget_(widget)
+        , button_(button)
+    {
+        watch(widget);
+        watchWindow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A panel learns its window when it is put into one and shown.
+        if (watched == widget_ && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
+            watchWindow();
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (button_) {
+            if (button_->isEnabled())
+                button_->click();
+        } else if (widget_) {
+            widget_->window()->close();
+        }
+        return true;
+    }
+
+private:
+    void watch(QObject* object)
+    {
+        if (!object || watched_.contains(object))
+            return;
+        watched_.append(object);
+        object->installEventFilter(this);
+    }
+    void watchWindow()
+    {
+        if (!widget_)
+            return;
+        QWidget* window = widget_->window();
+        watch(window);
+        for (QDialog* embedded : window->findChildren<QDialog*>())
+            if (!embedded->isWindow())
+                watch(embedded);
+    }
+
+    QPointer<QWidget> widget_;
+    QPointer<QAbstractButton> button_;
+    QList<QObject*> watched_;
+};
+
+} // namespace
+
+void WidgetUtil::closeOnEscape(QWidget* widget, QAbstractButton* button)
+{
+    if (widget)
+        new EscapeCloser(widget, button);
+}
 
 void WidgetUtil::centerComponentOnScreen(QWidget* window)
 {

@@ -1,11 +1,12 @@
 #pragma once
-// The window helpers shared by the dialogs: placing a window, painting a widget into an image,
-// and saving an image with the user told about a failure.
+// The window helpers shared by the dialogs: placing a window, Escape as its Cancel or Close,
+// painting a widget into an image, and saving an image with the user told about a failure.
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <optional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace mapgen {
@@ -28,6 +29,12 @@ public:
     // The rule behind it, on outer rectangles: `frame` centred over `over` (or with its top-left
     // corner at `at`), no larger than `screen`, and moved in from the screen's edges.
     static QRect placedFrame(QSize frame, const QRect& over, const QRect& screen, std::optional<QPoint> at = std::nullopt);
+    // Escape pressed in a window and used by none of its widgets (an open list, a table cell
+    // being edited) acts as the window's Cancel or Close: it clicks `button` when given and
+    // enabled, and closes the window when no button is given. `widget` is the window, or the
+    // panel that fills it before it has a window of its own. Dialogs embedded in the window
+    // hand their Escape to the window too, instead of hiding themselves.
+    static void closeOnEscape(QWidget* widget, QAbstractButton* button = nullptr);
     // A new ARGB image of the widget's size into which the widget paints itself.
     static QImage getImageFromComponent(QWidget* component);
     // Paints the widget into `image` (a new ARGB image of the widget's size when null) and

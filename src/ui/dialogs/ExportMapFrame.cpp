@@ -146,6 +146,7 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
     }
     connect(saveButton, &QPushButton::clicked, this, &ExportMapFrame::savePressed);
     connect(cancelButton, &QPushButton::clicked, this, &ExportMapFrame::cancelPressed);
+    WidgetUtil::closeOnEscape(this, cancelButton);
     showOverMap();
 }
 

@@ -16,6 +16,7 @@
 
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
 #include "render/DrawingPrimitives.h"
@@ -297,6 +298,7 @@ void MapKeyFrame::setupUI()
     bottom->addStretch(1);
     bottom->addWidget(saveButton);
     top->addLayout(bottom);
+    WidgetUtil::closeOnEscape(this, closeButton);
     for (QPushButton* b : {runWizardButton, closeButton, instructionsButton, saveButton})
         button(b);
 }

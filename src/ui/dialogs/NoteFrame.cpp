@@ -28,6 +28,7 @@
 #include "compat/IntMath.h"
 #include "compat/Random.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/Note.h"
@@ -228,6 +229,8 @@ NoteFrame::NoteFrame(std::shared_ptr<model::Note> note_, MapPanel* panel, std::s
     lowerRow->addStretch(1);
     lowerRow->addWidget(saveButton);
     mainLayout->addLayout(lowerRow);
+    WidgetUtil::closeOnEscape(this, closeButton);
+    savedEdits = readEdits();
 
     resize(600, 600);
 }
@@ -254,7 +257,7 @@ void NoteFrame::actionPerformed(const util::ActionEvent& e)
     if (source == saveButton)
         guarded(QStringLiteral("Save Failed"), [this] { save(); });
     else if (source == closeButton)
-        hide();
+        requestClose();
     else if (source == deleteButton)
         guarded(QStringLiteral("Delete Failed"), [this] { deleteNote(); });
     else if (genButton && source == genButton)
@@ -516,25 +519,53 @@ QWidget* NoteFrame::getDescriptionWidget(const QString& tab) const
 
 // ---------------------------------------------------------------- buttons
 
+NoteFrame::Edits NoteFrame::readEdits()
+{
+    Edits edits;
+    edits.title = titleField->text();
+    for (const auto& [name, widget] : descriptionTextAreas) {
+        if (auto* area = qobject_cast<QPlainTextEdit*>(widget.data()))
+            edits.description.insert(name, area->toPlainText());
+        else if (auto* table = qobject_cast<QTableView*>(widget.data()))
+            edits.description.insert(name, readTable(table));
+    }
+    if (orderSpinner)
+        edits.order = orderSpinner->value();
+    if (typeCombo)
+        edits.type = typeCombo->currentData().toInt();
+    return edits;
+}
+
+bool NoteFrame::hasUnsavedChanges()
+{
+    return readEdits() != savedEdits;
+}
+
+void NoteFrame::requestClose()
+{
+    // One key press must not throw away a description typed by hand.
+    if (hasUnsavedChanges()
+        && !Prompter::instance().askYesNo(this, Prompter::Kind::Warning, QStringLiteral("Confirm Close"),
+                                          QStringLiteral("This note has changes that have not been saved.\n\n"
+                                                         "Do you still wish to close it?")))
+        return;
+    hide();
+}
+
 void NoteFrame::save()
 {
     if (documentBusy())
         return;
     // Everything is read before the note changes, so a failure leaves it as it was.
-    NoteTabs description;
-    for (const auto& [name, widget] : descriptionTextAreas) {
-        if (auto* area = qobject_cast<QPlainTextEdit*>(widget.data()))
-            description.insert(name, area->toPlainText());
-        else if (auto* table = qobject_cast<QTableView*>(widget.data()))
-            description.insert(name, readTable(table));
-    }
+    const Edits edits = readEdits();
 
-    note->setTitle(titleField->text());
-    note->setDescription(description);
-    if (orderSpinner)
-        note->setOrder(orderSpinner->value());
-    if (typeCombo)
-        note->setType(static_cast<Note::Note_Type>(typeCombo->currentData().toInt()));
+    note->setTitle(edits.title);
+    note->setDescription(edits.description);
+    if (edits.order)
+        note->setOrder(*edits.order);
+    if (edits.type)
+        note->setType(static_cast<Note::Note_Type>(*edits.type));
+    savedEdits = edits;
     updateGraphicLabel(note->getGraphicLink());
     traceLine(QStringLiteral("save note gl:") + orNull(note->getGraphicLink()));
 

@@ -79,12 +79,27 @@ public:
     QPushButton* getSaveButton() const { return saveButton; }
     QPushButton* getDeleteButton() const { return deleteButton; }
     QPushButton* getCloseButton() const { return closeButton; }
+    // True when the title, the type, the order or a tab differs from what was last saved (or
+    // opened): Save would change the note.
+    bool hasUnsavedChanges();
+
     // Absent when the canvas is not the city canvas.
     QPushButton* getGenButton() const { return genButton; }
     QPushButton* getGenTabButton() const { return genTabButton; }
     QPushButton* getGenTitleButton() const { return genTitleButton; }
 
 private:
+    // What Save would store: the title, the tabs as read back, the order and the type.
+    struct Edits {
+        QString title;
+        model::NoteTabs description;
+        std::optional<int> order;
+        std::optional<int> type;
+        bool operator==(const Edits&) const = default;
+    };
+    Edits readEdits();
+    // Close and Escape: with unsaved changes the user is asked first.
+    void requestClose();
     void save();
     void deleteNote();
     void regenerate();
@@ -117,6 +132,8 @@ private:
     QPushButton* genTitleButton = nullptr;
     QPushButton* genTabButton = nullptr;
     QPointer<MapPanel> hexMapPanel;
+    // The edits as last saved or opened.
+    Edits savedEdits;
     QTabWidget* tabs = nullptr;
     QWidget* middlepanel = nullptr;
     QLabel* graphicLabel = nullptr;

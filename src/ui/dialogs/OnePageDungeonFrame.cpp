@@ -87,6 +87,7 @@ OnePageDungeonFrame::OnePageDungeonFrame(MapPanel* panel, bool area)
     south->addStretch(1);
     south->addWidget(saveButton);
     layout->addLayout(south);
+    WidgetUtil::closeOnEscape(this, cancelButton);
     for (QPushButton* b : {cancelButton, saveButton}) {
         connect(b, &QPushButton::clicked, this, [this, b] {
             try {

@@ -204,6 +204,7 @@ PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool true
         if (!isWorking())
             close();
     });
+    WidgetUtil::closeOnEscape(this, cancelButton);
     showOverMap();
 }
 

@@ -60,6 +60,7 @@ SelectNoteFrame::SelectNoteFrame(MapPanel* panel)
     bottom->addWidget(cancelButton);
     bottom->addStretch(1);
     layout->addLayout(bottom);
+    WidgetUtil::closeOnEscape(this, cancelButton);
 
     adjustSize();
     WidgetUtil::placeOverMapWindow(this, panel);

@@ -155,6 +155,7 @@ void ColorChooser::displayPopup()
     layout->addLayout(buttons);
     connect(saveBtn, &QPushButton::clicked, this, [this] { save(); });
     connect(cancelBtn, &QPushButton::clicked, this, [this] { closeWindow(); });
+    mapgen::WidgetUtil::closeOnEscape(frame, cancelBtn);
 
     colorChooserFrame_ = frame;
     jcc_ = dialog;

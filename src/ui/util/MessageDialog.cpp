@@ -1,4 +1,5 @@
 #include "util/MessageDialog.h"
+#include "base/WidgetUtil.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, const QS
     row->addWidget(closeButton_);
     layout->addLayout(row);
     connect(closeButton_, &QPushButton::clicked, this, [this] { actionPerformed(); });
+    mapgen::WidgetUtil::closeOnEscape(this, closeButton_);
 }
 
 void MessageDialog::actionPerformed()

@@ -161,12 +161,20 @@ void TableSizer::widenWindow(QWidget* window)
         window->move(frame.x() - overflow, frame.y());
 }
 
-void TableSizer::fitWindow(QWidget* window, const QSize& atLeast)
+void TableSizer::fitWindow(QWidget* window, const QSize& given)
 {
     if (!window)
         return;
     // Other windows keep the size they are given: their forms were laid out for it.
-    window->resize(window->findChild<TableScrollArea*>() ? window->sizeHint().expandedTo(atLeast) : atLeast);
+    if (!window->findChild<TableScrollArea*>()) {
+        window->resize(given);
+        return;
+    }
+    // A long table scrolls up and down; a wide one widens the window rather than cutting a column.
+    int width = std::max(given.width(), window->sizeHint().width());
+    if (const QScreen* screen = window->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    window->resize(width, given.height());
 }
 
 } // namespace mapgen

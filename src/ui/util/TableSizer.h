@@ -32,9 +32,10 @@ public:
     // grid must have no alignment of its own: an aligned grid is laid out at its size hint,
     // which it does not always learn of when cells change before the table is shown.
     static void fitColumns(QGridLayout* grid, const QList<int>& minimum = {});
-    // Resizes a window to `atLeast`, and larger when it holds a table (a TableScrollArea) that
-    // asks for more. The window's placement then keeps it on the screen.
-    static void fitWindow(QWidget* window, const QSize& atLeast);
+    // Resizes a window to `given`. A window holding a table (a TableScrollArea) keeps the given
+    // height, its rows scrolling, and grows wider only as far as the table's columns need, at
+    // most to its screen's available width. The window's placement then keeps it on the screen.
+    static void fitWindow(QWidget* window, const QSize& given);
     // Widens a shown window whose table grew wider (rows added) to show every column again, as
     // far as its screen allows, moving it in from the screen's right edge when needed.
     static void widenWindow(QWidget* window);

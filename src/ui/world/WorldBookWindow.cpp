@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "util/ScrollWheelGuard.h"
 #include "world/WorldBook.h"
 
 namespace worldbook {
@@ -88,6 +89,7 @@ void WorldBookWindow::valueChanged(QTreeWidgetItem* current)
 
 int WorldBookWindow::main(const QStringList&)
 {
+    ::util::ScrollWheelGuard::install();
     if (QStyle* style = QStyleFactory::create("Fusion"))
         QApplication::setStyle(style);
     else

@@ -14,6 +14,7 @@
 #include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "terrain/Hex.h"
@@ -58,6 +59,7 @@ HexBorderSettingsUI::HexBorderSettingsUI()
     layout->addLayout(buttons);
     for (QPushButton* b : {closeButton, saveButton, dataFileButton, interiorMapsFileButton})
         connect(b, &QPushButton::clicked, this, [this, b] { actionPerformed(b); });
+    WidgetUtil::closeOnEscape(panel, closeButton);
 }
 
 QWidget* HexBorderSettingsUI::createMiscPanel(const QColor& color)

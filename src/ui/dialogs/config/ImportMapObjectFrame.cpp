@@ -11,6 +11,7 @@
 #include "base/AppServices.h"
 #include "base/FileChooser.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/Trace.h"
@@ -50,6 +51,7 @@ ImportMapObjectFrame::ImportMapObjectFrame(HexBar* bar, QWidget* parent)
     layout->addWidget(bottomPanel);
     for (QPushButton* b : {browseButton, closeButton, saveButton})
         connect(b, &QPushButton::clicked, this, [this, b] { actionPerformed(b); });
+    WidgetUtil::closeOnEscape(this, closeButton);
 }
 
 void ImportMapObjectFrame::actionPerformed(QObject* source)

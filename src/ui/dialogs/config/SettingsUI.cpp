@@ -15,6 +15,7 @@
 #include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
@@ -230,6 +231,7 @@ QWidget* SettingsUI::createButtonsPanel()
     outer->addLayout(bottom);
     for (QPushButton* b : {loadSettingsButton, saveSettingsButton, addButton, saveButton, closeButton})
         connect(b, &QPushButton::clicked, this, [this, b] { buttonPressed(b); });
+    WidgetUtil::closeOnEscape(panel, closeButton);
     return buttons;
 }
 

@@ -11,6 +11,7 @@
 
 #include "canvas/CityMapPanel.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "model/Trace.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"
@@ -42,6 +43,7 @@ GenFrame::GenFrame(CityMapPanel* panel, const QString& title, const QString& htm
     layout_->addWidget(south);
 
     connect(cancelButton, &QPushButton::clicked, this, &GenFrame::cancel);
+    WidgetUtil::closeOnEscape(this, cancelButton);
     connect(generateButton, &QPushButton::clicked, this, [this] {
         try {
             if (!mapPanel) {
