@@ -19,7 +19,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(properties style_tables base64 base64_streams generator_data map_file map_paint name_data world_design custom_image)
+  targets=(properties style_tables base64 base64_streams generator_data map_file map_paint name_data world_design custom_image svg_backfill order_parser base64_blocks)
 fi
 bash scripts/fuzz-setup.sh
 dir="${TS_FUZZ_BUILD_DIR:-build/fuzz}"
@@ -69,7 +69,8 @@ for t in "${targets[@]}"; do
   esac
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
   # The first folder collects new inputs; the seeds and the regression cases are read too.
-  run_target "$t" "$dir/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "${seeds[@]}" "$regressions" &
+  [ -d "$regressions" ] && seeds+=("$regressions")
+  run_target "$t" "$dir/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "${seeds[@]}" &
   pids[$t]=$!
 done
 
