@@ -496,6 +496,17 @@ Outcome customImage(const QByteArray& data)
     QString why;
     const QImage image = TableLoader::readImageByContent(buffer, &why);
     if (image.isNull()) {
+    // The same bytes as a scan: whatever it claims, what is held stays within the scaled-down bound.
+    {
+        QBuffer scan(&bytes);
+        scan.open(QIODevice::ReadOnly);
+        QSize full;
+        const QImage held = TableLoader::readScaledImage(scan, &full, nullptr);
+        if (!held.isNull()
+            && (held.width() > TableLoader::kMaxTracingSide || held.height() > TableLoader::kMaxTracingSide
+                || full.width() < held.width() || full.height() < held.height()))
+            broken("scan image: the picture held is beyond its bound or larger than the scan");
+    }
         refusal = why.toStdString();
         return Outcome::Refused;
     }

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QPainter>
 
 #include "TestSupport.h"
 #include "app/EditorWindow.h"
@@ -34,6 +35,9 @@
 #include "devtools/OrderParser.h"
 #include "devtools/SVGBackFill.h"
 #include "io/MapLoadSave.h"
+#include "render/LayerPainters.h"
+#include "world/Map.h"
+#include "world/WorldMapFiles.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -511,6 +515,89 @@ TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)
         EXPECT_TRUE(fieldTexts(textureWindow).contains(key)) << key.toStdString();
     int pictures = 0;
     for (QLabel* label : textureWindow->findChildren<QLabel*>())
+// A tracing image is read whatever its size: a scan above Qt's default allocation limit is shown,
+// one too long for the canvas is held scaled down yet covers its full area, and a file that cannot
+// be read is named in a message instead of the tip.
+TEST_F(HexToolTest, TracingImagesOfEverySizeOrAMessageNamingTheFile)
+{
+    QTemporaryDir dir;
+    const auto png = [&dir](const char* name, int w, int h) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    };
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QByteArray cutPng;
+    {
+        QBuffer buffer(&cutPng);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(64, 64, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    cutPng.truncate(40);
+    struct Case {
+        QString file;
+        QSize held;     // null when the file cannot be read
+        double scale;   // map pixels per held pixel
+    };
+    const QList<Case> cases = {
+        {png("scan.png", 6000, 6000), QSize(6000, 6000), 1.0},
+        {png("strip.png", 12000, 300), QSize(8192, 205), 12000.0 / 8192},
+        {write("cut.png", cutPng), QSize(), 0},
+        {write("notes.png", "these are notes, not a picture\n"), QSize(), 0},
+        {dir.filePath(QStringLiteral("missing.png")), QSize(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        guard.prompter->asked.clear();
+        // The chooser only looks at the name; the picture is read when the map is made.
+        guard.prompter->files.push_back(c.file);
+        app->actionPerformed(app->getImportButton());
+        ASSERT_EQ(app->getImportFilename()->text(), c.file);
+        HexMapPanel* canvas = generateSmall();
+        ASSERT_NE(canvas, nullptr);
+        const RenderState state = canvas->renderState();
+        if (c.held.isValid()) {
+            EXPECT_EQ(state.underlay.size(), c.held);
+            EXPECT_DOUBLE_EQ(state.underlayScale, c.scale);
+            EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 1);
+            EXPECT_EQ(countAsked(QStringLiteral("Import Failed")), 0);
+            // Painted stretched back over the area the whole scan covers.
+            QImage shown(200, 100, QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::white);
+            QPainter g(&shown);
+            RenderState paint = state;
+            paint.underlay = state.underlay.copy(0, 0, 10, 10);
+            paint.hasSettingsBar = false;
+            LayerPainters(g, *canvas->getData(), paint, 48, 42, std::nullopt, [](int, int) { return QPoint(); })
+                .paintUnderlay();
+            g.end();
+            const int edge = int(10 * c.scale);
+            EXPECT_EQ(shown.pixelColor(edge - 1, 5), QColor(Qt::darkGreen));
+            EXPECT_EQ(shown.pixelColor(edge + 1, 5), QColor(Qt::white));
+        } else {
+            EXPECT_TRUE(state.underlay.isNull());
+            EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 0);
+            ASSERT_EQ(countAsked(QStringLiteral("Import Failed")), 1);
+            const auto failed = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                                             [](const auto& a) { return a.title == QStringLiteral("Import Failed"); });
+            EXPECT_EQ(failed->type, Prompter::Kind::Error);
+            EXPECT_TRUE(failed->text.contains(c.file));
+            EXPECT_GT(failed->text.size(), c.file.size() + 40); // with the reason, not only the name
+        }
+        guard.prompter->answers.push_back(true);
+        app->confirmClose();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
         pictures += !label->pixmap().isNull();
     EXPECT_EQ(pictures, textures.size()); // every texture's image was found
     // The palette offers the styles as styled-text buttons.

@@ -42,6 +42,17 @@ public:
     static constexpr int kMaxImageSide = 16384;
     static constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
+    // A user's picture that may be a large scan (a map to trace, a note's graphic), read by
+    // content. One whose longer side passes kMaxTracingSide is scaled down while it is read, so a
+    // large scan never sits whole in memory; fullSize (when given) gets the picture's own size,
+    // the map area it covers. Null, with the reason in why, when the file cannot be read or its
+    // header claims more than kMaxScanSide on a side or kMaxScanPixels in all.
+    static QImage readScaledImage(const QString& path, QSize* fullSize, QString* why = nullptr);
+    static QImage readScaledImage(QIODevice& device, QSize* fullSize, QString* why = nullptr);
+    static constexpr int kMaxTracingSide = 8192;
+    static constexpr int kMaxScanSide = 65535;
+    static constexpr qint64 kMaxScanPixels = 1024LL * 1024 * 1024;
+
     // Properties text read as ISO 8859-1 from a resource (":/...") or a file. Throws
     // std::runtime_error when it cannot be opened, compat::PropertiesFormatException when it
     // cannot be read.

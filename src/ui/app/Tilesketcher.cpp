@@ -505,7 +505,11 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
     frame->show();
     frame->placeDividers();
     traceLine(QStringLiteral("*") + importFilename->text() + QStringLiteral("*"));
-    if (!importFilename->text().isEmpty() && importFilename->text() != QLatin1String("None Set"))
+    if (!canvas->tracingImageError().isEmpty())
+        Prompter::instance().message(frame, Prompter::Kind::Error, QStringLiteral("Import Failed"),
+                                     QStringLiteral("The map to trace, \"%1\", could not be read: %2")
+                                         .arg(importFilename->text(), canvas->tracingImageError()));
+    else if (!importFilename->text().isEmpty() && importFilename->text() != QLatin1String("None Set"))
         Prompter::instance().message(
             frame, Prompter::Kind::Information, QStringLiteral("Tracing Tip"),
             QStringLiteral("Your imported map is shown under the hexes. Use the \"Opacity\" setting on the left "
