@@ -311,6 +311,40 @@ TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
     EXPECT_EQ(guard.prompter->files.size(), 1u); // no chooser was shown
 }
 
+// The world map's tile-map export opens as a new map in true rows, with its terrain and outlines.
+TEST_F(HexToolTest, LoadMapOpensTheWorldMapsTileMapExport)
+{
+    auto planet = std::make_unique<worldbook::Map>();
+    planet->setTriangleSize(9);
+    planet->generateMap();
+    planet->getHex(20, 10)->setType(QStringLiteral("Heavy Jungle"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("world.tzk"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(worldbook::WorldMapFiles::tileMapBytes(*planet));
+    }
+    guard.prompter->files.push_back(path);
+    app->actionPerformed(app->getLoadButton());
+    EXPECT_EQ(countAsked(QStringLiteral("Load Failed")), 0);
+    HexMapPanel* canvas = app->getCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->isTrueColumns());
+    const MapData& data = *canvas->getData();
+    ASSERT_EQ(data.getNumHexesWide(), 51);
+    ASSERT_EQ(data.getNumHexesHigh(), 28);
+    EXPECT_EQ(data.getTerrain()[20][10].getType(), QStringLiteral("Heavy Jungle"));
+    EXPECT_EQ(data.getTerrain()[0][0].getType(), QStringLiteral("Empty"));
+    EXPECT_EQ(const_cast<MapData&>(data).getContoursx().size(), 2);
+    // Not a map file of this tool: the title names no file and "Save" will ask for one.
+    EXPECT_EQ(app->getEditorWindow()->plainTitle(),
+              QStringLiteral("Tilesketcher Edit Map ID:") + QString::number(data.getUploadId()));
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    // The canvas paints the grid it was given.
+    EXPECT_FALSE(canvas->renderWholeMap().isNull());
+}
+
 TEST_F(HexToolTest, LoadMapReportsAFileThatIsNotAMapAndChangesNothing)
 {
     QTemporaryDir dir;
@@ -481,40 +515,6 @@ TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
     EXPECT_FALSE(canvas->renderState().showUnderlay);
 }
 
-TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)
-{
-    HexMapPanel* canvas = generate();
-    ASSERT_NE(canvas, nullptr);
-    const QStringList styles = {"default", "small", "large", "realm", "settlement", "water", "landmark"};
-    const QStringList textures = {"water", "water-dark", "water-light", "greensward", "greensward-dark",
-                                  "greensward-light", "dirt", "dirt-dark", "dirt-light", "cobblestone", "pavers"};
-    EXPECT_EQ(model::TextSetting::TEXT_SETTINGS().keys(), styles);
-    EXPECT_EQ(model::TextureSetting::TEXTURES().keys(), textures);
-    // The window a Configure item opens, with the texts of its fields.
-    const auto open = [&](const char* item, const QString& title) -> QWidget* {
-        findMenuItem(canvas->getMenuBar(), "Configure", item)->trigger();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == title && w->isVisible())
-                return w;
-        ADD_FAILURE() << "no window " << title.toStdString();
-        return nullptr;
-    };
-    const auto fieldTexts = [](QWidget* window) {
-        QStringList texts;
-        for (QLineEdit* field : window->findChildren<QLineEdit*>())
-            texts << field->text();
-        return texts;
-    };
-    QWidget* textWindow = open("Text Styles", QStringLiteral("Configure Text Styles"));
-    ASSERT_NE(textWindow, nullptr);
-    for (const QString& key : styles)
-        EXPECT_TRUE(fieldTexts(textWindow).contains(key)) << key.toStdString();
-    QWidget* textureWindow = open("Textures", QStringLiteral("Configure Textures"));
-    ASSERT_NE(textureWindow, nullptr);
-    for (const QString& key : textures)
-        EXPECT_TRUE(fieldTexts(textureWindow).contains(key)) << key.toStdString();
-    int pictures = 0;
-    for (QLabel* label : textureWindow->findChildren<QLabel*>())
 // A tracing image is read whatever its size: a scan above Qt's default allocation limit is shown,
 // one too long for the canvas is held scaled down yet covers its full area, and a file that cannot
 // be read is named in a message instead of the tip.
@@ -598,6 +598,40 @@ TEST_F(HexToolTest, TracingImagesOfEverySizeOrAMessageNamingTheFile)
     }
 }
 
+TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    const QStringList styles = {"default", "small", "large", "realm", "settlement", "water", "landmark"};
+    const QStringList textures = {"water", "water-dark", "water-light", "greensward", "greensward-dark",
+                                  "greensward-light", "dirt", "dirt-dark", "dirt-light", "cobblestone", "pavers"};
+    EXPECT_EQ(model::TextSetting::TEXT_SETTINGS().keys(), styles);
+    EXPECT_EQ(model::TextureSetting::TEXTURES().keys(), textures);
+    // The window a Configure item opens, with the texts of its fields.
+    const auto open = [&](const char* item, const QString& title) -> QWidget* {
+        findMenuItem(canvas->getMenuBar(), "Configure", item)->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == title && w->isVisible())
+                return w;
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return nullptr;
+    };
+    const auto fieldTexts = [](QWidget* window) {
+        QStringList texts;
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
+            texts << field->text();
+        return texts;
+    };
+    QWidget* textWindow = open("Text Styles", QStringLiteral("Configure Text Styles"));
+    ASSERT_NE(textWindow, nullptr);
+    for (const QString& key : styles)
+        EXPECT_TRUE(fieldTexts(textWindow).contains(key)) << key.toStdString();
+    QWidget* textureWindow = open("Textures", QStringLiteral("Configure Textures"));
+    ASSERT_NE(textureWindow, nullptr);
+    for (const QString& key : textures)
+        EXPECT_TRUE(fieldTexts(textureWindow).contains(key)) << key.toStdString();
+    int pictures = 0;
+    for (QLabel* label : textureWindow->findChildren<QLabel*>())
         pictures += !label->pixmap().isNull();
     EXPECT_EQ(pictures, textures.size()); // every texture's image was found
     // The palette offers the styles as styled-text buttons.
