@@ -11,6 +11,8 @@
 #include "compat/Random.h"
 #include "io/MapFileUi.h"
 #include "io/MapLoadSave.h"
+#include "io/TzkFile.h"
+#include "terrain/Hex.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -494,6 +496,17 @@ Outcome customImage(const QByteArray& data)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QString why;
+    // The same bytes as a scan: whatever it claims, what is held stays within the scaled-down bound.
+    {
+        QBuffer scan(&bytes);
+        scan.open(QIODevice::ReadOnly);
+        QSize full;
+        const QImage held = TableLoader::readScaledImage(scan, &full, nullptr);
+        if (!held.isNull()
+            && (held.width() > TableLoader::kMaxTracingSide || held.height() > TableLoader::kMaxTracingSide
+                || full.width() < held.width() || full.height() < held.height()))
+            broken("scan image: the picture held is beyond its bound or larger than the scan");
+    }
     const QImage image = TableLoader::readImageByContent(buffer, &why);
     if (image.isNull()) {
         refusal = why.toStdString();
@@ -502,6 +515,33 @@ Outcome customImage(const QByteArray& data)
     if (image.width() > TableLoader::kMaxImageSide || image.height() > TableLoader::kMaxImageSide
         || qint64(image.width()) * image.height() > TableLoader::kMaxImagePixels)
         broken("custom image: a picture beyond the size bounds was accepted");
+    return accepted();
+}
+
+Outcome tzkFile(const QByteArray& data)
+{
+    using mapgen::MapLoadSave;
+    using mapgen::TzkFile;
+    TzkFile::Map map;
+    try {
+        map = TzkFile::read(data);
+    } catch (const mapgen::TzkFileException& e) {
+        return refused(e);
+    }
+    mapgen::MapData& doc = *map.data;
+    const int w = doc.getNumHexesWide(), h = doc.getNumHexesHigh();
+    if (w < 1 || h < 1 || qint64(w) * h > MapLoadSave::MAX_HEXES || doc.getTerrain().size() != w)
+        broken("tile map: a grid of " + std::to_string(w) + " x " + std::to_string(h) + " was accepted");
+    for (const auto& column : doc.getTerrain())
+        for (const auto& cell : column)
+            if (!mapgen::terrain::Hex::isKnownType(cell.getType()))
+                broken("tile map: a cell of an unknown type was accepted");
+    for (const auto& shape : doc.getContoursx())
+        for (const auto& p : shape->getPoints())
+            if (std::abs(p->x()) > MapLoadSave::MAX_COORDINATE || std::abs(p->y()) > MapLoadSave::MAX_COORDINATE)
+                broken("tile map: a point beyond the coordinate bound was accepted");
+    if (doc.getUndoStack().canUndo())
+        broken("tile map: the new map has something to undo");
     return accepted();
 }
 
@@ -623,6 +663,7 @@ const std::vector<Target>& targets()
         {"name_data", &nameData},
         {"world_design", &worldDesign},
         {"custom_image", &customImage},
+        {"tzk_file", &tzkFile},
     };
     return all;
 }

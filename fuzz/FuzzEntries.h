@@ -52,6 +52,9 @@ Outcome nameData(const QByteArray& data);
 Outcome worldDesign(const QByteArray& data);
 // A custom map object's picture read by its content: any result stays within the size bounds.
 Outcome customImage(const QByteArray& data);
+// The world map's tile-map export as the hex-map tool reads it: an accepted grid, its cells and its
+// outline points stay within the map files' bounds, and the new map has nothing to undo.
+Outcome tzkFile(const QByteArray& data);
 
 // The message of the last refusal (empty after an accepted input), to say why a seed was refused.
 const std::string& lastRefusal();

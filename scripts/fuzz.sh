@@ -19,7 +19,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(properties style_tables base64 base64_streams generator_data map_file map_paint name_data world_design custom_image svg_backfill order_parser base64_blocks)
+  targets=(properties style_tables base64 base64_streams generator_data map_file map_paint name_data world_design custom_image svg_backfill order_parser base64_blocks tzk_file)
 fi
 bash scripts/fuzz-setup.sh
 dir="${TS_FUZZ_BUILD_DIR:-build/fuzz}"

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QPainter>
 
 #include "TestSupport.h"
 #include "app/EditorWindow.h"
@@ -34,6 +35,9 @@
 #include "devtools/OrderParser.h"
 #include "devtools/SVGBackFill.h"
 #include "io/MapLoadSave.h"
+#include "render/LayerPainters.h"
+#include "world/Map.h"
+#include "world/WorldMapFiles.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -307,6 +311,40 @@ TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)
     EXPECT_EQ(guard.prompter->files.size(), 1u); // no chooser was shown
 }
 
+// The world map's tile-map export opens as a new map in true rows, with its terrain and outlines.
+TEST_F(HexToolTest, LoadMapOpensTheWorldMapsTileMapExport)
+{
+    auto planet = std::make_unique<worldbook::Map>();
+    planet->setTriangleSize(9);
+    planet->generateMap();
+    planet->getHex(20, 10)->setType(QStringLiteral("Heavy Jungle"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("world.tzk"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(worldbook::WorldMapFiles::tileMapBytes(*planet));
+    }
+    guard.prompter->files.push_back(path);
+    app->actionPerformed(app->getLoadButton());
+    EXPECT_EQ(countAsked(QStringLiteral("Load Failed")), 0);
+    HexMapPanel* canvas = app->getCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->isTrueColumns());
+    const MapData& data = *canvas->getData();
+    ASSERT_EQ(data.getNumHexesWide(), 51);
+    ASSERT_EQ(data.getNumHexesHigh(), 28);
+    EXPECT_EQ(data.getTerrain()[20][10].getType(), QStringLiteral("Heavy Jungle"));
+    EXPECT_EQ(data.getTerrain()[0][0].getType(), QStringLiteral("Empty"));
+    EXPECT_EQ(const_cast<MapData&>(data).getContoursx().size(), 2);
+    // Not a map file of this tool: the title names no file and "Save" will ask for one.
+    EXPECT_EQ(app->getEditorWindow()->plainTitle(),
+              QStringLiteral("Tilesketcher Edit Map ID:") + QString::number(data.getUploadId()));
+    EXPECT_FALSE(canvas->hasUnsavedChanges());
+    // The canvas paints the grid it was given.
+    EXPECT_FALSE(canvas->renderWholeMap().isNull());
+}
+
 TEST_F(HexToolTest, LoadMapReportsAFileThatIsNotAMapAndChangesNothing)
 {
     QTemporaryDir dir;
@@ -475,6 +513,89 @@ TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
     EXPECT_FALSE(canvas->renderState().underlay.isNull());
     box->click();
     EXPECT_FALSE(canvas->renderState().showUnderlay);
+}
+
+// A tracing image is read whatever its size: a scan above Qt's default allocation limit is shown,
+// one too long for the canvas is held scaled down yet covers its full area, and a file that cannot
+// be read is named in a message instead of the tip.
+TEST_F(HexToolTest, TracingImagesOfEverySizeOrAMessageNamingTheFile)
+{
+    QTemporaryDir dir;
+    const auto png = [&dir](const char* name, int w, int h) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    };
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QByteArray cutPng;
+    {
+        QBuffer buffer(&cutPng);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(64, 64, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    cutPng.truncate(40);
+    struct Case {
+        QString file;
+        QSize held;     // null when the file cannot be read
+        double scale;   // map pixels per held pixel
+    };
+    const QList<Case> cases = {
+        {png("scan.png", 6000, 6000), QSize(6000, 6000), 1.0},
+        {png("strip.png", 12000, 300), QSize(8192, 205), 12000.0 / 8192},
+        {write("cut.png", cutPng), QSize(), 0},
+        {write("notes.png", "these are notes, not a picture\n"), QSize(), 0},
+        {dir.filePath(QStringLiteral("missing.png")), QSize(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        guard.prompter->asked.clear();
+        // The chooser only looks at the name; the picture is read when the map is made.
+        guard.prompter->files.push_back(c.file);
+        app->actionPerformed(app->getImportButton());
+        ASSERT_EQ(app->getImportFilename()->text(), c.file);
+        HexMapPanel* canvas = generateSmall();
+        ASSERT_NE(canvas, nullptr);
+        const RenderState state = canvas->renderState();
+        if (c.held.isValid()) {
+            EXPECT_EQ(state.underlay.size(), c.held);
+            EXPECT_DOUBLE_EQ(state.underlayScale, c.scale);
+            EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 1);
+            EXPECT_EQ(countAsked(QStringLiteral("Import Failed")), 0);
+            // Painted stretched back over the area the whole scan covers.
+            QImage shown(200, 100, QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::white);
+            QPainter g(&shown);
+            RenderState paint = state;
+            paint.underlay = state.underlay.copy(0, 0, 10, 10);
+            paint.hasSettingsBar = false;
+            LayerPainters(g, *canvas->getData(), paint, 48, 42, std::nullopt, [](int, int) { return QPoint(); })
+                .paintUnderlay();
+            g.end();
+            const int edge = int(10 * c.scale);
+            EXPECT_EQ(shown.pixelColor(edge - 1, 5), QColor(Qt::darkGreen));
+            EXPECT_EQ(shown.pixelColor(edge + 1, 5), QColor(Qt::white));
+        } else {
+            EXPECT_TRUE(state.underlay.isNull());
+            EXPECT_EQ(countAsked(QStringLiteral("Tracing Tip")), 0);
+            ASSERT_EQ(countAsked(QStringLiteral("Import Failed")), 1);
+            const auto failed = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                                             [](const auto& a) { return a.title == QStringLiteral("Import Failed"); });
+            EXPECT_EQ(failed->type, Prompter::Kind::Error);
+            EXPECT_TRUE(failed->text.contains(c.file));
+            EXPECT_GT(failed->text.size(), c.file.size() + 40); // with the reason, not only the name
+        }
+        guard.prompter->answers.push_back(true);
+        app->confirmClose();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)

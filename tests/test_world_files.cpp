@@ -5,6 +5,8 @@
 #include "world/Hex.h"
 #include "world/Map.h"
 #include "world/WorldMapFiles.h"
+#include "io/TzkFile.h"
+#include "model/MapData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -336,4 +338,130 @@ TEST(WorldTileMap, ExtensionIsAppendedCaseSensitively)
     EXPECT_EQ(WorldMapFiles::withExtension("world.tzx", "tzx"), QStringLiteral("world.tzx"));
     EXPECT_EQ(WorldMapFiles::withExtension("world.TZX", "tzx"), QStringLiteral("world.TZX.tzx"));
     EXPECT_EQ(WorldMapFiles::withExtension("a/mymap.png", "png"), QStringLiteral("a/mymap.png"));
+}
+
+namespace {
+
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding = QStringConverter::Utf16BE)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+} // namespace
+
+// The hex-map tool reads the export back: the same grid in true rows, the terrain with the
+// export's renamings undone, the icy flags, and the two outlines as polygons.
+TEST(WorldTileMap, HexToolReadsTheExportBack)
+{
+    auto m = planet(11);
+    m->getHex(30, 12)->setType(QStringLiteral("Icy"));
+    m->getHex(30, 13)->setType(QStringLiteral("Heavy Jungle"));
+    m->getHex(30, 13)->setIcy(true);
+    m->getHex(31, 2)->setType(QStringLiteral("Farmland"));
+    const mapgen::TzkFile::Map read = mapgen::TzkFile::read(WorldMapFiles::tileMapBytes(*m));
+    ASSERT_TRUE(read.data);
+    EXPECT_FALSE(read.trueColumns);
+    const mapgen::MapData& data = *read.data;
+    ASSERT_EQ(data.getNumHexesWide(), 51);
+    ASSERT_EQ(data.getNumHexesHigh(), 28);
+    EXPECT_EQ(data.getHexWidth(), 26);
+    EXPECT_EQ(data.getHexHeight(), 28);
+    for (int x = 0; x < 51; ++x)
+        for (int y = 0; y < 28; ++y) {
+            const auto cell = m->getHex(x, y);
+            const QString expected = cell->getType() == QLatin1String("Icy") ? QStringLiteral("Farmland") : cell->getType();
+            ASSERT_EQ(data.getTerrain()[x][y].getType(), expected) << x << "," << y;
+            ASSERT_EQ(data.getTerrain()[x][y].isIcy(), cell->isIcy()) << x << "," << y;
+        }
+    EXPECT_EQ(data.getTerrain()[0][0].getType(), QStringLiteral("Empty"));
+    EXPECT_EQ(data.getTerrain()[30][13].getType(), QStringLiteral("Heavy Jungle"));
+    EXPECT_TRUE(data.getTerrain()[30][13].isIcy());
+    EXPECT_EQ(data.getTerrain()[31][2].getType(), QStringLiteral("Farmland"));
+
+    auto& shapes = const_cast<mapgen::MapData&>(data).getContoursx();
+    ASSERT_EQ(shapes.size(), 2);
+    const QVector<int> xs[2] = {m->getNorthXs(), m->getSouthXs()};
+    const QVector<int> ys[2] = {m->getNorthYs(), m->getSouthYs()};
+    for (int c = 0; c < 2; ++c) {
+        const mapgen::Contour& shape = *shapes[c];
+        EXPECT_EQ(shape.getType(), mapgen::Contour::POLYGON);
+        EXPECT_EQ(shape.getLayer(), mapgen::Contour::ABOVE);
+        EXPECT_EQ(std::get<QColor>(shape.getFill()), QColor::fromRgba(static_cast<QRgb>(-8355712)));
+        EXPECT_EQ(std::get<QColor>(shape.getBorder()), QColor(Qt::black));
+        EXPECT_DOUBLE_EQ(shape.getOpacity(), 1.0);
+        EXPECT_DOUBLE_EQ(shape.getWidth(), 0.0);
+        ASSERT_EQ(shape.getPoints().size(), 15);
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_EQ(shape.getPoints()[i]->x(), qRound(xs[c][i] * 300.0 / 26.0));
+            EXPECT_EQ(shape.getPoints()[i]->y(), qRound(ys[c][i] * 300.0 / 28.0));
+        }
+    }
+    // A new map: nothing to undo.
+    EXPECT_TRUE(const_cast<mapgen::MapData&>(data).getUndoStack().canUndo() == false);
+}
+
+TEST(WorldTileMap, HexToolRefusesWhatIsNotATileMapSayingWhy)
+{
+    const QString good = WorldMapFiles::tileMapText(*planet(5, 3));
+    const QStringList lines = good.split(QLatin1Char('\n'));
+    const auto with = [&lines](int line, const QString& text) {
+        QStringList copy = lines;
+        copy[line] = text;
+        return copy.join(QLatin1Char('\n'));
+    };
+    const auto without = [&lines](int line) {
+        QStringList copy = lines;
+        copy.removeAt(line);
+        return copy.join(QLatin1Char('\n'));
+    };
+    // Both byte orders are read.
+    EXPECT_NO_THROW(mapgen::TzkFile::read(utf16(good, QStringConverter::Utf16LE)));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    };
+    const QList<Case> cases = {
+        {"empty", QByteArray(), "byte-order mark"},
+        {"UTF-8 text", good.toUtf8(), "byte-order mark"},
+        {"odd byte count", utf16(good) + 'x', "odd number of bytes"},
+        {"only a byte-order mark", QByteArray("\xFE\xFF", 2), "empty"},
+        {"a map file", utf16(QStringLiteral("<citymap>\n</citymap>\n")), "line 1: the header"},
+        {"header without layout", utf16(with(0, QStringLiteral("11,6,26x28"))), "line 1: the header"},
+        {"grid too wide", utf16(with(0, QStringLiteral("20000,6,26x28,truerows x"))), "20000 x 6"},
+        {"grid of no cells", utf16(with(0, QStringLiteral("0,6,26x28,truerows x"))), "0 x 6"},
+        {"a cell line missing", utf16(without(5)), "wrong number of lines"},
+        {"a line too many", utf16(good + QStringLiteral("Ocean\televation:-3\thasfeatures:0\n")),
+         "wrong number of lines"},
+        {"unknown terrain", utf16(with(3, QStringLiteral("Lava\televation:1\thasfeatures:0"))),
+         "line 4: unknown terrain name \"Lava\""},
+        {"elevation not a number", utf16(with(2, QStringLiteral("Ocean\televation:deep\thasfeatures:0"))),
+         "line 3: \"elevation:deep\""},
+        {"a misspelt icy", utf16(with(2, QStringLiteral("Ocean\televation:-3\tice\thasfeatures:0"))),
+         "line 3: \"icy\" expected"},
+        {"no hasfeatures", utf16(with(2, QStringLiteral("Ocean\televation:-3\t"))), "line 3"},
+        {"outline where a cell belongs", utf16(with(2, lines[lines.size() - 2])), "line 3"},
+        {"outline of another type",
+         utf16(with(lines.size() - 3, QString(lines[lines.size() - 3]).replace(QStringLiteral("type:100"),
+                                                                               QStringLiteral("type:7")))),
+         "shape type 7"},
+        {"outline on no layer",
+         utf16(with(lines.size() - 2, QString(lines[lines.size() - 2]).replace(QStringLiteral("layer:275"),
+                                                                               QStringLiteral("layer:3")))),
+         "layer 3"},
+        {"outline point not a number",
+         utf16(with(lines.size() - 2, lines[lines.size() - 2] + QStringLiteral("x,1\t"))), "\"x\" is not a number"},
+        {"outline point far away",
+         utf16(with(lines.size() - 2, lines[lines.size() - 2] + QStringLiteral("1e12,1\t"))), "outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            mapgen::TzkFile::read(c.bytes);
+            ADD_FAILURE() << "read";
+        } catch (const mapgen::TzkFileException& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.says))) << e.what();
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "TableLoader.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,22 @@ QImage readImageAt(const QString& location)
     return image;
 }
 
+// Opens the file at the path for one of the by-content readers; the reason in why when it cannot.
+bool openImageFile(QFile& file, QString* why)
+{
+    const QString path = file.fileName();
+    QString reason;
+    if (path.isEmpty())
+        reason = QStringLiteral("No file was given.");
+    else if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("\"%1\" is not a file.").arg(path);
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    if (why && !reason.isEmpty())
+        *why = reason;
+    return reason.isEmpty();
+}
+
 } // namespace
 
 QImage TableLoader::packagedImage(const QString& name)
@@ -103,18 +121,9 @@ QImage TableLoader::readImageFile(const QString& path)
 
 QImage TableLoader::readImageByContent(const QString& path, QString* why)
 {
-    const auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return QImage();
-    };
-    if (path.isEmpty())
-        return fail(QStringLiteral("No file was given."));
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("\"%1\" is not a file.").arg(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    if (!openImageFile(file, why))
+        return QImage();
     return readImageByContent(file, why);
 }
 
@@ -138,6 +147,55 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
     if (image.width() > kMaxImageSide || image.height() > kMaxImageSide
         || qint64(image.width()) * image.height() > kMaxImagePixels)
         return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(image.width()).arg(image.height()));
+    return image;
+}
+
+QImage TableLoader::readScaledImage(const QString& path, QSize* fullSize, QString* why)
+{
+    QFile file(path);
+    if (!openImageFile(file, why))
+        return QImage();
+    return readScaledImage(file, fullSize, why);
+}
+
+QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QImage();
+    };
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        // No size in the header: the reader's own error names the cause (not an image, unknown format).
+        reader.setAllocationLimit(64);
+        QImage probe;
+        reader.read(&probe);
+        return fail(reader.errorString());
+    }
+    if (size.width() > kMaxScanSide || size.height() > kMaxScanSide
+        || qint64(size.width()) * size.height() > kMaxScanPixels)
+        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height()));
+    const int longer = std::max(size.width(), size.height());
+    QSize target = size;
+    if (longer > kMaxTracingSide) {
+        const double k = double(kMaxTracingSide) / longer;
+        target = QSize(std::max(1, qRound(size.width() * k)), std::max(1, qRound(size.height() * k)));
+        reader.setScaledSize(target);
+    }
+    // Room for the picture as held (4 bytes a pixel), with a margin for a format that decodes it
+    // whole before scaling it; the process-wide limit stays as it is for everything else.
+    const qint64 heldBytes = qint64(target.width()) * target.height() * 4;
+    reader.setAllocationLimit(int(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1)));
+    QImage image;
+    if (!reader.read(&image))
+        return fail(reader.errorString());
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (fullSize)
+        *fullSize = size;
     return image;
 }
 

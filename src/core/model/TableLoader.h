@@ -44,6 +44,17 @@ public:
     static constexpr int kMaxImageSide = 16384;
     static constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
+    // A user's picture that may be a large scan (a map to trace, a note's graphic), read by
+    // content. One whose longer side passes kMaxTracingSide is scaled down while it is read, so a
+    // large scan never sits whole in memory; fullSize (when given) gets the picture's own size,
+    // the map area it covers. Null, with the reason in why, when the file cannot be read or its
+    // header claims more than kMaxScanSide on a side or kMaxScanPixels in all.
+    static QImage readScaledImage(const QString& path, QSize* fullSize, QString* why = nullptr);
+    static QImage readScaledImage(QIODevice& device, QSize* fullSize, QString* why = nullptr);
+    static constexpr int kMaxTracingSide = 8192;
+    static constexpr int kMaxScanSide = 65535;
+    static constexpr qint64 kMaxScanPixels = 1024LL * 1024 * 1024;
+
     // A style table is a few kilobytes; like generator data, a file larger than this is refused
     // before it is parsed.
     static constexpr qint64 MAX_TABLE_BYTES = qint64(16) * 1024 * 1024;

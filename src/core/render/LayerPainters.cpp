@@ -45,7 +45,12 @@ void LayerPainters::paintUnderlay()
             x = x * 3 / 4;
         else
             y = y * 3 / 4;
-        g_.drawImage(QPoint(x, y), state_.underlay);
+        if (state_.underlayScale == 1.0)
+            g_.drawImage(QPoint(x, y), state_.underlay);
+        else
+            g_.drawImage(QRectF(x, y, state_.underlay.width() * state_.underlayScale,
+                                state_.underlay.height() * state_.underlayScale),
+                         state_.underlay);
     }
     if (state_.hasSettingsBar)
         g_.setOpacity(state_.opacity);

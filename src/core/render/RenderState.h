@@ -59,6 +59,9 @@ struct RenderState {
 
     // Tracing image, already scaled by the underlay size spinners, and its offset in percent of a cell.
     QImage underlay;
+    // Map pixels per image pixel: above 1 when a large scan was read scaled down, so that it
+    // still covers the area its full size would.
+    double underlayScale = 1.0;
     int underlayXPercent = 0;
     int underlayYPercent = 0;
 

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <new>
+#include <utility>
 
 #include "app/EditorWindow.h"
 #include "app/MapEditorSetup.h"
@@ -27,6 +28,7 @@
 #include "base/Prompter.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "io/MapLoadSave.h"
+#include "io/TzkFile.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
@@ -46,8 +48,12 @@ namespace {
 class LoadMapUi : public WidgetMapFileUi {
 public:
     using WidgetMapFileUi::WidgetMapFileUi;
+    // The file already chosen, handed to the map file reader instead of a second chooser.
+    std::optional<QString> chosen;
     std::optional<QString> chooseOpenFile() override
     {
+        if (chosen)
+            return std::exchange(chosen, std::nullopt);
         // The maps this tool saves come first, so a user sees them without switching the filter.
         return chooseOpen(QStringLiteral("Load Map"),
                           {Sketcher::MapFileFilter().nameFilter(),
@@ -373,11 +379,7 @@ void Tilesketcher::startMapCreation()
     const int high = heightSpinner->value();
     const int cellWidth = hexWidthSpinner->value();
     const int cellHeight = hexHeightSpinner->value();
-    setupLineStyles(QStringLiteral("hex-linesettings.properties"));
-    // The tool's own text styles and textures, so that the palette's styled text and the
-    // Configure tables offer them (a loaded map brings its own).
-    setupTextStyles(QStringLiteral("hex-textsettings.properties"));
-    setupTextures(QStringLiteral("hex-textures.properties"));
+    useToolTables();
 
     // The document is built on the worker; the window around it on the GUI thread.
     worker_ = QThread::create([wide, high, cellWidth, cellHeight, this] {
@@ -444,6 +446,12 @@ HexMapPanel* Tilesketcher::loadMap()
     if (refuseSecondMap())
         return nullptr;
     LoadMapUi ui(window());
+    ui.chosen = ui.chooseOpenFile();
+    if (!ui.chosen)
+        return nullptr;
+    // The world map's tile-map export becomes a new map; anything else is read as a map file.
+    if (QFileInfo(*ui.chosen).suffix().compare(QLatin1String("tzk"), Qt::CaseInsensitive) == 0)
+        return loadTileMap(ui, *std::exchange(ui.chosen, std::nullopt));
     // A file that is not a readable map is reported ("Load Failed" with the cause) and changes nothing.
     std::unique_ptr<MapData> loaded = MapLoadSave::loadFile(ui);
     if (!loaded)
@@ -451,6 +459,35 @@ HexMapPanel* Tilesketcher::loadMap()
     const QString path = loaded->getFilename();
     createMap(std::shared_ptr<MapData>(std::move(loaded)), path);
     return hmp;
+}
+
+HexMapPanel* Tilesketcher::loadTileMap(MapFileUi& ui, const QString& path)
+{
+    TzkFile::Map map;
+    try {
+        map = TzkFile::readPath(path);
+    } catch (const std::exception& e) {
+        traceLine(QStringLiteral("Tile map refused: ") + QString::fromUtf8(e.what()));
+        ui.showError(QStringLiteral("Load Failed"), QStringLiteral("The map \"%1\" could not be loaded:\n%2")
+                                                        .arg(path, QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+    // The file holds cells and outlines only: the tool's own tables, as for a generated map.
+    useToolTables();
+    // Not a map file of this tool: "Save" asks where to keep it.
+    createMap(std::shared_ptr<MapData>(std::move(map.data)), std::nullopt);
+    if (hmp)
+        hmp->setTrueColumns(map.trueColumns);
+    return hmp;
+}
+
+void Tilesketcher::useToolTables()
+{
+    setupLineStyles(QStringLiteral("hex-linesettings.properties"));
+    // The tool's own text styles and textures, so that the palette's styled text and the
+    // Configure tables offer them (a loaded map brings its own).
+    setupTextStyles(QStringLiteral("hex-textsettings.properties"));
+    setupTextures(QStringLiteral("hex-textures.properties"));
 }
 
 MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const std::optional<QString>& file)
@@ -505,7 +542,11 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
     frame->show();
     frame->placeDividers();
     traceLine(QStringLiteral("*") + importFilename->text() + QStringLiteral("*"));
-    if (!importFilename->text().isEmpty() && importFilename->text() != QLatin1String("None Set"))
+    if (!canvas->tracingImageError().isEmpty())
+        Prompter::instance().message(frame, Prompter::Kind::Error, QStringLiteral("Import Failed"),
+                                     QStringLiteral("The map to trace, \"%1\", could not be read: %2")
+                                         .arg(importFilename->text(), canvas->tracingImageError()));
+    else if (!importFilename->text().isEmpty() && importFilename->text() != QLatin1String("None Set"))
         Prompter::instance().message(
             frame, Prompter::Kind::Information, QStringLiteral("Tracing Tip"),
             QStringLiteral("Your imported map is shown under the hexes. Use the \"Opacity\" setting on the left "

@@ -22,6 +22,7 @@ namespace mapgen {
 class EditorWindow;
 class HexMapPanel;
 class MapData;
+class MapFileUi;
 class MapPanel;
 class ProgressWindow;
 class TerrainBar;
@@ -53,8 +54,9 @@ public:
     // Opens the editor window on the document (the file may be absent); null after "Existing Map
     // Open" when a map is open already.
     MapPanel* createMap(const std::shared_ptr<MapData>& document, const std::optional<QString>& file);
-    // "Load Map": a map file this tool (or the city tool) saved, in a new editor window. Null on
-    // cancel, on a file that is not a readable map (reported) and while a map is open.
+    // "Load Map": a map file this tool (or the city tool) saved, or a world map's tile-map export
+    // (".tzk"), in a new editor window. Null on cancel, on a file that is not a readable map
+    // (reported as "Load Failed") and while a map is open.
     HexMapPanel* loadMap();
     // Forgets the open canvas after clearing its two underlay images.
     void reset();
@@ -98,6 +100,10 @@ private:
     void createSettingsPanel();
     void startMapCreation();
     void finishMapCreation(const std::shared_ptr<MapData>& document, bool outOfMemory, const QString& error);
+    // The tile-map text at the path in a new editor window; a refused file is reported through the ui.
+    HexMapPanel* loadTileMap(MapFileUi& ui, const QString& path);
+    // The tool's packaged line styles, text styles and textures, put in force for a new map.
+    void useToolTables();
 
     QPushButton* normalTerrainTButton = nullptr;
     QPushButton* islandsTerrainTButton = nullptr;

@@ -83,10 +83,8 @@ QImage AppServices::getIconFromFile(const QObject*, const QString& path)
     if (!(path.endsWith(QLatin1String(".png")) || path.endsWith(QLatin1String(".gif"))
           || path.endsWith(QLatin1String(".jpg"))))
         return QImage();
-    QImage image;
-    if (!image.load(path))
-        return QImage();
-    return image;
+    // Read like a scan: a large photo is scaled down while it is read rather than held whole.
+    return model::TableLoader::readScaledImage(path, nullptr);
 }
 
 bool AppServices::setupTextures(const QString& name)

@@ -40,6 +40,7 @@
 #include "model/Text.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "model/TableLoader.h"
 #include "model/Trace.h"
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
@@ -72,11 +73,16 @@ HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar
     connectPalette();
     recalculateAndSetSizes();
     if (!tracingImageName.isEmpty() && tracingImageName != QLatin1String("None Set")) {
-        QImage image;
-        if (image.load(tracingImageName, "PNG"))
+        QSize fullSize;
+        QString why;
+        const QImage image = model::TableLoader::readScaledImage(tracingImageName, &fullSize, &why);
+        if (!image.isNull()) {
             backgroundImageOrig = backgroundImage = image;
-        else
-            traceLine(QStringLiteral("NO read:") + tracingImageName);
+            backgroundImageScale = double(fullSize.width()) / image.width();
+        } else {
+            tracingImageError_ = why.isEmpty() ? QStringLiteral("The file could not be read.") : why;
+            traceLine(QStringLiteral("NO read:") + tracingImageName + QStringLiteral(": ") + tracingImageError_);
+        }
     }
     traceLine(QStringLiteral("HexMapPanel: past import"));
     savedMark = historyMark();
@@ -100,6 +106,7 @@ RenderState HexMapPanel::renderState() const
     RenderState state = MapPanel::renderState();
     state.icosahedralTemplate = icosahedral;
     state.underlay = backgroundImage;
+    state.underlayScale = backgroundImageScale;
     if (numberSettings_)
         state.numberSettings = numberSettings_->values(getHexHeight());
     return state;

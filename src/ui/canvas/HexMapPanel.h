@@ -34,6 +34,9 @@ public:
     void setIcosahedral(bool on) { icosahedral = on; }
 
     RenderState renderState() const override;
+    // Why the tracing image named at construction could not be read; empty when it was read or
+    // none was named.
+    const QString& tracingImageError() const { return tracingImageError_; }
 
     // ---- grid geometry and the snapped-line click ----
     std::optional<QPoint> getSelectedHex(int x, int y) const override;
@@ -194,6 +197,7 @@ private:
 
     bool trueColumns = true;
     bool icosahedral = false;
+    QString tracingImageError_;
     QPointer<HexNumberSettings> numberSettings_;
     QPointer<QMenu> pastePopup;
     QPoint pastePoint;

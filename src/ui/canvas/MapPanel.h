@@ -214,6 +214,8 @@ protected:
     QScrollArea* parentScrollPane = nullptr;
     QImage backgroundImageOrig;
     QImage backgroundImage;
+    // The tracing image's full width over backgroundImageOrig's (a large scan is held scaled down).
+    double backgroundImageScale = 1.0;
     ToolApplication* sketcher = nullptr;
     std::optional<QString> file;
     bool markingCityCenter = false;

@@ -131,6 +131,8 @@ RenderState SquareMapPanel::renderState() const
 {
     RenderState state = HexMapPanel::renderState();
     state.squareCanvas = true;
+    // This canvas stretches its tracing image to the panel itself.
+    state.underlayScale = 1.0;
     state.trueColumns = false;
     state.icosahedralTemplate = false;
     state.squareOverlay = gridOverlay();
