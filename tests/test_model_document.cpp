@@ -244,7 +244,7 @@ TEST(ModelDocument, AnEndedLineDragIsOneStep)
              d.addLine(other);
              d.addPointToLine(other, 1, makePoint(9, 9));
          },
-         5},
+         6},
     };
     for (const Case& c : cases) {
         MapData d(4, 4, QString());

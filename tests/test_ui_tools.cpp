@@ -513,9 +513,9 @@ TEST_F(Tools, MapItemPlacedDraggedAndDeleted)
     const std::string draggedText = saved();
 
     // Selected by a click (14 pixels off still hits, 15 does not), deleted by the key.
-    click({155, 130});
+    click({165, 140});
     EXPECT_EQ(MapItem::currentMapItem, nullptr);
-    click({154, 130});
+    click({164, 140});
     ASSERT_EQ(MapItem::currentMapItem, item);
     QTest::keyClick(canvas, Qt::Key_Delete);
     EXPECT_TRUE(doc->getMapItemsx().isEmpty());

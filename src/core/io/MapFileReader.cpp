@@ -1000,7 +1000,7 @@ std::unique_ptr<MapData> MapLoadSave::loadPath(const QString& path, MapFileUi& u
         // Counted while reading: a pipe or a device reports no size and may never end.
         bytes = BoundedFile::read(path, MAX_FILE_BYTES);
     } catch (const FileReadError& e) {
-        throw MapFileException(QStringLiteral("the file cannot be loaded: %1").arg(e.cause()).toStdString());
+        throw MapFileException(e.cause().toStdString());
     }
     return loadFromBytes(bytes, path, ui);
 }
