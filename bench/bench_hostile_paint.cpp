@@ -90,6 +90,10 @@ int main(int argc, char** argv)
             [] { return hostilepaint::crossingPolygonMap(5000); }, square},
         {"5,000-point self-crossing polygon, points +-1e8 away, 30,000-wide border",
             [] { return hostilepaint::crossingPolygonMap(5000, 100000000); }, square},
+        {"50-point self-crossing polygon, points +-1e5 away, 30,000-wide border, 10 px cells",
+            [] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kCellPixels); }, square},
+        {"5,000-point self-crossing polygon, points +-1e5 away, 30,000-wide border, 10 px cells",
+            [] { return hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels); }, square},
     };
     bool allMet = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

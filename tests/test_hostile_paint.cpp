@@ -402,6 +402,12 @@ TEST_F(HostilePaint, BordersCutToTheWindowPaintWhatTheWholeBordersPaint)
         const double angle = i * (M_PI + 0.007);
         star.append(QPoint(500 + int(55000 * std::cos(angle)), 400 + int(55000 * std::sin(angle))));
     }
+    // The same star with its points some 1,200 pixels away, its edges crossing one another in view.
+    QList<QPoint> nearStar;
+    for (int i = 0; i < 7; ++i) {
+        const double angle = i * (M_PI + 0.3);
+        nearStar.append(QPoint(500 + int(8000 * std::cos(angle)), 400 + int(8000 * std::sin(angle))));
+    }
     struct Row {
         const char* name;
         ContourPtr contour;
@@ -412,8 +418,12 @@ TEST_F(HostilePaint, BordersCutToTheWindowPaintWhatTheWholeBordersPaint)
         {"star, border wider than the window", shape(3000, green, black, star)},
         {"star, translucent border wider than the window", shape(3000, green, seeThrough, star)},
         {"star, textured border", shape(200, green, Fill(QStringLiteral("cobblestone")), star)},
+        // Borders some 260 pixels wide on a star whose points lie near: filled square by square.
+        {"near star, wide border", shape(1800, green, black, nearStar)},
+        {"near star, wide translucent border", shape(1800, green, seeThrough, nearStar, 0.6)},
+        {"near star, wide textured border", shape(1800, green, Fill(QStringLiteral("cobblestone")), nearStar)},
     };
-    const QRect windows[] = {QRect(0, 0, 160, 120), QRect(-203, 377, 131, 97)};
+    const QRect windows[] = {QRect(0, 0, 160, 120), QRect(-203, 377, 131, 97), QRect(-700, -500, 1400, 1100)};
     for (const Row& row : rows) {
         int seen = 0;
         for (const QRect& window : windows) {

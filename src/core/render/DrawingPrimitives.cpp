@@ -279,6 +279,176 @@ BorderPlan nearBorder(const QPainterPath& outline, const QRectF& area, const QRe
     return plan;
 }
 
+// The stroke of border runs cut from a far-reaching outline, filled as the one outline of their
+// stroke would be, square by square of the device: many wide runs crossing the clip give that
+// outline so many crossing edges that the filler's work explodes. A square that one run's body
+// covers is filled whole; one that no run reaches is skipped; otherwise it is split, and a small
+// square (or one few runs reach) is filled with the run outlines cut to it, which keeps the winding
+// of every point in it. Each device pixel is painted once, so translucent borders blend as before.
+class BandFiller {
+public:
+    BandFiller(QPainter& g, const QPainterPath& runs, const QPen& pen, const QBrush& brush)
+        : g_(g), m_(g.transform()), brush_(brush)
+    {
+        half_ = std::max(pen.widthF(), 1.0) / 2.0 * std::min(std::abs(m_.m11()), std::abs(m_.m22()));
+        const QPainterPathStroker stroker(pen);
+        for (const QPolygonF& poly : runs.toSubpathPolygons()) {
+            if (poly.isEmpty())
+                continue;
+            QPainterPath run;
+            run.addPolygon(poly);
+            if (poly.size() > 2 && poly.first() == poly.last())
+                run.closeSubpath();
+            Band band;
+            const QPolygonF axis = m_.map(poly);
+            for (qsizetype i = 0; i + 1 < axis.size(); ++i)
+                band.axis.append(QLineF(axis[i], axis[i + 1]));
+            band.outline = m_.map(stroker.createStroke(run)).toSubpathPolygons();
+            for (const QPolygonF& part : std::as_const(band.outline)) {
+                band.bounds |= part.boundingRect();
+                band.edges += part.size();
+            }
+            bands_.append(band);
+        }
+    }
+
+    // Whether the painter's transform keeps squares square-aligned, which the filler needs.
+    static bool fits(const QPainter& g) { return g.transform().type() <= QTransform::TxScale; }
+
+    void fill(const QRectF& clip)
+    {
+        const QRect device = m_.mapRect(clip).toAlignedRect();
+        QList<qsizetype> all(bands_.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all[i] = i;
+        g_.save();
+        // The brush keeps its place on the map while squares are given in device pixels.
+        QBrush brush = brush_;
+        brush.setTransform(brush_.transform() * QTransform::fromTranslate(g_.brushOrigin().x(), g_.brushOrigin().y())
+                           * m_);
+        brush_ = brush;
+        g_.setBrushOrigin(0, 0);
+        g_.resetTransform();
+        fillSquare(device, all);
+        g_.restore();
+    }
+
+    // Whether the bodies of the runs together cover the whole clip, square by square.
+    bool coversAll(const QRectF& clip) const
+    {
+        QList<qsizetype> all(bands_.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all[i] = i;
+        return coversSquare(m_.mapRect(clip).toAlignedRect(), all);
+    }
+
+private:
+    bool coversSquare(const QRect& square, const QList<qsizetype>& from) const
+    {
+        if (square.isEmpty())
+            return true;
+        const QRectF near = QRectF(square).adjusted(-2, -2, 2, 2);
+        QList<qsizetype> reaching;
+        for (const qsizetype i : from) {
+            if (!bands_[i].bounds.intersects(near))
+                continue;
+            if (bodyCovers(bands_[i], QRectF(square)))
+                return true;
+            reaching.append(i);
+        }
+        if (reaching.isEmpty() || std::max(square.width(), square.height()) <= kSmallSquare)
+            return false;
+        const int w = square.width() / 2, h = square.height() / 2;
+        const int x = square.left(), y = square.top();
+        return coversSquare(QRect(x, y, w, h), reaching)
+               && coversSquare(QRect(x + w, y, square.width() - w, h), reaching)
+               && coversSquare(QRect(x, y + h, w, square.height() - h), reaching)
+               && coversSquare(QRect(x + w, y + h, square.width() - w, square.height() - h), reaching);
+    }
+
+    struct Band {
+        QList<QLineF> axis;
+        QList<QPolygonF> outline;
+        QRectF bounds;
+        qsizetype edges = 0;
+    };
+
+    // Squares at most this many pixels wide, or reached by outlines of at most this many edges,
+    // are filled directly.
+    static constexpr int kSmallSquare = 32;
+    static constexpr qsizetype kFewEdges = 64;
+
+    bool bodyCovers(const Band& band, const QRectF& square) const
+    {
+        for (const QLineF& s : band.axis) {
+            const double L = s.length();
+            if (L > 0 && std::isfinite(L) && stretchCovers(s.p1(), (s.p2() - s.p1()) / L, 0.0, L, half_, false, square))
+                return true;
+        }
+        return false;
+    }
+
+    void fillSquare(const QRect& square, const QList<qsizetype>& from)
+    {
+        if (square.isEmpty())
+            return;
+        const QRectF near = QRectF(square).adjusted(-2, -2, 2, 2);
+        QList<qsizetype> reaching;
+        qsizetype edges = 0;
+        for (const qsizetype i : from) {
+            if (!bands_[i].bounds.intersects(near))
+                continue;
+            if (bodyCovers(bands_[i], QRectF(square))) {
+                g_.fillRect(square, brush_);
+                return;
+            }
+            reaching.append(i);
+            edges += bands_[i].edges;
+        }
+        if (reaching.isEmpty())
+            return;
+        if (std::max(square.width(), square.height()) <= kSmallSquare || edges <= kFewEdges) {
+            QPainterPath cut;
+            cut.setFillRule(Qt::WindingFill);
+            for (const qsizetype i : std::as_const(reaching)) {
+                for (const QPolygonF& part : std::as_const(bands_[i].outline)) {
+                    const QPolygonF piece = clippedPolygon(part, near);
+                    if (piece.size() > 2) {
+                        cut.addPolygon(piece);
+                        cut.closeSubpath();
+                    }
+                }
+            }
+            g_.save();
+            g_.setClipRect(square, Qt::IntersectClip);
+            g_.fillPath(cut, brush_);
+            g_.restore();
+            return;
+        }
+        const int w = square.width() / 2, h = square.height() / 2;
+        const int x = square.left(), y = square.top();
+        fillSquare(QRect(x, y, w, h), reaching);
+        fillSquare(QRect(x + w, y, square.width() - w, h), reaching);
+        fillSquare(QRect(x, y + h, w, square.height() - h), reaching);
+        fillSquare(QRect(x + w, y + h, square.width() - w, square.height() - h), reaching);
+    }
+
+    QPainter& g_;
+    QTransform m_;
+    QBrush brush_;
+    double half_ = 0.5;
+    QList<Band> bands_;
+};
+
+// Borders at least this many device pixels wide are filled square by square.
+constexpr double kWideBorder = 256.0;
+
+// How many device pixels one painter unit spans.
+double painterScale(const QPainter& g)
+{
+    return std::sqrt(std::abs(g.transform().determinant()));
+}
+
 // The size of a device pixel in painter units, at least one unit.
 double painterPixel(const QPainter& g)
 {
@@ -975,8 +1145,18 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
         else
             plan.path = *outline;
     }
+    // Wide borders are filled square by square when they were not cut too: their many overlapping
+    // bands cost the filler as much.
+    const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
+    std::optional<BandFiller> bands;
+    if (border && !plan.covers && (plan.cut || wideBorder) && BandFiller::fits(g)) {
+        QPen bordered = pen;
+        bordered.setBrush(*border);
+        bands.emplace(g, plan.path, bordered, *border);
+    }
     // A border that paints the whole clip opaquely hides the fill under it.
-    const bool hidden = plan.covers && border->isOpaque() && (opacity != 1.0 ? opacity : g.opacity()) >= 1.0
+    const bool hidden = (plan.covers || (bands && bands->coversAll(*clip))) && border->isOpaque()
+                        && (opacity != 1.0 ? opacity : g.opacity()) >= 1.0
                         && g.compositionMode() == QPainter::CompositionMode_SourceOver;
 
     if (const auto fill = brushOf(shape.getFill()); fill && !hidden) {
@@ -998,7 +1178,9 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             bordered.setBrush(*border);
             // The painter strokes open pieces that overlap one another unlike the one closed
             // outline they were cut from; the outline of their stroke fills like the outline's.
-            if (plan.cut)
+            if (bands)
+                bands->fill(*clip);
+            else if (plan.cut)
                 g.fillPath(QPainterPathStroker(bordered).createStroke(plan.path), *border);
             else
                 g.strokePath(plan.path, bordered);
