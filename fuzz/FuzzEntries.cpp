@@ -1,6 +1,7 @@
 #include "FuzzEntries.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <optional>
 #include <QImage>
 
@@ -52,6 +53,24 @@ Outcome refused(const std::exception& e)
 {
     refusal = e.what();
     return Outcome::Refused;
+}
+
+// Packaged pictures decode once per process, as the application's image cache has them: an
+// input costs what its reader does, not a fresh decode of every packaged picture it names.
+mapgen::model::MapItemSetting::ImageSearch packagedOnce()
+{
+    mapgen::model::MapItemSetting::ImageSearch search;
+    search.packagedImage = [](const QString& path) {
+        // Only what was found is kept: the packaged pictures are few, an input's names are not.
+        static QHash<QString, QImage> decoded;
+        if (const auto it = decoded.constFind(path); it != decoded.constEnd())
+            return *it;
+        const QImage image = mapgen::model::TableLoader::packagedImage(path);
+        if (!image.isNull())
+            decoded.insert(path, image);
+        return image;
+    };
+    return search;
 }
 
 Outcome accepted()
@@ -217,6 +236,7 @@ Outcome properties(const QByteArray& data)
 
 Outcome styleTables(const QByteArray& data)
 {
+    const mapgen::model::MapItemSetting::ScopedImageSearch images(packagedOnce());
     using namespace mapgen::model;
     Properties props;
     try {
@@ -361,6 +381,7 @@ std::string mapFileReading(const QByteArray& data, mapgen::MapLoadSave::XmlReadi
 
 Outcome mapFile(const QByteArray& data)
 {
+    const mapgen::model::MapItemSetting::ScopedImageSearch images(packagedOnce());
     using mapgen::MapFileException;
     using mapgen::MapLoadSave;
     struct Reset {
@@ -461,6 +482,7 @@ Outcome worldDesign(const QByteArray& data)
 
 Outcome mapPaint(const QByteArray& data)
 {
+    const mapgen::model::MapItemSetting::ScopedImageSearch images(packagedOnce());
     using mapgen::MapFileException;
     using mapgen::MapLoadSave;
     struct Reset {
