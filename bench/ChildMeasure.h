@@ -71,4 +71,14 @@ inline bool measureInChild(const std::function<std::string()>& work, ChildResult
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// One result row against the targets; true when both are met.
+inline bool printFileRead(const char* name, int nameWidth, qint64 fileBytes, const ChildResult& r, double targetMs,
+                          double targetMb)
+{
+    const bool met = r.ms < targetMs && r.addedMb < targetMb;
+    std::printf("%-*s %6.1f MB file  read %7.1f ms (< %.0f)  peak +%6.1f MB (< %.0f)  %s  %s\n", nameWidth, name,
+                fileBytes / (1024.0 * 1024.0), r.ms, targetMs, r.addedMb, targetMb, met ? "ok  " : "OVER", r.outcome);
+    return met;
+}
+
 } // namespace benchsupport

@@ -118,11 +118,8 @@ int main()
             allMet = false;
             continue;
         }
-        const bool met = r.ms < kTargetMs && r.addedMb < kTargetMb;
+        const bool met = benchsupport::printFileRead(c.name, 40, size, r, kTargetMs, kTargetMb);
         allMet = allMet && met;
-        std::printf("%-40s %6.1f MB file  read %7.1f ms (< %.0f)  peak +%6.1f MB (< %.0f)  %s  %s\n", c.name,
-                    size / (1024.0 * 1024.0), r.ms, kTargetMs, r.addedMb, kTargetMb, met ? "ok  " : "OVER",
-                    r.outcome);
     }
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return allMet ? 0 : 2;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "compat/Base64.h"
 #include "compat/OutputFile.h"
 #include "devtools/OrderParser.h"
+#include "SvgBackFillOracle.h"
 #include "devtools/SVGBackFill.h"
 
 using util::Base64;
@@ -422,26 +422,6 @@ TEST(OrderParser, ProgramReportsAFullDeviceAndFails)
 
 // ---- svgbackfill ----
 
-namespace {
-
-// The transform as first written, on text: the oracle for what the byte version must give on
-// ASCII drawings.
-QString backFillOnText(const QString& text)
-{
-    QString s = text;
-    static const QRegularExpression layer(QStringLiteral(R"(<[^<>]*\bid\s*=\s*"layer1"[^<>]*>)"));
-    const QRegularExpressionMatch m = layer.match(s);
-    if (m.hasMatch())
-        s.insert(m.capturedEnd(), QStringLiteral("\n<rect style=\"fill:#000000;stroke:none;fill-opacity:1\" "
-                                                 "id=\"rect2992\" width=\"2000\" height=\"2000\" x=\"0\" y=\"0\" />"));
-    s.replace(QStringLiteral("stroke-width:2;"), QStringLiteral("stroke-width:10;"));
-    s.replace(QStringLiteral("stroke-width:4;"), QStringLiteral("stroke-width:16;"));
-    s.replace(QStringLiteral("#000000"), QStringLiteral("#4069b2;"));
-    return s;
-}
-
-} // namespace
-
 TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
 {
     const char* cases[] = {
@@ -463,7 +443,7 @@ TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(devtools::SVGBackFill::backFill(QByteArray(c)), backFillOnText(QString::fromLatin1(c)).toLatin1());
+        EXPECT_EQ(devtools::SVGBackFill::backFill(QByteArray(c)), oracle::backFillOnText(QByteArray(c)));
     }
     // Drawings stitched from the pieces that matter, in many orders.
     const char* pieces[] = {"<",  ">", "id", " ", "=", "\"layer1\"", "g", "\n", "stroke-width:", "2;", "4;", "#000",
@@ -476,7 +456,7 @@ TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
             state = state * 1664525u + 1013904223u;
             drawing += pieces[(state >> 16) % std::size(pieces)];
         }
-        ASSERT_EQ(devtools::SVGBackFill::backFill(drawing), backFillOnText(QString::fromLatin1(drawing)).toLatin1())
+        ASSERT_EQ(devtools::SVGBackFill::backFill(drawing), oracle::backFillOnText(drawing))
             << drawing.toStdString();
     }
 }
