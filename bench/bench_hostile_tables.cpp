@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "ChildMeasure.h"
+#include "io/MapLoadSave.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
@@ -25,16 +27,20 @@ namespace {
 constexpr double kTargetMs = 1000.0;
 constexpr double kTargetMb = 256.0;
 
-// A table of as many entries as fit in `bytes`: the header names them, then each entry's lines.
-QByteArray manyEntries(const char* header, const char* lines, qint64 bytes)
+// A table of as many entries as fit in `bytes` (at most `entries`): the header names them, then
+// each entry's lines; the rest of `bytes` is keys of entries the header does not name.
+QByteArray manyEntries(const char* header, const char* lines, qint64 bytes, int entries = INT_MAX)
 {
     QByteArray names;
     QByteArray body;
-    for (int i = 0; names.size() + body.size() < bytes - 200; ++i) {
+    int i = 0;
+    for (; i < entries && names.size() + body.size() < bytes - 200; ++i) {
         const QByteArray name = "e" + QByteArray::number(i);
         names += (i ? "\t" : "") + name;
         body += QByteArray(lines).replace("NAME", name);
     }
+    for (; names.size() + body.size() < bytes - 200; ++i)
+        body += "u" + QByteArray::number(i) + ".color=-1\n";
     return QByteArray(header) + "=" + names + "\n" + body;
 }
 
@@ -43,6 +49,8 @@ QByteArray manyEntries(const char* header, const char* lines, qint64 bytes)
 int main()
 {
     const qint64 cap = TableLoader::MAX_TABLE_BYTES;
+    // The most entries a file may bring while the tables in force are empty, as here.
+    const int limit = int(mapgen::MapLoadSave::MAX_SETTINGS_NAMES);
     const char* lineEntry = "NAME.tags=infrastructure road\nNAME.color=-16777216\nNAME.style=TEXTURED\n"
                             "NAME.width=50.0\nNAME.texture=cobblestone\n";
     const char* textEntry = "NAME.color=-16777216\nNAME.outline-color=-1\nNAME.style=1\nNAME.size=30.0\n"
@@ -63,6 +71,12 @@ int main()
          &TableLoader::loadTextStylesFile},
         {"map items filling the cap", [&] { return manyEntries("mapitems", itemEntry, cap); }, {},
          &TableLoader::loadMapItemsFile},
+        {"line styles, 50,000 entries + padding", [&] { return manyEntries("linesettings", lineEntry, cap, limit); },
+         {}, lines},
+        {"text styles, 50,000 entries + padding",
+         [&] { return manyEntries("textsettings", textEntry, cap, limit); }, {}, &TableLoader::loadTextStylesFile},
+        {"map items, 50,000 entries + padding", [&] { return manyEntries("mapitems", itemEntry, cap, limit); },
+         {}, &TableLoader::loadMapItemsFile},
         {"one 16 MB line-type name", [&] { return "linesettings=" + QByteArray(cap - 20, 'n') + "\n"; }, {}, lines},
         {"/dev/zero as line styles", {}, QStringLiteral("/dev/zero"), lines},
         {"a FIFO as line styles", {}, QStringLiteral("fifo"), lines},

@@ -149,3 +149,38 @@ TEST(Properties, KeepsOrderOfFirstAppearance)
     EXPECT_EQ(p.keys(), QStringList{"a"});
     EXPECT_EQ(p.value("a"), "2");
 }
+
+// The key index holds up as a text of many keys fills it: every key is found, a repeated key
+// replaces its value where it first stood, and removal leaves the rest reachable.
+TEST(Properties, ManyKeysStayReachable)
+{
+    constexpr int n = 20000;
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("k%1=%2\n").arg(i).arg(i);
+    // Short and empty keys, and keys that differ only by trailing NUL characters.
+    text += QStringLiteral("=empty\nk=short\nk\\u0000=nul\nk7=again\n");
+    Properties p = Properties::fromText(text);
+    ASSERT_EQ(p.size(), n + 3);
+    EXPECT_EQ(p.keys().at(7), "k7");
+    EXPECT_EQ(p.value("k7"), "again");
+    EXPECT_EQ(p.value(""), "empty");
+    EXPECT_EQ(p.value("k"), "short");
+    EXPECT_EQ(p.value(QStringLiteral("k") + QChar(0)), "nul");
+    EXPECT_FALSE(p.contains(QStringLiteral("k") + QChar(0) + QChar(0)));
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(p.value(QStringLiteral("k%1").arg(i)), i == 7 ? QStringLiteral("again") : QString::number(i));
+    int removed = 0;
+    for (int i = 0; i < n; i += 400, ++removed)
+        ASSERT_TRUE(p.remove(QStringLiteral("k%1").arg(i)));
+    EXPECT_EQ(p.size(), n + 3 - removed);
+    for (int i = 1; i < n; ++i) {
+        if (i % 400 != 0 && i != 7) {
+            ASSERT_EQ(p.value(QStringLiteral("k%1").arg(i)), QString::number(i));
+        }
+    }
+    EXPECT_FALSE(p.contains("k0"));
+    p.setProperty("k0", "back");
+    EXPECT_EQ(p.keys().last(), "k0");
+    EXPECT_EQ(p.value("k0"), "back");
+}

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <functional>
@@ -14,12 +15,14 @@
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
+#include "io/MapLoadSave.h"
 #include "model/ImageFolderIndex.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
+#include "model/Trace.h"
 #include "TestSupport.h"
 
 using namespace mapgen::model;
@@ -1031,4 +1034,74 @@ TEST_F(StyleTables, RefusalsNeverRepeatHugeTexts)
             EXPECT_TRUE(text.endsWith('.') && !text.endsWith("..")) << text.toStdString();
         }
     }
+}
+
+// Attributes are found by their entry's key prefix, whatever else the text holds: names with dots,
+// prefixes shared by many keys, keys without a dot and names listed twice.
+TEST_F(StyleTables, AttributesAreFoundAmongManyOtherKeys)
+{
+    QString text = "textsettings=a.b\tplain\tcrowded\tplain\tmissing\n"
+                   "a.b.size=11.0\na.size=99.0\nb.size=98.0\nplain.size=12.0\nplain.fontname=Serif\nsize=97.0\n";
+    // More keys under one prefix than are searched one by one, around the two that count.
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("crowded.extra%1=%2\n").arg(i).arg(i);
+    text += "crowded.size=13.0\ncrowded.tags=busy\n";
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("crowded.zz%1=%2\n").arg(i).arg(i);
+    text += "plain.size=14.0\n"; // a later key replaces the earlier value
+    TextSetting::parseSettings(props(text), true);
+    const auto& table = TextSetting::TEXT_SETTINGS();
+    EXPECT_EQ(table.keys(), (QStringList{"a.b", "plain", "crowded", "missing"}));
+    EXPECT_EQ(table.get("a.b")->getSize(), 11.0f);
+    EXPECT_EQ(table.get("plain")->getSize(), 14.0f);
+    EXPECT_EQ(table.get("plain")->getFontFace(), "Serif");
+    EXPECT_EQ(table.get("crowded")->getSize(), 13.0f);
+    EXPECT_EQ(table.get("crowded")->getTags(), "busy");
+    EXPECT_EQ(table.get("missing")->getSize(), 3.0f) << "an absent attribute takes its fallback";
+    EXPECT_TRUE(table.get("missing")->getFontFace().isNull());
+}
+
+// A table that would leave more entries in force than a map file may hold is refused before it is
+// read: accepted, it would make every later save of a map fail. Names already in force, and names
+// listed twice, are not counted again.
+TEST_F(StyleTables, TablesThatNoMapCouldHoldAreRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Tens of thousands of entries would each print a trace line.
+    mapgen::traceEnabled() = false;
+    const auto traceBack = qScopeGuard([] { mapgen::traceEnabled() = true; });
+    const qsizetype limit = mapgen::MapLoadSave::MAX_SETTINGS_NAMES;
+    const auto textTable = [&](const QString& name, qsizetype from, qsizetype count, const QString& extraName) {
+        QStringList names;
+        for (qsizetype i = from; i < from + count; ++i)
+            names << QStringLiteral("t%1").arg(i);
+        if (!extraName.isEmpty())
+            names << extraName;
+        return writeFile(dir, name, ("textsettings=" + names.join('\t') + "\n").toLatin1());
+    };
+    TableLoader::loadTexturesFile(writeFile(dir, "t.properties", "textures=a\tb\na.image=a.png\nb.image=b.png\n"));
+    const QString atLimit = textTable("at.properties", 0, limit - 2, "t0"); // t0 twice
+    const QString oneMore = textTable("over.properties", 1, limit - 2, {}); // t1 .. t49998: one new
+    const QString message = QStringLiteral("with it, the style tables in force would hold more than the %1 entries "
+                                           "a map file may hold, and no map could be saved")
+                                .arg(limit);
+    EXPECT_NO_THROW(TableLoader::checkTextStylesFile(atLimit));
+    TableLoader::loadTextStylesFile(atLimit);
+    EXPECT_EQ(TextSetting::TEXT_SETTINGS().size(), limit - 2);
+    EXPECT_NO_THROW(TableLoader::loadTextStylesFile(atLimit)) << "the same names again add nothing";
+    for (const auto& read : std::vector<std::function<void()>>{[&] { TableLoader::checkTextStylesFile(oneMore); },
+             [&] { TableLoader::loadTextStylesFile(oneMore); },
+             [&] { TableLoader::loadMapItemsFile(writeFile(dir, "m.properties", "one=a\tb\tc\td\n")); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsException& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), message);
+        }
+    }
+    EXPECT_EQ(TextSetting::TEXT_SETTINGS().size(), limit - 2) << "a refusal changes nothing";
+    EXPECT_TRUE(MapItemSetting::mapItems().isEmpty());
+    // Textures replace their table: a file as large as the one in force fits.
+    EXPECT_NO_THROW(TableLoader::loadTexturesFile(writeFile(dir, "t2.properties", "textures=c\tb\nc.image=c.png\nb.image=b.png\n")));
 }

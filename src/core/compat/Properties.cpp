@@ -1,5 +1,10 @@
 #include "Properties.h"
 
+#include "compat/TextHash.h"
+
+#include <algorithm>
+#include <array>
+
 namespace compat {
 
 namespace {
@@ -26,7 +31,6 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// Resolves the escapes of one key or value.
 // The text around a fault for a message: the text may be a whole hostile file, so only a short
 // stretch from the fault on is quoted.
 QString quoted(QStringView s, qsizetype at)
@@ -39,9 +43,13 @@ QString quoted(QStringView s, qsizetype at)
     return before + s.mid(at, kShown).toString() + after;
 }
 
+// Resolves the escapes of one key or value.
 QString unescape(QStringView s)
 {
-    QString out = QStringLiteral("");
+    QString out = QStringLiteral(""); // an empty key or value is present, never null
+    // Most keys and values are short and plain: a plain loop finds that sooner than a library call.
+    if (std::none_of(s.begin(), s.end(), [](QChar c) { return c == u'\\'; }))
+        return s.isEmpty() ? out : s.toString();
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
         QChar c = s[i];
@@ -80,75 +88,61 @@ QString unescape(QStringView s)
     return out;
 }
 
-// Splits the text into logical lines: comments and blank lines dropped, continuations joined
-// (the backslash and the line end removed, leading blanks of the continued line skipped).
-// Backslashes that escape other characters stay in place for unescape().
-std::vector<QString> logicalLines(const QString& text)
+// Calls f(QStringView) for each logical line of the text: comments and blank lines dropped,
+// continuations joined (the backslash and the line end removed, leading blanks of the continued
+// line skipped). Backslashes that escape other characters stay in place for unescape(). A line
+// without continuation is passed as a view into the text, so a large table costs no copy per line.
+template <typename F>
+void forEachLogicalLine(QStringView text, F&& f)
 {
-    std::vector<QString> lines;
-    QString buf;
-    bool skipBlanks = true;
-    bool comment = false;
-    bool newLine = true;
-    bool continued = false;
-    bool backslash = false;
-    bool skipLF = false;
-    for (const QChar c : text) {
-        if (skipLF) {
-            skipLF = false;
-            if (c == u'\n')
-                continue;
+    const qsizetype n = text.size();
+    const auto skipBlanks = [&](qsizetype i) {
+        while (i < n && isBlank(text[i]))
+            ++i;
+        return i;
+    };
+    QString joined; // only for lines continued with a backslash
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && (isBlank(text[i]) || isLineEnd(text[i])))
+            ++i;
+        if (i >= n)
+            break;
+        if (text[i] == u'#' || text[i] == u'!') { // a comment never continues
+            while (i < n && !isLineEnd(text[i]))
+                ++i;
+            continue;
         }
-        if (skipBlanks) {
-            if (isBlank(c))
-                continue;
-            if (!continued && isLineEnd(c))
-                continue;
-            skipBlanks = false;
-            continued = false;
-        }
-        if (newLine) {
-            newLine = false;
-            if (c == u'#' || c == u'!') {
-                comment = true;
-                continue;
+        joined.clear();
+        bool wasContinued = false;
+        for (;;) {
+            const qsizetype start = i;
+            while (i < n && !isLineEnd(text[i]))
+                ++i;
+            qsizetype trailing = 0;
+            while (i - trailing > start && text[i - 1 - trailing] == u'\\')
+                ++trailing;
+            const bool continues = trailing % 2 == 1;
+            const QStringView segment = text.sliced(start, i - start - (continues ? 1 : 0));
+            if (!continues || i >= n) {
+                if (!wasContinued) {
+                    if (!segment.isEmpty())
+                        f(segment);
+                } else {
+                    joined += segment;
+                    if (!joined.isEmpty())
+                        f(QStringView(joined));
+                }
+                break;
             }
+            joined += segment;
+            wasContinued = true;
+            // One line end (CR, LF or CRLF), then the continued line's leading blanks.
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            i = skipBlanks(i + 1);
         }
-        if (!isLineEnd(c)) {
-            if (!comment) {
-                buf.append(c);
-                backslash = (c == u'\\') ? !backslash : false;
-            }
-            continue;
-        }
-        if (c == u'\r')
-            skipLF = true;
-        if (comment || buf.isEmpty()) {
-            comment = false;
-            newLine = true;
-            skipBlanks = true;
-            buf.clear();
-            backslash = false;
-            continue;
-        }
-        if (backslash) {
-            buf.chop(1);
-            backslash = false;
-            skipBlanks = true;
-            continued = true;
-            continue;
-        }
-        lines.push_back(buf);
-        buf.clear();
-        newLine = true;
-        skipBlanks = true;
     }
-    if (!comment && !buf.isEmpty()) {
-        if (backslash)
-            buf.chop(1);
-        lines.push_back(buf);
-    }
-    return lines;
 }
 
 QString unicodeEscape(char16_t u)
@@ -174,6 +168,11 @@ bool appendCommonEscape(QString& out, QChar c)
     return false;
 }
 
+std::uint32_t keyHash(QStringView key)
+{
+    return static_cast<std::uint32_t>(textHash(key));
+}
+
 } // namespace
 
 Properties Properties::fromLatin1(const QByteArray& bytes)
@@ -192,7 +191,32 @@ Properties Properties::fromText(const QString& text)
 
 void Properties::load(const QString& text)
 {
-    for (const QString& line : logicalLines(text)) {
+    // Counting first lets the list and its index be sized once, which keeps a table of many
+    // small entries from passing through every doubling of both.
+    qsizetype lines = 0;
+    forEachLogicalLine(text, [&](QStringView) { ++lines; });
+    entries_.reserve(entries_.size() + static_cast<size_t>(lines));
+    reserveIndex(entries_.size() + static_cast<size_t>(lines));
+    // Keys go in a few dozen at a time, their slots fetched ahead: the probes of a large table
+    // miss the cache, and waiting for them one after the other is most of the reading time.
+    struct Pending {
+        QString key;
+        QString value;
+        std::uint32_t hash = 0;
+    };
+    constexpr int kBatch = 32;
+    std::array<Pending, kBatch> batch;
+    int pending = 0;
+    const auto flush = [&] {
+        for (int k = 0; k < pending; ++k)
+            prefetchSlot(batch[static_cast<size_t>(k)].hash);
+        for (int k = 0; k < pending; ++k) {
+            Pending& p = batch[static_cast<size_t>(k)];
+            put(std::move(p.key), std::move(p.value), p.hash);
+        }
+        pending = 0;
+    };
+    forEachLogicalLine(text, [&](QStringView line) {
         const qsizetype limit = line.size();
         qsizetype keyLen = 0;
         qsizetype valueStart = limit;
@@ -222,17 +246,69 @@ void Properties::load(const QString& text)
             }
             ++valueStart;
         }
-        const QStringView view(line);
-        setProperty(unescape(view.first(keyLen)), unescape(view.sliced(valueStart)));
+        Pending& p = batch[pending++];
+        p.key = unescape(line.first(keyLen));
+        p.value = unescape(line.sliced(valueStart));
+        p.hash = keyHash(p.key);
+        if (pending == kBatch)
+            flush();
+    });
+    flush();
+}
+
+size_t Properties::slotOf(QStringView key, std::uint32_t hash) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0)
+            return i;
+        if (static_cast<std::uint32_t>(slot >> 32) == hash && entries_[positionIn(slot)].first == key)
+            return i;
+    }
+}
+
+int Properties::find(QStringView key) const
+{
+    if (slots_.empty())
+        return -1;
+    const std::uint64_t slot = slots_[slotOf(key, keyHash(key))];
+    return slot == 0 ? -1 : static_cast<int>(positionIn(slot));
+}
+
+void Properties::index(size_t position)
+{
+    const std::uint32_t hash = keyHash(entries_[position].first);
+    slots_[slotOf(entries_[position].first, hash)] = slotFor(hash, position);
+}
+
+void Properties::reserveIndex(size_t entries)
+{
+    if (2 * entries <= slots_.size())
+        return;
+    size_t size = 16;
+    while (size < 2 * entries)
+        size *= 2;
+    // The hashes are kept in the slots, so growing never reads a key again.
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0)
+            continue;
+        size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
     }
 }
 
 std::optional<QString> Properties::get(const QString& key) const
 {
-    const auto it = index_.constFind(key);
-    if (it == index_.constEnd())
+    const int position = find(key);
+    if (position < 0)
         return std::nullopt;
-    return entries_[static_cast<size_t>(*it)].second;
+    return entries_[static_cast<size_t>(position)].second;
 }
 
 QString Properties::value(const QString& key, const QString& fallback) const
@@ -243,24 +319,40 @@ QString Properties::value(const QString& key, const QString& fallback) const
 
 void Properties::setProperty(const QString& key, const QString& value)
 {
-    const auto it = index_.constFind(key);
-    if (it != index_.constEnd()) {
-        entries_[static_cast<size_t>(*it)].second = value;
+    put(key, value, keyHash(key));
+}
+
+void Properties::put(QString key, QString value, std::uint32_t hash)
+{
+    reserveIndex(entries_.size() + 1);
+    const size_t i = slotOf(key, hash);
+    if (slots_[i] != 0) {
+        entries_[positionIn(slots_[i])].second = std::move(value);
         return;
     }
-    index_.insert(key, static_cast<int>(entries_.size()));
-    entries_.emplace_back(key, value);
+    entries_.emplace_back(std::move(key), std::move(value));
+    slots_[i] = slotFor(hash, entries_.size() - 1);
+}
+
+void Properties::prefetchSlot(std::uint32_t hash) const
+{
+#if defined(__GNUC__)
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    Q_UNUSED(hash);
+#endif
 }
 
 bool Properties::remove(const QString& key)
 {
-    const auto it = index_.constFind(key);
-    if (it == index_.constEnd())
+    const int position = find(key);
+    if (position < 0)
         return false;
-    entries_.erase(entries_.begin() + *it);
-    index_.clear();
+    entries_.erase(entries_.begin() + position);
+    std::fill(slots_.begin(), slots_.end(), 0);
     for (size_t i = 0; i < entries_.size(); ++i)
-        index_.insert(entries_[i].first, static_cast<int>(i));
+        index(i);
     return true;
 }
 

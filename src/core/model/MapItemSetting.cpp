@@ -234,10 +234,12 @@ void MapItemSetting::parseSettings(const compat::Properties& props, const QStrin
     };
     if (keys) {
         // The key itself is the prefix; unlike the style tables, blanks stay.
+        const detail::AttributeIndex index(props, *keys);
         for (const QString& key : *keys) {
-            const auto attr = [&](const char* a) { return props.value(detail::attributeKey(key, a)); };
-            add(key, attr("name"), props.get(detail::attributeKey(key, "tags")).value_or(QStringLiteral("")),
-                attr("file"), attr("attribution"));
+            const detail::AttributeIndex::Attributes attributes = index.of(key);
+            const auto attr = [&](const char* a) { return attributes.get(a).value_or(QString()); };
+            add(key, attr("name"), attributes.get("tags").value_or(QStringLiteral("")), attr("file"),
+                attr("attribution"));
         }
         lookUpImages(batch, imageFolder, false);
         table.putAll(std::move(batch));

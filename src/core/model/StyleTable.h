@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "compat/TextHash.h"
+
 namespace mapgen::model {
 
 template <typename Record>
@@ -22,15 +24,15 @@ public:
     // The record under the key, or null.
     std::shared_ptr<Record> get(const QString& key) const
     {
-        const auto it = index_.constFind(key);
+        const auto it = index_.constFind({key});
         return it == index_.constEnd() ? nullptr : entries_[static_cast<size_t>(*it)].second;
     }
-    bool contains(const QString& key) const { return index_.contains(key); }
+    bool contains(const QString& key) const { return index_.contains({key}); }
 
     // Adds the record, or replaces the record of an equal key where it stands.
     void put(const QString& key, std::shared_ptr<Record> record)
     {
-        const auto it = index_.constFind(key);
+        const auto it = index_.constFind({key});
         if (it != index_.constEnd()) {
             entries_[static_cast<size_t>(*it)].second = std::move(record);
             return;
@@ -55,7 +57,7 @@ public:
     {
         bool appended = false;
         for (Entry& e : batch) {
-            const auto it = index_.constFind(e.first);
+            const auto it = index_.constFind({e.first});
             if (it != index_.constEnd()) {
                 entries_[static_cast<size_t>(*it)].second = std::move(e.second);
                 continue;
@@ -73,7 +75,7 @@ public:
 
     bool remove(const QString& key)
     {
-        const auto it = index_.constFind(key);
+        const auto it = index_.constFind({key});
         if (it == index_.constEnd())
             return false;
         entries_.erase(entries_.begin() + *it);
@@ -85,6 +87,14 @@ public:
     {
         entries_.clear();
         index_.clear();
+    }
+
+    // Room for `more` entries beyond those held, so that reading a large table grows neither the
+    // list nor its index step by step.
+    void reserveMore(qsizetype more)
+    {
+        entries_.reserve(entries_.size() + static_cast<size_t>(more));
+        index_.reserve(static_cast<qsizetype>(entries_.size()) + more);
     }
 
     // How many times an entry's position was written into the key index since the table was
@@ -116,13 +126,13 @@ private:
 
     void setIndex(const QString& key, size_t position)
     {
-        index_.insert(key, static_cast<int>(position));
+        index_.insert({key}, static_cast<int>(position));
         ++indexWrites_;
     }
 
     Order order_;
     std::vector<Entry> entries_;
-    QHash<QString, int> index_;
+    QHash<compat::TextKey, int> index_; // hashed so that a table read from a file can hold many short names
     long long indexWrites_ = 0;
 };
 

@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <iostream>
+
+#include "compat/TextHash.h"
+#include "io/MapFileFormat.h"
+#include "io/MapLoadSave.h"
 
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
@@ -238,15 +243,45 @@ bool TableLoader::setupMapItems(const QString& name)
 
 namespace {
 
+// Refuses a file that would leave more entries in the tables in force than a map file may hold:
+// accepted, it would make every later save of a map fail. Counted from the names the file lists,
+// before any entry is read, so a refusal costs no more than the reading of the text.
+template <typename Record>
+void checkEntriesFit(const compat::Properties& props, const QString& headerKey, const StyleTable<Record>& table,
+    bool replaces)
+{
+    const auto header = props.get(headerKey);
+    // Map items in their older layout have no header: every key is an entry.
+    const QStringList names = header ? header->split(QLatin1Char('\t'), Qt::SkipEmptyParts) : props.keys();
+    const qsizetype limit = MapLoadSave::MAX_SETTINGS_NAMES;
+    const qsizetype others = mapfile::tableEntriesInForce() - table.size();
+    qsizetype after = others + (replaces ? 0 : table.size());
+    QSet<compat::TextKey> seen;
+    for (const QString& name : names) {
+        if (seen.contains({name}))
+            continue;
+        seen.insert({name});
+        if ((replaces || !table.contains(name)) && ++after > limit)
+            throw SettingsException(QStringLiteral("with it, the style tables in force would hold more than the %1 "
+                                                   "entries a map file may hold, and no map could be saved")
+                                        .arg(limit)
+                                        .toStdString());
+    }
+}
+
 // A replacement file without its table's header line is some other file: read anyway, it would
-// empty a cleared table or add nothing.
-compat::Properties readTableFile(const QString& path, const char* headerKey, const char* tableWord)
+// empty a cleared table or add nothing. Map items may lack the header (their older layout).
+template <typename Record>
+compat::Properties readTableFile(const QString& path, const char* headerKey, const char* tableWord,
+    const StyleTable<Record>& table, bool replaces, bool headerRequired = true)
 {
     compat::Properties props = TableLoader::readProperties(path);
-    if (headerKey && !props.contains(QString::fromLatin1(headerKey)))
+    const QString header = QString::fromLatin1(headerKey);
+    if (headerRequired && !props.contains(header))
         throw SettingsException(QStringLiteral("it holds no %1: its \"%2\" line is missing")
-                                    .arg(QString::fromLatin1(tableWord), QString::fromLatin1(headerKey))
+                                    .arg(QString::fromLatin1(tableWord), header)
                                     .toStdString());
+    checkEntriesFit(props, header, table, replaces);
     return props;
 }
 
@@ -282,13 +317,13 @@ LineSetting::Table checkLineStyles(const compat::Properties& props, const QStrin
 
 void TableLoader::loadTexturesFile(const QString& path)
 {
-    const auto props = readTableFile(path, "textures", "textures");
+    const auto props = readTableFile(path, "textures", "textures", TextureSetting::TEXTURES(), true);
     transactional(TextureSetting::TEXTURES(), [&] { TextureSetting::parseSettings(props, true); });
 }
 
 void TableLoader::loadLineStylesFile(const QString& path, const QStringList& needed)
 {
-    const auto props = readTableFile(path, "linesettings", "line styles");
+    const auto props = readTableFile(path, "linesettings", "line styles", LineSetting::LINE_SETTINGS(), false);
     // Read and checked on their own first, then merged: a refusal leaves the table untouched.
     const LineSetting::Table read = checkLineStyles(props, needed);
     auto& table = LineSetting::LINE_SETTINGS();
@@ -298,13 +333,13 @@ void TableLoader::loadLineStylesFile(const QString& path, const QStringList& nee
 
 void TableLoader::loadTextStylesFile(const QString& path)
 {
-    const auto props = readTableFile(path, "textsettings", "text styles");
+    const auto props = readTableFile(path, "textsettings", "text styles", TextSetting::TEXT_SETTINGS(), false);
     transactional(TextSetting::TEXT_SETTINGS(), [&] { TextSetting::parseSettings(props, false); });
 }
 
 void TableLoader::loadMapItemsFile(const QString& path)
 {
-    const auto props = readTableFile(path, nullptr, "map items");
+    const auto props = readTableFile(path, "mapitems", "map items", MapItemSetting::mapItems(), false, false);
     transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, folderOf(path), false); });
 }
 
@@ -318,23 +353,23 @@ QString TableLoader::refusedText(const QString& path, const QString& tableWord, 
 
 void TableLoader::checkTexturesFile(const QString& path)
 {
-    checkTextures(readTableFile(path, "textures", "textures"));
+    checkTextures(readTableFile(path, "textures", "textures", TextureSetting::TEXTURES(), true));
 }
 
 void TableLoader::checkLineStylesFile(const QString& path, const QStringList& needed)
 {
-    checkLineStyles(readTableFile(path, "linesettings", "line styles"), needed);
+    checkLineStyles(readTableFile(path, "linesettings", "line styles", LineSetting::LINE_SETTINGS(), false), needed);
 }
 
 void TableLoader::checkTextStylesFile(const QString& path)
 {
     // Text styles never fail once read: unreadable values take their fallbacks.
-    readTableFile(path, "textsettings", "text styles");
+    readTableFile(path, "textsettings", "text styles", TextSetting::TEXT_SETTINGS(), false);
 }
 
 void TableLoader::checkMapItemsFile(const QString& path)
 {
-    readTableFile(path, nullptr, "map items");
+    readTableFile(path, "mapitems", "map items", MapItemSetting::mapItems(), false, false);
 }
 
 } // namespace mapgen::model
