@@ -76,8 +76,9 @@ public:
     // look for their images beside the file). Throw on failure; the table is then left as it
     // was before the call. Besides what readProperties and the readers throw, a file that is not
     // a table of that kind (its header line is missing) is refused with SettingsException, and so
-    // is a line-style file that lacks one of the line types `needed`. Map items have no header in
-    // their older layout and are taken as they are.
+    // is a line-style file that lacks one of the line types `needed`, and a file that would leave
+    // more entries in the tables in force than a map file may hold (MapLoadSave::MAX_SETTINGS_NAMES).
+    // Map items have no header in their older layout and are taken as they are.
     static void loadTexturesFile(const QString& path);
     static void loadLineStylesFile(const QString& path, const QStringList& needed = {});
     static void loadTextStylesFile(const QString& path);
