@@ -389,6 +389,14 @@ TEST_F(Config, ImportRefusesFilesItCannotReadAndNamesThem)
     const QString escape = writeFile(QStringLiteral("escape.properties"),
                                      "linesettings=" + QByteArray(1 << 20, 'n') + "\\u00zz\n");
     const QString headless = writeFile(QStringLiteral("headless.properties"), "a=b\n");
+    // More names than a map file may hold, under each table's header.
+    QByteArray names;
+    for (qsizetype i = 0; i <= mapgen::MapLoadSave::MAX_SETTINGS_NAMES; ++i)
+        names += (i ? "\tn" : "n") + QByteArray::number(i);
+    QByteArray crowdedText;
+    for (const char* header : {"linesettings", "textsettings", "textures", "mapitems"})
+        crowdedText += header + ("=" + names + "\n");
+    const QString crowded = writeFile(QStringLiteral("crowded.properties"), crowdedText);
     struct Dialog {
         const char* word;
         std::function<SettingsUI*()> make;
@@ -412,6 +420,10 @@ TEST_F(Config, ImportRefusesFilesItCannotReadAndNamesThem)
         {QStringLiteral("/dev/zero"), QStringLiteral("zero"), QStringLiteral("it is not a regular file")},
         {dir.path(), QFileInfo(dir.path()).fileName(), QStringLiteral("it is not a regular file")},
         {escape, QStringLiteral("escape.properties"), {}},
+        {crowded, QStringLiteral("crowded.properties"),
+         QStringLiteral("with it, the style tables in force would hold more than the %1 entries a map file may "
+                        "hold, and no map could be saved")
+             .arg(mapgen::MapLoadSave::MAX_SETTINGS_NAMES)},
     };
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.word);

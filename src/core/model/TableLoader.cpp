@@ -243,32 +243,6 @@ bool TableLoader::setupMapItems(const QString& name)
 
 namespace {
 
-// Refuses a file that would leave more entries in the tables in force than a map file may hold:
-// accepted, it would make every later save of a map fail. Counted from the names the file lists,
-// before any entry is read, so a refusal costs no more than the reading of the text.
-template <typename Record>
-void checkEntriesFit(const compat::Properties& props, const QString& headerKey, const StyleTable<Record>& table,
-    bool replaces)
-{
-    const auto header = props.get(headerKey);
-    // Map items in their older layout have no header: every key is an entry.
-    const QStringList names = header ? header->split(QLatin1Char('\t'), Qt::SkipEmptyParts) : props.keys();
-    const qsizetype limit = MapLoadSave::MAX_SETTINGS_NAMES;
-    const qsizetype others = mapfile::tableEntriesInForce() - table.size();
-    qsizetype after = others + (replaces ? 0 : table.size());
-    QSet<compat::TextKey> seen;
-    for (const QString& name : names) {
-        if (seen.contains({name}))
-            continue;
-        seen.insert({name});
-        if ((replaces || !table.contains(name)) && ++after > limit)
-            throw SettingsException(QStringLiteral("with it, the style tables in force would hold more than the %1 "
-                                                   "entries a map file may hold, and no map could be saved")
-                                        .arg(limit)
-                                        .toStdString());
-    }
-}
-
 // A replacement file without its table's header line is some other file: read anyway, it would
 // empty a cleared table or add nothing. Map items may lack the header (their older layout).
 template <typename Record>
@@ -281,7 +255,7 @@ compat::Properties readTableFile(const QString& path, const char* headerKey, con
         throw SettingsException(QStringLiteral("it holds no %1: its \"%2\" line is missing")
                                     .arg(QString::fromLatin1(tableWord), header)
                                     .toStdString());
-    checkEntriesFit(props, header, table, replaces);
+    TableLoader::checkEntriesFit(props, header, table, replaces);
     return props;
 }
 
@@ -341,6 +315,27 @@ void TableLoader::loadMapItemsFile(const QString& path)
 {
     const auto props = readTableFile(path, "mapitems", "map items", MapItemSetting::mapItems(), false, false);
     transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, folderOf(path), false); });
+}
+
+void TableLoader::checkEntriesFit(const compat::Properties& props, const QString& headerKey, qsizetype tableSize,
+    const std::function<bool(const QString&)>& inTable, bool replaces)
+{
+    const auto header = props.get(headerKey);
+    // Map items in their older layout have no header: every key is an entry.
+    const QStringList names = header ? header->split(QLatin1Char('\t'), Qt::SkipEmptyParts) : props.keys();
+    const qsizetype limit = MapLoadSave::MAX_SETTINGS_NAMES;
+    qsizetype after = mapfile::tableEntriesInForce() - (replaces ? tableSize : 0);
+    QSet<compat::TextKey> seen;
+    for (const QString& name : names) {
+        if (seen.contains({name}))
+            continue;
+        seen.insert({name});
+        if ((replaces || !inTable(name)) && ++after > limit)
+            throw SettingsException(QStringLiteral("with it, the style tables in force would hold more than the %1 "
+                                                   "entries a map file may hold, and no map could be saved")
+                                        .arg(limit)
+                                        .toStdString());
+    }
 }
 
 QString TableLoader::refusedText(const QString& path, const QString& tableWord, const QString& cause)

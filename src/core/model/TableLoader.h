@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -90,6 +91,21 @@ public:
     static void checkLineStylesFile(const QString& path, const QStringList& needed = {});
     static void checkTextStylesFile(const QString& path);
     static void checkMapItemsFile(const QString& path);
+
+    // A table no map could hold is refused when it is read, not at every later save: throws
+    // SettingsException when the names of the text (its header `headerKey`, or without one its
+    // keys) would take the tables in force past MapLoadSave::MAX_SETTINGS_NAMES entries. `inTable`
+    // tells whether a name is in the table the text goes into, of `tableSize` entries; `replaces`,
+    // whether the text takes that table's place.
+    static void checkEntriesFit(const compat::Properties& props, const QString& headerKey, qsizetype tableSize,
+        const std::function<bool(const QString&)>& inTable, bool replaces);
+    template <typename Table>
+    static void checkEntriesFit(const compat::Properties& props, const QString& headerKey, const Table& table,
+        bool replaces)
+    {
+        checkEntriesFit(props, headerKey, table.size(), [&table](const QString& name) { return table.contains(name); },
+            replaces);
+    }
 
     // The text of a refused table file, naming it once: "big.properties cannot be used as line
     // styles:\nit is larger than 16 MB." (cause is e.what() of what the loaders throw).

@@ -107,7 +107,9 @@ QString LineSettingsUI::getSettingsAsString() const
 
 void LineSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
 {
-    readAtomically(model::LineSetting::LINE_SETTINGS(), [&] { model::LineSetting::parseSettings(props, clear); });
+    readAtomically(model::LineSetting::LINE_SETTINGS(), props, clear, [&] {
+        model::LineSetting::parseSettings(props, clear);
+    });
 }
 
 void LineSettingsUI::refresh()

@@ -133,7 +133,7 @@ void MapItemSettingsUI::readIntoTable(const compat::Properties& props, bool clea
     for (const auto& [key, setting] : model::MapItemSetting::mapItems())
         if (setting->isCustom())
             images.insert(key + QLatin1Char('\n') + setting->getImageFileLocation(), setting->getImage());
-    readAtomically(model::MapItemSetting::mapItems(),
+    readAtomically(model::MapItemSetting::mapItems(), props, clear,
                    [&] { model::MapItemSetting::parseSettings(props, importFolder, clear); });
     for (const auto& [key, setting] : model::MapItemSetting::mapItems()) {
         const auto it = images.constFind(key + QLatin1Char('\n') + setting->getImageFileLocation());

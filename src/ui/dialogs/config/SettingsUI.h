@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "compat/Properties.h"
+#include "model/TableLoader.h"
 
 class QAbstractButton;
 class QDoubleSpinBox;
@@ -124,10 +125,12 @@ protected:
     virtual void refresh() = 0;
     virtual QString tableWord() const = 0;
 
-    // Runs a table read; a failure puts the table back as it was and passes the failure on.
+    // Runs a table read of props; a failure puts the table back as it was and passes the failure
+    // on. A text that would leave more entries in force than a map may hold is refused unread.
     template <typename Table, typename Read>
-    static void readAtomically(Table& table, Read read)
+    void readAtomically(Table& table, const compat::Properties& props, bool clear, Read read)
     {
+        model::TableLoader::checkEntriesFit(props, headerKey(), table, clear);
         const Table before = table;
         try {
             read();

@@ -108,7 +108,9 @@ QString TextSettingsUI::getSettingsAsString() const
 
 void TextSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
 {
-    readAtomically(model::TextSetting::TEXT_SETTINGS(), [&] { model::TextSetting::parseSettings(props, clear); });
+    readAtomically(model::TextSetting::TEXT_SETTINGS(), props, clear, [&] {
+        model::TextSetting::parseSettings(props, clear);
+    });
 }
 
 void TextSettingsUI::refresh()

@@ -98,7 +98,9 @@ QString TextureSettingsUI::getSettingsAsString() const
 
 void TextureSettingsUI::readIntoTable(const compat::Properties& props, bool clear)
 {
-    readAtomically(model::TextureSetting::TEXTURES(), [&] { model::TextureSetting::parseSettings(props, clear); });
+    readAtomically(model::TextureSetting::TEXTURES(), props, clear, [&] {
+        model::TextureSetting::parseSettings(props, clear);
+    });
 }
 
 void TextureSettingsUI::refresh()
