@@ -77,6 +77,14 @@ int main()
          [&] { return manyEntries("textsettings", textEntry, cap, limit); }, {}, &TableLoader::loadTextStylesFile},
         {"map items, 50,000 entries + padding", [&] { return manyEntries("mapitems", itemEntry, cap, limit); },
          {}, &TableLoader::loadMapItemsFile},
+        {"one key on every line, to the cap",
+         [&] {
+             QByteArray text = "textsettings=a\n";
+             while (text.size() < cap - 16)
+                 text += "a.size=12.0\n";
+             return text;
+         },
+         {}, &TableLoader::loadTextStylesFile},
         {"one 16 MB line-type name", [&] { return "linesettings=" + QByteArray(cap - 20, 'n') + "\n"; }, {}, lines},
         {"/dev/zero as line styles", {}, QStringLiteral("/dev/zero"), lines},
         {"a FIFO as line styles", {}, QStringLiteral("fifo"), lines},

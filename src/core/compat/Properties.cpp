@@ -191,12 +191,7 @@ Properties Properties::fromText(const QString& text)
 
 void Properties::load(const QString& text)
 {
-    // Counting first lets the list and its index be sized once, which keeps a table of many
-    // small entries from passing through every doubling of both.
-    qsizetype lines = 0;
-    forEachLogicalLine(text, [&](QStringView) { ++lines; });
-    entries_.reserve(entries_.size() + static_cast<size_t>(lines));
-    reserveIndex(entries_.size() + static_cast<size_t>(lines));
+    // Nothing is reserved ahead: a text that repeats one key on every line holds one entry.
     // Keys go in a few dozen at a time, their slots fetched ahead: the probes of a large table
     // miss the cache, and waiting for them one after the other is most of the reading time.
     struct Pending {
@@ -216,7 +211,7 @@ void Properties::load(const QString& text)
         }
         pending = 0;
     };
-    forEachLogicalLine(text, [&](QStringView line) {
+    const auto readLine = [&](QStringView line) {
         const qsizetype limit = line.size();
         qsizetype keyLen = 0;
         qsizetype valueStart = limit;
@@ -252,7 +247,13 @@ void Properties::load(const QString& text)
         p.hash = keyHash(p.key);
         if (pending == kBatch)
             flush();
-    });
+    };
+    try {
+        forEachLogicalLine(text, readLine);
+    } catch (...) {
+        flush(); // a malformed escape ends the reading; what came before it is kept, as it was read
+        throw;
+    }
     flush();
 }
 
