@@ -4,9 +4,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
