@@ -117,7 +117,8 @@ bool isComplex(const QPainterPath& outline, const QRectF& clip)
 // One polygon cut to a rectangle (Sutherland-Hodgman). Inside the rectangle every point keeps its
 // winding number, so a fill there is unchanged under either fill rule; what lies outside becomes
 // runs along the rectangle's sides, which are merged so that they stay few.
-QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r)
+// Only the sides in `sides` (left, right, top, bottom: bits 0 to 3) cut when not all do.
+QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r, int sides = 0xF)
 {
     QPolygonF in = poly;
     if (in.size() > 1 && in.first() == in.last())
@@ -136,6 +137,8 @@ QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r)
         out.append(p);
     };
     for (int side = 0; side < 4 && !in.isEmpty(); ++side) {
+        if (!(sides & (1 << side)))
+            continue;
         auto inside = [&](const QPointF& p) {
             switch (side) {
             case 0: return p.x() >= r.left();
@@ -331,37 +334,34 @@ QPolygonF withShortSideRuns(const QPolygonF& ring, const QRectF& r)
     return out;
 }
 
-// Squares whose rings have at most this many edges, or one pixel, are filled directly.
+// Squares whose rings have at most this many edges, or at most this many pixels wide, are filled
+// directly: in a small square the filler's work grows with the edges but no longer with their
+// crossings in a row.
 constexpr qsizetype kFewRingEdges = 16;
+constexpr int kSmallRingSquare = 8;
 
+// Fills `square` with `rings` already cut to it (widened by two pixels, the sides' runs made short).
 void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, Qt::FillRule rule,
                const QBrush& brush)
 {
-    if (square.isEmpty())
+    if (square.isEmpty() || rings.isEmpty())
         return;
     const QRectF near = QRectF(square).adjusted(-2, -2, 2, 2);
-    QList<QPolygonF> cut;
     // The edges that cross the square; those along the sides of `near` only keep the winding.
     qsizetype edges = 0;
-    auto along = [&near](const QPointF& a, const QPointF& b) {
-        return (a.x() == b.x() && (a.x() == near.left() || a.x() == near.right()))
-               || (a.y() == b.y() && (a.y() == near.top() || a.y() == near.bottom()));
-    };
     for (const QPolygonF& ring : rings) {
-        QPolygonF piece = withShortSideRuns(clippedPolygon(ring, near), near);
-        if (piece.size() > 2) {
-            for (qsizetype i = 0; i < piece.size(); ++i)
-                edges += !along(piece[i], piece[(i + 1) % piece.size()]);
-            cut.append(std::move(piece));
+        for (qsizetype i = 0; i < ring.size(); ++i) {
+            const QPointF& a = ring[i];
+            const QPointF& b = ring[(i + 1) % ring.size()];
+            edges += !((a.x() == b.x() && (a.x() == near.left() || a.x() == near.right()))
+                       || (a.y() == b.y() && (a.y() == near.top() || a.y() == near.bottom())));
         }
     }
-    if (cut.isEmpty())
-        return;
-    if (edges <= kFewRingEdges || (square.width() <= 1 && square.height() <= 1)) {
+    if (edges <= kFewRingEdges || std::max(square.width(), square.height()) <= kSmallRingSquare) {
         QPainterPath path;
         path.setFillRule(rule);
-        for (const QPolygonF& piece : std::as_const(cut)) {
-            path.addPolygon(piece);
+        for (const QPolygonF& ring : rings) {
+            path.addPolygon(ring);
             path.closeSubpath();
         }
         g.save();
@@ -370,12 +370,35 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
         g.restore();
         return;
     }
+    // The rings are cut in halves across and then down: each child needs only its inner sides cut.
     const int w = square.width() / 2, h = square.height() / 2;
     const int x = square.left(), y = square.top();
-    fillRings(g, QRect(x, y, w, h), cut, rule, brush);
-    fillRings(g, QRect(x + w, y, square.width() - w, h), cut, rule, brush);
-    fillRings(g, QRect(x, y + h, w, square.height() - h), cut, rule, brush);
-    fillRings(g, QRect(x + w, y + h, square.width() - w, square.height() - h), cut, rule, brush);
+    const QRect parts[4] = {QRect(x, y, w, h), QRect(x + w, y, square.width() - w, h),
+                            QRect(x, y + h, w, square.height() - h),
+                            QRect(x + w, y + h, square.width() - w, square.height() - h)};
+    for (int column = 0; column < 2; ++column) {
+        const QRectF half = QRectF(column == 0 ? QRect(x, y, w, square.height())
+                                               : QRect(x + w, y, square.width() - w, square.height()))
+                                .adjusted(-2, -2, 2, 2);
+        QList<QPolygonF> cut;
+        for (const QPolygonF& ring : rings) {
+            QPolygonF piece = clippedPolygon(ring, half, column == 0 ? 0b0010 : 0b0001);
+            if (piece.size() > 2)
+                cut.append(std::move(piece));
+        }
+        for (int row = 0; row < 2; ++row) {
+            const QRect part = parts[2 * row + column];
+            const QRectF partNear = QRectF(part).adjusted(-2, -2, 2, 2);
+            QList<QPolygonF> pieces;
+            for (const QPolygonF& ring : std::as_const(cut)) {
+                QPolygonF piece = withShortSideRuns(clippedPolygon(ring, partNear, row == 0 ? 0b1000 : 0b0100),
+                                                    partNear);
+                if (piece.size() > 2)
+                    pieces.append(std::move(piece));
+            }
+            fillRings(g, part, pieces, rule, brush);
+        }
+    }
 }
 
 // The fill of a complex outline in `clip`, square by square of the device: each square gets the
@@ -386,12 +409,22 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
 void fillBySquares(QPainter& g, const QPainterPath& outline, QBrush brush, const QRectF& clip)
 {
     const QTransform m = g.transform();
+    // Curves are flattened finer than the filler flattens them, so that their edge pixels stay.
+    constexpr double kFiner = 8.0;
+    const QTransform back = QTransform::fromScale(1.0 / kFiner, 1.0 / kFiner);
     QList<QPolygonF> rings;
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
-        rings.append(m.map(poly));
+    for (const QPolygonF& poly : outline.toSubpathPolygons(m * QTransform::fromScale(kFiner, kFiner)))
+        rings.append(back.map(poly));
     const QRect device = m.mapRect(clip).toAlignedRect();
+    const QRectF near = QRectF(device).adjusted(-2, -2, 2, 2);
+    QList<QPolygonF> cut;
+    for (const QPolygonF& ring : std::as_const(rings)) {
+        QPolygonF piece = withShortSideRuns(clippedPolygon(ring, near), near);
+        if (piece.size() > 2)
+            cut.append(std::move(piece));
+    }
     const DevicePixels pixels(g, brush);
-    fillRings(g, device, rings, outline.fillRule(), brush);
+    fillRings(g, device, cut, outline.fillRule(), brush);
 }
 
 // The border of an outline as it can be seen in `area` (the clip widened by the border's reach):
