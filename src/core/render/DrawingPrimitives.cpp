@@ -156,6 +156,7 @@ QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r, int sides = 0xF
             return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
         };
         out.clear();
+        out.reserve(in.size() + 4);
         QPointF prev = in.last();
         bool prevIn = inside(prev);
         for (const QPointF& cur : in) {
@@ -340,6 +341,24 @@ QPolygonF withShortSideRuns(const QPolygonF& ring, const QRectF& r)
 constexpr qsizetype kFewRingEdges = 16;
 constexpr int kSmallRingSquare = 8;
 
+// Adds `ring` cut to `r` (at the sides in `sides`) to `to`: as it is when it lies within `r`, not
+// at all when it lies beyond, which costs nothing for the many small rings of a stroke's outline.
+void appendCut(QList<QPolygonF>& to, const QPolygonF& ring, const QRectF& r, int sides, bool shortRuns)
+{
+    const QRectF bounds = ring.boundingRect();
+    if (!bounds.intersects(r) && !bounds.isEmpty())
+        return;
+    if (r.contains(bounds)) {
+        to.append(ring);
+        return;
+    }
+    QPolygonF piece = clippedPolygon(ring, r, sides);
+    if (shortRuns)
+        piece = withShortSideRuns(piece, r);
+    if (piece.size() > 2)
+        to.append(std::move(piece));
+}
+
 // Fills `square` with `rings` already cut to it (widened by two pixels, the sides' runs made short).
 void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, Qt::FillRule rule,
                const QBrush& brush)
@@ -358,16 +377,17 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
         }
     }
     if (edges <= kFewRingEdges || std::max(square.width(), square.height()) <= kSmallRingSquare) {
+        // Cut at the square's own sides, on whole pixels, the rings paint no pixel beyond it.
         QPainterPath path;
         path.setFillRule(rule);
-        for (const QPolygonF& ring : rings) {
-            path.addPolygon(ring);
+        QList<QPolygonF> pieces;
+        for (const QPolygonF& ring : rings)
+            appendCut(pieces, ring, QRectF(square), 0b1111, false);
+        for (const QPolygonF& piece : std::as_const(pieces)) {
+            path.addPolygon(piece);
             path.closeSubpath();
         }
-        g.save();
-        g.setClipRect(square, Qt::IntersectClip);
         g.fillPath(path, brush);
-        g.restore();
         return;
     }
     // The rings are cut in halves across and then down: each child needs only its inner sides cut.
@@ -381,21 +401,14 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
                                                : QRect(x + w, y, square.width() - w, square.height()))
                                 .adjusted(-2, -2, 2, 2);
         QList<QPolygonF> cut;
-        for (const QPolygonF& ring : rings) {
-            QPolygonF piece = clippedPolygon(ring, half, column == 0 ? 0b0010 : 0b0001);
-            if (piece.size() > 2)
-                cut.append(std::move(piece));
-        }
+        for (const QPolygonF& ring : rings)
+            appendCut(cut, ring, half, column == 0 ? 0b0010 : 0b0001, false);
         for (int row = 0; row < 2; ++row) {
             const QRect part = parts[2 * row + column];
             const QRectF partNear = QRectF(part).adjusted(-2, -2, 2, 2);
             QList<QPolygonF> pieces;
-            for (const QPolygonF& ring : std::as_const(cut)) {
-                QPolygonF piece = withShortSideRuns(clippedPolygon(ring, partNear, row == 0 ? 0b1000 : 0b0100),
-                                                    partNear);
-                if (piece.size() > 2)
-                    pieces.append(std::move(piece));
-            }
+            for (const QPolygonF& ring : std::as_const(cut))
+                appendCut(pieces, ring, partNear, row == 0 ? 0b1000 : 0b0100, true);
             fillRings(g, part, pieces, rule, brush);
         }
     }
@@ -418,11 +431,8 @@ void fillBySquares(QPainter& g, const QPainterPath& outline, QBrush brush, const
     const QRect device = m.mapRect(clip).toAlignedRect();
     const QRectF near = QRectF(device).adjusted(-2, -2, 2, 2);
     QList<QPolygonF> cut;
-    for (const QPolygonF& ring : std::as_const(rings)) {
-        QPolygonF piece = withShortSideRuns(clippedPolygon(ring, near), near);
-        if (piece.size() > 2)
-            cut.append(std::move(piece));
-    }
+    for (const QPolygonF& ring : std::as_const(rings))
+        appendCut(cut, ring, near, 0b1111, true);
     const DevicePixels pixels(g, brush);
     fillRings(g, device, cut, outline.fillRule(), brush);
 }
@@ -1382,8 +1392,10 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     // Wide borders are filled square by square when they were not cut too: their many overlapping
     // bands cost the filler as much.
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
+    // A narrower border of a complex outline is filled as the outline of its stroke, square by square.
+    const bool narrowComplex = complex && !wideBorder && BandFiller::fits(g);
     std::optional<BandFiller> bands;
-    if (border && !plan.covers && (plan.cut || wideBorder) && BandFiller::fits(g)) {
+    if (border && !plan.covers && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
         QPen bordered = pen;
         bordered.setBrush(*border);
         bands.emplace(g, plan.path, bordered, *border);
@@ -1416,6 +1428,8 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             // outline they were cut from; the outline of their stroke fills like the outline's.
             if (bands)
                 bands->fill(*clip);
+            else if (narrowComplex)
+                fillBySquares(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
             else if (plan.cut)
                 g.fillPath(QPainterPathStroker(bordered).createStroke(plan.path), *border);
             else
