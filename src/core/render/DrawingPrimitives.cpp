@@ -377,7 +377,8 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
         }
     }
     if (edges <= kFewRingEdges || std::max(square.width(), square.height()) <= kSmallRingSquare) {
-        // Cut at the square's own sides, on whole pixels, the rings paint no pixel beyond it.
+        // Cut again at the square's own sides, which run between pixels, the rings paint no pixel
+        // beyond the square, so no clip is needed.
         QPainterPath path;
         path.setFillRule(rule);
         QList<QPolygonF> pieces;
