@@ -379,11 +379,15 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
     if (edges <= kFewRingEdges || std::max(square.width(), square.height()) <= kSmallRingSquare) {
         // Cut again at the square's own sides, which run between pixels, the rings paint no pixel
         // beyond the square, so no clip is needed.
-        QPainterPath path;
-        path.setFillRule(rule);
         QList<QPolygonF> pieces;
         for (const QPolygonF& ring : rings)
             appendCut(pieces, ring, QRectF(square), 0b1111, false);
+        if (pieces.size() == 1) {
+            g.drawPolygon(pieces.first(), rule);
+            return;
+        }
+        QPainterPath path;
+        path.setFillRule(rule);
         for (const QPolygonF& piece : std::as_const(pieces)) {
             path.addPolygon(piece);
             path.closeSubpath();
@@ -435,6 +439,9 @@ void fillBySquares(QPainter& g, const QPainterPath& outline, QBrush brush, const
     for (const QPolygonF& ring : std::as_const(rings))
         appendCut(cut, ring, near, 0b1111, true);
     const DevicePixels pixels(g, brush);
+    // A square's single ring is drawn as a polygon, cheaper to hand over than a path.
+    g.setPen(Qt::NoPen);
+    g.setBrush(brush);
     fillRings(g, device, cut, outline.fillRule(), brush);
 }
 
