@@ -427,7 +427,7 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
 void fillBySquares(QPainter& g, const QPainterPath& outline, QBrush brush, const QRectF& clip)
 {
     const QTransform m = g.transform();
-    // Curves are flattened finer than the filler flattens them, so that their edge pixels stay.
+    // Curves are flattened finer than the filler flattens them, so their edge pixels stay close.
     constexpr double kFiner = 8.0;
     const QTransform back = QTransform::fromScale(1.0 / kFiner, 1.0 / kFiner);
     QList<QPolygonF> rings;
