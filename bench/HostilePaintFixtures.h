@@ -66,13 +66,15 @@ inline QByteArray crossingLineMap(mapgen::Line::Style style, double width, int r
 }
 
 // A polygon of `count` points crossing the window, its points `reach` model units beyond its
-// middle, with a 30,000-wide plain border, on 44-pixel cells (or `cellPixels`).
-inline QByteArray crossingPolygonMap(int count, int reach = 100000, int cellPixels = kNearCellPixels)
+// middle, on 44-pixel cells (or `cellPixels`), with a 30,000-wide plain opaque border (or the given
+// border, width and opacity).
+inline QByteArray crossingPolygonMap(int count, int reach = 100000, int cellPixels = kNearCellPixels,
+    const mapgen::Fill& border = mapgen::Fill(QColor(Qt::black)), double width = 30000.0, double opacity = 1.0)
 {
     using namespace mapgen;
     auto data = emptyMap(cellPixels);
     auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, Fill(QColor(Qt::darkGreen)),
-        Fill(QColor(Qt::black)), 1.0, 30000.0, false, Line::Creation_Style::BASIC);
+        border, opacity, width, false, Line::Creation_Style::BASIC);
     shape->getPoints() = crossingPoints(count, reach, 750 * 300 / cellPixels);
     data->addContour(shape);
     return MapLoadSave::toXml(*data);

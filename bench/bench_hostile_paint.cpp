@@ -60,6 +60,8 @@ int main(int argc, char** argv)
     };
     const QSize square(1500, 1500);
     using Style = Line::Style;
+    const Fill black(QColor(Qt::black));
+    const Fill textured(QStringLiteral("cobblestone"));
     const Case cases[] = {
         {"1,000-char label, size 30,000, outline 30,000", [] { return hostilepaint::hugeLabelMap(); }},
         {"5,000-point self-crossing polygon over +-1e8, 30,000-wide textured border",
@@ -94,6 +96,24 @@ int main(int argc, char** argv)
             [] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kCellPixels); }, square},
         {"5,000-point self-crossing polygon, points +-1e5 away, 30,000-wide border, 10 px cells",
             [] { return hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels); }, square},
+        {"50-point self-crossing polygon, points +-1e5 away, 30,000-wide translucent border, 10 px cells",
+            [=] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kCellPixels, black, 30000, 0.5); },
+            square},
+        {"5,000-point self-crossing polygon, points +-1e5 away, 30,000-wide translucent border, 10 px cells",
+            [=] { return hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels, black, 30000, 0.5); },
+            square},
+        {"50-point self-crossing polygon, points +-1e5 away, 30,000-wide textured border, 10 px cells",
+            [=] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kCellPixels, textured); }, square},
+        {"5,000-point self-crossing polygon, points +-1e5 away, 30,000-wide textured border, 10 px cells",
+            [=] { return hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels, textured); }, square},
+        {"50-point self-crossing polygon, points +-1e5 away, 300-wide border, 10 px cells",
+            [=] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kCellPixels, black, 300); }, square},
+        {"5,000-point self-crossing polygon, points +-1e5 away, 300-wide border, 10 px cells",
+            [=] { return hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels, black, 300); },
+            square},
+        {"50-point self-crossing polygon, points +-1e5 away, 30,000-wide translucent border",
+            [=] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kNearCellPixels, black, 30000, 0.5); },
+            square},
     };
     bool allMet = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -408,10 +408,25 @@ TEST_F(HostilePaint, BordersCutToTheWindowPaintWhatTheWholeBordersPaint)
         const double angle = i * (M_PI + 0.3);
         nearStar.append(QPoint(500 + int(8000 * std::cos(angle)), 400 + int(8000 * std::sin(angle))));
     }
+    // Nine points some 1,200 pixels away whose edges all cross the small windows: filled square by
+    // square there, each square cut from the outline keeping its winding under either rule.
+    QList<QPoint> manyPointed;
+    for (int i = 0; i < 9; ++i) {
+        const double angle = 0.2 + i * (M_PI + 0.35);
+        manyPointed.append(QPoint(520 + int(8000 * std::cos(angle)), 380 + int(8000 * std::sin(angle))));
+    }
+    auto curved = shape(0, green, Fill(), manyPointed.mid(0, 7), 0.6);
+    curved->setCreationStyle(Line::Creation_Style::CURVE);
     struct Row {
         const char* name;
         ContourPtr contour;
+        // Curves cut square by square are flattened finer than the filler flattens them: their
+        // edge pixels part by a few steps more; a square missed or filled twice parts by far more.
+        int levels = kGridLevels;
     } rows[] = {
+        {"many-pointed star, translucent fill, thin border", shape(30, green, black, manyPointed, 0.6)},
+        {"many-pointed star, textured fill, no border", shape(0, Fill(QStringLiteral("cobblestone")), Fill(), manyPointed)},
+        {"many-pointed curved star, non-zero fill", curved, 16},
         {"star, thin border", shape(30, green, black, star)},
         {"star, border only", shape(30, Fill(), black, star)},
         {"star, translucent border", shape(400, green, seeThrough, star, 0.6)},
@@ -430,7 +445,7 @@ TEST_F(HostilePaint, BordersCutToTheWindowPaintWhatTheWholeBordersPaint)
             const QImage whole = paintShape(*row.contour, window, false, tiles);
             const QImage cut = paintShape(*row.contour, window, true, tiles);
             seen += painted(whole);
-            EXPECT_LE(largestDifference(whole, cut), kGridLevels) << row.name << " in window at " << window.x();
+            EXPECT_LE(largestDifference(whole, cut), row.levels) << row.name << " in window at " << window.x();
         }
         EXPECT_GT(seen, 0) << row.name << ": the shape misses the windows";
     }
@@ -465,6 +480,33 @@ TEST_F(HostilePaint, LongWideLinesAndCrossingOutlinesHandTheFillerLittleWork)
                                              << r.bounds.top() << " to " << r.bounds.right() << ", "
                                              << r.bounds.bottom();
         EXPECT_LT(r.elements, row.maxElements) << row.name;
+        EXPECT_GT(r.elements, 0) << row.name << ": nothing painted";
+    }
+}
+
+TEST_F(HostilePaint, SelfCrossingOutlinesWhoseFillShowsHandThePainterOnlyTheWindow)
+{
+    // Points 1e5 away on 10-pixel cells lie within a few windows of the painted one, yet their
+    // crossing edges cost the filler seconds: the fill under a border that does not hide it, and a
+    // narrow border, reach the painter only as pieces cut to the window (and a little margin).
+    const QRectF window = QRectF(0, 0, 1500, 1500).adjusted(-4, -4, 4, 4);
+    const Fill black(QColor(Qt::black)), textured(QStringLiteral("cobblestone"));
+    const int cell = hostilepaint::kCellPixels;
+    const struct {
+        const char* name;
+        QByteArray file;
+    } rows[] = {
+        {"translucent border", hostilepaint::crossingPolygonMap(50, 100000, cell, black, 30000, 0.5)},
+        {"textured border", hostilepaint::crossingPolygonMap(50, 100000, cell, textured)},
+        {"narrow border", hostilepaint::crossingPolygonMap(50, 100000, cell, black, 300)},
+        {"5,000 points, textured border", hostilepaint::crossingPolygonMap(5000, 100000, cell, textured)},
+    };
+    for (const auto& row : rows) {
+        auto doc = MapLoadSave::loadFromBytes(row.file);
+        const Reached r = paintFirstWindow(*doc, true, QSize(1500, 1500));
+        EXPECT_TRUE(window.contains(r.bounds)) << row.name << ": reached " << r.bounds.left() << ", "
+                                               << r.bounds.top() << " to " << r.bounds.right() << ", "
+                                               << r.bounds.bottom();
         EXPECT_GT(r.elements, 0) << row.name << ": nothing painted";
     }
 }

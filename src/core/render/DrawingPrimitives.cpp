@@ -93,10 +93,32 @@ bool reachesFar(const QRectF& bounds, const QRectF& area)
     return !area.adjusted(-kFarBeyond, -kFarBeyond, kFarBeyond, kFarBeyond).contains(bounds);
 }
 
+// An outline whose edges together run this many times the clip's width and height costs the
+// filler far more than the pixels it covers: a self-crossing polygon can make every edge cross
+// every row of the clip, and the filler's work grows faster than the number of edges a row crosses.
+constexpr double kComplexOutline = 16.0;
+
+bool isComplex(const QPainterPath& outline, const QRectF& clip)
+{
+    const double budget = kComplexOutline * (clip.width() + clip.height());
+    double length = 0.0;
+    for (int i = 1; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        if (e.isMoveTo())
+            continue;
+        const QPainterPath::Element p = outline.elementAt(i - 1);
+        length += std::abs(e.x - p.x) + std::abs(e.y - p.y);
+        if (!(length <= budget))
+            return true;
+    }
+    return false;
+}
+
 // One polygon cut to a rectangle (Sutherland-Hodgman). Inside the rectangle every point keeps its
 // winding number, so a fill there is unchanged under either fill rule; what lies outside becomes
 // runs along the rectangle's sides, which are merged so that they stay few.
-QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r)
+// Only the sides in `sides` (left, right, top, bottom: bits 0 to 3) cut when not all do.
+QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r, int sides = 0xF)
 {
     QPolygonF in = poly;
     if (in.size() > 1 && in.first() == in.last())
@@ -115,6 +137,8 @@ QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r)
         out.append(p);
     };
     for (int side = 0; side < 4 && !in.isEmpty(); ++side) {
+        if (!(sides & (1 << side)))
+            continue;
         auto inside = [&](const QPointF& p) {
             switch (side) {
             case 0: return p.x() >= r.left();
@@ -132,6 +156,7 @@ QPolygonF clippedPolygon(const QPolygonF& poly, const QRectF& r)
             return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
         };
         out.clear();
+        out.reserve(in.size() + 4);
         QPointF prev = in.last();
         bool prevIn = inside(prev);
         for (const QPointF& cur : in) {
@@ -188,6 +213,238 @@ bool stretchCovers(const QPointF& a, const QPointF& u, double s0, double s1, dou
     return true;
 }
 
+// The painter set to paint in device pixels while it lives, for fills given square by square of
+// the device; `brush` is changed so that its pattern keeps its place on the map.
+class DevicePixels {
+public:
+    DevicePixels(QPainter& g, QBrush& brush) : g_(g)
+    {
+        brush.setTransform(brush.transform() * QTransform::fromTranslate(g.brushOrigin().x(), g.brushOrigin().y())
+                           * g.transform());
+        g_.save();
+        g_.setBrushOrigin(0, 0);
+        g_.resetTransform();
+    }
+    ~DevicePixels() { g_.restore(); }
+    DevicePixels(const DevicePixels&) = delete;
+    DevicePixels& operator=(const DevicePixels&) = delete;
+
+private:
+    QPainter& g_;
+};
+
+// A ring cut to `r` with each run of its edges along the sides of `r` replaced by the shortest walk
+// along the sides that goes round `r` as often: the parts of a self-crossing ring that pass by `r`
+// leave many such edges, which no longer shrink as the squares do. Inside `r` every point keeps
+// its winding number.
+QPolygonF withShortSideRuns(const QPolygonF& ring, const QRectF& r)
+{
+    const qsizetype n = ring.size();
+    // How far an edge along a side moves clockwise round `r`; none for an edge off the sides.
+    auto travel = [&r](const QPointF& a, const QPointF& b) -> std::optional<double> {
+        if (a.y() == b.y() && a.y() == r.top())
+            return b.x() - a.x();
+        if (a.x() == b.x() && a.x() == r.right())
+            return b.y() - a.y();
+        if (a.y() == b.y() && a.y() == r.bottom())
+            return a.x() - b.x();
+        if (a.x() == b.x() && a.x() == r.left())
+            return a.y() - b.y();
+        return std::nullopt;
+    };
+    const double W = r.width(), H = r.height(), P = 2.0 * (W + H);
+    const double cornerAt[4] = {0.0, W, W + H, 2.0 * W + H};
+    const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    // Where a point on the sides lies, clockwise from the top-left corner.
+    auto at = [&](const QPointF& p) {
+        if (p.y() == r.top())
+            return p.x() - r.left();
+        if (p.x() == r.right())
+            return W + p.y() - r.top();
+        if (p.y() == r.bottom())
+            return W + H + r.right() - p.x();
+        return 2.0 * W + H + r.bottom() - p.y();
+    };
+    QPolygonF out;
+    // The corners passed from t0 moving by d.
+    auto walk = [&](double t0, double d) {
+        const double base = std::floor(t0 / P) * P;
+        auto corner = [&](qsizetype q) {
+            const qsizetype turn = q >= 0 ? q / 4 : -((-q + 3) / 4);
+            return std::pair{base + turn * P + cornerAt[q - 4 * turn], corners[q - 4 * turn]};
+        };
+        if (d > 0) {
+            for (qsizetype q = 0;; ++q) {
+                const auto [t, c] = corner(q);
+                if (t >= t0 + d)
+                    break;
+                if (t > t0)
+                    out.append(c);
+            }
+        } else if (d < 0) {
+            for (qsizetype q = 4;; --q) {
+                const auto [t, c] = corner(q);
+                if (t <= t0 + d)
+                    break;
+                if (t < t0)
+                    out.append(c);
+            }
+        }
+    };
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < n && start < 0; ++i) {
+        if (!travel(ring[i], ring[(i + 1) % n]))
+            start = (i + 1) % n;
+    }
+    if (start < 0) {
+        // All along the sides: only how often it goes round counts.
+        double d = 0.0;
+        for (qsizetype i = 0; i < n; ++i)
+            d += *travel(ring[i], ring[(i + 1) % n]);
+        const double turns = std::round(d / P);
+        if (turns != 0.0) {
+            out.append(corners[0]);
+            walk(0.0, turns * P);
+        }
+        return out;
+    }
+    out.append(ring[start]);
+    std::optional<double> runFrom;
+    double runBy = 0.0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const QPointF& a = ring[(start + k) % n];
+        const QPointF& b = ring[(start + k + 1) % n];
+        if (const auto d = travel(a, b)) {
+            if (!runFrom) {
+                runFrom = at(a);
+                runBy = 0.0;
+            }
+            runBy += *d;
+            continue;
+        }
+        if (runFrom) {
+            walk(*runFrom, runBy);
+            out.append(a);
+            runFrom.reset();
+        }
+        if (k + 1 < n)
+            out.append(b);
+    }
+    if (runFrom)
+        walk(*runFrom, runBy);
+    return out;
+}
+
+// Squares whose rings have at most this many edges, or at most this many pixels wide, are filled
+// directly: in a small square the filler's work grows with the edges but no longer with their
+// crossings in a row.
+constexpr qsizetype kFewRingEdges = 16;
+constexpr int kSmallRingSquare = 8;
+
+// Adds `ring` cut to `r` (at the sides in `sides`) to `to`: as it is when it lies within `r`, not
+// at all when it lies beyond, which costs nothing for the many small rings of a stroke's outline.
+void appendCut(QList<QPolygonF>& to, const QPolygonF& ring, const QRectF& r, int sides, bool shortRuns)
+{
+    const QRectF bounds = ring.boundingRect();
+    if (!bounds.intersects(r) && !bounds.isEmpty())
+        return;
+    if (r.contains(bounds)) {
+        to.append(ring);
+        return;
+    }
+    QPolygonF piece = clippedPolygon(ring, r, sides);
+    if (shortRuns)
+        piece = withShortSideRuns(piece, r);
+    if (piece.size() > 2)
+        to.append(std::move(piece));
+}
+
+// Fills `square` with `rings` already cut to it (widened by two pixels, the sides' runs made short).
+void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, Qt::FillRule rule,
+               const QBrush& brush)
+{
+    if (square.isEmpty() || rings.isEmpty())
+        return;
+    const QRectF near = QRectF(square).adjusted(-2, -2, 2, 2);
+    // The edges that cross the square; those along the sides of `near` only keep the winding.
+    qsizetype edges = 0;
+    for (const QPolygonF& ring : rings) {
+        for (qsizetype i = 0; i < ring.size(); ++i) {
+            const QPointF& a = ring[i];
+            const QPointF& b = ring[(i + 1) % ring.size()];
+            edges += !((a.x() == b.x() && (a.x() == near.left() || a.x() == near.right()))
+                       || (a.y() == b.y() && (a.y() == near.top() || a.y() == near.bottom())));
+        }
+    }
+    if (edges <= kFewRingEdges || std::max(square.width(), square.height()) <= kSmallRingSquare) {
+        // Cut again at the square's own sides, which run between pixels, the rings paint no pixel
+        // beyond the square, so no clip is needed.
+        QList<QPolygonF> pieces;
+        for (const QPolygonF& ring : rings)
+            appendCut(pieces, ring, QRectF(square), 0b1111, false);
+        if (pieces.size() == 1) {
+            g.drawPolygon(pieces.first(), rule);
+            return;
+        }
+        QPainterPath path;
+        path.setFillRule(rule);
+        for (const QPolygonF& piece : std::as_const(pieces)) {
+            path.addPolygon(piece);
+            path.closeSubpath();
+        }
+        g.fillPath(path, brush);
+        return;
+    }
+    // The rings are cut in halves across and then down: each child needs only its inner sides cut.
+    const int w = square.width() / 2, h = square.height() / 2;
+    const int x = square.left(), y = square.top();
+    const QRect parts[4] = {QRect(x, y, w, h), QRect(x + w, y, square.width() - w, h),
+                            QRect(x, y + h, w, square.height() - h),
+                            QRect(x + w, y + h, square.width() - w, square.height() - h)};
+    for (int column = 0; column < 2; ++column) {
+        const QRectF half = QRectF(column == 0 ? QRect(x, y, w, square.height())
+                                               : QRect(x + w, y, square.width() - w, square.height()))
+                                .adjusted(-2, -2, 2, 2);
+        QList<QPolygonF> cut;
+        for (const QPolygonF& ring : rings)
+            appendCut(cut, ring, half, column == 0 ? 0b0010 : 0b0001, false);
+        for (int row = 0; row < 2; ++row) {
+            const QRect part = parts[2 * row + column];
+            const QRectF partNear = QRectF(part).adjusted(-2, -2, 2, 2);
+            QList<QPolygonF> pieces;
+            for (const QPolygonF& ring : std::as_const(cut))
+                appendCut(pieces, ring, partNear, row == 0 ? 0b1000 : 0b0100, true);
+            fillRings(g, part, pieces, rule, brush);
+        }
+    }
+}
+
+// The fill of a complex outline in `clip`, square by square of the device: each square gets the
+// outline's rings (curves flattened) cut to it, from those already cut to the square it was split
+// from, so that they shrink with the squares. Cutting keeps the winding number of every point in
+// the square, so the fill rule fills each pixel there as it fills it in the whole outline; each
+// pixel is painted once, so translucent fills blend as before.
+void fillBySquares(QPainter& g, const QPainterPath& outline, QBrush brush, const QRectF& clip)
+{
+    const QTransform m = g.transform();
+    // Curves are flattened finer than the filler flattens them, so their edge pixels stay close.
+    constexpr double kFiner = 8.0;
+    const QTransform back = QTransform::fromScale(1.0 / kFiner, 1.0 / kFiner);
+    QList<QPolygonF> rings;
+    for (const QPolygonF& poly : outline.toSubpathPolygons(m * QTransform::fromScale(kFiner, kFiner)))
+        rings.append(back.map(poly));
+    const QRect device = m.mapRect(clip).toAlignedRect();
+    const QRectF near = QRectF(device).adjusted(-2, -2, 2, 2);
+    QList<QPolygonF> cut;
+    for (const QPolygonF& ring : std::as_const(rings))
+        appendCut(cut, ring, near, 0b1111, true);
+    const DevicePixels pixels(g, brush);
+    // A square's single ring is drawn as a polygon, cheaper to hand over than a path.
+    g.setPen(Qt::NoPen);
+    g.setBrush(brush);
+    fillRings(g, device, cut, outline.fillRule(), brush);
+}
+
 // The border of an outline as it can be seen in `area` (the clip widened by the border's reach):
 // the outline itself when it lies near the area, else its subpaths (curves flattened) cut into the
 // runs of segments that lie in the area, each run stroked as before within it; `covers` when one
@@ -198,10 +455,11 @@ struct BorderPlan {
     bool cut = false;
 };
 
-BorderPlan nearBorder(const QPainterPath& outline, const QRectF& area, const QRectF& cover, double half)
+BorderPlan nearBorder(const QPainterPath& outline, const QRectF& area, const QRectF& cover, double half,
+                      bool complex)
 {
     BorderPlan plan;
-    const bool far = reachesFar(outline.controlPointRect(), area);
+    const bool far = complex || reachesFar(outline.controlPointRect(), area);
     // A band narrower than the clip cannot hold it; then nothing needs to be walked.
     const bool mayCover = 2.0 * half >= std::min(cover.width(), cover.height());
     if (!far && !mayCover) {
@@ -321,16 +579,8 @@ public:
         QList<qsizetype> all(bands_.size());
         for (qsizetype i = 0; i < all.size(); ++i)
             all[i] = i;
-        g_.save();
-        // The brush keeps its place on the map while squares are given in device pixels.
-        QBrush brush = brush_;
-        brush.setTransform(brush_.transform() * QTransform::fromTranslate(g_.brushOrigin().x(), g_.brushOrigin().y())
-                           * m_);
-        brush_ = brush;
-        g_.setBrushOrigin(0, 0);
-        g_.resetTransform();
+        const DevicePixels pixels(g_, brush_);
         fillSquare(device, all);
-        g_.restore();
     }
 
     // Whether the bodies of the runs together cover the whole clip, square by square.
@@ -1138,18 +1388,22 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     const DrawingPrimitives::Clip clip = clipOf(g);
     const auto area = widened(clip, strokeReach(pen));
     const std::optional<QBrush> border = shape.getWidth() != 0 ? brushOf(shape.getBorder()) : std::nullopt;
+    const bool complex = clip && isComplex(*outline, *clip);
     BorderPlan plan;
     if (border) {
         if (area)
-            plan = nearBorder(*outline, *area, clip->adjusted(-1, -1, 1, 1), std::max(pen.widthF(), 1.0) / 2.0);
+            plan = nearBorder(*outline, *area, clip->adjusted(-1, -1, 1, 1), std::max(pen.widthF(), 1.0) / 2.0,
+                              complex);
         else
             plan.path = *outline;
     }
     // Wide borders are filled square by square when they were not cut too: their many overlapping
     // bands cost the filler as much.
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
+    // A narrower border of a complex outline is filled as the outline of its stroke, square by square.
+    const bool narrowComplex = complex && !wideBorder && BandFiller::fits(g);
     std::optional<BandFiller> bands;
-    if (border && !plan.covers && (plan.cut || wideBorder) && BandFiller::fits(g)) {
+    if (border && !plan.covers && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
         QPen bordered = pen;
         bordered.setBrush(*border);
         bands.emplace(g, plan.path, bordered, *border);
@@ -1160,11 +1414,13 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
                         && g.compositionMode() == QPainter::CompositionMode_SourceOver;
 
     if (const auto fill = brushOf(shape.getFill()); fill && !hidden) {
-        const QPainterPath visible = area ? nearOutline(*outline, *area) : *outline;
         const double kept = g.opacity();
         if (opacity != 1.0)
             g.setOpacity(opacity);
-        g.fillPath(visible, *fill);
+        if (complex && BandFiller::fits(g))
+            fillBySquares(g, *outline, *fill, *clip);
+        else
+            g.fillPath(area ? nearOutline(*outline, *area) : *outline, *fill);
         g.setOpacity(kept);
     }
     if (border) {
@@ -1180,6 +1436,8 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             // outline they were cut from; the outline of their stroke fills like the outline's.
             if (bands)
                 bands->fill(*clip);
+            else if (narrowComplex)
+                fillBySquares(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
             else if (plan.cut)
                 g.fillPath(QPainterPathStroker(bordered).createStroke(plan.path), *border);
             else
