@@ -268,6 +268,9 @@ QPolygonF withShortSideRuns(const QPolygonF& ring, const QRectF& r)
     QPolygonF out;
     // The corners passed from t0 moving by d.
     auto walk = [&](double t0, double d) {
+        // Points that overflowed the device's range give no position; walking from one would not end.
+        if (!std::isfinite(t0) || !std::isfinite(d))
+            return;
         const double base = std::floor(t0 / P) * P;
         auto corner = [&](qsizetype q) {
             const qsizetype turn = q >= 0 ? q / 4 : -((-q + 3) / 4);
