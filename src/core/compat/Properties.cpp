@@ -47,8 +47,7 @@ QString quoted(QStringView s, qsizetype at)
 QString unescape(QStringView s)
 {
     QString out = QStringLiteral(""); // an empty key or value is present, never null
-    // Most keys and values are short and plain: a plain loop finds that sooner than a library call.
-    if (std::none_of(s.begin(), s.end(), [](QChar c) { return c == u'\\'; }))
+    if (!s.contains(u'\\'))
         return s.isEmpty() ? out : s.toString();
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {

@@ -109,6 +109,19 @@ bool openImageFile(QFile& file, QString* why)
     return reason.isEmpty();
 }
 
+// An empty picture; the reason goes to `why` when the caller asks for it.
+QImage failedImage(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return QImage();
+}
+
+QString tooLargeText(QSize size)
+{
+    return QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height());
+}
+
 } // namespace
 
 QImage TableLoader::packagedImage(const QString& name)
@@ -134,24 +147,19 @@ QImage TableLoader::readImageByContent(const QString& path, QString* why)
 
 QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
 {
-    const auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return QImage();
-    };
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     // A picture of a few map cells; a header claiming more is refused before any pixels are held.
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide
                            || qint64(size.width()) * size.height() > kMaxImagePixels))
-        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height()));
+        return failedImage(why, tooLargeText(size));
     QImage image;
     if (!reader.read(&image))
-        return fail(reader.errorString());
+        return failedImage(why, reader.errorString());
     if (image.width() > kMaxImageSide || image.height() > kMaxImageSide
         || qint64(image.width()) * image.height() > kMaxImagePixels)
-        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(image.width()).arg(image.height()));
+        return failedImage(why, tooLargeText(image.size()));
     return image;
 }
 
@@ -165,11 +173,6 @@ QImage TableLoader::readScaledImage(const QString& path, QSize* fullSize, QStrin
 
 QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString* why)
 {
-    const auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return QImage();
-    };
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
@@ -178,11 +181,11 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
         reader.setAllocationLimit(64);
         QImage probe;
         reader.read(&probe);
-        return fail(reader.errorString());
+        return failedImage(why, reader.errorString());
     }
     if (size.width() > kMaxScanSide || size.height() > kMaxScanSide
         || qint64(size.width()) * size.height() > kMaxScanPixels)
-        return fail(QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height()));
+        return failedImage(why, tooLargeText(size));
     const int longer = std::max(size.width(), size.height());
     QSize target = size;
     if (longer > kMaxTracingSide) {
@@ -196,7 +199,7 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     reader.setAllocationLimit(int(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1)));
     QImage image;
     if (!reader.read(&image))
-        return fail(reader.errorString());
+        return failedImage(why, reader.errorString());
     if (image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (fullSize)
