@@ -19,6 +19,7 @@
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/TableLoader.h"
+#include "render/CoverageFill.h"
 #include "render/DrawingPrimitives.h"
 #include "render/MapRenderer.h"
 #include "render/RenderState.h"
@@ -511,6 +512,108 @@ TEST_F(HostilePaint, SelfCrossingOutlinesWhoseFillShowsHandThePainterOnlyTheWind
     }
 }
 
+TEST_F(HostilePaint, CoverageFillPaintsWhatThePaintersOwnFillPaints)
+{
+    // The filler used for outlines with thousands of edges in view, against the painter's own fill
+    // of small shapes: exact area coverage under the non-zero rule, sampled coverage under the
+    // odd-even rule; both placing brushes, patterns and opacity as the painter does, and keeping
+    // the winding of what lies beyond the painted area.
+    auto star = [](int points, double turn, double reach, Qt::FillRule rule) {
+        QPainterPath path;
+        path.setFillRule(rule);
+        for (int i = 0; i < points; ++i) {
+            const double angle = 0.3 + i * turn;
+            const QPointF p(60 + reach * std::cos(angle), 45 + reach * std::sin(angle));
+            if (i == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        path.closeSubpath();
+        return path;
+    };
+    // Points far away on alternate sides, each pair through the middle: wedges through the window.
+    auto crossing = [](int points, double reach, Qt::FillRule rule) {
+        QPainterPath path;
+        path.setFillRule(rule);
+        for (int i = 0; i < points; ++i) {
+            const double angle = 0.3 + 0.5 * (i / 2), side = i % 2 ? -1.0 : 1.0;
+            const QPointF p(40 + side * reach * std::cos(angle), 35 + side * reach * std::sin(angle));
+            if (i == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        path.closeSubpath();
+        return path;
+    };
+    QPainterPath ring;
+    ring.addEllipse(QPointF(50, 40), 38, 30);
+    ring.addEllipse(QPointF(55, 42), 15, 11);
+    QPainterPath holed = ring;
+    holed.setFillRule(Qt::WindingFill);
+    QImage tile(7, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            tile.setPixel(x, y, qRgba(40 * x, 50 * y, 200, 255));
+    QBrush pattern(tile);
+    pattern.setTransform(QTransform::fromScale(1.5, 1.5));
+    const QBrush green(QColor(Qt::darkGreen)), seeThrough(QColor(0, 0, 160, 90));
+    struct Row {
+        const char* name;
+        QPainterPath path;
+        QBrush brush;
+        double opacity = 1.0;
+        int levels = 3;    // the largest difference of a channel at an edge
+        int crossings = 0; // pixels where edges cross, which may part by more
+        double mean = 0.5; // the mean difference of a channel over the image
+    } rows[] = {
+        {"star, non-zero", star(7, M_PI + 0.3, 50, Qt::WindingFill), green},
+        {"star, non-zero, translucent", star(7, M_PI + 0.3, 50, Qt::WindingFill), seeThrough, 0.6},
+        {"star, non-zero, pattern", star(7, M_PI + 0.3, 50, Qt::WindingFill), pattern},
+        // Curves are flattened finer than the painter flattens them.
+        {"ring with a hole, non-zero", holed, green, 1.0, 16},
+        {"star reaching far beyond on every side, non-zero", star(5, 4 * M_PI / 5, 90000, Qt::WindingFill), green},
+        {"wedges reaching far beyond on every side, non-zero", crossing(8, 90000, Qt::WindingFill), seeThrough, 0.6},
+        // Sampled, 4 rows of 16 columns a pixel: an edge pixel parts from its exact area by up to an
+        // eighth; where two edges cross in a pixel, the painter's own odd-even fill is no exact area.
+        {"star, odd-even", star(7, M_PI + 0.3, 50, Qt::OddEvenFill), green, 1.0, 40, 4, 1.5},
+        {"ring with a hole, odd-even, pattern", ring, pattern, 1.0, 40, 0, 1.5},
+        {"wedges reaching far beyond on every side, odd-even", crossing(8, 90000, Qt::OddEvenFill), seeThrough, 0.6,
+         40, 4, 1.5},
+    };
+    const QRectF clip(-3.5, 2.25, 70, 50); // in the painter's units, not on whole pixels
+    for (const Row& row : rows) {
+        auto paint = [&](bool ours) {
+            QImage image(130, 90, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter g(&image);
+            g.setRenderHint(QPainter::Antialiasing, true);
+            g.translate(12.25, 7.5);
+            g.scale(1.5, 1.25);
+            g.setBrushOrigin(3, 2);
+            g.setOpacity(row.opacity);
+            g.setClipRect(clip);
+            if (ours)
+                CoverageFill::fill(g, row.path, row.brush, clip);
+            else
+                g.fillPath(row.path, row.brush);
+            return image;
+        };
+        const QImage theirs = paint(false), ours = paint(true);
+        EXPECT_GT(painted(theirs), 200) << row.name;
+        EXPECT_LE(differing(theirs, ours, row.levels), row.crossings) << row.name;
+        double total = 0;
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb a = theirs.pixel(x, y), b = ours.pixel(x, y);
+                total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        EXPECT_LE(total / (3.0 * ours.width() * ours.height()), row.mean) << row.name;
+    }
+}
+
 TEST_F(HostilePaint, HostileLinesAndOutlinesPaintTheWindowInTheirColour)
 {
     // Painted for real: each shape runs through the middle of the window with a stroke wider than
@@ -526,6 +629,11 @@ TEST_F(HostilePaint, HostileLinesAndOutlinesPaintTheWindowInTheirColour)
         {"5,000-point dotted line", hostilepaint::crossingLineMap(Style::DOTTED, 30000, 100000000, 5000),
             QColor(Qt::darkRed).rgb()},
         {"5,000-point polygon", hostilepaint::crossingPolygonMap(5000, 100000000), qRgb(0, 0, 0)},
+        // Bands 10 pixels wide, each crossing the middle at its own angle: together they cover the
+        // window but for two wedges that these pixels miss.
+        {"5,000-point polygon, narrow border, 10 px cells",
+            hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels, Fill(QColor(Qt::black)), 300),
+            qRgb(0, 0, 0)},
     };
     for (const auto& row : rows) {
         auto doc = MapLoadSave::loadFromBytes(row.file);

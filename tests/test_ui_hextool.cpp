@@ -552,6 +552,10 @@ TEST_F(HexToolTest, TracingImagesOfEverySizeOrAMessageNamingTheFile)
         {png("strip.png", 12000, 300), QSize(8192, 205), 12000.0 / 8192},
         {write("cut.png", cutPng), QSize(), 0},
         {write("notes.png", "these are notes, not a picture\n"), QSize(), 0},
+        // A GIF under a PNG name whose header claims a frame 15649 wide and 0 high.
+        {write("no-rows.png", QByteArray::fromBase64("R0lGODlhARcBHAAAACwhPQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                                                     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAEAQAAACcBOw==")),
+         QSize(), 0},
         {dir.filePath(QStringLiteral("missing.png")), QSize(), 0},
     };
     for (const Case& c : cases) {

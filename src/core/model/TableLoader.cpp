@@ -176,11 +176,15 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!size.isValid()) {
-        // No size in the header: the reader's own error names the cause (not an image, unknown format).
+    if (size.isEmpty()) {
+        // No size in the header, or a side of no pixels: the reader's own error names the cause
+        // (not an image, unknown format); a picture that reads anyway still gives no size to scale.
         reader.setAllocationLimit(64);
         QImage probe;
-        reader.read(&probe);
+        if (reader.read(&probe) || reader.error() == QImageReader::UnknownError)
+            return failedImage(why, size.isValid() ? QStringLiteral("The image claims a side of no pixels (%1 x %2).")
+                                                         .arg(size.width()).arg(size.height())
+                                                   : QStringLiteral("The image does not give its size."));
         return failedImage(why, reader.errorString());
     }
     if (size.width() > kMaxScanSide || size.height() > kMaxScanSide

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "compat/IntMath.h"
+#include "render/CoverageFill.h"
 
 namespace mapgen {
 
@@ -362,14 +363,9 @@ void appendCut(QList<QPolygonF>& to, const QPolygonF& ring, const QRectF& r, int
         to.append(std::move(piece));
 }
 
-// Fills `square` with `rings` already cut to it (widened by two pixels, the sides' runs made short).
-void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, Qt::FillRule rule,
-               const QBrush& brush)
+// The edges of `rings` (cut to `near`) that cross it; those along its sides only keep the winding.
+qsizetype crossingEdges(const QList<QPolygonF>& rings, const QRectF& near)
 {
-    if (square.isEmpty() || rings.isEmpty())
-        return;
-    const QRectF near = QRectF(square).adjusted(-2, -2, 2, 2);
-    // The edges that cross the square; those along the sides of `near` only keep the winding.
     qsizetype edges = 0;
     for (const QPolygonF& ring : rings) {
         for (qsizetype i = 0; i < ring.size(); ++i) {
@@ -379,6 +375,16 @@ void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, 
                        || (a.y() == b.y() && (a.y() == near.top() || a.y() == near.bottom())));
         }
     }
+    return edges;
+}
+
+// Fills `square` with `rings` already cut to it (widened by two pixels, the sides' runs made short).
+void fillRings(QPainter& g, const QRect& square, const QList<QPolygonF>& rings, Qt::FillRule rule,
+               const QBrush& brush)
+{
+    if (square.isEmpty() || rings.isEmpty())
+        return;
+    const qsizetype edges = crossingEdges(rings, QRectF(square).adjusted(-2, -2, 2, 2));
     if (edges <= kFewRingEdges || std::max(square.width(), square.height()) <= kSmallRingSquare) {
         // Cut again at the square's own sides, which run between pixels, the rings paint no pixel
         // beyond the square, so no clip is needed.
@@ -442,6 +448,14 @@ void fillBySquares(QPainter& g, const QPainterPath& outline, QBrush brush, const
     for (const QPolygonF& ring : std::as_const(rings))
         appendCut(cut, ring, near, 0b1111, true);
     const DevicePixels pixels(g, brush);
+    // Thousands of edges in view cost the squares more than a coverage of the whole clip.
+    if (CoverageFill::suits(crossingEdges(cut, near))) {
+        CoverageFill coverage(device.size(), outline.fillRule());
+        for (const QPolygonF& ring : std::as_const(cut))
+            coverage.addRing(ring.translated(-device.topLeft()));
+        coverage.paintThrough(g, brush, device.topLeft());
+        return;
+    }
     // A square's single ring is drawn as a polygon, cheaper to hand over than a path.
     g.setPen(Qt::NoPen);
     g.setBrush(brush);
@@ -1440,7 +1454,7 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             if (bands)
                 bands->fill(*clip);
             else if (narrowComplex)
-                fillBySquares(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
+                CoverageFill::fill(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
             else if (plan.cut)
                 g.fillPath(QPainterPathStroker(bordered).createStroke(plan.path), *border);
             else

@@ -1,0 +1,72 @@
+#pragma once
+// A filler of our own for outlines whose edges are many and long: each edge deposits the area it
+// covers in the cells of the rows it crosses within the painted area, and a running sum along each
+// row gives every pixel its coverage. Its work grows with the edges' length inside the area and the
+// area's pixels, never with how many edges cross a row, which is what slows the painter's own
+// filler on a self-crossing outline.
+#include <QBrush>
+#include <QList>
+#include <QPainter>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <functional>
+#include <vector>
+
+namespace mapgen {
+
+class CoverageFill {
+public:
+    // Coverage of the area `size` (in pixels, from its top left), from the rings added, under
+    // `rule`. The non-zero rule is exact area coverage; the odd-even rule is sampled 4 x 16 times a
+    // pixel, which costs the same however many edges cross a row.
+    explicit CoverageFill(QSize size, Qt::FillRule rule = Qt::WindingFill);
+
+    // A closed ring in pixels relative to the area's top left. What lies beyond the area's right,
+    // top and bottom is dropped; what lies to its left is kept as an edge along its left side, so
+    // every pixel keeps the winding number it has in the whole ring.
+    void addRing(const QPolygonF& ring);
+
+    // Each band of rows that something covers, top to bottom: `band(top, rows, coverage, stride,
+    // from, to)` gets the coverage (0..255) of pixel (x, top + i) at coverage[i * stride + x], with
+    // none outside columns [from, to). Under the non-zero rule a pixel where rings overlap is covered
+    // once; only where an edge of a ring winding one way runs through a pixel together with one of
+    // a ring winding the other may that pixel show less.
+    using BandFn = std::function<void(int top, int rows, const uchar* coverage, int stride, int from, int to)>;
+    void forEachBand(const BandFn& band) const;
+
+    // Paints `brush` through the coverage onto `g`, whose transform must be the identity; the
+    // brush is given in the area's pixels moved to `at`, where the area's top left is painted
+    // (divided by `dpr` when the device has more pixels than the painter's units).
+    void paintThrough(QPainter& g, const QBrush& brush, QPoint at, double dpr = 1.0) const;
+
+    // Fills `outline` (the non-zero rule; curves flattened finely) with `brush` within `clip`, in
+    // logical coordinates of `g`, honouring the painter's transform, opacity and composition. Each
+    // pixel is painted once, so translucent brushes blend as the painter's own fill would.
+    static void fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip);
+
+    // Whether rings with this many edges (cut to the area) are cheaper filled here than by the
+    // painter's own filler, square by square or whole.
+    static bool suits(qsizetype edges) { return edges > kManyEdges; }
+
+private:
+    struct Edge {
+        double x0, y0, x1, y1; // y0 < y1; x within [0, width]
+        double dir;            // +1 downwards, -1 upwards in the ring
+    };
+    void addEdge(QPointF a, QPointF b);
+    void deposit(const Edge& e, int top, int bottom, double* cells, int stride) const;
+    void depositBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,
+                     std::vector<double>& cells) const;
+    void sampleBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,
+                    std::vector<quint16>& bits) const;
+
+    static constexpr qsizetype kManyEdges = 1024;
+
+    int width_;
+    int height_;
+    Qt::FillRule rule_;
+    QList<Edge> edges_;
+};
+
+} // namespace mapgen
