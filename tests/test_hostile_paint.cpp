@@ -324,8 +324,9 @@ TEST_F(HostilePaint, LinesCutToTheWindowPaintWhatTheWholeLinesPaint)
             seen += painted(whole);
             // A cut curve is flattened, and its dashes measured along the flattened curve; it
             // keeps its dashes in place from one window to the next (below).
-            if (!curve)
+            if (!curve) {
                 EXPECT_LE(largestDifference(whole, cut), kGridLevels) << row.name << " in window at " << window.x();
+            }
         }
         EXPECT_GT(seen, 0) << row.name << ": the line misses the windows";
         // Scrolling by a few pixels shows the same line where the windows overlap.
@@ -611,6 +612,39 @@ TEST_F(HostilePaint, CoverageFillPaintsWhatThePaintersOwnFillPaints)
             }
         }
         EXPECT_LE(total / (3.0 * ours.width() * ours.height()), row.mean) << row.name;
+    }
+}
+
+TEST_F(HostilePaint, CoverageFillTakesEdgesOfEveryHeightAndReach)
+{
+    // Edges a hair high whose slope no number holds, and edges millions of pixels long: the
+    // rectangle they bound is covered whole, and nothing beyond it.
+    const QPolygonF rings[] = {
+        QPolygonF({QPointF(-3e6, 0), QPointF(100, 4e-320), QPointF(100, 50), QPointF(-3e6, 50)}),
+        QPolygonF({QPointF(-2e9, 0), QPointF(100, 1e-310), QPointF(100, 50), QPointF(-2e9, 50)}),
+        QPolygonF({QPointF(100, 50), QPointF(-2e9, 50), QPointF(-2e9, 0), QPointF(5e9, 0), QPointF(5e9, 1e-300),
+                   QPointF(100, 1e-300)}),
+    };
+    for (const Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill}) {
+        for (const QPolygonF& ring : rings) {
+            CoverageFill coverage(QSize(160, 70), rule);
+            coverage.addRing(ring);
+            int full = 0, stray = 0;
+            coverage.forEachBand([&](int top, int rows, const uchar* cover, int stride, int, int) {
+                for (int i = 0; i < rows; ++i) {
+                    for (int x = 0; x < 160; ++x) {
+                        const int y = top + i;
+                        const uchar c = cover[i * stride + x];
+                        if (y < 50 && x < 100)
+                            full += c == 255;
+                        else
+                            stray += c != 0;
+                    }
+                }
+            });
+            EXPECT_EQ(full, 100 * 50) << int(rule);
+            EXPECT_EQ(stray, 0) << int(rule);
+        }
     }
 }
 

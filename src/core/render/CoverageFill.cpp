@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace mapgen {
@@ -21,6 +20,27 @@ constexpr int kRowSamples = 4;
 constexpr int kColumnSamples = 16;
 
 // `p` (premultiplied) times a / 255, rounded, as the painter scales a pixel by a coverage.
+// Floor and ceiling of a value known not to be negative, without a library call.
+inline int floorOf(double v)
+{
+    return int(v);
+}
+
+inline int ceilingOf(double v)
+{
+    const int i = int(v);
+    return i + (v > i);
+}
+
+// Set bits of a 16-bit word.
+inline uint bitsSet(uint p)
+{
+    p = p - ((p >> 1) & 0x5555u);
+    p = (p & 0x3333u) + ((p >> 2) & 0x3333u);
+    p = (p + (p >> 4)) & 0x0f0fu;
+    return (p + (p >> 8)) & 0x1fu;
+}
+
 inline QRgb scaled(QRgb p, uint a)
 {
     uint rb = (p & 0xff00ff) * a;
@@ -90,10 +110,11 @@ void CoverageFill::addEdge(QPointF a, QPointF b)
         const double middle = 0.5 * (x0 + x1);
         if (middle >= W)
             continue;
-        if (middle <= 0.0)
-            edges_.append({0.0, y0, 0.0, y1, dir});
-        else
-            edges_.append({std::clamp(x0, 0.0, W), y0, std::clamp(x1, 0.0, W), y1, dir});
+        const double from = middle <= 0.0 ? 0.0 : std::clamp(x0, 0.0, W);
+        const double to = middle <= 0.0 ? 0.0 : std::clamp(x1, 0.0, W);
+        // A piece a hair high may give a slope beyond any number; it lies in one place.
+        const double slope = (to - from) / (y1 - y0);
+        edges_.append({from, y0, to, y1, dir, std::isfinite(slope) ? slope : 0.0});
     }
 }
 
@@ -102,9 +123,9 @@ void CoverageFill::addEdge(QPointF a, QPointF b)
 // rest, so that a running sum along the row is the edge's winding in every pixel it has passed.
 void CoverageFill::deposit(const Edge& e, int top, int bottom, double* cells, int stride) const
 {
-    const double dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
-    const int first = std::max(top, int(std::floor(e.y0)));
-    const int last = std::min(bottom, int(std::ceil(e.y1)));
+    const double dxdy = e.dxdy;
+    const int first = std::max(top, floorOf(e.y0));
+    const int last = std::min(bottom, ceilingOf(e.y1));
     const double W = width_;
     double x = std::clamp(e.x0 + (std::max(double(first), e.y0) - e.y0) * dxdy, 0.0, W);
     for (int y = first; y < last; ++y) {
@@ -113,10 +134,10 @@ void CoverageFill::deposit(const Edge& e, int top, int bottom, double* cells, in
         const double next = y + 1 >= e.y1 ? e.x1 : std::clamp(x + dxdy * dy, 0.0, W);
         const double d = dy * e.dir;
         const double x0 = std::min(x, next), x1 = std::max(x, next);
-        const double x0floor = std::floor(x0);
-        const int x0i = int(x0floor);
-        const double x1ceil = std::ceil(x1);
-        const int x1i = int(x1ceil);
+        const int x0i = floorOf(x0);
+        const double x0floor = x0i;
+        const int x1i = ceilingOf(x1);
+        const double x1ceil = x1i;
         if (x1i <= x0i + 1) {
             const double xmf = 0.5 * (x + next) - x0floor;
             line[x0i] += d - d * xmf;
@@ -176,9 +197,10 @@ void CoverageFill::sampleBand(const QList<const Edge*>& active, int top, int row
             for (const Edge* e : active) {
                 if (!(e->y0 <= y && y < e->y1))
                     continue;
-                const double x = e->x0 + (y - e->y0) * ((e->x1 - e->x0) / (e->y1 - e->y0));
+                const double x = std::clamp(e->x0 + (y - e->y0) * e->dxdy, 0.0, double(width_));
                 // The first sample whose middle lies right of the crossing.
-                const qsizetype at = std::max<qsizetype>(0, qsizetype(std::floor(x * kColumnSamples - 0.5)) + 1);
+                const double v = x * kColumnSamples - 0.5;
+                const qsizetype at = v < 0.0 ? 0 : qsizetype(v) + 1;
                 if (at < samples)
                     bits[std::size_t(at / kColumnSamples)] ^= quint16(1u << (at % kColumnSamples));
             }
@@ -190,7 +212,7 @@ void CoverageFill::sampleBand(const QList<const Edge*>& active, int top, int row
                 p ^= p << 4;
                 p ^= p << 8;
                 p = (p ^ carry) & 0xffffu;
-                out[x] = uchar(out[x] + std::popcount(p));
+                out[x] = uchar(out[x] + bitsSet(p));
                 carry = (p >> 15) ? 0xffffu : 0u;
             }
         }

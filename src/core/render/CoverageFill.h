@@ -53,6 +53,7 @@ private:
     struct Edge {
         double x0, y0, x1, y1; // y0 < y1; x within [0, width]
         double dir;            // +1 downwards, -1 upwards in the ring
+        double dxdy;           // how far x moves as y grows by one
     };
     void addEdge(QPointF a, QPointF b);
     void deposit(const Edge& e, int top, int bottom, double* cells, int stride) const;
