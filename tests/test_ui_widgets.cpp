@@ -589,6 +589,18 @@ TEST(FontCellRendererTest, EntriesUseTheirOwnFont)
     EXPECT_EQ(option.palette.color(QPalette::Text), QColor(Qt::black));
 }
 
+TEST(FontCellRendererTest, AFontListShowsItsEntriesInTheirOwnFontWhenOpened)
+{
+    FontList list;
+    list.addItems(FontCellRenderer::families());
+    list.show();
+    list.showPopup();
+    EXPECT_NE(dynamic_cast<FontCellRenderer*>(list.itemDelegate()), nullptr);
+    // Wide enough for every entry in its own font.
+    EXPECT_GE(list.view()->minimumWidth(), list.view()->sizeHintForColumn(0));
+    list.hidePopup();
+}
+
 TEST(FontCellRendererTest, EachFamilyIsListedOnceUnderANameThatSelectsIt)
 {
     const QStringList listed = FontCellRenderer::families();

@@ -7,6 +7,7 @@
 #include <QBrush>
 #include <QList>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>

@@ -47,6 +47,16 @@ void FontCellRenderer::fitPopup(QComboBox* list)
                           + 2 * view->frameWidth());
 }
 
+void FontList::showPopup()
+{
+    if (!fitted_) {
+        fitted_ = true;
+        setItemDelegate(new FontCellRenderer(this));
+        FontCellRenderer::fitPopup(this);
+    }
+    QComboBox::showPopup();
+}
+
 void FontCellRenderer::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);

@@ -2,11 +2,10 @@
 // Shows each entry of a list of font family names in that font, plain, 18 pixels; entries that are
 // not selected are black on white. A symbol font, which would draw its name as pictures, and a
 // font without Latin letters show their names in the list's own font instead.
+#include <QComboBox>
 #include <QFont>
 #include <QStringList>
 #include <QStyledItemDelegate>
-
-class QComboBox;
 
 namespace util {
 
@@ -27,6 +26,18 @@ public:
     static void fitPopup(QComboBox* list);
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// A list of font families whose popup shows each in its own font. The popup is set up when it is
+// first opened: a table of many rows holds one list per row, and a popup made with each would cost
+// its window seconds whenever the rows are laid out or moved.
+class FontList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+private:
+    bool fitted_ = false;
 };
 
 } // namespace util

@@ -112,6 +112,7 @@ void TableSizer::fitColumns(QGridLayout* grid, const QList<int>& minimum)
     for (int c = 0; c < widths.size() && c < minimum.size(); ++c)
         widths[c] = minimum[c];
     struct Cell {
+        QLayoutItem* item;
         QWidget* widget;
         int column;
     };
@@ -126,14 +127,15 @@ void TableSizer::fitColumns(QGridLayout* grid, const QList<int>& minimum)
         if (columnSpan != 1 || column < 0 || column >= widths.size())
             continue;
         widths[column] = std::max(widths[column], cellWidth(widget));
-        cells.append({widget, column});
+        cells.append({grid->itemAt(i), widget, column});
     }
     for (const Cell& cell : cells) {
         if (canGrowSideways(cell.widget))
             cell.widget->setFixedWidth(widths[cell.column]);
         else
-            // Centred, the cell no longer caps its column at its own width.
-            grid->setAlignment(cell.widget, Qt::AlignHCenter);
+            // Centred, the cell no longer caps its column at its own width. Set on the item held
+            // rather than looked up by widget, which would scan the grid for every cell.
+            cell.item->setAlignment(Qt::AlignHCenter);
     }
     for (int c = 0; c < widths.size(); ++c)
         grid->setColumnMinimumWidth(c, widths[c]);

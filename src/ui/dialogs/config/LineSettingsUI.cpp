@@ -60,7 +60,8 @@ void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
                                             setting.getWidth(), kSizes[3].height());
     lineWidthSpinnerList << width;
 
-    auto* style = new QComboBox;
+    // Lists are made in the rows panel: one moved into it later would rebuild its popup.
+    auto* style = new QComboBox(linepanel);
     style->addItems(model::LineSetting::styleNames());
     if (style->findText(setting.getStyle()) < 0)
         style->addItem(setting.getStyle());
@@ -68,7 +69,7 @@ void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
     style->setFixedHeight(kSizes[4].height());
     lineStyleListList << style;
 
-    auto* texture = new QComboBox;
+    auto* texture = new QComboBox(linepanel);
     fillTextures(texture, setting.getTexture());
     texture->setFixedHeight(kSizes[5].height());
     texture->setEnabled(setting.getStyle() == kTextured);

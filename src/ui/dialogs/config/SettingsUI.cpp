@@ -237,6 +237,9 @@ QWidget* SettingsUI::createButtonsPanel()
 
 void SettingsUI::createRowsGrid(QWidget* rows)
 {
+    // The rows take the panel's font before they are built, so that moving them into the panel
+    // later changes no font: every list in a row would rebuild its popup for that.
+    rows->setFont(panel->font());
     gridLayout = new QGridLayout(rows);
     gridLayout->setContentsMargins(4, 2, 4, 2);
     gridLayout->setVerticalSpacing(2);

@@ -62,18 +62,17 @@ void TextSettingsUI::createTextPanel(int, const model::TextSetting& setting)
                                                   kSizes[5].height());
     fontOutlineSizeSpinnerList << outlineSize;
 
-    auto* face = new QComboBox;
-    face->setItemDelegate(new util::FontCellRenderer(face));
+    // Lists are made in the rows panel: one moved into it later would rebuild its popup.
+    auto* face = new util::FontList(textPanel);
     face->addItems(fontset);
     // A font that is not installed stays a choice, so the stored name is not lost.
     if (!setting.getFontFace().isEmpty() && face->findText(setting.getFontFace()) < 0)
         face->insertItem(0, setting.getFontFace());
     face->setCurrentIndex(face->findText(setting.getFontFace()));
-    util::FontCellRenderer::fitPopup(face);
     face->setFixedHeight(kSizes[6].height());
     fontFaceList << face;
 
-    auto* style = new QComboBox;
+    auto* style = new QComboBox(textPanel);
     style->addItems(styleTexts());
     const int s = setting.getStyle();
     style->setCurrentIndex(s >= 0 && s < 4 ? s : 0);
