@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "../bench/HostilePaintFixtures.h"
 #include "CityTestSupport.h"
@@ -519,34 +520,28 @@ TEST_F(HostilePaint, CoverageFillPaintsWhatThePaintersOwnFillPaints)
     // of small shapes: exact area coverage under the non-zero rule, sampled coverage under the
     // odd-even rule; both placing brushes, patterns and opacity as the painter does, and keeping
     // the winding of what lies beyond the painted area.
-    auto star = [](int points, double turn, double reach, Qt::FillRule rule) {
+    // A closed outline through `points` points, the i-th at `at(i)`.
+    auto outline = [](int points, Qt::FillRule rule, const std::function<QPointF(int)>& at) {
         QPainterPath path;
         path.setFillRule(rule);
-        for (int i = 0; i < points; ++i) {
-            const double angle = 0.3 + i * turn;
-            const QPointF p(60 + reach * std::cos(angle), 45 + reach * std::sin(angle));
-            if (i == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
-        }
+        path.moveTo(at(0));
+        for (int i = 1; i < points; ++i)
+            path.lineTo(at(i));
         path.closeSubpath();
         return path;
     };
+    auto star = [&](int points, double turn, double reach, Qt::FillRule rule) {
+        return outline(points, rule, [=](int i) {
+            const double angle = 0.3 + i * turn;
+            return QPointF(60 + reach * std::cos(angle), 45 + reach * std::sin(angle));
+        });
+    };
     // Points far away on alternate sides, each pair through the middle: wedges through the window.
-    auto crossing = [](int points, double reach, Qt::FillRule rule) {
-        QPainterPath path;
-        path.setFillRule(rule);
-        for (int i = 0; i < points; ++i) {
+    auto crossing = [&](int points, double reach, Qt::FillRule rule) {
+        return outline(points, rule, [=](int i) {
             const double angle = 0.3 + 0.5 * (i / 2), side = i % 2 ? -1.0 : 1.0;
-            const QPointF p(40 + side * reach * std::cos(angle), 35 + side * reach * std::sin(angle));
-            if (i == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
-        }
-        path.closeSubpath();
-        return path;
+            return QPointF(40 + side * reach * std::cos(angle), 35 + side * reach * std::sin(angle));
+        });
     };
     QPainterPath ring;
     ring.addEllipse(QPointF(50, 40), 38, 30);
