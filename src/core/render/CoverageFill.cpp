@@ -19,7 +19,6 @@ constexpr int kMaxBandRows = 64;
 constexpr int kRowSamples = 4;
 constexpr int kColumnSamples = 16;
 
-// `p` (premultiplied) times a / 255, rounded, as the painter scales a pixel by a coverage.
 // Floor and ceiling of a value known not to be negative, without a library call.
 inline int floorOf(double v)
 {
@@ -41,6 +40,7 @@ inline uint bitsSet(uint p)
     return (p + (p >> 8)) & 0x1fu;
 }
 
+// `p` (premultiplied) times a / 255, rounded, as the painter scales a pixel by a coverage.
 inline QRgb scaled(QRgb p, uint a)
 {
     uint rb = (p & 0xff00ff) * a;

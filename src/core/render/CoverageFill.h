@@ -1,9 +1,9 @@
 #pragma once
-// A filler of our own for outlines whose edges are many and long: each edge deposits the area it
-// covers in the cells of the rows it crosses within the painted area, and a running sum along each
-// row gives every pixel its coverage. Its work grows with the edges' length inside the area and the
-// area's pixels, never with how many edges cross a row, which is what slows the painter's own
-// filler on a self-crossing outline.
+// A filler of our own for outlines whose edges are many and long: each edge marks the rows it
+// crosses within the painted area, and a running sum along each row gives every pixel its
+// coverage. Its work grows with the area's pixels and the edges' length inside the area, only
+// linearly with how many edges cross a row; the painter's own filler slows much faster than that
+// on a self-crossing outline.
 #include <QBrush>
 #include <QList>
 #include <QPainter>
@@ -20,7 +20,7 @@ class CoverageFill {
 public:
     // Coverage of the area `size` (in pixels, from its top left), from the rings added, under
     // `rule`. The non-zero rule is exact area coverage; the odd-even rule is sampled 4 x 16 times a
-    // pixel, which costs the same however many edges cross a row.
+    // pixel.
     explicit CoverageFill(QSize size, Qt::FillRule rule = Qt::WindingFill);
 
     // A closed ring in pixels relative to the area's top left. What lies beyond the area's right,
@@ -41,7 +41,7 @@ public:
     // (divided by `dpr` when the device has more pixels than the painter's units).
     void paintThrough(QPainter& g, const QBrush& brush, QPoint at, double dpr = 1.0) const;
 
-    // Fills `outline` (the non-zero rule; curves flattened finely) with `brush` within `clip`, in
+    // Fills `outline` (under its fill rule; curves flattened finely) with `brush` within `clip`, in
     // logical coordinates of `g`, honouring the painter's transform, opacity and composition. Each
     // pixel is painted once, so translucent brushes blend as the painter's own fill would.
     static void fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip);

@@ -796,7 +796,8 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     // Wide borders are filled square by square when they were not cut too: their many overlapping
     // bands cost the filler as much.
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
-    // A narrower border of a complex outline is filled as the outline of its stroke, square by square.
+    // A narrower border of a complex outline is filled as the outline of its stroke, by coverage:
+    // thousands of bands may cross the clip, each a few pixels wide.
     const bool narrowComplex = complex && !wideBorder && BandFiller::fits(g);
     std::optional<BandFiller> bands;
     if (border && !plan.covers && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
