@@ -4,6 +4,7 @@
 #include <QHash>
 #include <optional>
 #include <QImage>
+#include <QImageReader>
 
 #include "compat/Base64.h"
 #include "compat/Base64InputStream.h"
@@ -511,6 +512,9 @@ Outcome mapPaint(const QByteArray& data)
     return accepted();
 }
 
+// The most pixels a fuzzed picture may claim and still be decoded.
+constexpr qint64 kFuzzedPixels = 4LL * 1024 * 1024;
+
 Outcome customImage(const QByteArray& data)
 {
     using mapgen::model::TableLoader;
@@ -518,6 +522,21 @@ Outcome customImage(const QByteArray& data)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QString why;
+    // Decoding costs the pixels a header claims, whatever the bytes hold: a claim of tens of
+    // millions takes the readers a second to fill, all of it in Qt's decoders. Claims beyond a few
+    // million pixels are refused here, the limits' own checks being in the readers' tests, so that
+    // the fuzzer spends its runs on headers and data.
+    {
+        QBuffer probe(&bytes);
+        probe.open(QIODevice::ReadOnly);
+        QImageReader header(&probe);
+        header.setDecideFormatFromContent(true);
+        const QSize claimed = header.size();
+        if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > kFuzzedPixels) {
+            refusal = "a claim beyond the pixels fuzzed";
+            return Outcome::Refused;
+        }
+    }
     // The same bytes as a scan: whatever it claims, what is held stays within the scaled-down bound.
     {
         QBuffer scan(&bytes);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -1104,4 +1106,48 @@ TEST_F(StyleTables, TablesThatNoMapCouldHoldAreRefused)
     EXPECT_TRUE(MapItemSetting::mapItems().isEmpty());
     // Textures replace their table: a file as large as the one in force fits.
     EXPECT_NO_THROW(TableLoader::loadTexturesFile(writeFile(dir, "t2.properties", "textures=c\tb\nc.image=c.png\nb.image=b.png\n")));
+}
+
+// Pictures whose headers claim what their data cannot keep: a side of no pixels, or a first frame
+// far smaller than the canvas the format then fills. Both readers refuse them, read an ordinary
+// picture, and leave the allocation limit that Qt's readers share in the process as they found it.
+TEST(ImageReaders, ClaimsTheyCannotKeepAreRefusedAndTheSharedLimitIsKept)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(20, 10, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    } rows[] = {
+        {"a 20 x 10 picture", png, true},
+        {"a frame 15649 x 0 on a 5889 x 7169 screen",
+         QByteArray::fromBase64("R0lGODlhARcBHAAAACwhPQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAEAQAAACcBOw=="),
+         false},
+        {"a frame 15649 x 6 on a 5889 x 7169 screen",
+         QByteArray::fromBase64("R0lGODlhARcBHAAAACwhPQYAAAAAAAAVAAAAAAAAAAQBAAAAJwE7"), false},
+    };
+    const int kept = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([kept] { QImageReader::setAllocationLimit(kept); });
+    QImageReader::setAllocationLimit(200);
+    for (const auto& row : rows) {
+        QByteArray bytes = row.bytes;
+        QBuffer scan(&bytes), picture(&bytes);
+        scan.open(QIODevice::ReadOnly);
+        picture.open(QIODevice::ReadOnly);
+        QString scanWhy, pictureWhy;
+        QSize full;
+        EXPECT_EQ(!TableLoader::readScaledImage(scan, &full, &scanWhy).isNull(), row.read) << row.name;
+        EXPECT_EQ(QImageReader::allocationLimit(), 200) << row.name;
+        EXPECT_EQ(!TableLoader::readImageByContent(picture, &pictureWhy).isNull(), row.read) << row.name;
+        EXPECT_EQ(QImageReader::allocationLimit(), 200) << row.name;
+        if (!row.read) {
+            EXPECT_FALSE(scanWhy.isEmpty()) << row.name;
+            EXPECT_FALSE(pictureWhy.isEmpty()) << row.name;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "TableLoader.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include <QBuffer>
 #include <QDir>
@@ -122,6 +124,37 @@ QString tooLargeText(QSize size)
     return QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height());
 }
 
+QString noPixelsText(QSize size)
+{
+    return QStringLiteral("The image claims a side of no pixels (%1 x %2).").arg(size.width()).arg(size.height());
+}
+
+// Qt's image readers share one allocation limit in the process: it is set for one read and put
+// back after it, so that other readers keep theirs. It is lowered to `megabytes`, or replaced by
+// it when `replace` (a scan may need more than other pictures).
+class ReadLimit {
+public:
+    explicit ReadLimit(qint64 megabytes, bool replace = false) : kept_(QImageReader::allocationLimit())
+    {
+        const qint64 capped = kept_ > 0 && !replace ? std::min<qint64>(kept_, megabytes) : megabytes;
+        QImageReader::setAllocationLimit(int(std::clamp<qint64>(capped, 1, std::numeric_limits<int>::max())));
+    }
+    ~ReadLimit() { QImageReader::setAllocationLimit(kept_); }
+    ReadLimit(const ReadLimit&) = delete;
+    ReadLimit& operator=(const ReadLimit&) = delete;
+
+private:
+    int kept_;
+};
+
+// Megabytes a decoder may hold for a picture whose header claims `size`: twice its pixels at 4
+// bytes, at least 16. A format that allocates far more than its header claims (a GIF whose
+// screen dwarfs its first frame) is refused at once rather than filling a canvas of hundreds of MB.
+qint64 claimedMegabytes(QSize size)
+{
+    return std::max<qint64>(16, qint64(size.width()) * size.height() * 4 * 2 / (1024 * 1024) + 1);
+}
+
 } // namespace
 
 QImage TableLoader::packagedImage(const QString& name)
@@ -154,9 +187,16 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
     if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide
                            || qint64(size.width()) * size.height() > kMaxImagePixels))
         return failedImage(why, tooLargeText(size));
+    if (size.isValid() && size.isEmpty())
+        return failedImage(why, noPixelsText(size));
     QImage image;
-    if (!reader.read(&image))
-        return failedImage(why, reader.errorString());
+    {
+        std::optional<ReadLimit> limit;
+        if (size.isValid())
+            limit.emplace(claimedMegabytes(size));
+        if (!reader.read(&image))
+            return failedImage(why, reader.errorString());
+    }
     if (image.width() > kMaxImageSide || image.height() > kMaxImageSide
         || qint64(image.width()) * image.height() > kMaxImagePixels)
         return failedImage(why, tooLargeText(image.size()));
@@ -179,12 +219,10 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     if (size.isEmpty()) {
         // No size in the header, or a side of no pixels: the reader's own error names the cause
         // (not an image, unknown format); a picture that reads anyway still gives no size to scale.
-        reader.setAllocationLimit(64);
+        const ReadLimit limit(64);
         QImage probe;
         if (reader.read(&probe) || reader.error() == QImageReader::UnknownError)
-            return failedImage(why, size.isValid() ? QStringLiteral("The image claims a side of no pixels (%1 x %2).")
-                                                         .arg(size.width()).arg(size.height())
-                                                   : QStringLiteral("The image does not give its size."));
+            return failedImage(why, size.isValid() ? noPixelsText(size) : QStringLiteral("The image does not give its size."));
         return failedImage(why, reader.errorString());
     }
     if (size.width() > kMaxScanSide || size.height() > kMaxScanSide
@@ -198,12 +236,15 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
         reader.setScaledSize(target);
     }
     // Room for the picture as held (4 bytes a pixel), with a margin for a format that decodes it
-    // whole before scaling it; the process-wide limit stays as it is for everything else.
+    // whole before scaling it, but no more than the whole picture its header claims would need.
     const qint64 heldBytes = qint64(target.width()) * target.height() * 4;
-    reader.setAllocationLimit(int(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1)));
     QImage image;
-    if (!reader.read(&image))
-        return failedImage(why, reader.errorString());
+    {
+        const ReadLimit limit(
+            std::min(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1), claimedMegabytes(size)), true);
+        if (!reader.read(&image))
+            return failedImage(why, reader.errorString());
+    }
     if (image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (fullSize)
