@@ -523,19 +523,23 @@ Outcome customImage(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QString why;
     // Decoding costs the pixels a header claims, whatever the bytes hold: a claim of tens of
-    // millions takes the readers a second to fill, all of it in Qt's decoders. Claims beyond a few
-    // million pixels are refused here, the limits' own checks being in the readers' tests, so that
-    // the fuzzer spends its runs on headers and data.
+    // millions takes the readers a second to fill, all of it in Qt's decoders. Such claims are left
+    // to the readers' tests, so that the fuzzer spends its runs on headers and data. A GIF's
+    // decoder fills its whole screen, whatever its first frame claims; the scan reader holds no
+    // more than the frame claims, the picture reader as much as the screen.
+    QSize claimed;
     {
         QBuffer probe(&bytes);
         probe.open(QIODevice::ReadOnly);
         QImageReader header(&probe);
         header.setDecideFormatFromContent(true);
-        const QSize claimed = header.size();
-        if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > kFuzzedPixels) {
-            refusal = "a claim beyond the pixels fuzzed";
-            return Outcome::Refused;
-        }
+        claimed = header.size();
+    }
+    const auto word = [&](int at) { return bytes.size() > at + 1 ? uchar(bytes[at]) | uchar(bytes[at + 1]) << 8 : 0; };
+    const qint64 screen = bytes.startsWith("GIF8") ? qint64(word(6)) * word(8) : 0;
+    if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > kFuzzedPixels) {
+        refusal = "a claim beyond the pixels fuzzed";
+        return Outcome::Refused;
     }
     // The same bytes as a scan: whatever it claims, what is held stays within the scaled-down bound.
     {
@@ -547,6 +551,10 @@ Outcome customImage(const QByteArray& data)
             && (held.width() > TableLoader::kMaxTracingSide || held.height() > TableLoader::kMaxTracingSide
                 || full.width() < held.width() || full.height() < held.height()))
             broken("scan image: the picture held is beyond its bound or larger than the scan");
+    }
+    if (screen > kFuzzedPixels) {
+        refusal = "a GIF screen beyond the pixels fuzzed";
+        return Outcome::Refused;
     }
     const QImage image = TableLoader::readImageByContent(buffer, &why);
     if (image.isNull()) {

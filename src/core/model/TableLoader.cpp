@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 #include <QBuffer>
 #include <QDir>
@@ -129,15 +128,13 @@ QString noPixelsText(QSize size)
     return QStringLiteral("The image claims a side of no pixels (%1 x %2).").arg(size.width()).arg(size.height());
 }
 
-// Qt's image readers share one allocation limit in the process: it is set for one read and put
-// back after it, so that other readers keep theirs. It is lowered to `megabytes`, or replaced by
-// it when `replace` (a scan may need more than other pictures).
+// Qt's image readers share one allocation limit in the process: a scan read on the window's
+// thread sets it for its one read and puts it back after it, so that other readers keep theirs.
 class ReadLimit {
 public:
-    explicit ReadLimit(qint64 megabytes, bool replace = false) : kept_(QImageReader::allocationLimit())
+    explicit ReadLimit(qint64 megabytes) : kept_(QImageReader::allocationLimit())
     {
-        const qint64 capped = kept_ > 0 && !replace ? std::min<qint64>(kept_, megabytes) : megabytes;
-        QImageReader::setAllocationLimit(int(std::clamp<qint64>(capped, 1, std::numeric_limits<int>::max())));
+        QImageReader::setAllocationLimit(int(std::clamp<qint64>(megabytes, 1, std::numeric_limits<int>::max())));
     }
     ~ReadLimit() { QImageReader::setAllocationLimit(kept_); }
     ReadLimit(const ReadLimit&) = delete;
@@ -189,14 +186,11 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
         return failedImage(why, tooLargeText(size));
     if (size.isValid() && size.isEmpty())
         return failedImage(why, noPixelsText(size));
+    // Read under the process's own allocation limit: pictures are read by content from painting
+    // threads too, and the limit is one number that every reader in the process shares.
     QImage image;
-    {
-        std::optional<ReadLimit> limit;
-        if (size.isValid())
-            limit.emplace(claimedMegabytes(size));
-        if (!reader.read(&image))
-            return failedImage(why, reader.errorString());
-    }
+    if (!reader.read(&image))
+        return failedImage(why, reader.errorString());
     if (image.width() > kMaxImageSide || image.height() > kMaxImageSide
         || qint64(image.width()) * image.height() > kMaxImagePixels)
         return failedImage(why, tooLargeText(image.size()));
@@ -240,8 +234,7 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     const qint64 heldBytes = qint64(target.width()) * target.height() * 4;
     QImage image;
     {
-        const ReadLimit limit(
-            std::min(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1), claimedMegabytes(size)), true);
+        const ReadLimit limit(std::min(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1), claimedMegabytes(size)));
         if (!reader.read(&image))
             return failedImage(why, reader.errorString());
     }
