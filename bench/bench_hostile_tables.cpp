@@ -50,7 +50,7 @@ int main()
 {
     const qint64 cap = TableLoader::MAX_TABLE_BYTES;
     // The most entries a file may bring while the tables in force are empty, as here.
-    const int limit = int(mapgen::MapLoadSave::MAX_SETTINGS_NAMES);
+    const int limit = int(mapgen::model::TableLoader::MAX_SETTINGS_NAMES);
     const char* lineEntry = "NAME.tags=infrastructure road\nNAME.color=-16777216\nNAME.style=TEXTURED\n"
                             "NAME.width=50.0\nNAME.texture=cobblestone\n";
     const char* textEntry = "NAME.color=-16777216\nNAME.outline-color=-1\nNAME.style=1\nNAME.size=30.0\n"

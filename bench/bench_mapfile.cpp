@@ -18,6 +18,7 @@
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/TableLoader.h"
 #include "model/TextSetting.h"
 
 using namespace mapgen;
@@ -134,7 +135,7 @@ void benchSettingsNames()
             ms < 1000 ? "ok" : "OVER");
         model::TextSetting::TEXT_SETTINGS().clear();
     }
-    const int most = int(MapLoadSave::MAX_SETTINGS_NAMES);
+    const int most = int(model::TableLoader::MAX_SETTINGS_NAMES);
     const QByteArray file = namesOnlyMap(most);
     qint64 load = 0, save = 0, reload = 0;
     qsizetype saved = 0;

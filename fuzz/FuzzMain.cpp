@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

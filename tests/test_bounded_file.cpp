@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/BoundedFile.h"
+#include "compat/BoundedFile.h"
 
 using mapgen::BoundedFile;
 using mapgen::FileReadError;

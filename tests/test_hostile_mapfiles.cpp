@@ -26,6 +26,7 @@
 #include "model/MapItemSetting.h"
 #include "model/LineSetting.h"
 #include "model/Note.h"
+#include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
 #include "render/MapRenderer.h"
@@ -373,17 +374,11 @@ qsizetype settingsBytesInForce()
     return bytes;
 }
 
-qsizetype tableEntriesInForce()
-{
-    return qsizetype(model::LineSetting::LINE_SETTINGS().size()) + model::TextSetting::TEXT_SETTINGS().size()
-        + model::TextureSetting::TEXTURES().size() + model::MapItemSetting::mapItems().size();
-}
-
 // Text styles added to the tables in force until they hold the most entries a file may name.
 void fillTablesToTheEntryLimit()
 {
     auto& styles = model::TextSetting::TEXT_SETTINGS();
-    for (int i = 0; tableEntriesInForce() < MapLoadSave::MAX_SETTINGS_NAMES; ++i)
+    for (int i = 0; model::TableLoader::tableEntriesInForce() < model::TableLoader::MAX_SETTINGS_NAMES; ++i)
         styles.put(QStringLiteral("style-%1").arg(i), std::make_shared<model::TextSetting>(QStringLiteral("style-%1").arg(i),
             QStringLiteral("tag"), QStringLiteral("Arial"), QColor(Qt::black), QColor(Qt::white), 12.0f, 1.0f, 0));
 }

@@ -17,6 +17,7 @@
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
+#include "compat/Trace.h"
 #include "io/MapLoadSave.h"
 #include "model/ImageFolderIndex.h"
 #include "model/LineSetting.h"
@@ -24,7 +25,6 @@
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
-#include "model/Trace.h"
 #include "TestSupport.h"
 
 using namespace mapgen::model;
@@ -1073,7 +1073,7 @@ TEST_F(StyleTables, TablesThatNoMapCouldHoldAreRefused)
     // Tens of thousands of entries would each print a trace line.
     mapgen::traceEnabled() = false;
     const auto traceBack = qScopeGuard([] { mapgen::traceEnabled() = true; });
-    const qsizetype limit = mapgen::MapLoadSave::MAX_SETTINGS_NAMES;
+    const qsizetype limit = mapgen::model::TableLoader::MAX_SETTINGS_NAMES;
     const auto textTable = [&](const QString& name, qsizetype from, qsizetype count, const QString& extraName) {
         QStringList names;
         for (qsizetype i = from; i < from + count; ++i)

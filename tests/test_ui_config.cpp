@@ -391,7 +391,7 @@ TEST_F(Config, ImportRefusesFilesItCannotReadAndNamesThem)
     const QString headless = writeFile(QStringLiteral("headless.properties"), "a=b\n");
     // More names than a map file may hold, under each table's header.
     QByteArray names;
-    for (qsizetype i = 0; i <= mapgen::MapLoadSave::MAX_SETTINGS_NAMES; ++i)
+    for (qsizetype i = 0; i <= mapgen::model::TableLoader::MAX_SETTINGS_NAMES; ++i)
         names += (i ? "\tn" : "n") + QByteArray::number(i);
     QByteArray crowdedText;
     for (const char* header : {"linesettings", "textsettings", "textures", "mapitems"})
@@ -423,7 +423,7 @@ TEST_F(Config, ImportRefusesFilesItCannotReadAndNamesThem)
         {crowded, QStringLiteral("crowded.properties"),
          QStringLiteral("with it, the style tables in force would hold more than the %1 entries a map file may "
                         "hold, and no map could be saved")
-             .arg(mapgen::MapLoadSave::MAX_SETTINGS_NAMES)},
+             .arg(mapgen::model::TableLoader::MAX_SETTINGS_NAMES)},
     };
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.word);

@@ -12,11 +12,11 @@
 #include "city/CityGenReporter.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
+#include "compat/Trace.h"
+#include "model/CellSize.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
-#include "model/Trace.h"
-#include "model/CellSize.h"
 
 namespace mapgen {
 

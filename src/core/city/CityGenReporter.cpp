@@ -1,6 +1,6 @@
 #include "city/CityGenReporter.h"
 
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen {
 

@@ -13,10 +13,10 @@
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
+#include "compat/Trace.h"
+#include "model/CellSize.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
-#include "model/CellSize.h"
 
 namespace mapgen {
 

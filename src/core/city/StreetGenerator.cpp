@@ -14,9 +14,9 @@
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
+#include "compat/Trace.h"
 #include "model/Contour.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

@@ -10,10 +10,10 @@
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
+#include "compat/Trace.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/MapItemSetting.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

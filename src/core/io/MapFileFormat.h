@@ -47,8 +47,6 @@ inline void printFailure(const std::exception& e)
 // force, in file order: each element's name and its serialised string (the bytes a reader counts
 // against its settings budget; the file holds them in Base64).
 std::vector<std::pair<QString, QByteArray>> settingsBlobs(const MapData& data);
-// The entries of the four style tables in force: the names a save lists in the file's headers.
-qsizetype tableEntriesInForce();
 
 // Throws MapFileException naming the file when something other than a regular file (a folder,
 // pipe or device) stands at the path; a save would replace it.

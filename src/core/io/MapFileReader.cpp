@@ -15,23 +15,24 @@
 #include <optional>
 #include <vector>
 
-#include "io/BoundedFile.h"
 #include "compat/Base64.h"
+#include "compat/BoundedFile.h"
 #include "compat/ColorText.h"
 #include "compat/IntMath.h"
-#include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
 #include "compat/Random.h"
+#include "compat/TextSplit.h"
+#include "compat/Trace.h"
 #include "io/MapFileFormat.h"
 #include "io/QuickXmlReader.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
+#include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 
@@ -375,7 +376,7 @@ private:
         if (names > namesLeft)
             fail(QStringLiteral("the settings of the file name more than the %1 entries a map file may hold (this "
                                 "\"%2\" element names %3)")
-                     .arg(MapLoadSave::MAX_SETTINGS_NAMES)
+                     .arg(model::TableLoader::MAX_SETTINGS_NAMES)
                      .arg(name)
                      .arg(names));
         namesLeft -= names;
@@ -658,7 +659,7 @@ private:
     Progress& progress;
     ParsedMap map;
     qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
-    qsizetype namesLeft = MapLoadSave::MAX_SETTINGS_NAMES;
+    qsizetype namesLeft = model::TableLoader::MAX_SETTINGS_NAMES;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -739,11 +740,11 @@ void checkSettingsCanBeSaved(const MapData& doc)
 {
     // The file's names stay within the limit, but joined to the entries already in force they
     // may not.
-    if (const qsizetype entries = tableEntriesInForce(); entries > MapLoadSave::MAX_SETTINGS_NAMES)
+    if (const qsizetype entries = model::TableLoader::tableEntriesInForce(); entries > model::TableLoader::MAX_SETTINGS_NAMES)
         throw MapFileException(QStringLiteral("with the style tables of the file, the tables in force would hold %1 "
                                               "entries, more than the %2 a map file may hold when the map is saved")
                                    .arg(entries)
-                                   .arg(MapLoadSave::MAX_SETTINGS_NAMES)
+                                   .arg(model::TableLoader::MAX_SETTINGS_NAMES)
                                    .toStdString());
     SettingsBound bound;
     if (const auto name = model::GeneratorData::filename())

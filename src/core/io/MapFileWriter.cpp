@@ -20,6 +20,7 @@
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
+#include "model/TableLoader.h"
 #include "model/TextSetting.h"
 #include "model/TextureSetting.h"
 
@@ -432,12 +433,6 @@ std::vector<std::pair<QString, QByteArray>> mapfile::settingsBlobs(const MapData
     return blobs;
 }
 
-qsizetype mapfile::tableEntriesInForce()
-{
-    return qsizetype(model::TextureSetting::TEXTURES().size()) + model::TextSetting::TEXT_SETTINGS().size()
-        + model::LineSetting::LINE_SETTINGS().size() + model::MapItemSetting::mapItems().size();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 QByteArray MapLoadSave::toXml(MapData& data)
@@ -453,11 +448,11 @@ QByteArray MapLoadSave::toXml(MapData& data)
 
     // A file whose settings exceed what a reader takes could not be opened again: refused here,
     // before anything is written.
-    if (const qsizetype entries = mapfile::tableEntriesInForce(); entries > MAX_SETTINGS_NAMES)
+    if (const qsizetype entries = model::TableLoader::tableEntriesInForce(); entries > model::TableLoader::MAX_SETTINGS_NAMES)
         throw MapFileException(QStringLiteral("the style tables in force hold %1 entries, more than the %2 a map "
                                               "file may hold")
                                    .arg(entries)
-                                   .arg(MAX_SETTINGS_NAMES)
+                                   .arg(model::TableLoader::MAX_SETTINGS_NAMES)
                                    .toStdString());
     const auto blobs = mapfile::settingsBlobs(data);
     qsizetype settingsBytes = 0;

@@ -34,10 +34,6 @@ public:
     // refused beyond them rather than costing minutes or gigabytes to load or paint.
     // All settings blobs together, decompressed (the packaged tables are about 100 KB).
     static constexpr qsizetype MAX_SETTINGS_BYTES = qsizetype(16) * 1024 * 1024;
-    // Entries the settings of a file may name, in all its tables together (the packaged tables name
-    // about 200). Every name becomes an entry that a save writes out in full, several lines for
-    // each, so a few bytes of names must not grow into a file that is slow to write and read.
-    static constexpr qsizetype MAX_SETTINGS_NAMES = 50000;
     // A point coordinate, in model units (the largest map is 3,000,000 units a side).
     static constexpr int MAX_COORDINATE = 100000000;
     // Line, border and text widths and sizes, in model units (100 cells).

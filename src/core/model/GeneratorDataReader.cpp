@@ -2,9 +2,9 @@
 #include "model/GeneratorData.h"
 #include "model/GeneratorDataState.h"
 
-#include "compat/TextSplit.h"
+#include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
-#include "io/BoundedFile.h"
+#include "compat/TextSplit.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

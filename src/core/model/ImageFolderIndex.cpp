@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen::model {
 

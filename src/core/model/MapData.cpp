@@ -9,7 +9,7 @@
 #include "compat/ColorText.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "compat/IntMath.h"
+#include "compat/Trace.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen::model {
 

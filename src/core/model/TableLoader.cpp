@@ -12,9 +12,6 @@
 #include <iostream>
 
 #include "compat/TextHash.h"
-#include "io/MapFileFormat.h"
-#include "io/MapLoadSave.h"
-
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TextSetting.h"
@@ -358,14 +355,20 @@ void TableLoader::loadMapItemsFile(const QString& path)
     transactional(MapItemSetting::mapItems(), [&] { MapItemSetting::parseSettings(props, folderOf(path), false); });
 }
 
+qsizetype TableLoader::tableEntriesInForce()
+{
+    return qsizetype(TextureSetting::TEXTURES().size()) + TextSetting::TEXT_SETTINGS().size()
+        + LineSetting::LINE_SETTINGS().size() + MapItemSetting::mapItems().size();
+}
+
 void TableLoader::checkEntriesFit(const compat::Properties& props, const QString& headerKey, qsizetype tableSize,
     const std::function<bool(const QString&)>& inTable, bool replaces)
 {
     const auto header = props.get(headerKey);
     // Map items in their older layout have no header: every key is an entry.
     const QStringList names = header ? header->split(QLatin1Char('\t'), Qt::SkipEmptyParts) : props.keys();
-    const qsizetype limit = MapLoadSave::MAX_SETTINGS_NAMES;
-    qsizetype after = mapfile::tableEntriesInForce() - (replaces ? tableSize : 0);
+    const qsizetype limit = MAX_SETTINGS_NAMES;
+    qsizetype after = tableEntriesInForce() - (replaces ? tableSize : 0);
     QSet<compat::TextKey> seen;
     for (const QString& name : names) {
         if (seen.contains({name}))

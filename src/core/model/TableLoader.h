@@ -9,10 +9,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/Properties.h"
-#include "io/BoundedFile.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen::model {
 
@@ -59,6 +59,13 @@ public:
     // A style table is a few kilobytes; like generator data, a file larger than this is refused
     // before it is parsed.
     static constexpr qint64 MAX_TABLE_BYTES = qint64(16) * 1024 * 1024;
+    // Entries the four tables in force may hold together, and so what the settings of one map
+    // file may name (the packaged tables name about 200). Every name becomes an entry that a save
+    // writes out in full, several lines for each, so a few bytes of names must not grow into a
+    // file that is slow to write and read.
+    static constexpr qsizetype MAX_SETTINGS_NAMES = 50000;
+    // The entries of the four style tables in force: the names a save lists in a map file's headers.
+    static qsizetype tableEntriesInForce();
 
     // Properties text read as ISO 8859-1 from a resource (":/...") or a regular file of at most
     // MAX_TABLE_BYTES. Throws FileReadError (a std::runtime_error) when it cannot be read, is not a
@@ -78,7 +85,7 @@ public:
     // was before the call. Besides what readProperties and the readers throw, a file that is not
     // a table of that kind (its header line is missing) is refused with SettingsException, and so
     // is a line-style file that lacks one of the line types `needed`, and a file that would leave
-    // more entries in the tables in force than a map file may hold (MapLoadSave::MAX_SETTINGS_NAMES).
+    // more entries in the tables in force than a map file may hold (MAX_SETTINGS_NAMES).
     // Map items have no header in their older layout and are taken as they are.
     static void loadTexturesFile(const QString& path);
     static void loadLineStylesFile(const QString& path, const QStringList& needed = {});
@@ -94,7 +101,7 @@ public:
 
     // A table no map could hold is refused when it is read, not at every later save: throws
     // SettingsException when the names of the text (its header `headerKey`, or without one its
-    // keys) would take the tables in force past MapLoadSave::MAX_SETTINGS_NAMES entries. `inTable`
+    // keys) would take the tables in force past MAX_SETTINGS_NAMES entries. `inTable`
     // tells whether a name is in the table the text goes into, of `tableSize` entries; `replaces`,
     // whether the text takes that table's place.
     static void checkEntriesFit(const compat::Properties& props, const QString& headerKey, qsizetype tableSize,

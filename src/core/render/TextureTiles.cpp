@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "io/Util.h"
 #include "model/TextureSetting.h"
 
 namespace mapgen {
@@ -37,7 +36,7 @@ QImage scaledTile(const QImage& image, int w, int h)
         Qt::SmoothTransformation);
     // Premultiplied pixels are what the raster engine fills with directly; any other format
     // would be converted on every fill.
-    return Util::toBufferedImage(scaled).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 } // namespace
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "compat/IntMath.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen::terrain {
 

@@ -1,7 +1,7 @@
 #include "world/Hex.h"
 
 #include "compat/IntMath.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 #include "terrain/Hex.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 #include <QHash>
 #include <QPainter>

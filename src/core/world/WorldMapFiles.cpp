@@ -2,9 +2,9 @@
 
 #include "world/WorldBook.h"
 
+#include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
-#include "io/BoundedFile.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 #include "world/Map.h"
 
 #include <QFileInfo>

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "canvas/HexMapPanel.h"
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen {
 

@@ -11,17 +11,17 @@
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
+#include "base/AppServices.h"
+#include "base/Prompter.h"
 #include "canvas/MapPanel.h"
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
+#include "compat/Trace.h"
 #include "dialogs/ProgressWindow.h"
-#include "dialogs/gen/JobMailbox.h"
-#include "base/AppServices.h"
-#include "base/Prompter.h"
 #include "dialogs/config/ImageNotFoundPrompt.h"
+#include "dialogs/gen/JobMailbox.h"
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

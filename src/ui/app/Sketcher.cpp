@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace mapgen {
 
@@ -64,8 +64,8 @@ protected:
 
 #include <QCloseEvent>
 
-#include "dialogs/config/ImageNotFoundPrompt.h"
 #include "base/Prompter.h"
+#include "dialogs/config/ImageNotFoundPrompt.h"
 #include "util/ColorChooser.h"
 
 namespace mapgen {

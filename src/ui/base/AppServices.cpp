@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "compat/Properties.h"
+#include "compat/Trace.h"
 #include "model/GeneratorData.h"
 #include "model/TableLoader.h"
 #include "model/Token.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

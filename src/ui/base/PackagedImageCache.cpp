@@ -5,8 +5,8 @@
 #include <atomic>
 #include <vector>
 
+#include "compat/Trace.h"
 #include "model/TableLoader.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

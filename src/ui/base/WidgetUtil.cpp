@@ -10,10 +10,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "compat/IntMath.h"
 #include "base/Prompter.h"
+#include "compat/IntMath.h"
+#include "compat/Trace.h"
 #include "io/Util.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

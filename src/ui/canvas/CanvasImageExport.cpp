@@ -6,15 +6,15 @@
 #include <new>
 
 #include "base/AppServices.h"
-#include "canvas/MapPanel.h"
-#include "dialogs/MapRenderJob.h"
 #include "base/Prompter.h"
+#include "canvas/MapPanel.h"
+#include "compat/Trace.h"
+#include "dialogs/MapRenderJob.h"
 #include "dialogs/SaveChooser.h"
 #include "io/MapImageExport.h"
 #include "io/Util.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
 
 namespace mapgen {

@@ -9,13 +9,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "base/Prompter.h"
 #include "base/ToolApplication.h"
-#include "city/CityGenContext.h"
-#include "util/TableSizer.h"
 #include "base/WidgetUtil.h"
+#include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
 #include "compat/NumberText.h"
-#include "base/Prompter.h"
+#include "compat/Trace.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
 #include "dialogs/gen/GenMainRoadsFrame.h"
@@ -24,7 +24,7 @@
 #include "dialogs/gen/GenVegetationFrame.h"
 #include "dialogs/gen/GenWallFrame.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
+#include "util/TableSizer.h"
 
 namespace mapgen {
 

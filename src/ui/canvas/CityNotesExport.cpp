@@ -12,19 +12,19 @@
 #include <stdexcept>
 
 #include "base/AppServices.h"
+#include "base/Prompter.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/TextSplit.h"
+#include "compat/Trace.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
-#include "base/Prompter.h"
 #include "dialogs/SaveChooser.h"
 #include "io/NotesHtml.h"
+#include "io/Util.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
-#include "io/Util.h"
 
 namespace mapgen {
 

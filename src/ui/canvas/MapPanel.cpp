@@ -8,21 +8,21 @@
 #include <cmath>
 #include <limits>
 
+#include "base/WidgetUtil.h"
 #include "canvas/ContourEditor.h"
 #include "canvas/LineEditor.h"
 #include "compat/IntMath.h"
+#include "compat/Trace.h"
 #include "dialogs/NoteFrame.h"
-#include "base/WidgetUtil.h"
-#include "model/MapData.h"
-#include "model/LineSetting.h"
-#include "model/TextSetting.h"
-#include "model/Trace.h"
 #include "io/Util.h"
+#include "model/CellSize.h"
+#include "model/LineSetting.h"
+#include "model/MapData.h"
+#include "model/TextSetting.h"
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
 #include "panels/SettingsBar.h"
 #include "panels/ShowHidePanel.h"
-#include "model/CellSize.h"
 
 namespace mapgen {
 

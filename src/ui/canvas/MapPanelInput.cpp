@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 
 #include "base/Prompter.h"
+#include "compat/Trace.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

@@ -7,8 +7,8 @@
 #include <QtMath>
 #include <cmath>
 
+#include "compat/Trace.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
 
 namespace mapgen {

@@ -5,14 +5,14 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "compat/IntMath.h"
 #include "base/Prompter.h"
+#include "compat/IntMath.h"
+#include "compat/Trace.h"
+#include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
 #include "panels/SettingsBar.h"
-#include "model/CellSize.h"
 #include "util/ColorChooser.h"
 
 namespace mapgen {

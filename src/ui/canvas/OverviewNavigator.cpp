@@ -10,9 +10,9 @@
 #endif
 
 #include "canvas/MapPanel.h"
+#include "compat/Trace.h"
 #include "dialogs/MapRenderJob.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
 
 namespace mapgen {

@@ -15,21 +15,21 @@
 #include <new>
 
 #include "base/FileChooser.h"
+#include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/IntMath.h"
+#include "compat/Trace.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
-#include "base/Prompter.h"
 #include "io/MapImageExport.h"
 #include "io/PngStreamWriter.h"
 #include "io/UploadRequest.h"
 #include "io/Util.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
-#include "base/WidgetUtil.h"
 
 namespace mapgen {
 

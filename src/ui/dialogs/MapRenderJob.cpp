@@ -4,9 +4,9 @@
 
 #include "base/MapWindowControls.h"
 #include "canvas/MapPanel.h"
+#include "compat/Trace.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "base/AppServices.h"
-#include "compat/NumberText.h"
 #include "base/Prompter.h"
 #include "city/CityGeneration.h"
+#include "compat/NumberText.h"
+#include "compat/Trace.h"
 #include "model/GeneratorData.h"
 #include "model/TableLoader.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

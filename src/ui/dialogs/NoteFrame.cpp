@@ -22,17 +22,17 @@
 
 #include "base/AppServices.h"
 #include "base/FileChooser.h"
+#include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "canvas/SquareMapPanel.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
-#include "base/Prompter.h"
-#include "base/WidgetUtil.h"
+#include "compat/Trace.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/Note.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

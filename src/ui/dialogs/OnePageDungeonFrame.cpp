@@ -10,17 +10,17 @@
 #include <algorithm>
 
 #include "base/AppServices.h"
-#include "canvas/MapPanel.h"
 #include "base/Prompter.h"
+#include "base/WidgetUtil.h"
+#include "canvas/MapPanel.h"
+#include "compat/Trace.h"
 #include "dialogs/SaveChooser.h"
 #include "io/MapImageExport.h"
 #include "io/NotesHtml.h"
 #include "io/Util.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
-#include "base/WidgetUtil.h"
 
 namespace mapgen {
 

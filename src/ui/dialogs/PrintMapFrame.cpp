@@ -15,18 +15,18 @@
 #include <cmath>
 #include <new>
 
-#include "compat/MemoryCeiling.h"
+#include "base/Prompter.h"
+#include "base/WidgetUtil.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
+#include "compat/MemoryCeiling.h"
+#include "compat/Trace.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/ProgressWindow.h"
-#include "base/WidgetUtil.h"
-#include "base/Prompter.h"
 #include "io/MapImageExport.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
-#include "model/Trace.h"
 #include "render/MapRenderer.h"
 
 namespace mapgen {

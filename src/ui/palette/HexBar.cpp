@@ -6,19 +6,19 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "base/WidgetUtil.h"
+#include "compat/Trace.h"
+#include "model/CellSize.h"
 #include "model/MapData.h"
 #include "model/Text.h"
-#include "model/Trace.h"
 #include "palette/HexBarTabSupport.h"
 #include "palette/ImageToggleButton.h"
 #include "panels/EditShapePanel.h"
 #include "panels/PanelSupport.h"
-#include "model/CellSize.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
 #include "util/FlowScrollLayout.h"
 #include "util/MessageDialog.h"
-#include "base/WidgetUtil.h"
 
 namespace mapgen {
 

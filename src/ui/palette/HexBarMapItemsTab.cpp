@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/Prompter.h"
 #include "compat/IntMath.h"
 #include "compat/TextSplit.h"
-#include "base/Prompter.h"
+#include "compat/Trace.h"
 #include "model/MapData.h"
 #include "model/Text.h"
 #include "model/TextureSetting.h"
-#include "model/Trace.h"
 #include "palette/HelpTexts.h"
 #include "palette/HexBarTabSupport.h"
 #include "palette/ImageToggleButton.h"

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "compat/IntMath.h"
+#include "compat/Trace.h"
 #include "io/Util.h"
-#include "model/Point.h"
-#include "model/Trace.h"
 #include "model/CellSize.h"
+#include "model/Point.h"
 #include "render/DrawingPrimitives.h"
 #include "render/TextureTiles.h"
 

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "compat/Trace.h"
 #include "model/GeneratorData.h"
 #include "model/MapItem.h"
-#include "model/Trace.h"
 #include "panels/PanelSupport.h"
 #include "panels/ShowHidePanel.h"
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "model/Trace.h"
+#include "compat/Trace.h"
 
 namespace util {
 

@@ -12,9 +12,9 @@
 #include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "base/WidgetUtil.h"
+#include "compat/Trace.h"
 #include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
-#include "model/Trace.h"
 #include "palette/HexBar.h"
 
 namespace mapgen {

@@ -13,14 +13,14 @@
 #include <iostream>
 
 #include "base/FileChooser.h"
-#include "canvas/MapPanel.h"
 #include "base/Prompter.h"
 #include "base/WidgetUtil.h"
+#include "canvas/MapPanel.h"
+#include "compat/Trace.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"
-#include "model/Trace.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"
 

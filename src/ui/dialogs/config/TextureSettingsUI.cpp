@@ -9,8 +9,8 @@
 #include "base/FileChooser.h"
 #include "canvas/MapPanel.h"
 #include "compat/ColorText.h"
+#include "compat/Trace.h"
 #include "model/SettingsText.h"
-#include "model/Trace.h"
 #include "palette/HexBar.h"
 #include "util/ColorChooser.h"
 

@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "canvas/CityMapPanel.h"
 #include "base/Prompter.h"
 #include "base/WidgetUtil.h"
-#include "model/Trace.h"
+#include "canvas/CityMapPanel.h"
+#include "compat/Trace.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"
 

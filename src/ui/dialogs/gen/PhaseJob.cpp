@@ -7,15 +7,15 @@
 #include <algorithm>
 
 #include "base/MapWindowControls.h"
+#include "base/Prompter.h"
 #include "canvas/CityMapPanel.h"
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
+#include "compat/Trace.h"
 #include "dialogs/ProgressWindow.h"
-#include "base/Prompter.h"
 #include "dialogs/gen/JobMailbox.h"
 #include "model/MapData.h"
 #include "model/UndoActionGroup.h"
-#include "model/Trace.h"
 
 namespace mapgen {
 

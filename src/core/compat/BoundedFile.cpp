@@ -1,4 +1,4 @@
-#include "io/BoundedFile.h"
+#include "compat/BoundedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
