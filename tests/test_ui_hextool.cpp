@@ -161,6 +161,16 @@ TEST_F(HexToolTest, StartScreenDefaults)
     // The custom terrain window does not exist, so its toggle cannot be chosen.
     EXPECT_FALSE(app->getTerrainToggle(3)->isEnabled());
     EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("None Set"));
+    // The start screen's Generate Map is bold; the custom terrain window's one is plain.
+    EXPECT_EQ(app->getStartButton()->text(), QStringLiteral("Generate Map"));
+    EXPECT_TRUE(app->getStartButton()->font().bold());
+    int plainTwins = 0;
+    for (QPushButton* b : app->findChildren<QPushButton*>())
+        if (b != app->getStartButton() && b->text() == QStringLiteral("Generate Map")) {
+            ++plainTwins;
+            EXPECT_FALSE(b->font().bold());
+        }
+    EXPECT_EQ(plainTwins, 1);
     EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("Tilesketcher"));
     EXPECT_EQ(app->getBackground().size(), QSize(400, 600));
     // The hex catalogue is in the table.
