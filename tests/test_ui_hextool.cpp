@@ -823,6 +823,27 @@ TEST(HexNotesLabels, NoteTextIsEscapedAndThePagesOwnMarkupKept)
                              "</body>\n</html>"));
 }
 
+// The page has no character set: text past ASCII is written as numeric references, and the file
+// holds nothing but ASCII bytes under the usual head.
+TEST_F(HexToolTest, NotesExportWritesTextPastAsciiAsReferences)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    model::NoteTabs tabs;
+    tabs.insert(QStringLiteral("Sch\u00E4tze"), QStringList{QStringLiteral("Gold \u2013 12 \u20AC")});
+    canvas->getData()->getNotesMap()[QPoint(2, 3)] =
+        std::make_shared<model::Note>(2, 3, QStringLiteral("M\u00FChle"), QString(), model::NoteDescription(tabs));
+    QTemporaryDir dir;
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("notes.html")));
+    canvas->exportNotes();
+    QFile file(dir.filePath(QStringLiteral("notes.html")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes, QByteArray("<html>\n<head>\n<title>Notes from Tilesketcher</title>\n</head>\n<body>\n\n"
+                                "<h3>M&#252;hle (0203)</h3>\n<p><b>Sch&#228;tze</b><br>\nGold &#8211; 12 &#8364;</p>\n\n"
+                                "</body>\n</html>"));
+}
+
 TEST(SpareWidgets, ByteCountReportsProgress)
 {
     QBuffer target;

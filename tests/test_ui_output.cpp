@@ -519,6 +519,26 @@ TEST(CityNotes, TextFromTheMapIsEscaped)
                                    "</body>\n</html>"));
 }
 
+// Names and notes past ASCII are written as numeric references, the picture's file name too: the
+// page has no character set, and the browser turns the reference back into the file's name.
+TEST(CityNotes, TextPastAsciiIsWrittenAsReferences)
+{
+    auto note = std::make_shared<model::Note>(3, 4, QStringLiteral("Schmiede"), QString(),
+                                              model::NoteDescription(QStringLiteral("Gro\u00DFe Esse")));
+    auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QStringLiteral("M\u00FCller"), QPoint(300, 300), QColor(),
+                                          QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("AA1"));
+    CityNotesExport::Entries entries;
+    entries[CityNotesExport::entryKey(*item, *note)] = {note, item};
+    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
+                                   "<h2>M&#252;ller Schmiede</h2>\n"
+                                   "<img src=\"M&#252;ller Schmiede.png\" width=\"200\" height=\"150\"/>\n"
+                                   "<p>3,4</p>\n<p>Gro&#223;e Esse</p>\n\n"
+                                   "</body>\n</html>"));
+    EXPECT_EQ(CityNotesExport::safeFileName(CityNotesExport::entryKey(*item, *note)),
+              QStringLiteral("M\u00FCller Schmiede"));
+}
+
 TEST(CityNotes, CropsAndFileNames)
 {
     // Cells 50 x 44, an item of 100 % at (300, 300): 200 x 150 at the corner.
