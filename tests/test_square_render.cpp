@@ -2,6 +2,8 @@
 // map key image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -240,6 +242,43 @@ TEST(NotesPages, MapAndNoteTextIsEscapedOnBothPages)
               "<p><b>&lt;script&gt;alert(1)&lt;/script&gt;</b> say &quot;hi&quot;</p>"
               "<p><b>Harbor &amp; &lt;Keep&gt;</b> &lt;u&gt;Loot&lt;/u&gt;: a &amp; b Foes: &lt;b&gt;Orc&lt;/b&gt;\t7</p>"
               "</html>");
+}
+
+// The pages carry no character set: every character past ASCII is written as a numeric
+// reference, so a browser that assumes Latin-1 shows the same text as one that assumes UTF-8.
+TEST(NotesPages, TextPastAsciiIsWrittenAsNumericReferences)
+{
+    const struct {
+        QString in;
+        const char* out;
+    } cases[] = {
+        {QStringLiteral("M\u00FCller"), "M&#252;ller"},
+        {QStringLiteral("caf\u00E9 & <b>"), "caf&#233; &amp; &lt;b&gt;"},
+        {QStringLiteral("\u2013 \u20AC \u00A0"), "&#8211; &#8364; &#160;"},
+        {QString::fromUcs4(U"\U0001F409 dragon"), "&#128009; dragon"}, // one reference for the pair
+        {QString(QChar(0xD83D)) + QStringLiteral("x"), "&#65533;x"},      // half a pair alone
+        {QStringLiteral("x") + QChar(0xDC09), "x&#65533;"},
+        {QStringLiteral("plain \"ascii\" ~"), "plain &quot;ascii&quot; ~"},
+        {QString(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NotesHtml::escaped(c.in), QString::fromLatin1(c.out)) << c.out;
+
+    auto doc = squareMap(3, 3, 40);
+    doc->setTitle(QStringLiteral("Gruft der Zw\u00F6lf"));
+    doc->getNotesMap()[QPoint(0, 0)] = note(QStringLiteral("Br\u00FCcke"), QStringLiteral("\u00DCber den Flu\u00DF"));
+    const QString square = NotesHtml::squareNotesPage(*doc);
+    EXPECT_EQ(square, "<html>\n<body><h1>Gruft der Zw&#246;lf</h1><h3>Br&#252;cke</h3> <p>&#220;ber den Flu&#223;</p>"
+                      "</html>");
+    const QString onePage = NotesHtml::onePagePage(*doc, QStringLiteral("Gruft \u00FC.png"), QSize(300, 300), 300);
+    EXPECT_EQ(onePage, "<html>\n<body><h1>Gruft der Zw&#246;lf</h1>"
+                       "<img src=\"Gruft &#252;.png\" width=\"72\" height=\"72\" align=\"right\">"
+                       "<p><b>Br&#252;cke</b> &#220;ber den Flu&#223;</p></html>");
+    for (const QString& page : {square, onePage}) {
+        const QByteArray bytes = page.toUtf8();
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; }))
+            << page.toStdString();
+    }
 }
 
 // ---- map key ----

@@ -161,6 +161,16 @@ TEST_F(HexToolTest, StartScreenDefaults)
     // The custom terrain window does not exist, so its toggle cannot be chosen.
     EXPECT_FALSE(app->getTerrainToggle(3)->isEnabled());
     EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("None Set"));
+    // The start screen's Generate Map is bold; the custom terrain window's one is plain.
+    EXPECT_EQ(app->getStartButton()->text(), QStringLiteral("Generate Map"));
+    EXPECT_TRUE(app->getStartButton()->font().bold());
+    int plainTwins = 0;
+    for (QPushButton* b : app->findChildren<QPushButton*>())
+        if (b != app->getStartButton() && b->text() == QStringLiteral("Generate Map")) {
+            ++plainTwins;
+            EXPECT_FALSE(b->font().bold());
+        }
+    EXPECT_EQ(plainTwins, 1);
     EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("Tilesketcher"));
     EXPECT_EQ(app->getBackground().size(), QSize(400, 600));
     // The hex catalogue is in the table.
@@ -811,6 +821,27 @@ TEST(HexNotesLabels, NoteTextIsEscapedAndThePagesOwnMarkupKept)
                              "<p><b>&lt;i&gt;Loot&lt;/i&gt;</b><br>\n&quot;gold&quot; &amp; gems<br>\n"
                              "<b>Foes</b><br>\nOrc &lt;b&gt;7&lt;/b&gt;<br>\n&lt;script&gt;x()&lt;/script&gt;</p>\n\n"
                              "</body>\n</html>"));
+}
+
+// The page has no character set: text past ASCII is written as numeric references, and the file
+// holds nothing but ASCII bytes under the usual head.
+TEST_F(HexToolTest, NotesExportWritesTextPastAsciiAsReferences)
+{
+    HexMapPanel* canvas = generate();
+    ASSERT_NE(canvas, nullptr);
+    model::NoteTabs tabs;
+    tabs.insert(QStringLiteral("Sch\u00E4tze"), QStringList{QStringLiteral("Gold \u2013 12 \u20AC")});
+    canvas->getData()->getNotesMap()[QPoint(2, 3)] =
+        std::make_shared<model::Note>(2, 3, QStringLiteral("M\u00FChle"), QString(), model::NoteDescription(tabs));
+    QTemporaryDir dir;
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("notes.html")));
+    canvas->exportNotes();
+    QFile file(dir.filePath(QStringLiteral("notes.html")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes, QByteArray("<html>\n<head>\n<title>Notes from Tilesketcher</title>\n</head>\n<body>\n\n"
+                                "<h3>M&#252;hle (0203)</h3>\n<p><b>Sch&#228;tze</b><br>\nGold &#8211; 12 &#8364;</p>\n\n"
+                                "</body>\n</html>"));
 }
 
 TEST(SpareWidgets, ByteCountReportsProgress)

@@ -29,6 +29,7 @@
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
 #include "compat/Base64.h"
+#include "compat/MemoryCeiling.h"
 #include "compat/Random.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapRenderJob.h"
@@ -518,6 +519,26 @@ TEST(CityNotes, TextFromTheMapIsEscaped)
                                    "</body>\n</html>"));
 }
 
+// Names and notes past ASCII are written as numeric references, the picture's file name too: the
+// page has no character set, and the browser turns the reference back into the file's name.
+TEST(CityNotes, TextPastAsciiIsWrittenAsReferences)
+{
+    auto note = std::make_shared<model::Note>(3, 4, QStringLiteral("Schmiede"), QString(),
+                                              model::NoteDescription(QStringLiteral("Gro\u00DFe Esse")));
+    auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QStringLiteral("M\u00FCller"), QPoint(300, 300), QColor(),
+                                          QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("AA1"));
+    CityNotesExport::Entries entries;
+    entries[CityNotesExport::entryKey(*item, *note)] = {note, item};
+    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
+                                   "<h2>M&#252;ller Schmiede</h2>\n"
+                                   "<img src=\"M&#252;ller Schmiede.png\" width=\"200\" height=\"150\"/>\n"
+                                   "<p>3,4</p>\n<p>Gro&#223;e Esse</p>\n\n"
+                                   "</body>\n</html>"));
+    EXPECT_EQ(CityNotesExport::safeFileName(CityNotesExport::entryKey(*item, *note)),
+              QStringLiteral("M\u00FCller Schmiede"));
+}
+
 TEST(CityNotes, CropsAndFileNames)
 {
     // Cells 50 x 44, an item of 100 % at (300, 300): 200 x 150 at the corner.
@@ -677,6 +698,62 @@ TEST_F(Output, CanvasExportNamesAndAJpgLaidOnTheBackground)
         }
     }
     EXPECT_FALSE(canvas->getData()->isPaintingImage());
+}
+
+// A picture that does not fit under the launcher's memory ceiling is refused with a box that says
+// how to give the program more: start the launcher again and choose a larger amount.
+TEST_F(Output, CanvasExportOverTheMemoryCeilingExplainsTheLauncher)
+{
+    const QByteArray variable = compat::MemoryCeiling::variableName().toLatin1();
+    struct Unset {
+        QByteArray name;
+        ~Unset() { qunsetenv(name.constData()); }
+    } unset{variable};
+    qputenv(variable.constData(), "1m");
+    CityMapPanel* canvas = open(std::make_shared<MapData>(120, 100, QString()));
+    QTemporaryDir dir;
+    guard.prompter->files.push_back(dir.filePath(QStringLiteral("big.png")));
+    CanvasImageExport::exportImage(canvas, util::GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG Files")));
+    ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Error exporting map")); }));
+    const QString text = textOf(*guard.prompter, QStringLiteral("Error exporting map"));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an image file.\nNot enough memory")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("with 1 MB of memory"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("start the launcher, townsketcherpb, again"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("up to \"16.0 GB\""))) << text.toStdString();
+    EXPECT_FALSE(asked(*guard.prompter, QStringLiteral("File Saved")));
+
+    // The amount as the launcher's list writes it; without a ceiling, or at the largest one, the
+    // launcher cannot help and the box says so.
+    const QString opening =
+        QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an image file.\n");
+    const QString zoomOut = QStringLiteral("\nYou can also make the cells smaller (zoom out) and export again, or use "
+                                           "\"Resize and Export as PNG Image\", which needs far less memory.");
+    struct Case {
+        const char* ceiling; // nullptr: none set
+        const char* amount;  // nullptr: the launcher is not offered
+    };
+    for (const Case& c : {Case{"750m", "750 MB"}, Case{"2500m", "2.5 GB"}, Case{"2g", "2.0 GB"},
+                          Case{"14000m", "14.0 GB"}, Case{"16000m", nullptr}, Case{nullptr, nullptr}}) {
+        if (c.ceiling)
+            qputenv(variable.constData(), c.ceiling);
+        else
+            qunsetenv(variable.constData());
+        const QString boxText = CanvasImageExport::outOfMemoryText(QString());
+        const QString label = QString::fromLatin1(c.ceiling ? c.ceiling : "none");
+        EXPECT_TRUE(boxText.startsWith(opening)) << label.toStdString();
+        EXPECT_TRUE(boxText.endsWith(zoomOut)) << label.toStdString();
+        if (c.amount) {
+            EXPECT_TRUE(boxText.contains(QStringLiteral("started by the memory-size launcher with %1 of memory")
+                                             .arg(QLatin1String(c.amount))))
+                << boxText.toStdString();
+            EXPECT_TRUE(boxText.contains(QStringLiteral("townsketcherpb"))) << label.toStdString();
+        } else {
+            EXPECT_FALSE(boxText.contains(QStringLiteral("townsketcherpb"))) << label.toStdString();
+            EXPECT_TRUE(boxText.contains(QStringLiteral("close other programs"))) << label.toStdString();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- navigator

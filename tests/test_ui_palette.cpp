@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -273,6 +274,35 @@ TEST_F(Palette, MapItemIconsScaleToSeventyFivePixels)
     EXPECT_EQ(buttons[2]->toolTip(), QStringLiteral("Watchtower military"));
     for (auto* b : buttons)
         EXPECT_EQ(b->group(), bar->getButtonGroup());
+}
+
+// The map items tab's divider keeps the item list 400 pixels high however tall the palette is,
+// shown at once or opened later, starting tall or short; the lower pane takes what is left.
+TEST_F(Palette, MapItemsDividerStaysAtFourHundredPixels)
+{
+    for (const QList<int>& heights : {QList<int>{1000, 700, 1400, 900}, QList<int>{600, 1300, 800}}) {
+        bar = std::make_unique<HexBar>(0, false);
+        const bool openedLater = heights.front() == 600;
+        bar->setCurrentIndex(openedLater ? 0 : 5);
+        auto* split = bar->widget(5)->findChild<QSplitter*>();
+        ASSERT_NE(split, nullptr);
+        bool first = true;
+        for (int height : heights) {
+            bar->resize(320, height);
+            if (first) {
+                bar->show();
+                QApplication::processEvents();
+                bar->setCurrentIndex(5);
+            }
+            first = false;
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            ASSERT_GT(split->height(), 400 + split->handleWidth()) << height;
+            EXPECT_EQ(split->handle(1)->y(), 400) << height;
+            EXPECT_EQ(split->sizes().value(0), 400) << height;
+            EXPECT_EQ(split->sizes().value(1), split->height() - 400 - split->handleWidth()) << height;
+        }
+    }
 }
 
 TEST_F(Palette, FilterIgnoresCaseOfTheTypedWords)

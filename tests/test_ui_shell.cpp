@@ -445,16 +445,21 @@ TEST(ShellStart, NonNumberShowsParseErrorAndAFreshDialogThenCancelReturnsToStart
 }
 
 // A population below one makes highways and trees but no streets or buildings: both new-city
-// dialogs refuse it as they refuse a non-number, with a fresh dialog afterwards.
+// dialogs refuse it, saying it must be a positive whole number, with a fresh dialog afterwards.
 TEST(ShellStart, PopulationBelowOneIsRefusedByBothNewCityDialogs)
 {
-    const std::pair<const char*, bool> accepted[] = {{"1", true}, {"5000", true}, {"0", false}, {"-5", false},
-                                                     {"-2147483648", false}};
-    for (const auto& [text, ok] : accepted) {
+    const QString nonNumber = QStringLiteral("Your population field has a non-number.");
+    const QString notPositive = QStringLiteral("Your population must be a positive whole number.");
+    const std::pair<const char*, QString> accepted[] = {
+        {"1", QString()},   {"5000", QString()},  {"0", notPositive},   {"-5", notPositive}, {"-2147483648", notPositive},
+        {"12a", nonNumber}, {"", nonNumber},      {"2.5", nonNumber}};
+    for (const auto& [text, problem] : accepted) {
+        EXPECT_EQ(NewCityDialog::populationProblem(QString::fromLatin1(text)).toStdString(), problem.toStdString())
+            << text;
         for (const bool complete : {false, true}) {
             NewCityDialog dialog(complete);
             dialog.populationField()->setText(QString::fromLatin1(text));
-            EXPECT_EQ(dialog.options().has_value(), ok) << text << (complete ? " complete" : " blank");
+            EXPECT_EQ(dialog.options().has_value(), problem.isEmpty()) << text << (complete ? " complete" : " blank");
         }
     }
 
@@ -491,6 +496,7 @@ TEST(ShellStart, PopulationBelowOneIsRefusedByBothNewCityDialogs)
         EXPECT_EQ(seenTexts[1], QStringLiteral("5000"));
         ASSERT_EQ(guard.prompter->asked.size(), 1u);
         EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Number Parse Error"));
+        EXPECT_EQ(guard.prompter->asked[0].text.toStdString(), notPositive.toStdString());
         EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Error);
         EXPECT_FALSE(app->getConfirmedPopulation().has_value());
         EXPECT_EQ(app->getJob(), nullptr); // no city was started

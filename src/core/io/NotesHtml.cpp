@@ -11,7 +11,25 @@ using model::NotePtr;
 
 QString NotesHtml::escaped(const QString& text)
 {
-    return text.toHtmlEscaped();
+    const QString markupSafe = text.toHtmlEscaped();
+    QString out;
+    out.reserve(markupSafe.size());
+    // The pages carry no character set, and a browser may read them as Latin-1: everything past
+    // ASCII goes out as a numeric reference, which every browser reads the same way.
+    for (qsizetype i = 0; i < markupSafe.size(); ++i) {
+        const QChar c = markupSafe.at(i);
+        if (c.unicode() < 0x80) {
+            out += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < markupSafe.size() && markupSafe.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, markupSafe.at(++i));
+        else if (c.isSurrogate())
+            code = 0xFFFD; // half of a pair is no character: the replacement character stands in
+        out += QStringLiteral("&#") + QString::number(quint32(code)) + QLatin1Char(';');
+    }
+    return out;
 }
 
 QString NotesHtml::descriptionText(const model::NoteDescription& description)

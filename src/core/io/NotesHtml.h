@@ -17,7 +17,9 @@ public:
     NotesHtml() = delete;
 
     // Text from a map or a note as page text: "<", ">", "&" and '"' become entities, so a page
-    // shows it as written and a file from someone else cannot add markup or scripts to it.
+    // shows it as written and a file from someone else cannot add markup or scripts to it; every
+    // character past ASCII becomes a numeric reference ("&#252;"), so the page reads the same
+    // whatever character set a browser assumes.
     static QString escaped(const QString& text);
 
     // A description as one text: absent gives "", tabs give "tab: text" parts (rows joined by

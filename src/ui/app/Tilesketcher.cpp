@@ -174,6 +174,10 @@ Tilesketcher::~Tilesketcher()
 void Tilesketcher::setupGuiWidgets()
 {
     startButton = new QPushButton(QStringLiteral("Generate Map"));
+    // The start screen's one main action stands out; the custom terrain window's twin stays plain.
+    QFont emphasised = startButton->font();
+    emphasised.setBold(true);
+    startButton->setFont(emphasised);
     // These two belong to the custom terrain window, which is not built: owned here, never shown.
     afStartButton = new QPushButton(QStringLiteral("Generate Map"), this);
     afHelpButton = new QPushButton(QStringLiteral("Help/Instructions"), this);

@@ -179,7 +179,7 @@ void Townsketcher::runNewCityDialog(bool complete)
         const auto options = dialog.options();
         if (!options) {
             Prompter::instance().message(&dialog, Prompter::Kind::Error, QStringLiteral("Number Parse Error"),
-                                         QStringLiteral("Your population field has a non-number."));
+                                         NewCityDialog::populationProblem(dialog.populationField()->text()));
             continue; // a fresh dialog with its defaults
         }
         confirmedPopulation_ = options->population;

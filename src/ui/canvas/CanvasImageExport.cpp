@@ -8,6 +8,7 @@
 #include "base/AppServices.h"
 #include "base/Prompter.h"
 #include "canvas/MapPanel.h"
+#include "compat/MemoryCeiling.h"
 #include "compat/Trace.h"
 #include "dialogs/MapRenderJob.h"
 #include "dialogs/SaveChooser.h"
@@ -23,6 +24,35 @@ QString CanvasImageExport::withExtension(const QString& chosen, const QString& e
 {
     const QString suffix = QStringLiteral(".") + ext;
     return chosen.endsWith(suffix) ? chosen : chosen + suffix;
+}
+
+QString CanvasImageExport::outOfMemoryText(const QString& detail)
+{
+    QString text = QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an image file.\n");
+    if (!detail.isEmpty())
+        text += detail + QLatin1Char('\n');
+    // The launcher's largest choice, as its list shows it; a ceiling below it can still be raised.
+    constexpr qint64 largestChoiceMb = 16000;
+    const std::optional<qint64> ceiling = compat::MemoryCeiling::bytes();
+    const qint64 ceilingMb = ceiling ? *ceiling >> 20 : 0;
+    if (ceiling && ceilingMb < largestChoiceMb) {
+        // Written the way the launcher's list writes its amounts: "750 MB", "2.5 GB".
+        const QString amount = ceilingMb >= 1000 ? QString::number(double(ceilingMb) / 1000.0, 'f', 1) + " GB"
+                                                 : QString::number(ceilingMb) + " MB";
+        text += QStringLiteral("\nThis program was started by the memory-size launcher with %1 of memory. To give it "
+                               "more, save your map, close this program and start the launcher, townsketcherpb, "
+                               "again: in its box \"Launch Townsketcher\" choose a larger amount under \"Select "
+                               "the amount of memory to use:\", up to \"16.0 GB\", and press OK.\n")
+                    .arg(amount);
+    } else {
+        // Without a ceiling, or at the largest one, the launcher cannot give more: the computer's
+        // own memory ran out.
+        text += QStringLiteral("\nYour computer has no more memory to give it: close other programs and export "
+                               "again.\n");
+    }
+    text += QStringLiteral("\nYou can also make the cells smaller (zoom out) and export again, or use \"Resize and "
+                           "Export as PNG Image\", which needs far less memory.");
+    return text;
 }
 
 void CanvasImageExport::exportImage(MapPanel* canvas, const util::GenericFileFilter& filter)
@@ -97,16 +127,11 @@ void CanvasImageExport::exportImage(MapPanel* canvas, const util::GenericFileFil
                 } catch (const std::bad_alloc&) {
                     traceLine(QStringLiteral("out of memory exporting the map"));
                     prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error exporting map"),
-                                     QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an "
-                                                    "image file.\nMake the cells smaller (zoom out) and export again, "
-                                                    "or use \"Resize and Export as PNG Image\", which needs far less "
-                                                    "memory."));
+                                     outOfMemoryText(QString()));
                 } catch (const NotEnoughMemory& e) {
                     traceLine(QString::fromUtf8(e.what()));
                     prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error exporting map"),
-                                     QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an "
-                                                    "image file.\n")
-                                         + QString::fromUtf8(e.what()));
+                                     outOfMemoryText(QString::fromUtf8(e.what())));
                 } catch (const std::exception& e) {
                     traceLine(QString::fromUtf8(e.what()));
                     prompter.message(parent, Prompter::Kind::Error, QStringLiteral("Error exporting map"),

@@ -19,6 +19,9 @@ public:
     static void exportImage(MapPanel* canvas, const util::GenericFileFilter& filter);
     // The path a chosen name becomes: "." + ext appended unless it already ends so (exact case).
     static QString withExtension(const QString& chosen, const QString& ext);
+    // The box shown when the picture does not fit in memory; detail says what could not be had
+    // (may be empty). The advice depends on the memory ceiling this process was started with.
+    static QString outOfMemoryText(const QString& detail);
 };
 
 } // namespace mapgen

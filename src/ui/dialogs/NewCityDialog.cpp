@@ -64,6 +64,17 @@ std::optional<int> NewCityDialog::parsePopulation(const QString& text)
     }
 }
 
+QString NewCityDialog::populationProblem(const QString& text)
+{
+    const auto population = parsePopulation(text);
+    if (!population)
+        return QStringLiteral("Your population field has a non-number.");
+    // No streets or buildings come of a population below one.
+    if (*population < 1)
+        return QStringLiteral("Your population must be a positive whole number.");
+    return QString();
+}
+
 QString NewCityDialog::dataRefusedTitle()
 {
     return QStringLiteral("Generator Data Refused");
@@ -228,8 +239,7 @@ void NewCityDialog::applyChosen(int index, const QString& path)
 std::optional<NewCityOptions> NewCityDialog::options() const
 {
     const auto population = parsePopulation(populationField_->text());
-    // No streets or buildings come of a population below one: refused like a non-number.
-    if (!population || *population < 1)
+    if (!populationProblem(populationField_->text()).isEmpty())
         return std::nullopt;
     NewCityOptions o;
     o.complete = complete_;

@@ -24,6 +24,9 @@ public:
     static QString titleFor(bool complete);
     // The population text read as a whole number; none when it is not one.
     static std::optional<int> parsePopulation(const QString& text);
+    // Why the population text is refused, as the "Number Parse Error" box says it; empty when it
+    // is a whole number of at least one.
+    static QString populationProblem(const QString& text);
     // The dialog that refuses a generator data file: its title, and its text for the file's
     // name and the cause.
     static QString dataRefusedTitle();

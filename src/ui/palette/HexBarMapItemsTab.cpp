@@ -81,6 +81,10 @@ void HexBar::createAndAddMapItemsPane()
     new FlowScrollLayout(editScroll, mapItemEditPanel);
     mapItemSplit->addWidget(mapItemScroll);
     mapItemSplit->addWidget(editScroll);
+    // The item list keeps its 400 pixels whatever the palette's height: only the edit pane stretches,
+    // so the splitter does not spread these sizes in proportion to the space it gets.
+    mapItemSplit->setStretchFactor(0, 0);
+    mapItemSplit->setStretchFactor(1, 1);
     mapItemSplit->setSizes({400, 300});
     v->addWidget(mapItemSplit, 1);
 
