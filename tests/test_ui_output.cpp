@@ -724,15 +724,15 @@ TEST_F(Output, CanvasExportOverTheMemoryCeilingExplainsTheLauncher)
     EXPECT_TRUE(text.contains(QStringLiteral("up to \"16.0 GB\""))) << text.toStdString();
     EXPECT_FALSE(asked(*guard.prompter, QStringLiteral("File Saved")));
 
-    // The amount as the launcher's list writes it; without a ceiling, or at the largest one, the
-    // launcher cannot help and the box says so.
+    // The amount as the launcher's list writes it. Every box names the launcher as it is started;
+    // without a ceiling, or at the largest one, it also says to close other programs.
     const QString opening =
         QStringLiteral("Tilesketcher doesn't have enough memory to export your map as an image file.\n");
     const QString zoomOut = QStringLiteral("\nYou can also make the cells smaller (zoom out) and export again, or use "
                                            "\"Resize and Export as PNG Image\", which needs far less memory.");
     struct Case {
         const char* ceiling; // nullptr: none set
-        const char* amount;  // nullptr: the launcher is not offered
+        const char* amount;  // nullptr: no smaller ceiling to raise
     };
     for (const Case& c : {Case{"750m", "750 MB"}, Case{"2500m", "2.5 GB"}, Case{"2g", "2.0 GB"},
                           Case{"14000m", "14.0 GB"}, Case{"16000m", nullptr}, Case{nullptr, nullptr}}) {
@@ -748,12 +748,15 @@ TEST_F(Output, CanvasExportOverTheMemoryCeilingExplainsTheLauncher)
             EXPECT_TRUE(boxText.contains(QStringLiteral("started by the memory-size launcher with %1 of memory")
                                              .arg(QLatin1String(c.amount))))
                 << boxText.toStdString();
-            EXPECT_TRUE(boxText.contains(QStringLiteral("townsketcherpb"))) << label.toStdString();
         } else {
-            EXPECT_FALSE(boxText.contains(QStringLiteral("townsketcherpb"))) << label.toStdString();
             EXPECT_TRUE(boxText.contains(QStringLiteral("close other programs"))) << label.toStdString();
         }
+        EXPECT_TRUE(boxText.contains(QStringLiteral("townsketcherpb"))) << label.toStdString();
     }
+    qunsetenv(variable.constData());
+    EXPECT_TRUE(CanvasImageExport::outOfMemoryText(QString())
+                    .contains(QStringLiteral("choose the largest amount your computer has under \"Select the amount "
+                                             "of memory to use:\"")));
 }
 
 // ---------------------------------------------------------------- navigator

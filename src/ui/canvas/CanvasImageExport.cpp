@@ -44,11 +44,19 @@ QString CanvasImageExport::outOfMemoryText(const QString& detail)
                                "again: in its box \"Launch Townsketcher\" choose a larger amount under \"Select "
                                "the amount of memory to use:\", up to \"16.0 GB\", and press OK.\n")
                     .arg(amount);
-    } else {
-        // Without a ceiling, or at the largest one, the launcher cannot give more: the computer's
-        // own memory ran out.
-        text += QStringLiteral("\nYour computer has no more memory to give it: close other programs and export "
+    } else if (ceiling) {
+        // At the largest ceiling the launcher cannot give more: the computer's own memory ran out.
+        text += QStringLiteral("\nThis program was started by the memory-size launcher, townsketcherpb, with its "
+                               "largest amount, \"16.0 GB\": close other programs to free memory and export "
                                "again.\n");
+    } else {
+        // Started without the launcher there is no ceiling of the program's own; the launcher is
+        // still the one place where its memory is chosen.
+        text += QStringLiteral("\nThe memory Townsketcher may use is chosen in its memory-size launcher: start "
+                               "townsketcherpb, in its box \"Launch Townsketcher\" choose the largest amount your "
+                               "computer has under \"Select the amount of memory to use:\", and press OK. Started "
+                               "without the launcher, as now, it may already use all the memory your computer has "
+                               "free: close other programs as well and export again.\n");
     }
     text += QStringLiteral("\nYou can also make the cells smaller (zoom out) and export again, or use \"Resize and "
                            "Export as PNG Image\", which needs far less memory.");
