@@ -446,23 +446,35 @@ Outcome worldDesign(const QByteArray& data)
     using worldbook::Map;
     using worldbook::WorldMapFiles;
 
-    // A map with cells of its own: a refused design must leave every one of them in place.
+    // A map with cells of its own: a refused design must leave every one of them in place, and
+    // its triangle size too.
     Map map;
     std::vector<std::shared_ptr<worldbook::Hex>> cells = {std::make_shared<worldbook::Hex>(QStringLiteral("Ocean")),
                                                           std::make_shared<worldbook::Hex>(QStringLiteral("Hills"))};
     const auto kept = cells;
     map.replaceHexes(2, 1, std::move(cells));
+    const int size = map.getTriangelSize();
+    // The reader alone takes any whole array within the bounds; only a planet's shape is loaded.
+    std::optional<int> shape;
+    try {
+        const WorldMapFiles::Design design = WorldMapFiles::readDesign(data);
+        shape = WorldMapFiles::triangleSizeOf(design.width, design.height);
+    } catch (const DesignFileError&) {
+    }
     try {
         WorldMapFiles::loadDesign(map, data);
     } catch (const DesignFileError& e) {
-        if (map.columns() != 2 || map.rows() != 1 || map.getHex(0, 0) != kept[0] || map.getHex(1, 0) != kept[1])
+        if (map.columns() != 2 || map.rows() != 1 || map.getHex(0, 0) != kept[0] || map.getHex(1, 0) != kept[1]
+            || map.getTriangelSize() != size)
             broken("world design: a refused file changed the map");
+        if (shape)
+            broken("world design: a whole design of size " + std::to_string(*shape) + " was refused");
         return refused(e);
     }
-    if (map.columns() < 1 || map.rows() < 1 || map.columns() > WorldMapFiles::kMaxColumns
-        || map.rows() > WorldMapFiles::kMaxRows)
+    if (!shape || map.getTriangelSize() != *shape || map.columns() != Map::columnsFor(*shape)
+        || map.rows() != Map::rowsFor(*shape))
         broken("world design: a map of " + std::to_string(map.columns()) + " x " + std::to_string(map.rows())
-               + " was accepted");
+               + " was accepted as size " + std::to_string(map.getTriangelSize()));
     for (int x = 0; x < map.columns(); ++x)
         for (int y = 0; y < map.rows(); ++y)
             if (!map.getHex(x, y) || worldbook::Hex::typeIndex(map.getHex(x, y)->getType()) < 0)

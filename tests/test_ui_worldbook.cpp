@@ -1,8 +1,11 @@
 // The world book's window: the tree of a generated world and the page of the selected entry.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSplitter>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include "TestSupport.h"
@@ -106,4 +109,41 @@ TEST(WorldBookWindow, ShowsTheWorldAsATreeAndTheSelectedPage)
     tree->setCurrentItem(nullptr);
     EXPECT_EQ(window.getCurrentInfo(), window.infoOf(god));
     EXPECT_TRUE(window.getEditPane()->toPlainText().contains("Holy Symbol: "));
+}
+
+// Shown and active, the window gives the tree the focus, and the toolkit makes the first entry the
+// tree's current one; the page stays empty until the user chooses an entry.
+TEST(WorldBookWindow, OpensWithAnEmptyPageUntilAnEntryIsChosen)
+{
+    RandomGuard guard(std::make_shared<compat::SeededRandom>(5));
+    WorldBook book;
+    const auto entries = book.generateAllInfo();
+
+    WorldBookWindow window;
+    window.createAndDisplay(entries);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QApplication::processEvents();
+    QTreeWidget* tree = window.getTree();
+    ASSERT_TRUE(tree->hasFocus());
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_FALSE(window.getCurrentInfo());
+    EXPECT_TRUE(window.getEditPane()->toPlainText().isEmpty()) << window.getEditPane()->toPlainText().toStdString();
+
+    // A click on the first entry chooses it even though it is already the current one.
+    const auto click = [tree](QTreeWidgetItem* item) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    click(tree->topLevelItem(0));
+    EXPECT_EQ(window.getCurrentInfo(), entries[0]);
+    EXPECT_EQ(window.getEditPane()->toPlainText(), "Intro");
+    click(tree->topLevelItem(4));
+    EXPECT_EQ(window.getCurrentInfo(), entries[4]);
+    EXPECT_EQ(window.getEditPane()->toPlainText(), "Timelines");
+    // The arrow keys choose the entry they move to.
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(window.getCurrentInfo(), entries[3]);
+    QTextDocument page;
+    page.setHtml(entries[3]->getInfo());
+    EXPECT_EQ(window.getEditPane()->toPlainText(), page.toPlainText());
 }

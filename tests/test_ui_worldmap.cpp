@@ -237,6 +237,56 @@ TEST(WorldMapWindow, SaveAsksBeforeOverwritingAndLoadIsAllOrNothing)
     EXPECT_EQ(WorldMapFiles::designText(*c.map()), readAll(path));
 }
 
+// A design saved at another planet size brings that size: the Size box shows it, the export's
+// outlines fit its cells, and "Recreate" makes a planet of that size next. A design of no
+// planet's shape is refused, naming its size and the map's.
+TEST(WorldMapWindow, LoadingADesignOfAnotherSizeAdoptsThatSize)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(31));
+    Map larger;
+    larger.setTriangleSize(12);
+    larger.generateMap();
+    const QString path = dir.filePath(QStringLiteral("larger.tzx"));
+    writeAll(path, WorldMapFiles::designText(larger));
+
+    MapControl c;
+    ASSERT_EQ(c.sizeBox()->currentText(), QStringLiteral("9"));
+    guard.prompter->files = {path};
+    c.loadDesign();
+    ASSERT_EQ(guard.prompter->asked.size(), 1u) << guard.prompter->asked.back().text.toStdString();
+    EXPECT_EQ(c.sizeBox()->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(c.map()->getTriangelSize(), 12);
+    EXPECT_EQ(c.map()->columns(), 68);
+    EXPECT_EQ(c.map()->rows(), 37);
+    EXPECT_EQ(c.view()->size(), larger.panelSize());
+    EXPECT_EQ(WorldMapFiles::tileMapText(*c.map()), WorldMapFiles::tileMapText(larger));
+    recreate(c);
+    EXPECT_EQ(c.map()->getTriangelSize(), 12);
+
+    // 40 x 21 is a row short of size 7's net.
+    QByteArray odd = "<worldmap version=\"0.3\"><hexdata width=\"40\" height=\"21\">";
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 21; ++y)
+            odd += "<hex type=\"Ocean\" x=\"" + QByteArray::number(x) + "\" y=\"" + QByteArray::number(y) + "\"/>";
+    odd += "</hexdata></worldmap>";
+    const QString oddPath = dir.filePath(QStringLiteral("odd.tzx"));
+    writeAll(oddPath, odd);
+    const QByteArray current = WorldMapFiles::designText(*c.map());
+    guard.prompter->asked.clear();
+    guard.prompter->files = {oddPath};
+    c.loadDesign();
+    ASSERT_EQ(guard.prompter->asked.size(), 2u);
+    EXPECT_EQ(guard.prompter->asked[1].title, QStringLiteral("Load Failed"));
+    const QString text = guard.prompter->asked[1].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("40 x 21"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("size 12, 68 x 37"))) << text.toStdString();
+    EXPECT_EQ(c.sizeBox()->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(WorldMapFiles::designText(*c.map()), current);
+}
+
 // The world map's choosers share the last used folder with every other chooser, and a file that
 // cannot be written is named in the message.
 TEST(WorldMapWindow, ChoosersOpenAtTheLastFolderAndWriteFailuresNameTheFile)

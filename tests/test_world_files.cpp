@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -115,6 +117,7 @@ TEST(WorldDesignFile, SaveLoadSaveIsByteIdenticalOverTwentySeeds)
         Map loaded;
         WorldMapFiles::loadDesign(loaded, first);
         EXPECT_EQ(WorldMapFiles::designText(loaded), first) << "seed " << seed;
+        EXPECT_EQ(loaded.getTriangelSize(), m->getTriangelSize());
         EXPECT_EQ(loaded.columns(), m->columns());
         EXPECT_EQ(loaded.rows(), m->rows());
     }
@@ -152,35 +155,99 @@ TEST(WorldDesignFile, LoadGivesBackTypesIcySeamsButNotNations)
     EXPECT_EQ(m->getHex(5, 0)->getType(), QStringLiteral("Volcano"));
 }
 
-TEST(WorldDesignFile, ADesignOfAnotherSizeKeepsTheTriangleSizeAndOutlines)
+// A design brings its planet's size: the outlines, the painted planet and the export fit its cells
+// as they did on the planet it was saved from.
+TEST(WorldDesignFile, ADesignOfAnotherSizeBringsItsTriangleSize)
 {
-    auto small = planet(8, 7);
-    auto m = planet(9);
-    const auto north = m->getNorthXs();
-    const auto capitals = m->getCapitals();
-    WorldMapFiles::loadDesign(*m, WorldMapFiles::designText(*small));
-    EXPECT_EQ(m->columns(), 40);
-    EXPECT_EQ(m->rows(), 22);
-    EXPECT_EQ(m->getTriangelSize(), 9);
-    EXPECT_EQ(m->getNorthXs(), north);
-    EXPECT_EQ(m->getCapitals(), capitals);
-    EXPECT_EQ(m->panelSize(), QSize(40 * 26 + 13, (22 * 28 * 3) / 4 + 7));
+    for (const int t : {7, 8, 12}) {
+        SCOPED_TRACE(t);
+        auto saved = planet(20 + t, t);
+        auto m = planet(9);
+        WorldMapFiles::loadDesign(*m, WorldMapFiles::designText(*saved));
+        EXPECT_EQ(m->getTriangelSize(), t);
+        EXPECT_EQ(m->columns(), Map::columnsFor(t));
+        EXPECT_EQ(m->rows(), Map::rowsFor(t));
+        EXPECT_EQ(m->getNorthXs(), saved->getNorthXs());
+        EXPECT_EQ(m->getNorthYs(), saved->getNorthYs());
+        EXPECT_EQ(m->getSouthXs(), saved->getSouthXs());
+        EXPECT_EQ(m->getSouthYs(), saved->getSouthYs());
+        // Capitals of the other planet's net no longer apply.
+        EXPECT_TRUE(m->getCapitals().isEmpty());
+        EXPECT_EQ(m->panelSize(), saved->panelSize());
+        EXPECT_EQ(WorldMapFiles::tileMapText(*m), WorldMapFiles::tileMapText(*saved));
+        QImage painted(m->panelSize(), QImage::Format_ARGB32);
+        QImage original(saved->panelSize(), QImage::Format_ARGB32);
+        painted.fill(Qt::white);
+        original.fill(Qt::white);
+        {
+            QPainter g(&painted);
+            m->paint(g, painted.rect());
+            QPainter h(&original);
+            saved->paint(h, original.rect());
+        }
+        EXPECT_EQ(painted, original);
+    }
 }
 
-TEST(WorldDesignFile, LoadTakesTheLastHexdataAnyLetterCaseOfTrueAndOtherRoots)
+// A design whose shape is the net of no planet the builder makes is refused, naming both sizes.
+TEST(WorldDesignFile, ADesignOfNoPlanetsShapeIsRefusedNamingBothSizes)
+{
+    const auto design = [](int width, int height) {
+        QByteArray text = "<worldmap version=\"0.3\"><hexdata width=\"" + QByteArray::number(width) + "\" height=\""
+                        + QByteArray::number(height) + "\">";
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                text += "<hex type=\"Ocean\" x=\"" + QByteArray::number(x) + "\" y=\"" + QByteArray::number(y) + "\"/>";
+        return text + "</hexdata></worldmap>";
+    };
+    const struct {
+        int width;
+        int height;
+    } shapes[] = {
+        {3, 2},    // no planet at all
+        {51, 27},  // a row short of size 9
+        {52, 28},  // a column too many for size 9
+        {35, 19},  // size 6: smaller than the builder makes
+        {200, 109} // size 36: larger than the builder makes
+    };
+    auto m = planet(4);
+    const QByteArray before = WorldMapFiles::designText(*m);
+    const auto capitals = m->getCapitals();
+    for (const auto& shape : shapes) {
+        const QString size = QStringLiteral("%1 x %2").arg(shape.width).arg(shape.height);
+        SCOPED_TRACE(size.toStdString());
+        EXPECT_FALSE(WorldMapFiles::triangleSizeOf(shape.width, shape.height));
+        try {
+            WorldMapFiles::loadDesign(*m, design(shape.width, shape.height));
+            ADD_FAILURE() << "accepted";
+        } catch (const DesignFileError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("The design is %1 cells, which is the net of no planet size from 7 to 35. "
+                                     "The map here is size 9, 51 x 28 cells.")
+                          .arg(size));
+        }
+        EXPECT_EQ(m->getTriangelSize(), 9);
+        EXPECT_EQ(m->getCapitals(), capitals);
+        EXPECT_EQ(WorldMapFiles::designText(*m), before);
+    }
+    for (int t = Map::kSmallestPlanet; t <= Map::kLargestPlanet; ++t)
+        EXPECT_EQ(WorldMapFiles::triangleSizeOf(Map::columnsFor(t), Map::rowsFor(t)), t);
+}
+
+TEST(WorldDesignFile, ReadTakesTheLastHexdataAnyLetterCaseOfTrueAndOtherRoots)
 {
     const QByteArray text = "<!-- kept --><world version=\"9\">\n"
                             " <hexdata width=\"1\" height=\"1\"><hex type=\"Ocean\" x=\"0\" y=\"0\"/></hexdata>\n"
                             " <other/>\n"
                             " <hexdata width=\"2\" height=\"1\">text<hex type=\"Hills\" icy=\"TRUE\" x=\"0\" y=\"0\"><x/></hex>\n"
                             "   <unknown/><hex type=\"Swamp\" icy=\"yes\" x=\"1\" y=\"0\"/></hexdata></world>";
-    Map m;
-    WorldMapFiles::loadDesign(m, text);
-    ASSERT_EQ(m.columns(), 2);
-    ASSERT_EQ(m.rows(), 1);
-    EXPECT_EQ(m.getHex(0, 0)->getType(), QStringLiteral("Hills"));
-    EXPECT_TRUE(m.getHex(0, 0)->isIcy());
-    EXPECT_FALSE(m.getHex(1, 0)->isIcy());
+    const WorldMapFiles::Design design = WorldMapFiles::readDesign(text);
+    ASSERT_EQ(design.width, 2);
+    ASSERT_EQ(design.height, 1);
+    ASSERT_EQ(design.cells.size(), 2u);
+    EXPECT_EQ(design.cells[0]->getType(), QStringLiteral("Hills"));
+    EXPECT_TRUE(design.cells[0]->isIcy());
+    EXPECT_FALSE(design.cells[1]->isIcy());
 }
 
 // A file that fails anywhere changes nothing: the map keeps every cell it had.

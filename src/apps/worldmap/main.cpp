@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "base/OnScreenGuard.h"
 #include "util/ScrollWheelGuard.h"
 #include "world/Map.h"
 #include "world/MapControl.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ::util::ScrollWheelGuard::install();
+    mapgen::OnScreenGuard::install();
     // The test map outlives the frame whose panel paints it.
     std::unique_ptr<worldbook::Map> testMap;
     QWidget frame;

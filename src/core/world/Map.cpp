@@ -142,6 +142,18 @@ void Map::replaceHexes(int width, int height, std::vector<Cell> cells)
     hexes_ = std::move(cells);
 }
 
+void Map::adoptDesign(int t, std::vector<Cell> cells)
+{
+    if (t < 1 || t > kMaxTriangleSize)
+        throw std::invalid_argument("triangle size out of range");
+    const int width = columnsFor(t);
+    const int height = rowsFor(t);
+    replaceHexes(width, height, std::move(cells));
+    if (t != triangleSize_)
+        capitals_.clear();
+    triangleSize_ = t;
+}
+
 void Map::adoptGenerated(Map& other)
 {
     width_ = other.width_;

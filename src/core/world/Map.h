@@ -46,6 +46,9 @@ public:
     // Columns and rows of the cell array for triangle size t.
     static int columnsFor(int t);
     static int rowsFor(int t);
+    // Triangle sizes of the planets the builder makes and reads back from designs.
+    static constexpr int kSmallestPlanet = 7;
+    static constexpr int kLargestPlanet = 35;
 
     Map();
 
@@ -82,6 +85,11 @@ public:
     void setHex(int x, int y, Cell cell) { hexes_[index(x, y)] = std::move(cell); }
     // Replaces the whole array (a loaded design); cells must hold width x height entries, column by column.
     void replaceHexes(int width, int height, std::vector<Cell> cells);
+    // Takes over a design made on the net of triangle size t: the triangle size, and with it the
+    // net's outlines, together with the cells (columnsFor(t) x rowsFor(t), column by column), or
+    // nothing when the cells do not fill that net. Capitals of a net of another size are dropped:
+    // they would name positions on a different planet.
+    void adoptDesign(int t, std::vector<Cell> cells);
     // Takes over the cells and capitals of another map (a planet generated elsewhere).
     void adoptGenerated(Map& other);
 

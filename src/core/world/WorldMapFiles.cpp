@@ -231,10 +231,33 @@ WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
     return buildDesign(*last);
 }
 
+std::optional<int> WorldMapFiles::triangleSizeOf(int width, int height)
+{
+    // The rows alone decide the size; the columns must agree with it.
+    if (height < 1 || (height - 1) % 3 != 0)
+        return std::nullopt;
+    const int t = (height - 1) / 3;
+    if (t < Map::kSmallestPlanet || t > Map::kLargestPlanet || Map::columnsFor(t) != width)
+        return std::nullopt;
+    return t;
+}
+
 void WorldMapFiles::loadDesign(Map& map, const QByteArray& data)
 {
     Design design = readDesign(data);
-    map.replaceHexes(design.width, design.height, std::move(design.cells));
+    const std::optional<int> t = triangleSizeOf(design.width, design.height);
+    // The outlines and the export follow the triangle size: cells of another shape would not fit them.
+    if (!t)
+        fail(QStringLiteral("The design is %1 x %2 cells, which is the net of no planet size from %3 to %4. "
+                            "The map here is size %5, %6 x %7 cells.")
+                 .arg(design.width)
+                 .arg(design.height)
+                 .arg(Map::kSmallestPlanet)
+                 .arg(Map::kLargestPlanet)
+                 .arg(map.getTriangelSize())
+                 .arg(map.columns())
+                 .arg(map.rows()));
+    map.adoptDesign(*t, std::move(design.cells));
 }
 
 void WorldMapFiles::loadDesignFile(Map& map, const QString& path)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -44,7 +45,12 @@ public:
     static QByteArray designText(const Map& map);
     // Reads a design; throws DesignFileError with the cause, never returns a partial array.
     static Design readDesign(const QByteArray& data);
-    // Reads a design and, only when it is whole, replaces the map's cell array with it.
+    // The triangle size, among the builder's planets, whose net has exactly this many columns
+    // and rows; none when no planet has that shape.
+    static std::optional<int> triangleSizeOf(int width, int height);
+    // Reads a design and, only when it is whole and has the shape of a planet's net, makes the
+    // map that planet: the design's triangle size (so the outlines fit its cells) and its cells.
+    // A design of any other shape is refused with a message naming its size and the map's.
     static void loadDesign(Map& map, const QByteArray& data);
     // The same from a file: only a regular file of at most MAX_DESIGN_BYTES is read (counted while
     // reading, so a device or a pipe is never read without end). Throws DesignFileError naming

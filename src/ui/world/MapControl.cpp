@@ -113,7 +113,7 @@ MapControl::MapControl(QWidget* parent)
         hexWidthBox_->addItem(QString::number(w), w);
     hexWidthBox_->setCurrentIndex(1);
     sizeBox_ = new QComboBox;
-    for (int t = 7; t <= 35; ++t)
+    for (int t = Map::kSmallestPlanet; t <= Map::kLargestPlanet; ++t)
         sizeBox_->addItem(QString::number(t), t);
     sizeBox_->setCurrentIndex(2);
     // The layout choice exists but is placed nowhere: the vertical net is unfinished.
@@ -418,6 +418,8 @@ void MapControl::loadDesign()
         if (!chosen)
             return;
         WorldMapFiles::loadDesignFile(*m_, *chosen);
+        // The design brings its own planet size; "Recreate" makes a planet of that size next.
+        sizeBox_->setCurrentIndex(sizeBox_->findData(m_->getTriangelSize()));
         view_->refreshSize();
     } catch (const std::exception& e) {
         Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Load Failed"),

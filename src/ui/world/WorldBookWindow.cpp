@@ -31,8 +31,13 @@ WorldBookWindow::WorldBookWindow(QWidget* parent) : QMainWindow(parent)
     split->addWidget(editPane);
     split->setStretchFactor(1, 1);
     setCentralWidget(split);
-    connect(tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { valueChanged(current); });
+    // The page follows the selection, not the current item: the tree makes its first entry current
+    // as soon as it takes the focus, before the user has chosen anything.
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+        if (!selected.isEmpty())
+            valueChanged(selected.last());
+    });
 }
 
 void WorldBookWindow::createAndDisplay(const QList<std::shared_ptr<Information>>& entries)
@@ -78,9 +83,9 @@ std::shared_ptr<Information> WorldBookWindow::infoOf(const QTreeWidgetItem* item
     return ok && i < nodes.size() ? nodes[i] : nullptr;
 }
 
-void WorldBookWindow::valueChanged(QTreeWidgetItem* current)
+void WorldBookWindow::valueChanged(QTreeWidgetItem* selected)
 {
-    const std::shared_ptr<Information> info = infoOf(current);
+    const std::shared_ptr<Information> info = infoOf(selected);
     if (!info)
         return;
     currentInfo = info;

@@ -36,7 +36,7 @@ public:
 private:
     void addChildNodes(QTreeWidgetItem* node, const std::shared_ptr<Information>& info);
     QTreeWidgetItem* newNode(const std::shared_ptr<Information>& info);
-    void valueChanged(QTreeWidgetItem* current);
+    void valueChanged(QTreeWidgetItem* selected);
 
     QTreeWidget* tree = nullptr;
     QTextBrowser* editPane = nullptr;
