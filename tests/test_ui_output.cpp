@@ -392,13 +392,12 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         frame->getUnitCombo()->setCurrentText(c.unit);
         frame->getDotsPerInchList()->setCurrentIndex(c.dpiIndex);
         frame->getSaveButton()->click();
-        ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Map Printed")); }, 120000));
-        // The box tells how many pages went out; the progress window and the dialog are gone.
-        const shelltest::Asked printed =
-            *std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
-                          [](const shelltest::Asked& a) { return a.title == QLatin1String("Map Printed"); });
-        EXPECT_EQ(printed.type, Prompter::Kind::Information);
-        ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 5000));
+        QPointer<ProgressWindow> progress = frame->getSaveFrame();
+        EXPECT_FALSE(progress.isNull());
+        // Printing ends quietly: the progress window and the dialog go, and nothing is said.
+        ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 120000));
+        EXPECT_TRUE(progress.isNull());
+        EXPECT_TRUE(guard.prompter->asked.empty()) << guard.prompter->asked.front().title.toStdString();
         const QSize cell = MapImageExport::exportCellSize(
             MapImageExport::cellSide(300, 4), false, true);
         RenderState state;
@@ -409,7 +408,6 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         const PrintTiling tiling(picture, QRectF(m, m, 612 - 2 * m, 792 - 2 * m));
         EXPECT_GT(tiling.pageCount(), c.area ? 0 : 1);
         EXPECT_EQ(pdfPages(pdf), tiling.pageCount()) << c.unit.toStdString() << " " << c.margin.toStdString();
-        EXPECT_EQ(printed.text, QStringLiteral("Your map was printed on %1 page(s).").arg(tiling.pageCount()));
         EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
         EXPECT_FALSE(canvas->isJobRunning());
     }

@@ -343,7 +343,7 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 throw std::runtime_error("The printer could not finish the job.");
         },
         // The printer and the pages go on the GUI thread, once the worker has let go of them.
-        [this, first, last, printer, panel](std::exception_ptr failure) {
+        [this, printer, panel](std::exception_ptr failure) {
             closeSaveFrame();
             saveButton->setEnabled(true);
             Prompter& prompter = Prompter::instance();
@@ -363,10 +363,6 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 return;
             }
             hide();
-            // Over the map window, so that it cannot open behind it once this dialog is hidden.
-            prompter.message(mapPanel ? mapPanel->window() : nullptr, Prompter::Kind::Information,
-                             QStringLiteral("Map Printed"),
-                             QStringLiteral("Your map was printed on %1 page(s).").arg(last - first + 1));
             job.release()->deleteLater();
             deleteLater();
         });
