@@ -1,7 +1,8 @@
 // How a map leaves the program: the resolution export dialog (PNG with its resolution block, the
 // cell size put back, the refusals), upload against a local server, printing a city to a PDF
-// whose pages follow the tiling, the city notes page with its pictures, the canvas's own image
-// export, the overview navigator's geometry and the window helpers.
+// whose pages follow the tiling, the picture dialogs and the keyboard, the city notes page with
+// its pictures, the canvas's own image export, the overview navigator's geometry and the window
+// helpers.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,12 +11,15 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QPrinter>
 #include <QtEndian>
 #include <algorithm>
@@ -463,6 +467,83 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
     EXPECT_TRUE(alive.isNull());
     EXPECT_FALSE(QFile::exists(service->path));
     PrintMapFrame::setPrintService(nullptr);
+}
+
+// ---------------------------------------------------------------- the dialogs and the keyboard
+
+namespace {
+
+QAction* fileMenuItem(QMenuBar* bar, const QString& item)
+{
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->text() == QLatin1String("File"))
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == item)
+                    return a;
+    return nullptr;
+}
+
+// The dialogs of the map window with that title that are on the screen.
+QList<QWidget*> shownDialogs(QWidget* mapWindow, const QString& title)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : mapWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible() && w->windowTitle() == title)
+            found.append(w);
+    return found;
+}
+
+} // namespace
+
+// Each picture dialog takes the keyboard when it opens, so that Escape closes it rather than
+// reaching the map; its menu item again brings the open one forward instead of a second.
+TEST_F(Output, PictureDialogsOpenActiveOnceAndCloseOnEscape)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    const auto data = canvas->getData();
+    QWidget* mapWindow = canvas->window();
+    mapWindow->show();
+    for (const QString& title : {QStringLiteral("Resize and Export as PNG Image"),
+                                 QStringLiteral("Select Area, Resize and Export as PNG Image"), QStringLiteral("Upload"),
+                                 QStringLiteral("Print"), QStringLiteral("Select and Print Area")}) {
+        SCOPED_TRACE(title.toStdString());
+        QAction* item = fileMenuItem(canvas->getMenuBar(), title);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QApplication::processEvents();
+        const QList<QWidget*> opened = shownDialogs(mapWindow, title);
+        ASSERT_EQ(opened.size(), 1);
+        QPointer<QWidget> dialog = opened.front();
+        EXPECT_EQ(QApplication::activeWindow(), dialog.data());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->window(), dialog.data());
+        EXPECT_TRUE(data->isSelectingAreaForSave());
+
+        // The map window has the keyboard again; the menu item brings the dialog back to it.
+        mapWindow->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), mapWindow);
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(shownDialogs(mapWindow, title), QList<QWidget*>{dialog.data()});
+        EXPECT_EQ(QApplication::activeWindow(), dialog.data());
+
+        // Escape where the keyboard is closes the dialog and ends the area selection.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_TRUE(shownDialogs(mapWindow, title).isEmpty());
+        EXPECT_FALSE(data->isSelectingAreaForSave());
+    }
+    // Different items still open their own dialogs.
+    auto* print = PrintMapFrame::open(canvas, false);
+    auto* exportFrame = ExportMapFrame::open(canvas, false, false);
+    EXPECT_NE(static_cast<QWidget*>(print), static_cast<QWidget*>(exportFrame));
+    EXPECT_EQ(PrintMapFrame::open(canvas, false), print);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), print);
+    print->close();
+    exportFrame->close();
 }
 
 // ---------------------------------------------------------------- notes export

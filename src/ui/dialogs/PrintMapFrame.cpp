@@ -140,8 +140,7 @@ QRectF PrintMapFrame::printableArea(QSizeF paper, double left, double right, dou
 PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area)
     : MapPictureFrame(panel, cellWord, trueColumns, area)
 {
-    // The title is the menu item that opened the window.
-    setWindowTitle(isArea ? QStringLiteral("Select and Print Area") : QStringLiteral("Print"));
+    setWindowTitle(titleFor(isArea));
     auto* layout = new QVBoxLayout(this);
     QString intro = QStringLiteral("<html>");
     intro += isArea ? QStringLiteral("First, select the area of the map you wish to print by clicking in the <br>upper left "
@@ -218,8 +217,21 @@ PrintMapFrame* PrintMapFrame::open(MapPanel* mapPanel, bool isArea)
     if (!mapPanel)
         return nullptr;
     const bool hex = qobject_cast<HexMapPanel*>(mapPanel) != nullptr;
-    return new PrintMapFrame(mapPanel, hex ? QStringLiteral("Hex") : QStringLiteral("Square"), mapPanel->isTrueColumns(),
-                             isArea);
+    return open(mapPanel, hex ? QStringLiteral("Hex") : QStringLiteral("Square"), isArea);
+}
+
+PrintMapFrame* PrintMapFrame::open(MapPanel* mapPanel, const QString& type, bool isArea)
+{
+    if (!mapPanel)
+        return nullptr;
+    if (auto* shown = qobject_cast<PrintMapFrame*>(WidgetUtil::raiseOpenWindow(mapPanel->window(), titleFor(isArea))))
+        return shown;
+    return new PrintMapFrame(mapPanel, type, mapPanel->isTrueColumns(), isArea);
+}
+
+QString PrintMapFrame::titleFor(bool isArea)
+{
+    return isArea ? QStringLiteral("Select and Print Area") : QStringLiteral("Print");
 }
 
 void PrintMapFrame::savePressed()
