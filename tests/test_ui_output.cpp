@@ -1,8 +1,8 @@
 // How a map leaves the program: the resolution export dialog (PNG with its resolution block, the
 // cell size put back, the refusals), upload against a local server, printing a city to a PDF
-// whose pages follow the tiling, the picture dialogs and the keyboard, the city notes page with
-// its pictures, the canvas's own image export, the overview navigator's geometry and the window
-// helpers.
+// whose pages follow the tiling, the picture dialogs and the keyboard, pictures without the
+// screen's marks, the city notes page with its pictures, the canvas's own image export, the
+// overview navigator's geometry and the window helpers.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -52,6 +52,7 @@
 #include "TestSupport.h"
 #include "UploadServer.h"
 #include "test_city_buildings_fixture.h"
+#include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -544,6 +545,108 @@ TEST_F(Output, PictureDialogsOpenActiveOnceAndCloseOnEscape)
     EXPECT_EQ(QApplication::activeWindow(), print);
     print->close();
     exportFrame->close();
+}
+
+// ---------------------------------------------------------------- pictures without the screen's marks
+
+namespace {
+
+// The first page of a PDF as a picture, at 300 dots per inch.
+QImage pdfPage(const QString& pdf)
+{
+    QProcess render;
+    const QString stem = pdf + QStringLiteral("-page");
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, stem});
+    if (!render.waitForFinished(60000))
+        return QImage();
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// A selected label, the current map item, a marking polygon, a line and a shape in their point
+// editors and the area being chosen are the screen's: no picture that leaves the program shows
+// them. Each way out is taken without the marks and with them; the pictures must be the same.
+TEST_F(Output, PicturesLeaveOutTheMarksOnlyTheScreenShows)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    const auto data = canvas->getData();
+    const screenmarks::Content content = screenmarks::addContent(*data);
+    ASSERT_NE(content.item, nullptr);
+    QTemporaryDir dir;
+    int run = 0;
+    const auto fileName = [&](const char* ext) {
+        return dir.filePath(QStringLiteral("out%1.").arg(++run) + QString::fromLatin1(ext));
+    };
+    const auto saved = [&] {
+        return waitFor([&] { return asked(*guard.prompter, QStringLiteral("File Saved")); }, 60000);
+    };
+
+    struct Way {
+        const char* name;
+        std::function<QImage()> take;
+    } ways[] = {
+        {"Export Current Size as PNG Image",
+         [&] {
+             const QString path = fileName("png");
+             guard.prompter->files.push_back(path);
+             CanvasImageExport::exportImage(canvas, util::GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG")));
+             return saved() ? QImage(path) : QImage();
+         }},
+        {"Resize and Export as PNG Image",
+         [&] {
+             const QString path = fileName("png");
+             guard.prompter->files.push_back(path);
+             QPointer<ExportMapFrame> frame = ExportMapFrame::open(canvas, false, false);
+             frame->getDotsPerInchList()->setCurrentIndex(4);
+             frame->getSaveButton()->click();
+             return saved() && waitFor([&] { return frame.isNull(); }, 5000) ? QImage(path) : QImage();
+         }},
+        {"Upload",
+         [&] {
+             UploadServer server("OK\r\n");
+             ExportMapFrame::setUploadBase(server.base());
+             ExportMapFrame::open(canvas, false, true)->getSaveButton()->click();
+             const bool ok = waitFor([&] { return asked(*guard.prompter, QStringLiteral("Upload Successful")); }, 60000);
+             ExportMapFrame::setUploadBase(QStringLiteral("https://maps.townsketcher.example/"));
+             QByteArray sent = server.body.mid(server.body.indexOf("content=") + 8);
+             sent.chop(2);
+             return ok ? QImage::fromData(util::Base64::decode(QString::fromLatin1(sent), util::Base64::URL_SAFE), "PNG")
+                       : QImage();
+         }},
+        {"Print",
+         [&] {
+             const QString pdf = fileName("pdf");
+             PrintMapFrame::setPrintService(std::make_shared<PdfService>(pdf));
+             QPointer<PrintMapFrame> frame = PrintMapFrame::open(canvas, false);
+             frame->getSaveButton()->click();
+             const bool ok = waitFor([&] { return frame.isNull(); }, 60000);
+             PrintMapFrame::setPrintService(nullptr);
+             return ok ? pdfPage(pdf) : QImage();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        guard.prompter->asked.clear();
+        const QImage plain = way.take();
+        ASSERT_FALSE(plain.isNull());
+        screenmarks::putOn(canvas, content);
+        guard.prompter->asked.clear();
+        const QImage marked = way.take();
+        screenmarks::takeOff(canvas);
+        ASSERT_FALSE(marked.isNull());
+        const std::optional<QPoint> differs = screenmarks::firstDifference(plain, marked);
+        EXPECT_FALSE(differs.has_value()) << "first difference at " << differs->x() << ", " << differs->y();
+        EXPECT_FALSE(canvas->isJobRunning());
+    }
+    // The canvas itself still shows them.
+    screenmarks::putOn(canvas, content);
+    const RenderState shown = canvas->renderState();
+    EXPECT_TRUE(shown.screenMarks);
+    EXPECT_EQ(shown.textBeingEdited, content.label);
+    EXPECT_FALSE(MapRenderJob::renderStateFor(canvas, QSize(22, 20)).screenMarks);
+    screenmarks::takeOff(canvas);
 }
 
 // ---------------------------------------------------------------- notes export
