@@ -52,6 +52,7 @@
 #include "panels/HexNumberSettings.h"
 #include "palette/HexBar.h"
 #include "terrain/Hex.h"
+#include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
 #include "util/ByteCountOutputStream.h"
 #include "util/ComboBoxLabelRenderer.h"
@@ -757,6 +758,41 @@ TEST_F(HexToolTest, NotesExportWritesThePageWithCellLabels)
     EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Error writing notes"));
     EXPECT_TRUE(guard.prompter->asked.back().text.startsWith(
         QStringLiteral("There was an error while writing your notes.\n\n")));
+}
+
+// A selected label, the current map item, a marking polygon and a line and a shape in their
+// point editors stay on the screen: both PNG exports of the hex map leave them out.
+TEST_F(HexToolTest, PngExportsLeaveOutTheMarksOnlyTheScreenShows)
+{
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->getHexBar(), nullptr);
+    const screenmarks::Content content = screenmarks::addContent(*canvas->getData());
+    ASSERT_NE(content.item, nullptr);
+    QTemporaryDir dir;
+    int run = 0;
+    for (const char* item : {"Export Current Size as PNG Image", "Resize and Export as PNG Image"}) {
+        SCOPED_TRACE(item);
+        const auto take = [&] {
+            const QString path = dir.filePath(QStringLiteral("map%1.png").arg(++run));
+            guard.prompter->asked.clear();
+            guard.prompter->files.push_back(path);
+            findMenuItem(canvas->getMenuBar(), "File", item)->trigger();
+            // The resizing export asks in its dialog first.
+            for (QPushButton* b : canvas->window()->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == QLatin1String("Export Map"))
+                    b->click();
+            EXPECT_TRUE(waitFor([&] { return countAsked(QStringLiteral("File Saved")) == 1; }, 60000));
+            return QImage(path);
+        };
+        const QImage plain = take();
+        ASSERT_FALSE(plain.isNull());
+        screenmarks::putOn(canvas, content);
+        const QImage marked = take();
+        screenmarks::takeOff(canvas);
+        const std::optional<QPoint> differs = screenmarks::firstDifference(plain, marked);
+        EXPECT_FALSE(differs.has_value()) << "first difference at " << differs->x() << ", " << differs->y();
+    }
 }
 
 TEST(HexNumberSettingsTest, DefaultsSettersAndBadNumbers)

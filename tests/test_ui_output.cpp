@@ -1,7 +1,8 @@
 // How a map leaves the program: the resolution export dialog (PNG with its resolution block, the
 // cell size put back, the refusals), upload against a local server, printing a city to a PDF
-// whose pages follow the tiling, the city notes page with its pictures, the canvas's own image
-// export, the overview navigator's geometry and the window helpers.
+// whose pages follow the tiling, the picture dialogs and the keyboard, pictures without the
+// screen's marks, the city notes page with its pictures, the canvas's own image export, the
+// overview navigator's geometry and the window helpers.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,12 +11,15 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QPrinter>
 #include <QtEndian>
 #include <algorithm>
@@ -49,6 +53,7 @@
 #include "TestSupport.h"
 #include "UploadServer.h"
 #include "test_city_buildings_fixture.h"
+#include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -393,13 +398,12 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         frame->getUnitCombo()->setCurrentText(c.unit);
         frame->getDotsPerInchList()->setCurrentIndex(c.dpiIndex);
         frame->getSaveButton()->click();
-        ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Map Printed")); }, 120000));
-        // The box tells how many pages went out; the progress window and the dialog are gone.
-        const shelltest::Asked printed =
-            *std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
-                          [](const shelltest::Asked& a) { return a.title == QLatin1String("Map Printed"); });
-        EXPECT_EQ(printed.type, Prompter::Kind::Information);
-        ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 5000));
+        QPointer<ProgressWindow> progress = frame->getSaveFrame();
+        EXPECT_FALSE(progress.isNull());
+        // Printing ends quietly: the progress window and the dialog go, and nothing is said.
+        ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 120000));
+        EXPECT_TRUE(progress.isNull());
+        EXPECT_TRUE(guard.prompter->asked.empty()) << guard.prompter->asked.front().title.toStdString();
         const QSize cell = MapImageExport::exportCellSize(
             MapImageExport::cellSide(300, 4), false, true);
         RenderState state;
@@ -410,7 +414,6 @@ TEST_F(Output, PrintingACityToPdfFollowsTheTiling)
         const PrintTiling tiling(picture, QRectF(m, m, 612 - 2 * m, 792 - 2 * m));
         EXPECT_GT(tiling.pageCount(), c.area ? 0 : 1);
         EXPECT_EQ(pdfPages(pdf), tiling.pageCount()) << c.unit.toStdString() << " " << c.margin.toStdString();
-        EXPECT_EQ(printed.text, QStringLiteral("Your map was printed on %1 page(s).").arg(tiling.pageCount()));
         EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
         EXPECT_FALSE(canvas->isJobRunning());
     }
@@ -466,6 +469,185 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
     EXPECT_TRUE(alive.isNull());
     EXPECT_FALSE(QFile::exists(service->path));
     PrintMapFrame::setPrintService(nullptr);
+}
+
+// ---------------------------------------------------------------- the dialogs and the keyboard
+
+namespace {
+
+QAction* fileMenuItem(QMenuBar* bar, const QString& item)
+{
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->text() == QLatin1String("File"))
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == item)
+                    return a;
+    return nullptr;
+}
+
+// The dialogs of the map window with that title that are on the screen.
+QList<QWidget*> shownDialogs(QWidget* mapWindow, const QString& title)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : mapWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible() && w->windowTitle() == title)
+            found.append(w);
+    return found;
+}
+
+} // namespace
+
+// Each picture dialog takes the keyboard when it opens, so that Escape closes it rather than
+// reaching the map; its menu item again brings the open one forward instead of a second.
+TEST_F(Output, PictureDialogsOpenActiveOnceAndCloseOnEscape)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    const auto data = canvas->getData();
+    QWidget* mapWindow = canvas->window();
+    mapWindow->show();
+    for (const QString& title : {QStringLiteral("Resize and Export as PNG Image"),
+                                 QStringLiteral("Select Area, Resize and Export as PNG Image"), QStringLiteral("Upload"),
+                                 QStringLiteral("Print"), QStringLiteral("Select and Print Area")}) {
+        SCOPED_TRACE(title.toStdString());
+        QAction* item = fileMenuItem(canvas->getMenuBar(), title);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QApplication::processEvents();
+        const QList<QWidget*> opened = shownDialogs(mapWindow, title);
+        ASSERT_EQ(opened.size(), 1);
+        QPointer<QWidget> dialog = opened.front();
+        EXPECT_EQ(QApplication::activeWindow(), dialog.data());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->window(), dialog.data());
+        EXPECT_TRUE(data->isSelectingAreaForSave());
+
+        // The map window has the keyboard again; the menu item brings the dialog back to it.
+        mapWindow->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), mapWindow);
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(shownDialogs(mapWindow, title), QList<QWidget*>{dialog.data()});
+        EXPECT_EQ(QApplication::activeWindow(), dialog.data());
+
+        // Escape where the keyboard is closes the dialog and ends the area selection.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_TRUE(shownDialogs(mapWindow, title).isEmpty());
+        EXPECT_FALSE(data->isSelectingAreaForSave());
+    }
+    // Different items still open their own dialogs.
+    auto* print = PrintMapFrame::open(canvas, false);
+    auto* exportFrame = ExportMapFrame::open(canvas, false, false);
+    EXPECT_NE(static_cast<QWidget*>(print), static_cast<QWidget*>(exportFrame));
+    EXPECT_EQ(PrintMapFrame::open(canvas, false), print);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), print);
+    print->close();
+    exportFrame->close();
+}
+
+// ---------------------------------------------------------------- pictures without the screen's marks
+
+namespace {
+
+// The first page of a PDF as a picture, at 300 dots per inch.
+QImage pdfPage(const QString& pdf)
+{
+    QProcess render;
+    const QString stem = pdf + QStringLiteral("-page");
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, stem});
+    if (!render.waitForFinished(60000))
+        return QImage();
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// A selected label, the current map item, a marking polygon, a line and a shape in their point
+// editors and the area being chosen are the screen's: no picture that leaves the program shows
+// them. Each way out is taken without the marks and with them; the pictures must be the same.
+TEST_F(Output, PicturesLeaveOutTheMarksOnlyTheScreenShows)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    const auto data = canvas->getData();
+    const screenmarks::Content content = screenmarks::addContent(*data);
+    ASSERT_NE(content.item, nullptr);
+    QTemporaryDir dir;
+    int run = 0;
+    const auto fileName = [&](const char* ext) {
+        return dir.filePath(QStringLiteral("out%1.").arg(++run) + QString::fromLatin1(ext));
+    };
+    const auto saved = [&] {
+        return waitFor([&] { return asked(*guard.prompter, QStringLiteral("File Saved")); }, 60000);
+    };
+
+    struct Way {
+        const char* name;
+        std::function<QImage()> take;
+    } ways[] = {
+        {"Export Current Size as PNG Image",
+         [&] {
+             const QString path = fileName("png");
+             guard.prompter->files.push_back(path);
+             CanvasImageExport::exportImage(canvas, util::GenericFileFilter(QStringLiteral("png"), QStringLiteral("PNG")));
+             return saved() ? QImage(path) : QImage();
+         }},
+        {"Resize and Export as PNG Image",
+         [&] {
+             const QString path = fileName("png");
+             guard.prompter->files.push_back(path);
+             QPointer<ExportMapFrame> frame = ExportMapFrame::open(canvas, false, false);
+             frame->getDotsPerInchList()->setCurrentIndex(4);
+             frame->getSaveButton()->click();
+             return saved() && waitFor([&] { return frame.isNull(); }, 5000) ? QImage(path) : QImage();
+         }},
+        {"Upload",
+         [&] {
+             UploadServer server("OK\r\n");
+             ExportMapFrame::setUploadBase(server.base());
+             ExportMapFrame::open(canvas, false, true)->getSaveButton()->click();
+             const bool ok = waitFor([&] { return asked(*guard.prompter, QStringLiteral("Upload Successful")); }, 60000);
+             ExportMapFrame::setUploadBase(QStringLiteral("https://maps.townsketcher.example/"));
+             QByteArray sent = server.body.mid(server.body.indexOf("content=") + 8);
+             sent.chop(2);
+             return ok ? QImage::fromData(util::Base64::decode(QString::fromLatin1(sent), util::Base64::URL_SAFE), "PNG")
+                       : QImage();
+         }},
+        {"Print",
+         [&] {
+             const QString pdf = fileName("pdf");
+             PrintMapFrame::setPrintService(std::make_shared<PdfService>(pdf));
+             QPointer<PrintMapFrame> frame = PrintMapFrame::open(canvas, false);
+             frame->getSaveButton()->click();
+             const bool ok = waitFor([&] { return frame.isNull(); }, 60000);
+             PrintMapFrame::setPrintService(nullptr);
+             return ok ? pdfPage(pdf) : QImage();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        guard.prompter->asked.clear();
+        const QImage plain = way.take();
+        ASSERT_FALSE(plain.isNull());
+        screenmarks::putOn(canvas, content);
+        guard.prompter->asked.clear();
+        const QImage marked = way.take();
+        screenmarks::takeOff(canvas);
+        ASSERT_FALSE(marked.isNull());
+        const std::optional<QPoint> differs = screenmarks::firstDifference(plain, marked);
+        EXPECT_FALSE(differs.has_value()) << "first difference at " << differs->x() << ", " << differs->y();
+        EXPECT_FALSE(canvas->isJobRunning());
+    }
+    // The canvas itself still shows them.
+    screenmarks::putOn(canvas, content);
+    const RenderState shown = canvas->renderState();
+    EXPECT_TRUE(shown.screenMarks);
+    EXPECT_EQ(shown.textBeingEdited, content.label);
+    EXPECT_FALSE(MapRenderJob::renderStateFor(canvas, QSize(22, 20)).screenMarks);
+    screenmarks::takeOff(canvas);
 }
 
 // ---------------------------------------------------------------- notes export

@@ -33,6 +33,7 @@
 #include "palette/HexBar.h"
 #include "panels/ShowHidePanel.h"
 #include "UploadServer.h"
+#include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -447,6 +448,37 @@ TEST(OnePageDungeon, AreaIsCutExactlyAsTheExportCutsIt)
         EXPECT_EQ(MapImageExport::scaledArea(c.start, c.end, 40, 40, 30, 30).size(), c.size);
         wizard->getCancelButton()->click();
     }
+}
+
+// The wizard's picture leaves out the marks only the screen shows.
+TEST(OnePageDungeon, PictureLeavesOutTheMarksOnlyTheScreenShows)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    SquareWindow w(8, 8, 40);
+    ASSERT_EQ(w.canvas->getHexBar(), w.palette);
+    const screenmarks::Content content = screenmarks::addContent(*w.doc);
+    QImage pictures[2];
+    for (const bool marked : {false, true}) {
+        // The wizard draws the chosen area, which the marks choose too.
+        w.doc->setSaveAreaStartPt(screenmarks::areaStart);
+        w.doc->setSaveAreaEndPt(screenmarks::areaEnd);
+        if (marked)
+            screenmarks::putOn(w.canvas, content);
+        w.item("File", "1-Page Dungeon Wizard")->trigger();
+        OnePageDungeonFrame* wizard = w.canvas->getOnePageDungeonFrame();
+        ASSERT_TRUE(wizard);
+        const QString png = dir.filePath(marked ? QStringLiteral("marked.png") : QStringLiteral("plain.png"));
+        guard.prompter->files = {png};
+        wizard->getSaveButton()->click();
+        pictures[marked] = QImage(png);
+        wizard->getCancelButton()->click();
+        if (marked)
+            screenmarks::takeOff(w.canvas);
+        ASSERT_FALSE(pictures[marked].isNull());
+    }
+    const std::optional<QPoint> differs = screenmarks::firstDifference(pictures[0], pictures[1]);
+    EXPECT_FALSE(differs.has_value()) << "first difference at " << differs->x() << ", " << differs->y();
 }
 
 TEST(MapKeyWindow, RowsUpdateAndSave)

@@ -89,11 +89,11 @@ void HexMapPainter::paint()
     // 14-16: overlays.
     if (state_.icosahedralTemplate)
         paintIcosahedralTemplate();
-    if (state_.paintEditors)
+    if (state_.paintEditors && state_.screenMarks)
         state_.paintEditors(g_);
     const auto start = data_.getSaveAreaStartPt();
     const auto end = data_.getSaveAreaEndPt();
-    if (data_.isSelectingAreaForSave() && start && end) {
+    if (state_.screenMarks && data_.isSelectingAreaForSave() && start && end) {
         g_.setPen(QPen(saveAreaColor(), 1.0));
         g_.setBrush(Qt::NoBrush);
         g_.drawRect(QRect(std::min(start->x(), end->x()), std::min(start->y(), end->y()),

@@ -61,8 +61,10 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
     const QPen kept = g_.pen();
     const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
     const QList<ContourPtr> shapes = data_.getContoursx();
+    // The outline being drawn to pick objects lies among the shapes, but it is no content.
+    const ContourPtr marking = state_.screenMarks ? nullptr : data_.getMarkingPolygon();
     for (const ContourPtr& shape : shapes) {
-        if (!shape || shape->getLayer() != layer)
+        if (!shape || shape->getLayer() != layer || (marking && shape == marking))
             continue;
         if (clip_) {
             const auto outline = shape->getShape(fsx, fsy);
@@ -143,7 +145,8 @@ void LayerPainters::paintMapItems(double sx, double sy)
         if (!item || (item->isGmOnly() && !state_.gmOnly))
             continue;
         item->paintMapItem(g_, false, sx, sy, state_.showLabels);
-        item->paintMapItemHandle(g_, data_, state_.selectingMapItem);
+        if (state_.screenMarks)
+            item->paintMapItemHandle(g_, data_, state_.selectingMapItem);
     }
 }
 
@@ -155,7 +158,7 @@ void LayerPainters::paintTexts(double sx, double sy)
     options.showNatural = state_.showNatural;
     options.showInfrastructure = state_.showInfrastructure;
     options.showPolitical = state_.showPolitical;
-    options.beingEdited = state_.textBeingEdited.get();
+    options.beingEdited = state_.screenMarks ? state_.textBeingEdited.get() : nullptr;
     const QList<TextPtr> texts = data_.getTextsx();
     for (const TextPtr& text : texts) {
         if (text)
@@ -212,7 +215,7 @@ void LayerPainters::paintNumbers(const NumberBox& numberBox, bool top, int topGa
 
 void LayerPainters::paintTextSelectionHandles(double sx, double sy)
 {
-    if (!state_.selectTextTool)
+    if (!state_.selectTextTool || !state_.screenMarks)
         return;
     const QList<TextPtr> texts = data_.getTextsx();
     for (const TextPtr& text : texts) {

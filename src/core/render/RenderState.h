@@ -65,6 +65,11 @@ struct RenderState {
     int underlayXPercent = 0;
     int underlayYPercent = 0;
 
+    // The marks only the screen shows: selection boxes and handles, the label being edited, the
+    // marking polygon, the point editors' decorations, the area being chosen for a picture and
+    // the line of a feature being moved. Off for every picture that leaves the program.
+    bool screenMarks = true;
+
     // Palette.
     TextPtr textBeingEdited;
     bool selectTextTool = false;

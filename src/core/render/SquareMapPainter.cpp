@@ -55,13 +55,13 @@ void SquareMapPainter::paint()
     layers_.paintCenterDots(QRect(0, 0, W_, H_));
     layers_.paintTexts(sx, sy);
     layers_.paintTextSelectionHandles(sx, sy);
-    if (state_.paintEditors)
+    if (state_.paintEditors && state_.screenMarks)
         state_.paintEditors(g_);
     paintHiddenRooms();
 
     const auto start = data_.getSaveAreaStartPt();
     const auto end = data_.getSaveAreaEndPt();
-    if (data_.isSelectingAreaForSave() && start && end) {
+    if (state_.screenMarks && data_.isSelectingAreaForSave() && start && end) {
         g_.setPen(QPen(saveAreaColor(), 1.0));
         g_.setBrush(Qt::NoBrush);
         g_.drawRect(QRect(std::min(start->x(), end->x()), std::min(start->y(), end->y()),
@@ -69,7 +69,7 @@ void SquareMapPainter::paint()
     }
     const auto moving = data_.getMoveFeaturePt();
     const auto mouse = data_.getLastMousePt();
-    if (moving && mouse) {
+    if (state_.screenMarks && moving && mouse) {
         g_.setPen(QPen(moveLineColor(), 1.0));
         g_.drawLine(*moving, *mouse);
     }

@@ -146,6 +146,31 @@ void WidgetUtil::placeOverMapWindow(QWidget* window, QWidget* mapWindow, std::op
     window->move(placed.topLeft());
 }
 
+void WidgetUtil::showActive(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    // A tool window is not given the focus when it appears; it must ask for it.
+    window->activateWindow();
+}
+
+QWidget* WidgetUtil::raiseOpenWindow(QWidget* owner, const QString& title)
+{
+    if (!owner)
+        return nullptr;
+    for (QWidget* child : owner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible() && child->windowTitle() == title) {
+            showActive(child);
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 QImage WidgetUtil::getImageFromComponent(QWidget* component)
 {
     return getImageFromComponent(component, QImage());

@@ -35,6 +35,13 @@ public:
     // panel that fills it before it has a window of its own. Dialogs embedded in the window
     // hand their Escape to the window too, instead of hiding themselves.
     static void closeOnEscape(QWidget* widget, QAbstractButton* button = nullptr);
+    // Shows the window in front of the others and makes it the active one, so that the keyboard
+    // (Escape too) goes to it rather than to the window it was opened from.
+    static void showActive(QWidget* window);
+    // The shown window of `owner` (one of its own windows) titled `title`, shown active; nullptr
+    // when none is open. A menu item whose window is open already brings that one forward
+    // rather than stacking another on it.
+    static QWidget* raiseOpenWindow(QWidget* owner, const QString& title);
     // A new ARGB image of the widget's size into which the widget paints itself.
     static QImage getImageFromComponent(QWidget* component);
     // Paints the widget into `image` (a new ARGB image of the widget's size when null) and

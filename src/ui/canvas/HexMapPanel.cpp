@@ -740,12 +740,12 @@ void HexMapPanel::showNotImplemented()
 
 void HexMapPanel::openExportDialog(const QString& cellWord, bool areaSelection, bool upload)
 {
-    new ExportMapFrame(this, cellWord, isTrueColumns(), areaSelection, upload);
+    ExportMapFrame::open(this, cellWord, areaSelection, upload);
 }
 
 void HexMapPanel::openPrintDialog(const QString& cellWord, bool areaSelection)
 {
-    new PrintMapFrame(this, cellWord, isTrueColumns(), areaSelection);
+    PrintMapFrame::open(this, cellWord, areaSelection);
 }
 
 void HexMapPanel::exportImage(const QString&, const util::GenericFileFilter& filter)

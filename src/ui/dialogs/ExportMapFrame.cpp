@@ -74,10 +74,7 @@ ExportMapFrame::ExportMapFrame(MapPanel* panel, const QString& cellWord, bool tr
     , isUpload(uploadMode)
     , percent(std::make_shared<std::atomic<int>>(0))
 {
-    // The title is the menu item that opened the window.
-    setWindowTitle(isUpload ? QStringLiteral("Upload")
-                   : isArea ? QStringLiteral("Select Area, Resize and Export as PNG Image")
-                            : QStringLiteral("Resize and Export as PNG Image"));
+    setWindowTitle(titleFor(isArea, isUpload));
     auto* layout = new QVBoxLayout(this);
     QString intro = QStringLiteral("<html>");
     if (!isUpload) {
@@ -162,7 +159,23 @@ ExportMapFrame* ExportMapFrame::open(MapPanel* mapPanel, bool isArea, bool isUpl
     const bool hex = qobject_cast<HexMapPanel*>(mapPanel) != nullptr;
     const QString word = isUpload ? (hex ? QStringLiteral("Hexes") : QStringLiteral("Squares"))
                                   : (hex ? QStringLiteral("Hex") : QStringLiteral("Square"));
-    return new ExportMapFrame(mapPanel, word, mapPanel->isTrueColumns(), isArea, isUpload);
+    return open(mapPanel, word, isArea, isUpload);
+}
+
+ExportMapFrame* ExportMapFrame::open(MapPanel* mapPanel, const QString& type, bool isArea, bool isUpload)
+{
+    if (!mapPanel)
+        return nullptr;
+    if (auto* shown = qobject_cast<ExportMapFrame*>(WidgetUtil::raiseOpenWindow(mapPanel->window(), titleFor(isArea, isUpload))))
+        return shown;
+    return new ExportMapFrame(mapPanel, type, mapPanel->isTrueColumns(), isArea, isUpload);
+}
+
+QString ExportMapFrame::titleFor(bool isArea, bool isUpload)
+{
+    return isUpload ? QStringLiteral("Upload")
+           : isArea ? QStringLiteral("Select Area, Resize and Export as PNG Image")
+                    : QStringLiteral("Resize and Export as PNG Image");
 }
 
 void ExportMapFrame::cancelPressed()

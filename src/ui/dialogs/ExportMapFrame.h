@@ -32,8 +32,12 @@ public:
 
     // The menu items' entry points. "Resize and Export as PNG Image" (isArea false), "Select Area,
     // Resize and Export as PNG Image" (isArea true) and "Upload" (isUpload true, area selection
-    // on): the dialog for the canvas with its cell word and layout.
+    // on): the dialog for the canvas with its cell word and layout. When that dialog is open
+    // over the map window already, it is brought forward instead.
     static ExportMapFrame* open(MapPanel* mapPanel, bool isArea, bool isUpload);
+    static ExportMapFrame* open(MapPanel* mapPanel, const QString& type, bool isArea, bool isUpload);
+    // The dialog's title: the menu item that opens it.
+    static QString titleFor(bool isArea, bool isUpload);
     // "Quick Upload": the last upload's area again, rescaled to the current cell size, sent
     // without a dialog; `type` is the upload cell word ("Hexes" or "Squares").
     static void quickUpload(MapPanel* mapPanel, const QString& type);

@@ -45,7 +45,7 @@ void MapPictureFrame::showOverMap()
     }
     adjustSize();
     WidgetUtil::placeOverMapWindow(this, mapPanel);
-    show();
+    WidgetUtil::showActive(this);
 }
 
 void MapPictureFrame::showProgressWindow(const QString& text)

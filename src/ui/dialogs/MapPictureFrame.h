@@ -38,7 +38,7 @@ protected:
 
     // The resolution fields: the dots-per-inch choice and the cells-per-inch field.
     void makeResolutionFields();
-    // Turns the area selection on, sizes the window and shows it over the map window.
+    // Turns the area selection on, sizes the window and shows it over the map window, active.
     void showOverMap();
     // Shows the progress window with the given text below this window.
     void showProgressWindow(const QString& text);

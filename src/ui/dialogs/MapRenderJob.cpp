@@ -55,6 +55,7 @@ RenderState MapRenderJob::renderStateFor(MapPanel* canvas, QSize cellSize)
 {
     RenderState state = canvas->renderState();
     state.panelSize = QSize();
+    state.screenMarks = false;
     state.paintEditors = nullptr;
     if (state.mapKey) {
         const MapKeyImage key = state.mapKey(*canvas->getData(), cellSize.width(), cellSize.height());

@@ -38,9 +38,10 @@ public:
     void start(std::function<void()> work, std::function<void(std::exception_ptr)> done);
     bool isRunning() const { return running_; }
 
-    // What the job paints with: the canvas's switches as they stand, the map's own extent, no
-    // point-editor decorations, and the map key (if any) made now for the job's cell size, so
-    // that the worker calls into no widget.
+    // What the job paints with: the canvas's switches as they stand, the map's own extent, none
+    // of the marks only the screen shows (selections, handles, point editors, the marking
+    // polygon), and the map key (if any) made now for the job's cell size, so that the worker
+    // calls into no widget.
     static RenderState renderStateFor(MapPanel* canvas, QSize cellSize);
 
     // Whether any job is running on this canvas (another job must wait for it).

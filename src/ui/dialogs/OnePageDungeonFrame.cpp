@@ -126,6 +126,7 @@ QImage OnePageDungeonFrame::renderPicture(int c, int w0)
     MapData& data = *mapPanel->getData();
     RenderState state = mapPanel->renderState();
     state.panelSize = QSize();
+    state.screenMarks = false;
     const QRect whole(QPoint(0, 0), MapRenderer::mapSize(data, state, c, c));
     QRect area = whole;
     const auto start = data.getSaveAreaStartPt();

@@ -140,8 +140,7 @@ QRectF PrintMapFrame::printableArea(QSizeF paper, double left, double right, dou
 PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool trueColumns, bool area)
     : MapPictureFrame(panel, cellWord, trueColumns, area)
 {
-    // The title is the menu item that opened the window.
-    setWindowTitle(isArea ? QStringLiteral("Select and Print Area") : QStringLiteral("Print"));
+    setWindowTitle(titleFor(isArea));
     auto* layout = new QVBoxLayout(this);
     QString intro = QStringLiteral("<html>");
     intro += isArea ? QStringLiteral("First, select the area of the map you wish to print by clicking in the <br>upper left "
@@ -218,8 +217,21 @@ PrintMapFrame* PrintMapFrame::open(MapPanel* mapPanel, bool isArea)
     if (!mapPanel)
         return nullptr;
     const bool hex = qobject_cast<HexMapPanel*>(mapPanel) != nullptr;
-    return new PrintMapFrame(mapPanel, hex ? QStringLiteral("Hex") : QStringLiteral("Square"), mapPanel->isTrueColumns(),
-                             isArea);
+    return open(mapPanel, hex ? QStringLiteral("Hex") : QStringLiteral("Square"), isArea);
+}
+
+PrintMapFrame* PrintMapFrame::open(MapPanel* mapPanel, const QString& type, bool isArea)
+{
+    if (!mapPanel)
+        return nullptr;
+    if (auto* shown = qobject_cast<PrintMapFrame*>(WidgetUtil::raiseOpenWindow(mapPanel->window(), titleFor(isArea))))
+        return shown;
+    return new PrintMapFrame(mapPanel, type, mapPanel->isTrueColumns(), isArea);
+}
+
+QString PrintMapFrame::titleFor(bool isArea)
+{
+    return isArea ? QStringLiteral("Select and Print Area") : QStringLiteral("Print");
 }
 
 void PrintMapFrame::savePressed()
@@ -343,7 +355,7 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 throw std::runtime_error("The printer could not finish the job.");
         },
         // The printer and the pages go on the GUI thread, once the worker has let go of them.
-        [this, first, last, printer, panel](std::exception_ptr failure) {
+        [this, printer, panel](std::exception_ptr failure) {
             closeSaveFrame();
             saveButton->setEnabled(true);
             Prompter& prompter = Prompter::instance();
@@ -363,10 +375,6 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 return;
             }
             hide();
-            // Over the map window, so that it cannot open behind it once this dialog is hidden.
-            prompter.message(mapPanel ? mapPanel->window() : nullptr, Prompter::Kind::Information,
-                             QStringLiteral("Map Printed"),
-                             QStringLiteral("Your map was printed on %1 page(s).").arg(last - first + 1));
             job.release()->deleteLater();
             deleteLater();
         });

@@ -63,8 +63,12 @@ public:
     // Builds and shows the dialog and turns the document's area selection on.
     PrintMapFrame(MapPanel* mapPanel, const QString& type, bool isTrueColumns, bool isArea);
     ~PrintMapFrame() override;
-    // "Print" (isArea false) and "Select and Print Area" (isArea true) for the canvas.
+    // "Print" (isArea false) and "Select and Print Area" (isArea true) for the canvas. When that
+    // dialog is open over the map window already, it is brought forward instead.
     static PrintMapFrame* open(MapPanel* mapPanel, bool isArea);
+    static PrintMapFrame* open(MapPanel* mapPanel, const QString& type, bool isArea);
+    // The dialog's title: the menu item that opens it.
+    static QString titleFor(bool isArea);
 
     // Points per margin unit: 72 for "inch", 28.3464567 for "cm".
     static double unitFactor(const QString& unit);
