@@ -600,6 +600,24 @@ TEST_F(Tools, PolygonAndOvalPlacedByClicksAndUndoRedoExactly)
     }
 }
 
+TEST_F(Tools, SnappingShapeSnapsClickedPointsButNotDraggedOnes)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    panel->getSnapCB()->setChecked(true);
+    choose(panel->getPlacePolygonButton());
+    const QPoint clicked(43, 37);
+    click(clicked);
+    const ContourPtr shape = Contour::currentShape;
+    ASSERT_TRUE(shape);
+    ASSERT_TRUE(shape->isSnap());
+    const QPoint snapped = canvas->normalizePoint(QPointF(clicked));
+    ASSERT_NE(snapped, QPoint(430, 370)); // the lattice point differs from the plain point
+    EXPECT_EQ(coords(shape->getPoints()), QList<QPoint>({snapped}));
+    // A drag adds each pointer position as it is.
+    drag({{70, 20}, {83, 27}, {97, 41}, {99, 45}});
+    EXPECT_EQ(coords(shape->getPoints()), QList<QPoint>({snapped, QPoint(830, 270), QPoint(970, 410)}));
+}
+
 TEST_F(Tools, ShapeEditorSelectsLoadsAndEditsPoints)
 {
     EditShapePanel* panel = bar->getEditShapePanel();

@@ -138,7 +138,8 @@ bool MapPanel::placeShapePoint(QMouseEvent* e, const QPoint& p, bool fromClick)
         shape->invalidate();
         data->removePointToContour(shape, corner);
     }
-    const QPoint at = shape->isSnap() ? normalizePoint(e->position()) : p;
+    // A click on a snapping shape goes to the lattice; a drag adds the pointer's own position.
+    const QPoint at = fromClick && shape->isSnap() ? normalizePoint(e->position()) : p;
     data->addPointToContour(shape, makePoint(at));
     update();
     return true;
