@@ -49,6 +49,19 @@ void writeText(const QString& path, const QByteArray& text)
     ASSERT_EQ(file.write(text), text.size());
 }
 
+// The list shows at least `rows` entries, each with its text in `column` (the details come a
+// little after the names).
+bool detailsShown(const QTreeView& tree, int rows, int column)
+{
+    const QAbstractItemModel* model = tree.model();
+    if (model->rowCount(tree.rootIndex()) < rows)
+        return false;
+    for (int row = 0; row < model->rowCount(tree.rootIndex()); ++row)
+        if (model->index(row, column, tree.rootIndex()).data().toString().isEmpty())
+            return false;
+    return true;
+}
+
 // Names of the files (not folders) in one folder that anything opened since it was made.
 class OpenedFiles {
 public:
@@ -148,16 +161,7 @@ TEST(FileChoosers, ChooserWindowOpensAtItsFolderWithRoomForEveryColumn)
         dialog->show();
         QAbstractItemModel* model = tree->model();
         const int expectedRows = c.mode == FileChooser::Mode::OpenFolder ? 1 : 4;
-        // Rows come first, their details (size, type, date) a little later.
-        const auto detailed = [&] {
-            if (model->rowCount(tree->rootIndex()) < expectedRows)
-                return false;
-            for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
-                if (model->index(row, 3, tree->rootIndex()).data().toString().isEmpty())
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(waitFor(detailed, 10000));
+        ASSERT_TRUE(waitFor([&] { return detailsShown(*tree, expectedRows, 3); }, 10000));
         // A cell's text is drawn inside the focus frame's margins (4 pixels each side at most).
         const QFontMetrics fm(tree->font());
         const auto cutTexts = [&] {
@@ -288,15 +292,8 @@ TEST(FileChoosers, ListingAFolderOpensNoFileInIt)
                     return model->index(row, 2, tree->rootIndex()).data().toString();
             return QString();
         };
-        const auto detailed = [&] {
-            if (model->rowCount(tree->rootIndex()) < (c.mode == FileChooser::Mode::OpenFolder ? 1 : 5))
-                return false;
-            for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
-                if (model->index(row, 2, tree->rootIndex()).data().toString().isEmpty())
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(waitFor(detailed, 10000));
+        const int expectedRows = c.mode == FileChooser::Mode::OpenFolder ? 1 : 5;
+        ASSERT_TRUE(waitFor([&] { return detailsShown(*tree, expectedRows, 2); }, 10000));
         EXPECT_EQ(typeOf(QStringLiteral("sub")).toStdString(), "Folder");
         if (c.mode != FileChooser::Mode::OpenFolder) {
             EXPECT_EQ(typeOf(QStringLiteral("notes")).toStdString(), "File"); // not its content's type

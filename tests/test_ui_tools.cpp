@@ -162,6 +162,15 @@ public:
             doc->redo();
         EXPECT_EQ(saved(), after);
     }
+    // A custom line through four points along model y 100, added to the map (one recorded step).
+    LinePtr addFourPointLine(Line::Style style)
+    {
+        auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, style, false,
+                                           Line::Creation_Style::BASIC);
+        line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100), makePoint(1000, 100)});
+        doc->addLine(line);
+        return line;
+    }
     static QList<QPoint> coords(const QList<Point>& points)
     {
         QList<QPoint> out;
@@ -318,10 +327,7 @@ TEST_F(Tools, BackspaceAndDeleteOnTheCurrentLine)
 
 TEST_F(Tools, LineEditorSelectsInsertsRemovesAndExtends)
 {
-    auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, Line::Style::DASHED, false,
-                                       Line::Creation_Style::BASIC);
-    line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100), makePoint(1000, 100)});
-    doc->addLine(line);
+    const LinePtr line = addFourPointLine(Line::Style::DASHED);
     choose(bar->getSelectLineButton());
     // 40 model units is the reach: 3 pixels off selects nothing, 3.9 does not exist, 1 does.
     click({25, 14});
@@ -422,11 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PointDragCase{"LineEditor",
                       [](Tools& t) -> QList<Point>& {
-                          auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, Line::Style::SOLID,
-                                                             false, Line::Creation_Style::BASIC);
-                          line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100),
-                                            makePoint(1000, 100)});
-                          t.doc->addLine(line);
+                          const LinePtr line = t.addFourPointLine(Line::Style::SOLID);
                           t.choose(t.bar->getSelectLineButton());
                           t.click({25, 11});
                           EXPECT_EQ(t.doc->getCurrentLine(), line);
@@ -454,10 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
 // are one step.
 TEST_F(Tools, PointDragThatAlsoExtendsTheLineIsOneUndoStep)
 {
-    auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, Line::Style::SOLID, false,
-                                       Line::Creation_Style::BASIC);
-    line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100), makePoint(1000, 100)});
-    doc->addLine(line);
+    const LinePtr line = addFourPointLine(Line::Style::SOLID);
     choose(bar->getSelectLineButton());
     click({25, 11});
     ASSERT_EQ(doc->getCurrentLine(), line);
