@@ -1,6 +1,7 @@
 // Copy, cut and paste through the marking polygon, and the drawing-order moves.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <algorithm>
 
 #include "TestSupport.h"
@@ -266,7 +267,7 @@ TEST_F(ClipboardTest, CutThenPasteMovesTheSameItemsAndCopiesLabels)
     EXPECT_TRUE(d.isClipboardWasCut());
     EXPECT_EQ(d.getMapItemsx(), QList<MapItemPtr>{outside});
     EXPECT_TRUE(d.getTextsx().isEmpty());
-    EXPECT_TRUE(d.getUndoStack().getActions().isEmpty()) << "the cut itself is no undo step";
+    EXPECT_EQ(d.getUndoStack().getActions().size(), 1) << "the cut is one undo step";
 
     // Box (100,100)-(200,200), centre (150,150); paste at (1150, 1150) moves everything by 1000.
     pasteQuietly(1150, 1150);
@@ -280,11 +281,87 @@ TEST_F(ClipboardTest, CutThenPasteMovesTheSameItemsAndCopiesLabels)
     EXPECT_NE(d.getTextsx()[0], town) << "labels are copied also after a cut";
     EXPECT_EQ(d.getTextsx()[0]->getLocation(), QPoint(1150, 1200));
 
-    ASSERT_EQ(d.getUndoStack().getActions().size(), 1);
+    ASSERT_EQ(d.getUndoStack().getActions().size(), 2);
     d.undo();
     EXPECT_EQ(d.getMapItemsx(), QList<MapItemPtr>{outside});
     EXPECT_TRUE(d.getTextsx().isEmpty());
     EXPECT_EQ(a->getLocation(), QPoint(100, 100));
+    d.undo();
+    EXPECT_EQ(d.getMapItemsx(), (QList<MapItemPtr>{a, outside, b}));
+    EXPECT_EQ(d.getTextsx(), QList<TextPtr>{town});
+}
+
+// A cut is one undo step: undo puts every object back at its old place in its list (so the
+// drawing order is as before), not the step before the cut; redo cuts again; the clipboard keeps
+// the cut objects throughout, and a paste while they are back in the map copies them.
+TEST_F(ClipboardTest, CutUndoesInPlaceAndRedoesAsOneStep)
+{
+    auto a = item(QStringLiteral("CC1"), QPoint(100, 100));
+    auto b = item(QStringLiteral("CC2"), QPoint(300, 300));
+    auto farItem = item(QStringLiteral("CC3"), QPoint(900, 900));
+    auto near = label(QPoint(200, 200));
+    auto farLabel = label(QPoint(800, 800));
+    auto street = lineThrough({{50, 50}, {450, 50}});
+    auto road = lineThrough({{50, 50}, {900, 900}});
+    auto lane = lineThrough({{60, 60}, {70, 400}});
+    auto square = rectangle(100, 100, 200, 200);
+    auto field = rectangle(600, 600, 990, 990);
+    const QList<MapItemPtr> items{a, farItem, b};
+    const QList<TextPtr> texts{farLabel, near};
+    const QList<LinePtr> lineList{street, road, lane};
+    const QList<ContourPtr> shapes{field, square};
+    d.setMapItems(items);
+    d.setTexts(texts);
+    d.setLines(lineList);
+    d.setContours(shapes);
+    // An edit before the cut: undo right after the cut must not take it.
+    auto earlier = lineThrough({{700, 100}, {800, 100}});
+    d.addLine(earlier);
+    const QList<LinePtr> linesBefore{street, road, lane, earlier};
+
+    select(0, 0, 500, 500);
+    EXPECT_EQ(cutQuietly(), "clipboard size:6\n");
+    EXPECT_EQ(d.getMapItemsx(), QList<MapItemPtr>{farItem});
+    EXPECT_EQ(d.getTextsx(), QList<TextPtr>{farLabel});
+    EXPECT_EQ(d.getLinesx(), (QList<LinePtr>{road, earlier}));
+    EXPECT_EQ(d.getContoursx(), QList<ContourPtr>{field});
+    ASSERT_EQ(d.getUndoStack().getCurrentMark(), 2);
+    const QList<ClipboardObject> clip = *d.getClipboard();
+    ASSERT_EQ(clip.size(), 6);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        d.undo();
+        EXPECT_EQ(d.getMapItemsx(), items);
+        EXPECT_EQ(d.getTextsx(), texts);
+        EXPECT_EQ(d.getLinesx(), linesBefore);
+        EXPECT_EQ(d.getContoursx(), shapes);
+        EXPECT_EQ(*d.getClipboard(), clip) << "undo leaves the clipboard as the cut filled it";
+        EXPECT_TRUE(d.isClipboardWasCut());
+        d.redo();
+        EXPECT_EQ(d.getMapItemsx(), QList<MapItemPtr>{farItem});
+        EXPECT_EQ(d.getTextsx(), QList<TextPtr>{farLabel});
+        EXPECT_EQ(d.getLinesx(), (QList<LinePtr>{road, earlier}));
+        EXPECT_EQ(d.getContoursx(), QList<ContourPtr>{field});
+    }
+
+    // Undone, the cut items are in the map again: a paste copies them instead of adding the same
+    // objects a second time.
+    d.undo();
+    pasteQuietly(2000, 2000);
+    ASSERT_EQ(d.getMapItemsx().size(), 5);
+    EXPECT_EQ(d.getMapItemsx().mid(0, 3), items);
+    EXPECT_EQ(QSet<MapItemPtr>(d.getMapItemsx().begin(), d.getMapItemsx().end()).size(), 5);
+    EXPECT_EQ(a->getLocation(), QPoint(100, 100));
+}
+
+// A cut that finds nothing leaves no step.
+TEST_F(ClipboardTest, CutOfNothingRecordsNothing)
+{
+    d.setMapItems({item(QStringLiteral("CD1"), QPoint(900, 900))});
+    select(0, 0, 100, 100);
+    EXPECT_EQ(cutQuietly(), "clipboard size:0\n");
+    EXPECT_TRUE(d.getUndoStack().getActions().isEmpty());
 }
 
 TEST_F(ClipboardTest, SecondPasteOfACutCopiesInsteadOfDuplicating)

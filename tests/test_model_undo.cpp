@@ -182,6 +182,21 @@ const QList<ReplayCase>& replayCases()
         {"ADD LINE_PT appended", [](Doc& x) { x.d.addPointToLine(x.l[1], 2, makePoint(300, 10)); }},
         {"ADD LINE_PT prepended", [](Doc& x) { x.d.addPointToLine(x.l[1], 0, makePoint(-100, 10)); }},
         {"ADD CONTOUR_PT", [](Doc& x) { x.d.addPointToContour(x.c[1], makePoint(100, 50)); }},
+        // A point dragged in place by a point editor
+        {"MODIFY_LOCATION LINE_PT",
+         [](Doc& x) {
+             const Point p = x.l[1]->getPoints()[1];
+             const QPoint from = *p;
+             *p = QPoint(150, 60);
+             x.d.endLinePointDrag(x.l[1], p, from, x.d.getUndoStack().getAbsoluteMark());
+         }},
+        {"MODIFY_LOCATION CONTOUR_PT",
+         [](Doc& x) {
+             const Point p = x.c[1]->getPoints()[2];
+             const QPoint from = *p;
+             *p = QPoint(170, 90);
+             x.d.endContourPointDrag(x.c[1], p, from);
+         }},
         // REMOVE (of the object on top, which undo puts back on top)
         {"REMOVE LINE", [](Doc& x) { x.d.removeLine(x.l[2]); }},
         {"REMOVE CONTOUR", [](Doc& x) { x.d.removeContour(x.c[2]); }},
@@ -283,7 +298,7 @@ TEST(ModelUndo, ReplayTableCoversEveryRecordedPair)
         covered.insert(UndoAction::actionName(entry->getAction()) + QLatin1Char(' ')
                        + UndoAction::thingName(entry->getThing()));
     }
-    EXPECT_EQ(covered.size(), 55);
+    EXPECT_EQ(covered.size(), 57);
 }
 
 TEST(ModelUndo, NewEntriesDropTheRedoTail)

@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <memory>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AppServices.h"
 #include "base/FileChooser.h"
@@ -32,6 +41,65 @@ void writeBytes(const QString& path, qint64 size)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(size));
 }
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+// The list shows at least `rows` entries, each with its text in `column` (the details come a
+// little after the names).
+bool detailsShown(const QTreeView& tree, int rows, int column)
+{
+    const QAbstractItemModel* model = tree.model();
+    if (model->rowCount(tree.rootIndex()) < rows)
+        return false;
+    for (int row = 0; row < model->rowCount(tree.rootIndex()); ++row)
+        if (model->index(row, column, tree.rootIndex()).data().toString().isEmpty())
+            return false;
+    return true;
+}
+
+// Names of the files (not folders) in one folder that anything opened since it was made.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~OpenedFiles()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+    bool valid() const { return fd_ >= 0; }
+    QStringList names()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    names_ << QString::fromLocal8Bit(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names_;
+    }
+
+private:
+    int fd_;
+    QStringList names_;
+};
 
 } // namespace
 
@@ -93,16 +161,7 @@ TEST(FileChoosers, ChooserWindowOpensAtItsFolderWithRoomForEveryColumn)
         dialog->show();
         QAbstractItemModel* model = tree->model();
         const int expectedRows = c.mode == FileChooser::Mode::OpenFolder ? 1 : 4;
-        // Rows come first, their details (size, type, date) a little later.
-        const auto detailed = [&] {
-            if (model->rowCount(tree->rootIndex()) < expectedRows)
-                return false;
-            for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
-                if (model->index(row, 3, tree->rootIndex()).data().toString().isEmpty())
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(waitFor(detailed, 10000));
+        ASSERT_TRUE(waitFor([&] { return detailsShown(*tree, expectedRows, 3); }, 10000));
         // A cell's text is drawn inside the focus frame's margins (4 pixels each side at most).
         const QFontMetrics fm(tree->font());
         const auto cutTexts = [&] {
@@ -171,4 +230,87 @@ TEST(FileChoosers, EveryChooserOpensAtTheLastFolderUsed)
     // A written file moves the folder.
     FileChooser::rememberFile(c + QStringLiteral("/picture.png"));
     EXPECT_EQ(AppServices::lastUsedDirectory().value_or(QString()), c);
+}
+
+// Listing a folder never opens the files in it: a file whose reading blocks (a pipe, or a kernel
+// file such as the message log, which waits for news) would otherwise hang the program for good.
+// The folder is typed into the name field, as a user does, and then entered; each file's type
+// comes from its name, and Escape and Cancel still close the window.
+TEST(FileChoosers, ListingAFolderOpensNoFileInIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("notes")), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"); // content says PDF
+    writeText(dir.filePath(QStringLiteral("harbour-town.twx")), "<map/>");
+    writeText(dir.filePath(QStringLiteral("picture.png")), "not a picture at all");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+
+    const struct {
+        FileChooser::Mode mode;
+        QString title;
+        bool typed;    // the folder typed into the name field before it is entered
+        bool byEscape; // closed with Escape, else with Cancel
+    } cases[] = {
+        {FileChooser::Mode::OpenFile, QStringLiteral("Load Map"), true, true},
+        {FileChooser::Mode::SaveFile, QStringLiteral("Save Design"), true, false},
+        // A folder chooser selects each typed folder in the list as it goes.
+        {FileChooser::Mode::OpenFolder, QStringLiteral("Interior Map Folder:"), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        OpenedFiles opened(dir.path());
+        ASSERT_TRUE(opened.valid());
+        std::unique_ptr<QFileDialog> dialog(
+            FileChooser::make(nullptr, c.title, elsewhere.path(), Prompter::nameFilters({}), c.mode));
+        dialog->setFilter(dialog->filter() | QDir::System); // the pipe is listed too
+        dialog->show();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(tree, nullptr);
+        if (c.typed) {
+            // The name field offers the folder's entries while the user types.
+            for (const QChar ch : dir.path() + QLatin1Char('/')) {
+                QTest::keyClicks(edit, QString(ch));
+                QApplication::processEvents();
+            }
+            ASSERT_NE(edit->completer(), nullptr);
+            QAbstractItemView* offered = edit->completer()->popup();
+            ASSERT_TRUE(waitFor([&] { return offered->isVisible() && offered->model()->rowCount() >= 5; }, 10000));
+            QTest::keyClick(offered, Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible()); // Escape closed only the offered names
+            EXPECT_EQ(opened.names().join(u',').toStdString(), "");
+        }
+        dialog->setDirectory(dir.path());
+        QAbstractItemModel* model = tree->model();
+        const auto typeOf = [&](const QString& name) {
+            for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+                if (model->index(row, 0, tree->rootIndex()).data().toString() == name)
+                    return model->index(row, 2, tree->rootIndex()).data().toString();
+            return QString();
+        };
+        const int expectedRows = c.mode == FileChooser::Mode::OpenFolder ? 1 : 5;
+        ASSERT_TRUE(waitFor([&] { return detailsShown(*tree, expectedRows, 2); }, 10000));
+        EXPECT_EQ(typeOf(QStringLiteral("sub")).toStdString(), "Folder");
+        if (c.mode != FileChooser::Mode::OpenFolder) {
+            EXPECT_EQ(typeOf(QStringLiteral("notes")).toStdString(), "File"); // not its content's type
+            EXPECT_EQ(typeOf(QStringLiteral("picture.png")).toStdString(), "PNG image");
+            EXPECT_FALSE(typeOf(QStringLiteral("pipe")).isEmpty());
+        }
+        EXPECT_EQ(opened.names().join(u',').toStdString(), "");
+
+        if (c.byEscape) {
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        } else {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+            buttons->button(QDialogButtonBox::Cancel)->click();
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
 }

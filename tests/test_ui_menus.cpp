@@ -568,6 +568,48 @@ TEST(CanvasActions, SelectCopyAndThePastePopupAtTheClickedPoint)
     EXPECT_EQ(w.doc->getLinesx().size(), 2);
 }
 
+// Select and Cut from the menu: one step that Undo takes back, every object at its old place in
+// the drawing order, and the map is as saved again; Redo cuts again. The clipboard keeps the cut.
+TEST(CanvasActions, UndoAfterACutPutsTheCutObjectsBackInPlace)
+{
+    ShellGuard guard;
+    CityWindow w(smallMap());
+    CellSize::setHexSize(20, 18);
+    const TextPtr market = label(QStringLiteral("political"), 300, 300);
+    const TextPtr far = label(QStringLiteral("political"), 900, 900);
+    const LinePtr road = lineOf(QStringLiteral("road"), {QPoint(200, 200), QPoint(400, 400)});
+    const LinePtr longRoad = lineOf(QStringLiteral("road"), {QPoint(200, 200), QPoint(900, 900)});
+    w.doc->addText(market);
+    w.doc->addText(far);
+    w.doc->addLine(road);
+    w.doc->addLine(longRoad);
+    const QList<TextPtr> texts = w.doc->getTextsx();
+    const QList<LinePtr> lines = w.doc->getLinesx();
+    w.canvas->markSaved();
+
+    w.item(QStringLiteral("Edit"), QStringLiteral("Select"))->trigger();
+    w.doc->setMarkingPolygon(rectangle(100, 100, 500, 500));
+    w.item(QStringLiteral("Edit"), QStringLiteral("Cut"))->trigger();
+    EXPECT_EQ(w.doc->getMarkingPolygon(), nullptr);
+    EXPECT_FALSE(w.doc->getTextsx().contains(market));
+    EXPECT_FALSE(w.doc->getLinesx().contains(road));
+    EXPECT_TRUE(w.canvas->hasUnsavedChanges());
+    ASSERT_TRUE(w.doc->getClipboard().has_value());
+    const QList<ClipboardObject> clip = *w.doc->getClipboard();
+    EXPECT_EQ(clip.size(), 2);
+
+    w.item(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(w.doc->getTextsx(), texts);
+    EXPECT_EQ(w.doc->getLinesx(), lines);
+    EXPECT_FALSE(w.canvas->hasUnsavedChanges()) << "back to the map as saved";
+    EXPECT_EQ(*w.doc->getClipboard(), clip);
+
+    w.item(QStringLiteral("Edit"), QStringLiteral("Redo"))->trigger();
+    EXPECT_EQ(w.doc->getTextsx(), QList<TextPtr>{far});
+    EXPECT_EQ(w.doc->getLinesx(), QList<LinePtr>{longRoad});
+    EXPECT_TRUE(w.canvas->hasUnsavedChanges());
+}
+
 TEST(CanvasActions, SelectionOutlineNeverOutlivesItsCopy)
 {
     // Select, Copy, Select, Copy, Delete, Undo, Save on a generated city: the second selection is

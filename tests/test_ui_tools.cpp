@@ -162,6 +162,15 @@ public:
             doc->redo();
         EXPECT_EQ(saved(), after);
     }
+    // A custom line through four points along model y 100, added to the map (one recorded step).
+    LinePtr addFourPointLine(Line::Style style)
+    {
+        auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, style, false,
+                                           Line::Creation_Style::BASIC);
+        line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100), makePoint(1000, 100)});
+        doc->addLine(line);
+        return line;
+    }
     static QList<QPoint> coords(const QList<Point>& points)
     {
         QList<QPoint> out;
@@ -318,10 +327,7 @@ TEST_F(Tools, BackspaceAndDeleteOnTheCurrentLine)
 
 TEST_F(Tools, LineEditorSelectsInsertsRemovesAndExtends)
 {
-    auto line = std::make_shared<Line>(QString(), QColor(10, 20, 30), 15.0, Line::Style::DASHED, false,
-                                       Line::Creation_Style::BASIC);
-    line->setPointsx({makePoint(100, 100), makePoint(400, 100), makePoint(700, 100), makePoint(1000, 100)});
-    doc->addLine(line);
+    const LinePtr line = addFourPointLine(Line::Style::DASHED);
     choose(bar->getSelectLineButton());
     // 40 model units is the reach: 3 pixels off selects nothing, 3.9 does not exist, 1 does.
     click({25, 14});
@@ -348,12 +354,12 @@ TEST_F(Tools, LineEditorSelectsInsertsRemovesAndExtends)
     doc->undo();
     EXPECT_EQ(saved(), beforeRemoval);
 
-    // A right drag moves a point in place, unrecorded.
+    // A right drag moves a point in place, as one undo step.
     const Point moved = line->getPoints()[1];
     const int beforeMove = mark();
     drag({{40, 10}, {40, 30}, {40, 40}}, Qt::RightButton);
     EXPECT_EQ(*moved, QPoint(400, 300));
-    EXPECT_EQ(mark(), beforeMove);
+    EXPECT_EQ(mark(), beforeMove + 1);
 
     // A press on the last point sets append mode; that click adds nothing, the next one appends.
     const qsizetype n = line->getPoints().size();
@@ -363,6 +369,113 @@ TEST_F(Tools, LineEditorSelectsInsertsRemovesAndExtends)
     click({120, 10});
     EXPECT_EQ(line->getPoints().size(), n + 1);
     EXPECT_EQ(*line->getPoints().last(), QPoint(1200, 100));
+}
+
+// A right drag of a point, in the line editor and in the shape editor, is one undo step of its
+// own, however many moves it takes: undo puts the point back (not the edit before the drag), redo
+// moves it again, and a second drag of the same point is a second step.
+struct PointDragCase {
+    const char* name;
+    // Adds the object (one recorded step), selects it in its editor and gives its points.
+    std::function<QList<Point>&(Tools&)> prepare;
+    QPoint grab; // pixel of the dragged point
+};
+
+class PointDrags : public Tools, public ::testing::WithParamInterface<PointDragCase> {};
+
+TEST_P(PointDrags, EachDragIsOneUndoStep)
+{
+    const PointDragCase& c = GetParam();
+    QList<Point>& points = c.prepare(*this);
+    const qsizetype index = LineEditor::nearestPoint(points, c.grab * 10, 30);
+    ASSERT_GE(index, 0);
+    const Point grabbed = points[index];
+    const QPoint from = *grabbed;
+    const std::string before = saved();
+    const int marked = mark();
+    ASSERT_GT(marked, 0); // the addition is the step before
+
+    drag({c.grab, c.grab + QPoint(5, 5), c.grab + QPoint(10, 15), c.grab + QPoint(20, 30), c.grab + QPoint(20, 30)},
+         Qt::RightButton);
+    EXPECT_EQ(*grabbed, from + QPoint(200, 300));
+    EXPECT_EQ(mark(), marked + 1);
+    const std::string dragged = saved();
+    doc->undo();
+    EXPECT_EQ(*grabbed, from);
+    EXPECT_EQ(saved(), before) << "undo puts the point back and nothing else";
+    doc->redo();
+    EXPECT_EQ(saved(), dragged);
+
+    // Grabbed again where it now lies: a second step.
+    drag({c.grab + QPoint(20, 30), c.grab + QPoint(25, 30), c.grab + QPoint(30, 30), c.grab + QPoint(30, 30)},
+         Qt::RightButton);
+    EXPECT_EQ(*grabbed, from + QPoint(300, 300));
+    EXPECT_EQ(mark(), marked + 2);
+    doc->undo();
+    EXPECT_EQ(saved(), dragged);
+    doc->undo();
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(mark(), marked);
+
+    // A drag that brings the point back where it was records nothing.
+    drag({c.grab, c.grab + QPoint(10, 10), c.grab, c.grab}, Qt::RightButton);
+    EXPECT_EQ(*grabbed, from);
+    EXPECT_EQ(mark(), marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, PointDrags,
+    ::testing::Values(
+        PointDragCase{"LineEditor",
+                      [](Tools& t) -> QList<Point>& {
+                          const LinePtr line = t.addFourPointLine(Line::Style::SOLID);
+                          t.choose(t.bar->getSelectLineButton());
+                          t.click({25, 11});
+                          EXPECT_EQ(t.doc->getCurrentLine(), line);
+                          return line->getPoints();
+                      },
+                      {40, 10}},
+        PointDragCase{"ShapeEditor",
+                      [](Tools& t) -> QList<Point>& {
+                          auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true,
+                                                                 Fill(QColor(Qt::green)), Fill(QColor(1, 2, 3)), 1.0,
+                                                                 60.0, false, Line::Creation_Style::BASIC);
+                          for (const QPoint p :
+                               {QPoint(300, 300), QPoint(1500, 300), QPoint(1500, 1500), QPoint(300, 1500)})
+                              shape->addPtx(makePoint(p));
+                          t.doc->addContour(shape);
+                          t.choose(t.bar->getEditShapePanel()->getSelectShapeButton());
+                          t.click({90, 31});
+                          EXPECT_EQ(Contour::currentShape, shape);
+                          return shape->getPoints();
+                      },
+                      {150, 150}}),
+    [](const ::testing::TestParamInfo<PointDragCase>& info) { return std::string(info.param.name); });
+
+// A right drag while the editor extends the line also appends points; the move and those points
+// are one step.
+TEST_F(Tools, PointDragThatAlsoExtendsTheLineIsOneUndoStep)
+{
+    const LinePtr line = addFourPointLine(Line::Style::SOLID);
+    choose(bar->getSelectLineButton());
+    click({25, 11});
+    ASSERT_EQ(doc->getCurrentLine(), line);
+    // A click on the last point sets append mode; the next click appends (a recorded step of its own).
+    click({100, 10});
+    click({120, 10});
+    ASSERT_EQ(line->getPoints().size(), 5);
+    const std::string before = saved();
+    const int marked = mark();
+
+    drag({{40, 10}, {40, 20}, {40, 30}, {40, 30}}, Qt::RightButton);
+    EXPECT_EQ(*line->getPoints()[1], QPoint(400, 300));
+    EXPECT_GT(line->getPoints().size(), 5);
+    EXPECT_EQ(mark(), marked + 1);
+    const std::string dragged = saved();
+    doc->undo();
+    EXPECT_EQ(saved(), before);
+    doc->redo();
+    EXPECT_EQ(saved(), dragged);
 }
 
 TEST(LineEditorRules, EndModesAndSnapping)
@@ -644,10 +757,16 @@ TEST_F(Tools, ShapeEditorSelectsLoadsAndEditsPoints)
     EXPECT_TRUE(panel->isPassable());
     EXPECT_EQ(mark(), marked); // loading wrote nothing back
 
-    // Right-drag the third corner outwards: the outline moves with it at once.
+    // Right-drag the third corner outwards: the outline moves with it at once, one undo step.
     ASSERT_FALSE(shape->contains(QPointF(1700, 1700), 1.0, 1.0));
     drag({{150, 150}, {180, 180}, {190, 190}}, Qt::RightButton);
     EXPECT_EQ(*shape->getPoints()[2], QPoint(1800, 1800));
+    EXPECT_TRUE(shape->contains(QPointF(1700, 1700), 1.0, 1.0));
+    EXPECT_EQ(mark(), marked + 1);
+    // Undo and redo of the drag move the outline too.
+    doc->undo();
+    EXPECT_FALSE(shape->contains(QPointF(1700, 1700), 1.0, 1.0));
+    doc->redo();
     EXPECT_TRUE(shape->contains(QPointF(1700, 1700), 1.0, 1.0));
     // Shift-click inserts between the two nearest points; a right press and click removes.
     click({90, 29}, Qt::LeftButton, Qt::ShiftModifier);
@@ -655,12 +774,12 @@ TEST_F(Tools, ShapeEditorSelectsLoadsAndEditsPoints)
     press({90, 29}, Qt::RightButton);
     release({90, 29}, Qt::RightButton);
     EXPECT_EQ(shape->getPoints().size(), 4);
-    EXPECT_EQ(mark(), marked); // point edits of the shape editor are not recorded
+    EXPECT_EQ(mark(), marked + 1); // the shape editor's other point edits are not recorded
 
     // The panel's changes apply to it: the border width, recorded.
     panel->getBorderWidthSpinner()->setValue(3);
     EXPECT_DOUBLE_EQ(shape->getWidth(), 30.0);
-    EXPECT_EQ(mark(), marked + 1);
+    EXPECT_EQ(mark(), marked + 2);
     // Backspace drops the last point, Delete the shape (undoable).
     QTest::keyClick(canvas, Qt::Key_Backspace);
     EXPECT_EQ(shape->getPoints().size(), 3);

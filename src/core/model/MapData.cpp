@@ -532,14 +532,51 @@ void MapData::endLineDrag(const LinePtr& line)
         --first;
     if (first == 0 || !belongs(actions[first - 1], Thing::LINE) || mark - (first - 1) < 2)
         return;
-    --first;
+    foldTop(mark - (first - 1));
+}
+
+void MapData::foldTop(int count)
+{
     QList<UndoActionPtr> taken;
-    for (int i = mark; i > first; --i)
+    for (int i = 0; i < count; ++i)
         taken.prepend(undoStack.getCurrentActionUndo());
     auto group = std::make_shared<UndoActionGroup>();
     for (const UndoActionPtr& entry : taken)
         group->addAction(entry);
     undoStack.add(group);
+}
+
+void MapData::endLinePointDrag(const LinePtr& line, const Point& point, const QPoint& from, qint64 startMark)
+{
+    requireObject(line, "line");
+    requireObject(point, "point");
+    if (*point == from)
+        return;
+    record(Action::MODIFY_LOCATION, Thing::LINE_PT, point, from, *point, line);
+    if (undoActionGroup)
+        return;
+    // A drag in an editor that extends the line also appended points, each recorded on its own.
+    const QList<UndoActionPtr>& actions = undoStack.getActions();
+    const int mark = undoStack.getCurrentMark();
+    const qint64 since = undoStack.getAbsoluteMark() - startMark;
+    if (since < 2 || since > mark)
+        return;
+    const int first = mark - static_cast<int>(since);
+    for (int i = first; i < mark - 1; ++i) {
+        const UndoActionPtr& entry = actions[i];
+        const auto* owner = entry ? std::get_if<LinePtr>(&entry->getParent()) : nullptr;
+        if (!owner || *owner != line || entry->getAction() != Action::ADD || entry->getThing() != Thing::LINE_PT)
+            return;
+    }
+    foldTop(static_cast<int>(since));
+}
+
+void MapData::endContourPointDrag(const ContourPtr& shape, const Point& point, const QPoint& from)
+{
+    requireObject(shape, "shape");
+    requireObject(point, "point");
+    if (*point != from)
+        record(Action::MODIFY_LOCATION, Thing::CONTOUR_PT, point, from, *point, shape);
 }
 
 void MapData::startActionGroup()
@@ -700,6 +737,16 @@ void MapData::replay(const UndoActionPtr& entry, bool backwards)
         case Thing::CONTOUR:
         case Thing::MAPITEM:
         case Thing::TEXT:
+            // A cut records where each object was: undo puts it back there, in its drawing order.
+            if (backwards && std::holds_alternative<int>(entry->getModifier1())) {
+                const int index = indexValue(entry->getModifier1());
+                withContentList(thing, [&](auto& list, auto group) {
+                    using Ptr = typename std::decay_t<decltype(list)>::value_type;
+                    if constexpr (!group)
+                        putAt(list, undoValueAs<Ptr>(object), index);
+                });
+                return;
+            }
             place(backwards);
             return;
         default:
@@ -775,6 +822,19 @@ void MapData::replayModify(const UndoAction& entry, const UndoValue& v, bool bac
         case Action::MODIFY_LOCATION: item->setLocationx(undoValueAs<QPoint>(v)); break;
         default: break;
         }
+        return;
+    }
+    case Thing::LINE_PT:
+    case Thing::CONTOUR_PT: {
+        // A dragged point: the same point object is moved, wherever it now is in its list.
+        if (entry.getAction() != Action::MODIFY_LOCATION)
+            return;
+        const Point& point = undoValueAs<Point>(object);
+        *point = undoValueAs<QPoint>(v);
+        if (const auto* line = std::get_if<LinePtr>(&entry.getParent()); line && *line)
+            (*line)->setShape(nullptr);
+        else if (const auto* shape = std::get_if<ContourPtr>(&entry.getParent()); shape && *shape)
+            (*shape)->invalidate();
         return;
     }
     case Thing::HEX: {
@@ -854,16 +914,29 @@ void MapData::cut()
         return;
     copy();
     clipboardWasCut = true;
+    // Each removal records the index the object had then; replayed backwards, the group puts
+    // every object back between the same neighbours.
+    auto group = std::make_shared<UndoActionGroup>();
+    auto take = [&](auto& list, const auto& object, Thing thing) {
+        const qsizetype at = list.indexOf(object);
+        if (at < 0)
+            return;
+        list.removeAt(at);
+        group->addAction(std::make_shared<UndoAction>(Action::REMOVE, thing, object, static_cast<int>(at),
+                                                      UndoValue{}, UndoValue{}));
+    };
     for (const auto& object : *clipboard) {
         if (const auto* item = std::get_if<MapItemPtr>(&object))
-            mapItems.removeOne(*item);
+            take(mapItems, *item, Thing::MAPITEM);
         else if (const auto* line = std::get_if<LinePtr>(&object))
-            lines.removeOne(*line);
+            take(lines, *line, Thing::LINE);
         else if (const auto* text = std::get_if<TextPtr>(&object))
-            texts.removeOne(*text);
+            take(texts, *text, Thing::TEXT);
         else if (const auto* shape = std::get_if<ContourPtr>(&object))
-            contours.removeOne(*shape);
+            take(contours, *shape, Thing::CONTOUR);
     }
+    if (!group->getActions().isEmpty())
+        record(group);
 }
 
 void MapData::paste(double x, double y)
@@ -922,7 +995,8 @@ void MapData::pasteObject(const ClipboardObject& object, double dx, double dy, c
     if (const auto* itemPtr = std::get_if<MapItemPtr>(&object)) {
         const MapItemPtr& item = *itemPtr;
         const QPoint at = moved(item->getLocation().x(), item->getLocation().y());
-        if (clipboardWasCut) {
+        // A cut item that is in the map again (its cut was undone) is copied, never added twice.
+        if (clipboardWasCut && !mapItems.contains(item)) {
             setMapItemLocation(item, at);
             addMapItem(item);
             return;

@@ -138,6 +138,12 @@ public:
     // A line drawn by one drag ends: its addition and the points appended since become one undo
     // step. Nothing changes when the history's top is not exactly that.
     void endLineDrag(const LinePtr& line);
+    // A point of a line or shape that a point editor dragged in place from `from` to where it is
+    // now: one undo step. The points the same drag added to the line (recorded since
+    // `startMark`, the history's absolute mark when the drag began) join that step. A point back
+    // where it started records nothing.
+    void endLinePointDrag(const LinePtr& line, const Point& point, const QPoint& from, qint64 startMark);
+    void endContourPointDrag(const ContourPtr& shape, const Point& point, const QPoint& from);
     void stopActionGroup();
     // Ends the open group like stopActionGroup, but a group that recorded nothing leaves no step.
     void stopActionGroupUnlessEmpty();
@@ -151,6 +157,8 @@ public:
 
     // ---- clipboard and drawing order ----
     void copy();
+    // One undo step: undo puts every cut object back at its old place in its list, redo cuts
+    // them again. The clipboard keeps them either way.
     void cut();
     void paste(double x, double y);
     const std::optional<QList<ClipboardObject>>& getClipboard() const { return clipboard; }
@@ -312,6 +320,8 @@ private:
     // std::false_type): the entry holds a list of them. Other kinds call nothing.
     template <typename F>
     void withContentList(Thing thing, F&& f);
+    // The newest `count` done entries of the history become one step (the caller checked there are so many).
+    void foldTop(int count);
     void replay(const model::UndoActionPtr& entry, bool backwards);
     void replayModify(const model::UndoAction& entry, const model::UndoValue& value, bool backwards);
     template <typename T>

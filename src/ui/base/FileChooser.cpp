@@ -3,12 +3,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -21,6 +24,58 @@
 namespace mapgen {
 
 namespace {
+
+// Each listed file's icon and type, from its name and what stat() tells, never from its content:
+// the chooser asks on the event thread, and reading a pipe or a kernel file such as the message
+// log waits until something is written to it, which froze the program for good. The platform
+// theme's icons are left out for the same reason: some of them look into the files.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        const QMimeType mime = byName(info);
+        for (const QString& name : {mime.iconName(), mime.genericIconName()})
+            if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+                return QIcon::fromTheme(name);
+        return icon(File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QGuiApplication::translate("QAbstractFileIconProvider", "Drive");
+        if (info.isDir())
+            return QGuiApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+        if (info.isFile() || info.exists()) {
+            const QMimeType mime = byName(info);
+            if (mime.isDefault())
+                return QGuiApplication::translate("QAbstractFileIconProvider", "File");
+            return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        }
+        if (info.isSymLink()) // a link whose target is gone
+            return QGuiApplication::translate("QAbstractFileIconProvider", "Shortcut", "All other platforms");
+        return QGuiApplication::translate("QAbstractFileIconProvider", "Unknown");
+    }
+
+private:
+    // Pipes, sockets and devices are told apart by stat(), which does not wait for them.
+    QMimeType byName(const QFileInfo& info) const { return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension); }
+
+    QMimeDatabase mimes_;
+};
+
+// One for the whole process: a chooser's model may outlive its window for a moment.
+QFileIconProvider* nameOnlyIconProvider()
+{
+    static NameOnlyIconProvider provider;
+    return &provider;
+}
 
 // Grows the Size, Type and Date columns of the detail view to what the listed files show; never
 // shrinks them, so a column the user widened stays.
@@ -131,6 +186,7 @@ QFileDialog* FileChooser::make(QWidget* parent, const QString& title, const QStr
                                Mode mode)
 {
     auto* dialog = new QFileDialog(parent, title, start, mode == Mode::OpenFolder ? QString() : nameFilters);
+    dialog->setIconProvider(nameOnlyIconProvider());
     switch (mode) {
     case Mode::OpenFile:
         dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "canvas/LineEditor.h"
 #include "canvas/MapPanel.h"
@@ -53,6 +54,10 @@ void ContourEditor::mousePressed(QMouseEvent* e)
     const qsizetype i = LineEditor::nearestPoint(points, p, 900.0 / H);
     if (MapPanel::buttonNumber(e) == 3) {
         selectedPointDrag = selectedPointClick = i >= 0 ? points[i] : nullptr;
+        if (selectedPointDrag) {
+            dragShape = shape;
+            dragFrom = *selectedPointDrag;
+        }
         justsetlinepoint = false;
         return;
     }
@@ -142,7 +147,10 @@ void ContourEditor::mouseDragged(QMouseEvent* e)
 
 void ContourEditor::mouseReleased(QMouseEvent*)
 {
-    selectedPointDrag.reset();
+    const Point dragged = std::exchange(selectedPointDrag, nullptr);
+    const ContourPtr shape = std::exchange(dragShape, nullptr);
+    if (dragged && shape)
+        mapPanel->getData()->endContourPointDrag(shape, dragged, dragFrom);
 }
 
 void ContourEditor::decorateCurrentContour(QPainter& g) const

@@ -1,7 +1,8 @@
 #pragma once
 // Edits the points of the shape being edited (Contour::currentShape) as the line editor edits a
 // line, without snapping; a click with no shape being edited selects the nearest shape and shows
-// its look in the shape tool panel. Point changes go straight into the shape's point list.
+// its look in the shape tool panel. Point changes go straight into the shape's point list; only a
+// dragged point's move is recorded, as one undo step.
 #include "model/Contour.h"
 #include "model/Point.h"
 
@@ -34,6 +35,10 @@ private:
 
     MapPanel* mapPanel;
     Point selectedPointDrag;
+    // Where the dragged point was when the right press chose it, and on which shape: the drag
+    // becomes one undo step when the button is released.
+    ContourPtr dragShape;
+    QPoint dragFrom;
     Point selectedPointClick;
     int prependOrPostpend = 0;
     bool justsetlinepoint = false;

@@ -432,14 +432,10 @@ void HexMapPanel::actionPerformed(const util::ActionEvent& e)
         data->setMarkingPolygon(nullptr);
         update();
     } else if (is(cutMI) || is(copyMI)) {
-        if (is(cutMI)) {
+        if (is(cutMI))
             data->cut();
-            // A cut leaves no undo entry, yet the map has changed.
-            if (data->isClipboardWasCut())
-                changedOutsideHistory = true;
-        } else {
+        else
             data->copy();
-        }
         if (selectMI)
             selectMI->setChecked(false);
         data->setMarkingPolygonFlag(false);

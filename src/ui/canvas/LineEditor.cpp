@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "canvas/MapPanel.h"
 #include "compat/IntMath.h"
@@ -92,6 +93,11 @@ void LineEditor::mousePressed(QMouseEvent* e)
     const qsizetype i = nearestPoint(points, p, 900.0 / H);
     if (MapPanel::buttonNumber(e) == 3) {
         selectedPointDrag = selectedPointClick = i >= 0 ? points[i] : nullptr;
+        if (selectedPointDrag) {
+            dragLine = line;
+            dragFrom = *selectedPointDrag;
+            dragStartMark = mapPanel->getData()->getUndoStack().getAbsoluteMark();
+        }
         return;
     }
     if (i < 0 || (e->modifiers() & Qt::ShiftModifier))
@@ -195,7 +201,10 @@ void LineEditor::mouseDragged(QMouseEvent* e)
 
 void LineEditor::mouseReleased(QMouseEvent*)
 {
-    selectedPointDrag.reset();
+    const Point dragged = std::exchange(selectedPointDrag, nullptr);
+    const LinePtr line = std::exchange(dragLine, nullptr);
+    if (dragged && line)
+        mapPanel->getData()->endLinePointDrag(line, dragged, dragFrom, dragStartMark);
 }
 
 void LineEditor::decorateCurrentLine(QPainter& g) const

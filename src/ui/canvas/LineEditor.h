@@ -44,6 +44,11 @@ private:
 
     MapPanel* mapPanel;
     Point selectedPointDrag;
+    // Where the dragged point was when the right press chose it, on which line, and the
+    // history's mark then: the drag becomes one undo step when the button is released.
+    LinePtr dragLine;
+    QPoint dragFrom;
+    qint64 dragStartMark = 0;
     Point selectedPointClick;
     int prependOrPostpend = 0;
     bool justsetlinepoint = false;
