@@ -1,6 +1,7 @@
 #include "devtools/OrderParser.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
