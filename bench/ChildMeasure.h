@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace benchsupport {
 
@@ -69,6 +72,53 @@ inline bool measureInChild(const std::function<std::string()>& work, ChildResult
     int status = 0;
     waitpid(child, &status, 0);
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct ProgramResult {
+    double seconds = 0;
+    double peakMb = 0;
+    int status = -1; // the exit status; -1 when the program did not end normally
+};
+
+// Runs a program with its arguments, standard input from `inPath` and standard output and error
+// into `outPath` and `errPath` when given; the wall time and the child's peak resident size.
+inline ProgramResult runProgram(const std::vector<std::string>& args, const std::string& outPath = {},
+                                const std::string& inPath = {}, const std::string& errPath = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const auto redirect = [](const std::string& path, int flags, int to) {
+            const int fd = open(path.c_str(), flags, 0644);
+            if (fd < 0 || dup2(fd, to) < 0)
+                _exit(126);
+            close(fd);
+        };
+        if (!inPath.empty())
+            redirect(inPath, O_RDONLY, 0);
+        if (!outPath.empty())
+            redirect(outPath, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        if (!errPath.empty())
+            redirect(errPath, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ProgramResult r;
+    if (pid < 0)
+        return r;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.seconds = timer.nsecsElapsed() / 1e9;
+    r.peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 // One result row against the targets; true when both are met.

@@ -10,63 +10,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "ChildMeasure.h"
 #include "compat/IntMath.h"
 #include "compat/Random.h"
 
 namespace {
 
-struct Measure {
-    double seconds = 0;
-    double peakMb = 0;
-    int status = -1;
-};
-
-// Runs the program with its arguments, standard output into `outPath` when given; wall time and
-// the child's peak resident size from wait4.
-Measure runChild(const std::vector<std::string>& args, const std::string& outPath = {})
-{
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!outPath.empty()) {
-            const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || dup2(fd, 1) < 0)
-                _exit(126);
-            close(fd);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Measure m;
-    if (pid < 0)
-        return m;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.seconds = timer.nsecsElapsed() / 1e9;
-    m.peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return m;
-}
+using Measure = benchsupport::ProgramResult;
 
 Measure best(int rounds, const std::vector<std::string>& args, const std::string& outPath = {})
 {
     Measure result;
     for (int r = 0; r < rounds; ++r) {
-        const Measure m = runChild(args, outPath);
+        const Measure m = benchsupport::runProgram(args, outPath);
         if (r == 0 || m.seconds < result.seconds)
             result.seconds = m.seconds;
         result.peakMb = std::max(result.peakMb, m.peakMb);

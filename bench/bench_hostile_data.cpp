@@ -1,19 +1,26 @@
-// Reads generator data files from an untrusted source (made here, never stored) and prints, per
-// file, the read time and the peak memory the read added, against the targets: < 1 s and < 256 MB
-// each, whether the file is read or refused. Each read runs in a child process of its own so that
-// its peak is its own. Usage: bench_hostile_data
+// Reads generator data files and tile-map files (".tzk") from an untrusted source (made here,
+// never stored) and prints, per file, the read time and the peak memory the read added, against
+// the targets, whether the file is read or refused: < 1 s and < 256 MB for generator data, < 1 s
+// and < 3 times the file's size (at least 16 MB) for tile maps. Each read runs in a child process
+// of its own so that its peak is its own. Usage: bench_hostile_data
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ChildMeasure.h"
 #include "HostileGeneratorData.h"
+#include "io/TzkFile.h"
 #include "model/GeneratorData.h"
+#include "model/MapData.h"
 
 using mapgen::model::GeneratorData;
 using mapgen::model::GeneratorDataException;
@@ -45,6 +52,135 @@ bool measure(const QString& path, benchsupport::ChildResult& result)
             const qsizetype rows = it == table->end() ? 0 : std::get<QString>(it->second).count(QLatin1Char('\t')) + 1;
             return "read, " + std::to_string(rows) + " building rows";
         });
+}
+
+// ---- tile maps ----
+
+using mapgen::TzkFile;
+
+QByteArray utf16(const QString& text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+// The byte-order mark, then line feeds up to `bytes`.
+QByteArray lineFeeds(const QString& firstLines, qsizetype bytes)
+{
+    QByteArray data = utf16(firstLines);
+    const qsizetype start = data.size();
+    data.resize(bytes);
+    for (qsizetype i = start; i + 1 < bytes; i += 2) {
+        data[i] = 0;
+        data[i + 1] = '\n';
+    }
+    return data;
+}
+
+QString outline(int points, int digits)
+{
+    QString line =
+        QStringLiteral("Contour\ttype:100\tcolor:-8355712\tcolor:-16777216\tlayer:275\t1.0\t0.0\t0\t0\t0\t\t");
+    const QChar zero = QLatin1Char('0');
+    for (int i = 0; i < points; ++i)
+        line += QStringLiteral("%1,%2\t").arg(i % 5000, digits, 10, zero).arg(i % 700, digits, 10, zero);
+    return line + QLatin1Char('\n');
+}
+
+// The largest grid the map files allow, every cell a line as the export writes it.
+QString largestGrid()
+{
+    static const char* const names[] = {"Ocean", "Blank", "Grassland", "Jungle", "Hills", "Mountains"};
+    QString text = QStringLiteral("1000,1000,26x28,truerows exported\n");
+    text.reserve(40 * 1000 * 1000);
+    for (int i = 0; i < 1000 * 1000; ++i) {
+        text += QLatin1String(names[i % 6]);
+        text += i % 7 == 0 ? QLatin1String("\televation:1\ticy\thasfeatures:0\n")
+                           : QLatin1String("\televation:1\thasfeatures:0\n");
+    }
+    return text;
+}
+
+bool tileMaps(const QTemporaryDir& dir)
+{
+    constexpr qsizetype cap = TzkFile::MAX_BYTES;
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make; // none: the path is given as it is
+        QString path;
+    };
+    const QString fifo = dir.filePath(QStringLiteral("pipe.tzk"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    const Case cases[] = {
+        {"128 MB of line feeds", [] { return lineFeeds(QString(), cap); }, {}},
+        {"a 1 x 1 grid, then line feeds to 128 MB",
+         [] { return lineFeeds(QStringLiteral("1,1,26x28,truerows\n"), cap); }, {}},
+        {"one header line of 128 MB",
+         [] {
+             QByteArray data = utf16(QStringLiteral("1,1,26x28,truerows "));
+             data += QByteArray(cap - data.size(), 'x');
+             return data;
+         },
+         {}},
+        {"a 1 x 1 grid whose cell line is 128 MB",
+         [] {
+             const QByteArray end = utf16(QStringLiteral("\thasfeatures:0\n") + outline(15, 1) + outline(15, 1)).mid(2);
+             QByteArray data = utf16(QStringLiteral("1,1,26x28,truerows\nOcean\televation:"));
+             for (qsizetype i = data.size(); i + end.size() < cap; i += 2)
+                 data += QByteArray("\0" "0", 2);
+             return data + end;
+         },
+         {}},
+        {"largest grid: 1,000,000 cells", [] { return utf16(largestGrid() + outline(15, 1) + outline(15, 1)); }, {}},
+        {"largest grid, its last line bad",
+         [] { return utf16(largestGrid() + outline(15, 1) + QStringLiteral("Contour\n")); }, {}},
+        {"two outlines of 100,000 long points",
+         [] { return utf16(QStringLiteral("1,1,26x28,truerows\nOcean\televation:-3\thasfeatures:0\n")
+                           + outline(100000, 45) + outline(100000, 45)); },
+         {}},
+        {"/dev/zero", {}, QStringLiteral("/dev/zero")},
+        {"a FIFO with no writer", {}, fifo},
+    };
+    std::printf("tile-map reads (targets: < %.0f ms, < 3 times the file's size, at least 16 MB, added at peak)\n",
+                kTargetMs);
+    bool allMet = true;
+    for (const Case& c : cases) {
+        QString path = c.path;
+        qint64 size = 0;
+        if (c.make) {
+            path = dir.filePath(QStringLiteral("map.tzk"));
+            const QByteArray data = c.make();
+            size = data.size();
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return false;
+            }
+        }
+        benchsupport::ChildResult r;
+        const bool ran = benchsupport::measureInChild(
+            [&]() -> std::string {
+                // A read that waits for good ends here instead of holding the benchmark.
+                ::alarm(20);
+                try {
+                    const TzkFile::Map map = TzkFile::readPath(path);
+                    return "read, " + std::to_string(map.data->getNumHexesWide()) + " x "
+                           + std::to_string(map.data->getNumHexesHigh()) + " cells";
+                } catch (const mapgen::TzkFileException& e) {
+                    return std::string("refused: ") + e.what();
+                }
+            },
+            r);
+        if (!ran) {
+            std::printf("%-46s the reading process failed or was stopped after 20 s\n", c.name);
+            allMet = false;
+            continue;
+        }
+        const double targetMb = std::max(16.0, 3.0 * size / (1024.0 * 1024.0));
+        const bool met = benchsupport::printFileRead(c.name, 46, size, r, kTargetMs, targetMb);
+        allMet = allMet && met;
+    }
+    return allMet;
 }
 
 } // namespace
@@ -92,6 +228,7 @@ int main()
         const bool met = benchsupport::printFileRead(c.name, 46, size, r, kTargetMs, kTargetMb);
         allMet = allMet && met;
     }
+    allMet = tileMaps(dir) && allMet;
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return allMet ? 0 : 2;
 }

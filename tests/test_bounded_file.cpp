@@ -1,4 +1,5 @@
-// Reading a whole file within a byte budget: regular files and resources only, counted while reading.
+// Reading a file within a byte budget, whole or block by block: regular files and resources only,
+// counted while reading.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "compat/BoundedFile.h"
 
 using mapgen::BoundedFile;
+using mapgen::BoundedFileReader;
 using mapgen::FileReadError;
 using Reason = FileReadError::Reason;
 
@@ -36,13 +38,23 @@ struct Outcome {
 };
 
 // Reads on another thread so that a reader stuck on a pipe fails the test instead of hanging it;
-// a stuck reader is released by opening the pipe for writing.
-Outcome readSoon(const QString& path, qint64 maxBytes)
+// a stuck reader is released by opening the pipe for writing. `inBlocks`: through the block
+// reader, a few bytes at a time.
+Outcome readSoon(const QString& path, qint64 maxBytes, bool inBlocks = false)
 {
-    auto pending = std::async(std::launch::async, [path, maxBytes] {
+    auto pending = std::async(std::launch::async, [path, maxBytes, inBlocks] {
         Outcome o;
         try {
-            o.bytes = BoundedFile::read(path, maxBytes);
+            if (inBlocks) {
+                BoundedFileReader reader(path, maxBytes);
+                QByteArray bytes;
+                char block[7];
+                while (const qint64 got = reader.read(block, sizeof block))
+                    bytes.append(block, got);
+                o.bytes = bytes;
+            } else {
+                o.bytes = BoundedFile::read(path, maxBytes);
+            }
         } catch (const FileReadError& e) {
             o.reason = e.reason();
             o.cause = e.cause();
@@ -110,29 +122,31 @@ TEST(BoundedFile, ReadsRegularFilesAndResourcesWithinTheBudget)
          QStringLiteral("it is larger than 10 bytes")},
         {"a missing resource", QStringLiteral(":/mapgen/no-such.properties"), 100, -1, Reason::CannotOpen, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Outcome o = readSoon(c.path, c.budget);
-        ASSERT_FALSE(o.blocked) << "the reader waited on " << c.path.toStdString();
-        if (c.size == -1) {
-            EXPECT_FALSE(o.bytes.has_value());
-            EXPECT_EQ(o.reason, c.reason) << o.cause.toStdString();
-            if (!c.cause.isEmpty()) {
-                EXPECT_EQ(o.cause, c.cause);
-            }
-            if (c.reason == Reason::CannotOpen) {
-                EXPECT_TRUE(o.cause.startsWith(QStringLiteral("cannot open"))) << o.cause.toStdString();
-            }
-            // The cause never names the file: the caller does that once.
-            if (!c.path.isEmpty()) {
-                EXPECT_FALSE(o.cause.contains(QFileInfo(c.path).fileName())) << o.cause.toStdString();
-            }
-        } else {
-            ASSERT_TRUE(o.bytes.has_value()) << o.cause.toStdString();
-            if (c.size >= 0) {
-                EXPECT_EQ(o.bytes->size(), c.size);
+    for (const bool inBlocks : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inBlocks ? ", in blocks" : ", whole"));
+            const Outcome o = readSoon(c.path, c.budget, inBlocks);
+            ASSERT_FALSE(o.blocked) << "the reader waited on " << c.path.toStdString();
+            if (c.size == -1) {
+                EXPECT_FALSE(o.bytes.has_value());
+                EXPECT_EQ(o.reason, c.reason) << o.cause.toStdString();
+                if (!c.cause.isEmpty()) {
+                    EXPECT_EQ(o.cause, c.cause);
+                }
+                if (c.reason == Reason::CannotOpen) {
+                    EXPECT_TRUE(o.cause.startsWith(QStringLiteral("cannot open"))) << o.cause.toStdString();
+                }
+                // The cause never names the file: the caller does that once.
+                if (!c.path.isEmpty()) {
+                    EXPECT_FALSE(o.cause.contains(QFileInfo(c.path).fileName())) << o.cause.toStdString();
+                }
             } else {
-                EXPECT_TRUE(o.bytes->startsWith("linesettings="));
+                ASSERT_TRUE(o.bytes.has_value()) << o.cause.toStdString();
+                if (c.size >= 0) {
+                    EXPECT_EQ(o.bytes->size(), c.size);
+                } else {
+                    EXPECT_TRUE(o.bytes->startsWith("linesettings="));
+                }
             }
         }
     }

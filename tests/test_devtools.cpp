@@ -319,6 +319,51 @@ TEST(Base64Codec, WritesIntoFifosAndDevices)
 
 #endif // TS_BASE64CODEC
 
+#if defined(TS_BASE64CODEC) && defined(TS_ORDERPARSER) && defined(TS_SVGBACKFILL)
+// Each program answers --help on standard output with success, and refuses left-over arguments
+// and empty names with its own message, touching no file.
+TEST(CommandLineTools, HelpLeftOverArgumentsAndEmptyNames)
+{
+    const QString codec = QStringLiteral(TS_BASE64CODEC);
+    const QString orders = QStringLiteral(TS_ORDERPARSER);
+    const QString drawings = QStringLiteral(TS_SVGBACKFILL);
+    QTemporaryDir work, folder;
+    writeFile(folder.filePath("in.txt"), "YWJj");
+    const QString in = folder.filePath("in.txt");
+    struct Case {
+        QString program;
+        QStringList arguments;
+        int exitCode;
+        bool onOut; // the text is on standard output, else on standard error
+        const char* starts;
+    };
+    const Case cases[] = {
+        {orders, {"--help"}, 0, true, "usage: orderparser FOLDER OUTPUT_NAME\n"},
+        {orders, {"-h"}, 0, true, "usage: orderparser FOLDER OUTPUT_NAME\n"},
+        {drawings, {"--help"}, 0, true, "usage: svgbackfill SOURCE_FOLDER TARGET_FOLDER NAME_ENDING\n"},
+        {drawings, {"-h"}, 0, true, "usage: svgbackfill SOURCE_FOLDER TARGET_FOLDER NAME_ENDING\n"},
+        {codec, {"-e", in, "out.txt", "more"}, 1, false, "Too many arguments.\nUsage: base64codec"},
+        {codec, {"-d", in, "out.bin", "-e", "x"}, 1, false, "Too many arguments.\nUsage: base64codec"},
+        {codec, {"-e", "", "out.txt"}, 1, false, "The input file name is empty.\nUsage: base64codec"},
+        {codec, {"-d", in, ""}, 1, false, "The output file name is empty.\nUsage: base64codec"},
+        {orders, {"", "list.txt"}, 1, false, "the folder name is empty\n"},
+        {orders, {folder.path(), ""}, 1, false, "the output name is empty\n"},
+        {drawings, {"", folder.path(), ".svg"}, 1, false, "the source folder name is empty\n"},
+        {drawings, {folder.path(), "", ".svg"}, 1, false, "the target folder name is empty\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QFileInfo(c.program).fileName() + " [" + c.arguments.join("] [") + "]").toStdString());
+        const ToolRun run = runTool(c.program, c.arguments, {}, work.path());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const QByteArray& text = c.onOut ? run.out : run.err;
+        EXPECT_TRUE(text.startsWith(c.starts)) << text.toStdString();
+        EXPECT_FALSE(run.err.contains("QFSFileEngine")) << run.err.toStdString();
+        EXPECT_TRUE(QDir(work.path()).isEmpty()) << "a file was written into the working folder";
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"in.txt"});
+    }
+}
+#endif
+
 // ---- orderparser ----
 
 namespace {
@@ -405,6 +450,47 @@ TEST(OrderParser, WritesAllThreeListsOrNone)
     EXPECT_EQ(readAll(out.filePath("subscribers-list.txt")), "");
 }
 
+TEST(OrderParser, ALineOverItsLimitStopsTheRunAndNoListIsWritten)
+{
+    using devtools::OrderParser;
+    QTemporaryDir in, out;
+    // A contact value long enough to make the line exactly as long as allowed.
+    const QString shortLine = orderLine("Poster", "Ann Lee", "c");
+    const QString longest =
+        orderLine("Poster", "Ann Lee", QString(OrderParser::MAX_LINE_CHARS - shortLine.size() + 1, QLatin1Char('c')));
+    ASSERT_EQ(longest.size(), OrderParser::MAX_LINE_CHARS);
+    writeOrders(in, {longest});
+    OrderParser::run(in.path(), out.filePath("list.txt"));
+    const QByteArray prints = readAll(out.filePath("prints-list.txt"));
+    EXPECT_EQ(prints.size(), OrderParser::MAX_LINE_CHARS - shortLine.size() + 1 + 9);
+
+    writeOrders(in, {orderLine("download", "Bo", "bo@x"), longest + QLatin1Char('c')});
+    try {
+        OrderParser::run(in.path(), out.filePath("list.txt"));
+        ADD_FAILURE() << "a line over the limit was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith("orders.txt: line 2 is longer than 1000000 characters"))
+            << e.what();
+    }
+    EXPECT_EQ(readAll(out.filePath("prints-list.txt")), prints);
+    EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), "");
+}
+
+// Only regular files are read: a device among the exports stops the run instead of being read.
+TEST(OrderParser, AnExportThatIsNotARegularFileIsRefused)
+{
+    QTemporaryDir in, out;
+    writeOrders(in, {orderLine("Poster", "Ann Lee", "ann@x")});
+    ASSERT_TRUE(QFile::link("/dev/null", in.filePath("null.txt")));
+    try {
+        devtools::OrderParser::run(in.path(), out.filePath("list.txt"));
+        ADD_FAILURE() << "a device was read as an export";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith("null.txt: it is not a regular file")) << e.what();
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
 #ifdef TS_ORDERPARSER
 TEST(OrderParser, ProgramReportsAFullDeviceAndFails)
 {
@@ -456,8 +542,19 @@ TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
             state = state * 1664525u + 1013904223u;
             drawing += pieces[(state >> 16) % std::size(pieces)];
         }
-        ASSERT_EQ(devtools::SVGBackFill::backFill(drawing), oracle::backFillOnText(drawing))
-            << drawing.toStdString();
+        const QByteArray expected = oracle::backFillOnText(drawing);
+        ASSERT_EQ(devtools::SVGBackFill::backFill(drawing), expected) << drawing.toStdString();
+        // The same drawing fed in pieces, cut anywhere (inside a tag, a pattern, the quoted name).
+        devtools::SVGBackFill::Stream stream;
+        QByteArray pieces;
+        for (qsizetype at = 0; at < drawing.size();) {
+            state = state * 1664525u + 1013904223u;
+            const qsizetype length = std::min<qsizetype>(drawing.size() - at, 1 + (state >> 16) % 9);
+            stream.feed(drawing.constData() + at, length, pieces);
+            at += length;
+        }
+        stream.finish(pieces);
+        ASSERT_EQ(pieces, expected) << drawing.toStdString();
     }
 }
 
@@ -485,6 +582,53 @@ TEST(SvgBackFill, KeepsEveryByteOutsideItsChange)
     EXPECT_EQ(devtools::SVGBackFill::run(src.path(), dst.path(), ".svg", in, out), 2);
     EXPECT_EQ(readAll(dst.filePath("a.svg")), expected);
     EXPECT_EQ(readAll(dst.filePath("b.svg")), binary);
+}
+
+// Drawings larger than the blocks the tool reads, with the layer's tag and a pattern cut by the
+// seams between blocks, and a drawing that is not a regular file.
+TEST(SvgBackFill, ReadsInBlocksAndOnlyRegularFiles)
+{
+    constexpr qsizetype mb = 1024 * 1024;
+    const auto drawing = [](qsizetype size, qsizetype tagAt, qsizetype patternAt) {
+        QByteArray bytes(size, 'a');
+        const QByteArray tag = "<g id=\"layer1\">";
+        const QByteArray pattern = "stroke-width:4;";
+        bytes.replace(tagAt, tag.size(), tag);
+        bytes.replace(patternAt, pattern.size(), pattern);
+        return bytes;
+    };
+    const QByteArray drawings[] = {
+        drawing(2 * mb + 100, mb - 7, 2 * mb - 5),
+        drawing(mb + 10, mb - 3, 100),
+        drawing(3 * mb, 10, mb - 1),
+    };
+    QTemporaryDir src, dst;
+    QString answers;
+    for (int k = 0; k < int(std::size(drawings)); ++k) {
+        writeFile(src.filePath(QStringLiteral("d%1.svg").arg(k)), drawings[k]);
+        answers += QStringLiteral("y\n");
+    }
+    QString asked;
+    QTextStream in(&answers), out(&asked);
+    EXPECT_EQ(devtools::SVGBackFill::run(src.path(), dst.path(), ".svg", in, out), int(std::size(drawings)));
+    for (int k = 0; k < int(std::size(drawings)); ++k) {
+        SCOPED_TRACE(k);
+        const QByteArray written = readAll(dst.filePath(QStringLiteral("d%1.svg").arg(k)));
+        EXPECT_TRUE(written.contains("id=\"layer1\">\n<rect") && written.contains("stroke-width:16;"));
+        EXPECT_TRUE(written == oracle::backFillOnText(drawings[k]));
+    }
+
+    QTemporaryDir devices, none;
+    ASSERT_TRUE(QFile::link("/dev/null", devices.filePath("null.svg")));
+    QString yes = QStringLiteral("y\n");
+    QTextStream in2(&yes), out2(&asked);
+    try {
+        devtools::SVGBackFill::run(devices.path(), none.path(), ".svg", in2, out2);
+        ADD_FAILURE() << "a device was read as a drawing";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith("null.svg: it is not a regular file")) << e.what();
+    }
+    EXPECT_TRUE(QDir(none.path()).isEmpty());
 }
 
 TEST(SvgBackFill, DeviceAndFifoTargets)

@@ -8,6 +8,7 @@
 #include "io/TzkFile.h"
 #include "model/MapData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,9 +16,13 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::RandomGuard;
 using worldbook::DesignFileError;
@@ -521,6 +526,15 @@ TEST(WorldTileMap, HexToolRefusesWhatIsNotATileMapSayingWhy)
          utf16(with(lines.size() - 2, lines[lines.size() - 2] + QStringLiteral("x,1\t"))), "\"x\" is not a number"},
         {"outline point far away",
          utf16(with(lines.size() - 2, lines[lines.size() - 2] + QStringLiteral("1e12,1\t"))), "outside"},
+        // Longer than any the export writes: refused before the text is copied.
+        {"an elevation of 120 digits",
+         utf16(with(2, QStringLiteral("Ocean\televation:") + QString(119, QLatin1Char('0'))
+                           + QStringLiteral("1\thasfeatures:0"))),
+         "line 3: \"elevation:0000"},
+        {"an outline point of 120 digits",
+         utf16(with(lines.size() - 2,
+                    lines[lines.size() - 2] + QString(119, QLatin1Char('0')) + QStringLiteral("1,1\t"))),
+         "is longer than 100 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -530,5 +544,143 @@ TEST(WorldTileMap, HexToolRefusesWhatIsNotATileMapSayingWhy)
         } catch (const mapgen::TzkFileException& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.says))) << e.what();
         }
+    }
+}
+
+namespace {
+
+struct TileMapOutcome {
+    bool read = false;
+    QString text; // the refusal, or the grid and its cell types
+    bool waited = false;
+};
+
+QString describe(const mapgen::TzkFile::Map& map)
+{
+    const mapgen::MapData& data = *map.data;
+    QString text =
+        QStringLiteral("%1 x %2 %3,").arg(data.getNumHexesWide()).arg(data.getNumHexesHigh()).arg(map.trueColumns);
+    for (const auto& column : data.getTerrain())
+        for (const auto& cell : column)
+            text += cell.getType() + (cell.isIcy() ? QStringLiteral("*,") : QStringLiteral(","));
+    return text + QString::number(const_cast<mapgen::MapData&>(data).getContoursx().size());
+}
+
+template <typename Read>
+TileMapOutcome tileMapOutcome(Read read)
+{
+    TileMapOutcome o;
+    try {
+        o.text = describe(read());
+        o.read = true;
+    } catch (const mapgen::TzkFileException& e) {
+        o.text = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
+// Reads the path on another thread, so that a reader stuck on a pipe fails the test instead of
+// hanging it; a stuck reader is released by opening the pipe for writing.
+TileMapOutcome readTileMapSoon(const QString& path)
+{
+    auto pending = std::async(std::launch::async, [path] {
+        return tileMapOutcome([&] { return mapgen::TzkFile::readPath(path); });
+    });
+    if (pending.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return pending.get();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    TileMapOutcome o = pending.get();
+    o.waited = true;
+    return o;
+}
+
+} // namespace
+
+// Reading a file gives what reading its bytes gives; the header and the count of lines are
+// judged as the blocks come in, so a file that cannot be a tile map is refused early.
+TEST(WorldTileMap, ReadingAFileJudgesTheHeaderAndTheLinesAsTheyCome)
+{
+    const QString good = WorldMapFiles::tileMapText(*planet(7, 3));
+    const qsizetype firstLine = good.indexOf(QLatin1Char('\n'));
+    // A header longer than the blocks the file is read in: whatever follows the blank is free.
+    const QString longHeader =
+        good.left(firstLine) + QString(3 * 1024 * 1024, QLatin1Char('h')) + good.mid(firstLine);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says; // nothing: read
+    };
+    const QList<Case> cases = {
+        {"the export", utf16(good), nullptr},
+        {"the export, little-endian", utf16(good, QStringConverter::Utf16LE), nullptr},
+        {"a header line of 6 MB", utf16(longHeader), nullptr},
+        {"a line too many", utf16(good + QStringLiteral("Ocean\televation:-3\thasfeatures:0\n")),
+         "wrong number of lines"},
+        {"a cell line missing",
+         utf16(QString(good).remove(firstLine + 1, good.indexOf(QLatin1Char('\n'), firstLine + 1) - firstLine)),
+         "wrong number of lines"},
+        {"3 MB of line feeds", utf16(QString(3 * 512 * 1024, QLatin1Char('\n'))), "line 1: the header"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.tzk"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        const TileMapOutcome fromBytes = tileMapOutcome([&] { return mapgen::TzkFile::read(c.bytes); });
+        const TileMapOutcome fromFile = readTileMapSoon(path);
+        EXPECT_EQ(fromFile.read, c.says == nullptr) << fromFile.text.toStdString();
+        EXPECT_EQ(fromBytes.read, c.says == nullptr) << fromBytes.text.toStdString();
+        if (c.says) {
+            EXPECT_TRUE(fromFile.text.contains(QString::fromUtf8(c.says))) << fromFile.text.toStdString();
+            EXPECT_TRUE(fromBytes.text.contains(QString::fromUtf8(c.says))) << fromBytes.text.toStdString();
+        } else {
+            EXPECT_EQ(fromFile.text.toStdString(), fromBytes.text.toStdString());
+        }
+    }
+
+    // Line feeds past the count the header asks for: refused before the rest is read.
+    const QByteArray feeds = utf16(QStringLiteral("1,1,26x28,truerows\n") + QString(3 * 512 * 1024, QLatin1Char('\n')));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(feeds), feeds.size());
+    }
+    EXPECT_EQ(readTileMapSoon(path).text.toStdString(),
+              "wrong number of lines: a grid of 1 x 1 cells needs 4 lines, the file has more than 4");
+}
+
+// What is not a regular file is refused at once, without waiting on it or reading from it.
+TEST(WorldTileMap, ReadingAPathRefusesWhatIsNotARegularFileAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.tzk"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Over the cap without holding its bytes: the file system keeps the size only.
+    const QString sparse = dir.filePath(QStringLiteral("large.tzk"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("\xFE\xFF", 2) == 2 && f.resize(mapgen::TzkFile::MAX_BYTES + 2));
+    }
+    const QString notRegular = QStringLiteral("it is not a regular file");
+    const std::pair<QString, QString> cases[] = {
+        {fifo, notRegular},
+        {QStringLiteral("/dev/zero"), notRegular},
+        {dir.path(), notRegular},
+        {sparse, QStringLiteral("the file is larger than 128 MB")},
+        {dir.filePath(QStringLiteral("missing.tzk")), QStringLiteral("cannot open: No such file or directory")},
+    };
+    for (const auto& [path, says] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        const TileMapOutcome o = readTileMapSoon(path);
+        EXPECT_FALSE(o.waited) << "the reader waited on the file";
+        EXPECT_FALSE(o.read);
+        EXPECT_EQ(o.text.toStdString(), says.toStdString());
     }
 }

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
+#include <utility>
 
 #include "compat/Base64.h"
 
@@ -29,17 +30,30 @@ int main(int argc, char** argv)
         usage(stderr);
         return 1;
     }
+    if (args.size() > 3) {
+        std::fprintf(stderr, "Too many arguments.\n");
+        usage(stderr);
+        return 1;
+    }
     const QString& flag = args[0];
+    if (flag != QLatin1String("-e") && flag != QLatin1String("-d")) {
+        std::fprintf(stderr, "Unknown flag: %s\n", qPrintable(flag));
+        usage(stderr);
+        return 1;
+    }
+    for (const auto& [name, which] : {std::pair{args[1], "input"}, std::pair{args[2], "output"}}) {
+        if (name.isEmpty()) {
+            std::fprintf(stderr, "The %s file name is empty.\n", which);
+            usage(stderr);
+            return 1;
+        }
+    }
     QString error;
     bool ok;
     if (flag == QLatin1String("-e")) {
         ok = util::Base64::encodeFileToFile(args[1], args[2], &error);
-    } else if (flag == QLatin1String("-d")) {
-        ok = util::Base64::decodeFileToFile(args[1], args[2], &error);
     } else {
-        std::fprintf(stderr, "Unknown flag: %s\n", qPrintable(flag));
-        usage(stderr);
-        return 1;
+        ok = util::Base64::decodeFileToFile(args[1], args[2], &error);
     }
     if (!ok) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

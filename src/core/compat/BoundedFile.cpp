@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -45,15 +46,20 @@ namespace {
     throw FileReadError(FileReadError::Reason::NotRegularFile, QStringLiteral("it is not a regular file"));
 }
 
+void openWithQFile(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        notRegular();
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileReadError(FileReadError::Reason::CannotOpen, QStringLiteral("cannot open: ") + file.errorString());
+}
+
 // Resources are compiled in, so they end; the budget still holds.
 QByteArray readWithQFile(const QString& path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        notRegular();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileReadError(FileReadError::Reason::CannotOpen, QStringLiteral("cannot open: ") + file.errorString());
+    openWithQFile(file);
     const QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw FileReadError(FileReadError::Reason::CannotRead, QStringLiteral("cannot read: ") + file.errorString());
@@ -65,18 +71,22 @@ QByteArray readWithQFile(const QString& path, qint64 maxBytes)
 #ifdef Q_OS_UNIX
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    Descriptor() = default;
+    ~Descriptor() { reset(-1); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    // Hands the descriptor over to a new owner.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 QString systemError(int error)
@@ -84,14 +94,14 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray readRegularFile(const QString& path, qint64 maxBytes)
+// Opens a regular file for blocking reads; the descriptor is closed when it is refused.
+void openRegularFile(const QString& path, Descriptor& fd, struct stat& st)
 {
     // Opening without waiting: a FIFO with no writer would otherwise block here for good.
-    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    fd.reset(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
         throw FileReadError(FileReadError::Reason::CannotOpen, QStringLiteral("cannot open: ") + systemError(errno));
     // Decided on what was opened, so a file swapped after a name check cannot slip through.
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw FileReadError(FileReadError::Reason::CannotRead, QStringLiteral("cannot read: ") + systemError(errno));
     if (!S_ISREG(st.st_mode))
@@ -99,6 +109,13 @@ QByteArray readRegularFile(const QString& path, qint64 maxBytes)
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+}
+
+QByteArray readRegularFile(const QString& path, qint64 maxBytes)
+{
+    Descriptor fd;
+    struct stat st {};
+    openRegularFile(path, fd, st);
 
     // The reported size only sizes the first allocation; a file that grows while it is read still
     // stops at the budget.
@@ -138,6 +155,48 @@ QByteArray BoundedFile::read(const QString& path, qint64 maxBytes)
         return readRegularFile(path, maxBytes);
 #endif
     return readWithQFile(path, maxBytes);
+}
+
+BoundedFileReader::BoundedFileReader(const QString& path, qint64 maxBytes)
+    : file_(std::make_unique<QFile>(path))
+    , maxBytes_(std::max<qint64>(0, maxBytes))
+{
+    if (path.isEmpty())
+        throw FileReadError(FileReadError::Reason::CannotOpen, QStringLiteral("cannot open: no file was given"));
+#ifdef Q_OS_UNIX
+    if (!path.startsWith(QLatin1Char(':'))) {
+        Descriptor fd;
+        struct stat st {};
+        openRegularFile(path, fd, st);
+        reportedSize_ = st.st_size;
+        // Unbuffered: the blocks go straight to the reader's own buffer.
+        if (!file_->open(fd.get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+            throw FileReadError(FileReadError::Reason::CannotOpen,
+                                QStringLiteral("cannot open: ") + file_->errorString());
+        fd.release();
+        return;
+    }
+#endif
+    openWithQFile(*file_);
+    reportedSize_ = file_->size();
+}
+
+BoundedFileReader::~BoundedFileReader() = default;
+
+qint64 BoundedFileReader::read(char* data, qint64 size)
+{
+    const qint64 n = file_->read(data, size);
+    if (n < 0)
+        throw FileReadError(FileReadError::Reason::CannotRead, QStringLiteral("cannot read: ") + file_->errorString());
+    got_ += n;
+    if (got_ > maxBytes_)
+        tooLarge(maxBytes_);
+    return n;
+}
+
+QFileDevice& BoundedFileReader::device()
+{
+    return *file_;
 }
 
 } // namespace mapgen

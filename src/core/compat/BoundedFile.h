@@ -4,7 +4,12 @@
 // a device or a pipe reports 0 and may never end.
 #include <QByteArray>
 #include <QString>
+#include <limits>
+#include <memory>
 #include <stdexcept>
+
+class QFile;
+class QFileDevice;
 
 namespace mapgen {
 
@@ -34,6 +39,36 @@ public:
 
     // A byte count for messages: "16 MB", "512 KB", "100 bytes".
     static QString sizeText(qint64 bytes);
+};
+
+// The same file opened for reading block by block, for readers that check what they read as it
+// comes (and stop early), or that keep only part of it. Opening refuses what BoundedFile::read
+// refuses, without reading from or waiting on it; the budget is counted while reading.
+class BoundedFileReader {
+public:
+    // Any size: for readers that hold a bounded part of what they read.
+    static constexpr qint64 NO_BUDGET = std::numeric_limits<qint64>::max();
+
+    // Throws FileReadError (CannotOpen, NotRegularFile).
+    BoundedFileReader(const QString& path, qint64 maxBytes);
+    ~BoundedFileReader();
+    BoundedFileReader(const BoundedFileReader&) = delete;
+    BoundedFileReader& operator=(const BoundedFileReader&) = delete;
+
+    // Reads the next bytes, at most `size`, into `data`; 0 at the end of the file. Throws
+    // FileReadError: TooLarge as soon as more than maxBytes have been read, or CannotRead.
+    qint64 read(char* data, qint64 size);
+    // The size the file reported when it was opened: for sizing a buffer, never for the budget.
+    qint64 reportedSize() const { return reportedSize_; }
+    // The open file, for a reader that takes a device (a text stream) and bounds what it holds
+    // itself. What is read through it is not counted against the budget.
+    QFileDevice& device();
+
+private:
+    std::unique_ptr<QFile> file_;
+    qint64 maxBytes_;
+    qint64 got_ = 0;
+    qint64 reportedSize_ = 0;
 };
 
 } // namespace mapgen

@@ -1,16 +1,18 @@
 #include "devtools/OrderParser.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "compat/BoundedFile.h"
 #include "compat/OutputFile.h"
 
 namespace devtools {
@@ -58,21 +60,40 @@ OrderParser::Sorted OrderParser::sortLine(const QString& line)
 
 void OrderParser::run(const QString& folder, const QString& outputName, QStringList* unsaved, QStringList* skipped)
 {
+    // An empty name would be taken as the current folder.
+    if (folder.isEmpty())
+        throw std::runtime_error("the folder name is empty");
+    if (outputName.isEmpty())
+        throw std::runtime_error("the output name is empty");
     const QDir dir(folder);
     if (!dir.exists())
         throw std::runtime_error("no folder " + folder.toStdString());
     std::map<int, QByteArray> lists;
+    qint64 listBytes = 0;
     const QStringList files = dir.entryList(QDir::Files, QDir::Name);
     for (const QString& name : files) {
         if (!name.endsWith(QLatin1String("txt")))
             continue;
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw std::runtime_error("cannot read " + file.fileName().toStdString() + ": "
-                                     + file.errorString().toStdString());
+        const QString path = dir.filePath(name);
+        // Regular files only: a device or a FIFO standing among the exports is refused, not waited on.
+        std::optional<mapgen::BoundedFileReader> reader;
+        try {
+            reader.emplace(path, mapgen::BoundedFileReader::NO_BUDGET);
+        } catch (const mapgen::FileReadError& e) {
+            throw std::runtime_error("cannot read " + path.toStdString() + ": " + e.cause().toStdString());
+        }
+        QFileDevice& file = reader->device();
+        file.setTextModeEnabled(true);
         QTextStream in(&file);
         for (qsizetype number = 1; !in.atEnd(); ++number) {
-            const QString line = in.readLine();
+            // One character more than allowed tells a line that is too long without holding it.
+            const QString line = in.readLine(MAX_LINE_CHARS + 1);
+            if (line.size() > MAX_LINE_CHARS)
+                throw std::runtime_error(QStringLiteral("cannot read %1: line %2 is longer than %3 characters")
+                                             .arg(path)
+                                             .arg(number)
+                                             .arg(MAX_LINE_CHARS)
+                                             .toStdString());
             const Sorted sorted = sortLine(line);
             if (sorted.category < 0) {
                 const QString lower = line.toLower();
@@ -84,7 +105,7 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
             if (!sorted.entry) {
                 // An empty record in a list is worse than a missing one: say which line it was.
                 const QString warning = QStringLiteral("skipped %1 line %2: %3 fields, %4 needed")
-                                            .arg(file.fileName())
+                                            .arg(path)
                                             .arg(number)
                                             .arg(sorted.fields)
                                             .arg(FIELDS);
@@ -93,11 +114,18 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
                 std::fprintf(stderr, "%s\n", warning.toUtf8().constData());
                 continue;
             }
-            lists[sorted.category] += sorted.entry->toUtf8();
+            const QByteArray entry = sorted.entry->toUtf8();
+            listBytes += entry.size();
+            if (listBytes > MAX_LIST_BYTES)
+                throw std::runtime_error(QStringLiteral("cannot read %1: at line %2 the lists grow larger than %3")
+                                             .arg(path)
+                                             .arg(number)
+                                             .arg(mapgen::BoundedFile::sizeText(MAX_LIST_BYTES))
+                                             .toStdString());
+            lists[sorted.category] += entry;
         }
         if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot read " + file.fileName().toStdString() + ": "
-                                     + file.errorString().toStdString());
+            throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
     }
 
     // All three lists or none: each goes to a temporary file first, and the files are put in place
@@ -125,8 +153,26 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
 
 int OrderParser::main(const QStringList& arguments)
 {
+    constexpr const char* usage = "usage: orderparser FOLDER OUTPUT_NAME\n";
+    const QString first = arguments.value(1);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        QStringList lists;
+        for (const Category& c : categories())
+            lists.append(c.prefix + QStringLiteral("OUTPUT_NAME"));
+        std::printf("%s", usage);
+        std::printf("Sorts the lines of the order exports in FOLDER (every file whose name ends with \"txt\") into\n"
+                    "three lists in the folder of OUTPUT_NAME:\n"
+                    "  %s\n"
+                    "each line the contact value, the first word and the rest of the full name. All three are\n"
+                    "written, or none. A line of no category is printed as \"not saved:\"; a line with fewer than\n"
+                    "%lld fields is skipped with a warning. A line longer than %lld characters, or lists larger\n"
+                    "than %s together, stop the run.\n",
+                    qPrintable(lists.join(QStringLiteral(", "))), static_cast<long long>(FIELDS),
+                    static_cast<long long>(MAX_LINE_CHARS), qPrintable(mapgen::BoundedFile::sizeText(MAX_LIST_BYTES)));
+        return 0;
+    }
     if (arguments.size() < 3) {
-        std::fprintf(stderr, "usage: orderparser FOLDER OUTPUT_NAME\n");
+        std::fprintf(stderr, "%s", usage);
         return 1;
     }
     try {

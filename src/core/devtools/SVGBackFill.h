@@ -10,15 +10,41 @@ namespace devtools {
 
 class SVGBackFill {
 public:
+    // The change below made block by block, so that a drawing of any size is changed in a few MB:
+    // feed appends to `out` the new bytes that each block settles, finish the rest. Fed a drawing
+    // in any pieces, it gives what backFill gives for the whole, and holds at most a few bytes
+    // between blocks.
+    class Stream {
+    public:
+        void feed(const char* data, qsizetype size, QByteArray& out);
+        void finish(QByteArray& out);
+
+    private:
+        // Looks for the end of the layer's opening tag in data[0, size): its offset just past
+        // the ">", or -1 when the block does not hold it.
+        qsizetype findLayerTagEnd(const char* data, qsizetype size);
+        void replace(const char* data, qsizetype size, QByteArray& out);
+        void flush(QByteArray& out);
+
+        enum class Tag { Outside, Inside, AfterI, AfterId, AfterEquals, InValue, Matched };
+        bool inserted_ = false;
+        Tag tag_ = Tag::Outside;
+        int valueMatched_ = 0; // characters of "layer1" in quotes seen so far
+        char previous_ = 0;
+        QByteArray pending_; // bytes that may begin a replaced pattern
+    };
+
     // The drawing's bytes with the background inserted after the opening tag of the element whose
     // id is layer1, strokes of 2 and 4 widened to 10 and 16, and black turned blue. Every other
     // byte stays as it was, whatever the file's encoding; time and memory grow linearly.
     static QByteArray backFill(const QByteArray& bytes);
     // For every file of the source folder ending with `ending`: ask on `out`, read one answer line
     // from `in`, and write the new bytes into the target folder when the answer is "y" in any
-    // case. Returns how many files were written. Throws std::runtime_error on a file error.
+    // case, reading and writing in blocks. Returns how many files were written. Throws
+    // std::runtime_error when a folder name is empty or on a file error.
     static int run(const QString& source, const QString& target, const QString& ending, QTextStream& in,
                    QTextStream& out);
+    // The entry point: all three arguments are required; "--help" (or "-h") shows the usage.
     static int main(const QStringList& arguments);
 };
 

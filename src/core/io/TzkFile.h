@@ -27,6 +27,8 @@ public:
     static constexpr qsizetype MAX_BYTES = qsizetype(128) * 1024 * 1024;
     // Points of one outline line (the export writes 15).
     static constexpr int MAX_OUTLINE_POINTS = 100000;
+    // Characters of a name or a number in a cell or outline line (the export writes at most 20).
+    static constexpr int MAX_FIELD_CHARS = 100;
 
     struct Map {
         std::unique_ptr<MapData> data;
@@ -35,10 +37,13 @@ public:
     };
 
     // Reads the file's bytes into a new document (the grid's size and cell size from the header,
-    // terrain and icy flag per cell, the outlines as shapes, no undo entries). Throws
-    // TzkFileException with the cause; nothing is kept of a file that is refused.
+    // terrain and icy flag per cell, the outlines as shapes, no undo entries). The header and the
+    // count of lines are checked before any line is read. Throws TzkFileException with the cause;
+    // nothing is kept of a file that is refused.
     static Map read(const QByteArray& bytes);
-    // Reads the file at the path (at most MAX_BYTES) with read. Throws TzkFileException.
+    // Reads the regular file at the path (at most MAX_BYTES) as read does, checking the header and
+    // the count of lines while the bytes come in, so that a file that cannot be a tile map is
+    // refused without being read whole. Throws TzkFileException.
     static Map readPath(const QString& path);
     // The hex-map terrain name for a name in the file: the export's renamings undone.
     static QString terrainName(const QString& name);
