@@ -22,6 +22,8 @@
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/TableLoader.h"
+#include "model/TextSetting.h"
+#include "palette/HexBar.h"
 #include "model/MapData.h"
 #include "model/CellSize.h"
 #include "render/MapRenderer.h"
@@ -88,6 +90,34 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
                                     .convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(painted, rendered) << area.x() << "," << area.y();
     }
+}
+
+// The styled-text buttons are made at their styles' own sizes; the canvas bounds them as the
+// window opens, so a large label style still gives a button that fits the palette.
+TEST(CityCanvas, StyledTextButtonsAreBoundedWhenTheWindowOpens)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    model::TextSetting::resetForTests();
+    auto& styles = model::TextSetting::TEXT_SETTINGS();
+    styles.put(QStringLiteral("small"), std::make_shared<model::TextSetting>(QStringLiteral("small"), QString(),
+                                                                             QStringLiteral("Arial"), QColor(Qt::black),
+                                                                             QColor(Qt::white), 12.0f, 0.0f, 0));
+    styles.put(QStringLiteral("large"), std::make_shared<model::TextSetting>(QStringLiteral("large"), QString(),
+                                                                             QStringLiteral("Arial"), QColor(Qt::black),
+                                                                             QColor(Qt::white), 30.0f, 0.0f, 1));
+    auto doc = std::make_shared<MapData>(20, 16, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->getHexBar(), nullptr);
+    QMap<QString, int> sizes;
+    for (QToolButton* b : canvas->getHexBar()->getTextButtons())
+        sizes.insert(b->text(), b->font().pixelSize());
+    EXPECT_EQ(sizes.value(QStringLiteral("small")), 12);
+    EXPECT_EQ(sizes.value(QStringLiteral("large")), 28);
+    model::TextSetting::resetForTests();
 }
 
 // The building phase's bar in the menu bar shows its whole status text inside the window (it was

@@ -85,6 +85,9 @@ HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar
         }
     }
     traceLine(QStringLiteral("HexMapPanel: past import"));
+    // The style buttons were made at their styles' own sizes; bounded now so that they fit.
+    if (hexBar)
+        hexBar->updateStyledTextButtons();
     savedMark = historyMark();
     if (buildMenu) {
         traceLine(QStringLiteral("creating Menu"));
