@@ -17,6 +17,7 @@
 #include "compat/Random.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/config/ImageNotFoundPrompt.h"
+#include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/Contour.h"
 #include "model/Line.h"
@@ -118,6 +119,30 @@ TEST(CityCanvas, StyledTextButtonsAreBoundedWhenTheWindowOpens)
     EXPECT_EQ(sizes.value(QStringLiteral("small")), 12);
     EXPECT_EQ(sizes.value(QStringLiteral("large")), 28);
     model::TextSetting::resetForTests();
+}
+
+// The canvas gives the palette the detailed map-item pictures; an entry with neither picture nor
+// name then shows its key, so that its button is never blank.
+TEST(CityCanvas, MapItemButtonWithoutPictureOrNameShowsItsKey)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    model::MapItemSetting::resetForTests();
+    MapItem::mapItems().put(QStringLiteral("Nameless-Shed"),
+                            std::make_shared<model::MapItemSetting>(QStringLiteral("Nameless-Shed"), QString(),
+                                                                    QStringLiteral("building"), QString(), QString(),
+                                                                    QString(), QString(), QImage(), QImage(), QImage()));
+    auto doc = std::make_shared<MapData>(20, 16, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->getHexBar(), nullptr);
+    QStringList texts;
+    for (QToolButton* b : canvas->getHexBar()->getMapItemButtons())
+        texts << b->text();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Nameless-Shed")});
+    model::MapItemSetting::resetForTests();
 }
 
 // The building phase's bar in the menu bar shows its whole status text inside the window (it was

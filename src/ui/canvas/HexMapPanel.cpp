@@ -70,6 +70,9 @@ HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar
     traceLine(QStringLiteral("hexmappanel:") + QString::number(data->getHexHeight()));
     CellSize::setHexSize(data->getHexWidth(), data->getHexHeight());
     traceLine(QStringLiteral("HexMapPanel: past initial setup"));
+    // The map tools show the detailed map-item pictures on the palette.
+    if (hexBar)
+        hexBar->useSimpleIcons(false);
     connectPalette();
     recalculateAndSetSizes();
     if (!tracingImageName.isEmpty() && tracingImageName != QLatin1String("None Set")) {
