@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 
 #include "io/MapLoadSave.h"
@@ -117,6 +119,21 @@ TEST_F(Palette, SixTabsInOrderDownTheRightSide)
     HexBar square(0, true);
     EXPECT_EQ(square.tabText(0), QStringLiteral("Styled Lines/Walls"));
     EXPECT_EQ(square.tabText(2), QStringLiteral("Shapes/Rooms"));
+}
+
+// The shape tool panel stands 250 x 2000 pixels in its scroll pane, so the "Shapes" tab scrolls
+// down the panel's whole height.
+TEST_F(Palette, ShapesTabScrollsOverTheWholePanel)
+{
+    auto* area = qobject_cast<QScrollArea*>(bar->widget(HexBar::SHAPES));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget(), bar->getEditShapePanel());
+    bar->resize(320, 700);
+    bar->show();
+    bar->setCurrentIndex(HexBar::SHAPES);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->getEditShapePanel()->size(), QSize(250, 2000));
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 2000 - area->viewport()->height());
 }
 
 // A palette on screen with nothing happening asks for no layout, on any tab.
