@@ -136,6 +136,23 @@ TEST_F(Palette, ShapesTabScrollsOverTheWholePanel)
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 2000 - area->viewport()->height());
 }
 
+// The palette's text fields are as wide as their number of columns of the letter "m": styled text
+// 9, custom text 12, map-item label 8, map-item filter 6.
+TEST_F(Palette, TextFieldsAreTheirColumnsWide)
+{
+    const int m = QFontMetrics(bar->getTextField()->font()).horizontalAdvance(QLatin1Char('m'));
+    ASSERT_GT(m, 0);
+    // The width a layout gives the field: its size hint within its minimum and maximum.
+    const auto width = [](QLineEdit* f) {
+        return f->sizeHint().expandedTo(f->minimumSize()).boundedTo(f->maximumSize()).width();
+    };
+    EXPECT_EQ(width(bar->getArbTextField()) - width(bar->getTextField()), 3 * m);
+    EXPECT_EQ(width(bar->getTextField()) - width(bar->getMapItemLabel()), m);
+    EXPECT_EQ(width(bar->getMapItemLabel()) - width(bar->getMapItemFilterField()), 2 * m);
+    // Beyond the columns only the frame and margins: far less than one more letter.
+    EXPECT_LT(width(bar->getMapItemFilterField()) - 6 * m, 2 * m);
+}
+
 // A palette on screen with nothing happening asks for no layout, on any tab.
 TEST_F(Palette, AnIdlePaletteAsksForNoLayoutOnAnyTab)
 {
