@@ -59,6 +59,16 @@ void addRedLine(MapData& doc, QPoint to)
     doc.getLinesx() << line;
 }
 
+// Opens the map window on a small blank city; the palette of that window.
+HexBar* paletteOfSmallCity(Townsketcher* app)
+{
+    auto doc = std::make_shared<MapData>(20, 16, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    return canvas ? canvas->getHexBar() : nullptr;
+}
+
 } // namespace
 
 TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
@@ -107,14 +117,10 @@ TEST(CityCanvas, StyledTextButtonsAreBoundedWhenTheWindowOpens)
     styles.put(QStringLiteral("large"), std::make_shared<model::TextSetting>(QStringLiteral("large"), QString(),
                                                                              QStringLiteral("Arial"), QColor(Qt::black),
                                                                              QColor(Qt::white), 30.0f, 0.0f, 1));
-    auto doc = std::make_shared<MapData>(20, 16, QString());
-    doc->setHexWidth(22);
-    doc->setHexHeight(20);
-    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_NE(canvas->getHexBar(), nullptr);
+    HexBar* palette = paletteOfSmallCity(app);
+    ASSERT_NE(palette, nullptr);
     QMap<QString, int> sizes;
-    for (QToolButton* b : canvas->getHexBar()->getTextButtons())
+    for (QToolButton* b : palette->getTextButtons())
         sizes.insert(b->text(), b->font().pixelSize());
     EXPECT_EQ(sizes.value(QStringLiteral("small")), 12);
     EXPECT_EQ(sizes.value(QStringLiteral("large")), 28);
@@ -132,14 +138,10 @@ TEST(CityCanvas, MapItemButtonWithoutPictureOrNameShowsItsKey)
                             std::make_shared<model::MapItemSetting>(QStringLiteral("Nameless-Shed"), QString(),
                                                                     QStringLiteral("building"), QString(), QString(),
                                                                     QString(), QString(), QImage(), QImage(), QImage()));
-    auto doc = std::make_shared<MapData>(20, 16, QString());
-    doc->setHexWidth(22);
-    doc->setHexHeight(20);
-    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_NE(canvas->getHexBar(), nullptr);
+    HexBar* palette = paletteOfSmallCity(app);
+    ASSERT_NE(palette, nullptr);
     QStringList texts;
-    for (QToolButton* b : canvas->getHexBar()->getMapItemButtons())
+    for (QToolButton* b : palette->getMapItemButtons())
         texts << b->text();
     EXPECT_EQ(texts, QStringList{QStringLiteral("Nameless-Shed")});
     model::MapItemSetting::resetForTests();
