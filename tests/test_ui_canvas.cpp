@@ -17,11 +17,14 @@
 #include "compat/Random.h"
 #include "dialogs/ProgressWindow.h"
 #include "dialogs/config/ImageNotFoundPrompt.h"
+#include "model/MapItem.h"
 #include "model/MapItemSetting.h"
 #include "model/Contour.h"
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/TableLoader.h"
+#include "model/TextSetting.h"
+#include "palette/HexBar.h"
 #include "model/MapData.h"
 #include "model/CellSize.h"
 #include "render/MapRenderer.h"
@@ -56,6 +59,16 @@ void addRedLine(MapData& doc, QPoint to)
     doc.getLinesx() << line;
 }
 
+// Opens the map window on a small blank city; the palette of that window.
+HexBar* paletteOfSmallCity(Townsketcher* app)
+{
+    auto doc = std::make_shared<MapData>(20, 16, QString());
+    doc->setHexWidth(22);
+    doc->setHexHeight(20);
+    CityMapPanel* canvas = app->createMap(doc, std::nullopt);
+    return canvas ? canvas->getHexBar() : nullptr;
+}
+
 } // namespace
 
 TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
@@ -88,6 +101,50 @@ TEST(CityCanvas, SizedToTheMapAtTheCellSizeAndScrollable)
                                     .convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(painted, rendered) << area.x() << "," << area.y();
     }
+}
+
+// The styled-text buttons are made at their styles' own sizes; the canvas bounds them as the
+// window opens, so a large label style still gives a button that fits the palette.
+TEST(CityCanvas, StyledTextButtonsAreBoundedWhenTheWindowOpens)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    model::TextSetting::resetForTests();
+    auto& styles = model::TextSetting::TEXT_SETTINGS();
+    styles.put(QStringLiteral("small"), std::make_shared<model::TextSetting>(QStringLiteral("small"), QString(),
+                                                                             QStringLiteral("Arial"), QColor(Qt::black),
+                                                                             QColor(Qt::white), 12.0f, 0.0f, 0));
+    styles.put(QStringLiteral("large"), std::make_shared<model::TextSetting>(QStringLiteral("large"), QString(),
+                                                                             QStringLiteral("Arial"), QColor(Qt::black),
+                                                                             QColor(Qt::white), 30.0f, 0.0f, 1));
+    HexBar* palette = paletteOfSmallCity(app);
+    ASSERT_NE(palette, nullptr);
+    QMap<QString, int> sizes;
+    for (QToolButton* b : palette->getTextButtons())
+        sizes.insert(b->text(), b->font().pixelSize());
+    EXPECT_EQ(sizes.value(QStringLiteral("small")), 12);
+    EXPECT_EQ(sizes.value(QStringLiteral("large")), 28);
+    model::TextSetting::resetForTests();
+}
+
+// The canvas gives the palette the detailed map-item pictures; an entry with neither picture nor
+// name then shows its key, so that its button is never blank.
+TEST(CityCanvas, MapItemButtonWithoutPictureOrNameShowsItsKey)
+{
+    ShellGuard guard;
+    Townsketcher* app = startApp();
+    model::MapItemSetting::resetForTests();
+    MapItem::mapItems().put(QStringLiteral("Nameless-Shed"),
+                            std::make_shared<model::MapItemSetting>(QStringLiteral("Nameless-Shed"), QString(),
+                                                                    QStringLiteral("building"), QString(), QString(),
+                                                                    QString(), QString(), QImage(), QImage(), QImage()));
+    HexBar* palette = paletteOfSmallCity(app);
+    ASSERT_NE(palette, nullptr);
+    QStringList texts;
+    for (QToolButton* b : palette->getMapItemButtons())
+        texts << b->text();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Nameless-Shed")});
+    model::MapItemSetting::resetForTests();
 }
 
 // The building phase's bar in the menu bar shows its whole status text inside the window (it was

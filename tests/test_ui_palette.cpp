@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 
 #include "io/MapLoadSave.h"
@@ -117,6 +119,38 @@ TEST_F(Palette, SixTabsInOrderDownTheRightSide)
     HexBar square(0, true);
     EXPECT_EQ(square.tabText(0), QStringLiteral("Styled Lines/Walls"));
     EXPECT_EQ(square.tabText(2), QStringLiteral("Shapes/Rooms"));
+}
+
+// The shape tool panel stands 250 x 2000 pixels in its scroll pane, so the "Shapes" tab scrolls
+// down the panel's whole height.
+TEST_F(Palette, ShapesTabScrollsOverTheWholePanel)
+{
+    auto* area = qobject_cast<QScrollArea*>(bar->widget(HexBar::SHAPES));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget(), bar->getEditShapePanel());
+    bar->resize(320, 700);
+    bar->show();
+    bar->setCurrentIndex(HexBar::SHAPES);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->getEditShapePanel()->size(), QSize(250, 2000));
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 2000 - area->viewport()->height());
+}
+
+// The palette's text fields are as wide as their number of columns of the letter "m": styled text
+// 9, custom text 12, map-item label 8, map-item filter 6.
+TEST_F(Palette, TextFieldsAreTheirColumnsWide)
+{
+    const int m = QFontMetrics(bar->getTextField()->font()).horizontalAdvance(QLatin1Char('m'));
+    ASSERT_GT(m, 0);
+    // The width a layout gives the field: its size hint within its minimum and maximum.
+    const auto width = [](QLineEdit* f) {
+        return f->sizeHint().expandedTo(f->minimumSize()).boundedTo(f->maximumSize()).width();
+    };
+    EXPECT_EQ(width(bar->getArbTextField()) - width(bar->getTextField()), 3 * m);
+    EXPECT_EQ(width(bar->getTextField()) - width(bar->getMapItemLabel()), m);
+    EXPECT_EQ(width(bar->getMapItemLabel()) - width(bar->getMapItemFilterField()), 2 * m);
+    // Beyond the columns only the frame and margins: far less than one more letter.
+    EXPECT_LT(width(bar->getMapItemFilterField()) - 6 * m, 2 * m);
 }
 
 // A palette on screen with nothing happening asks for no layout, on any tab.

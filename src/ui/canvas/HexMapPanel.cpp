@@ -70,6 +70,9 @@ HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar
     traceLine(QStringLiteral("hexmappanel:") + QString::number(data->getHexHeight()));
     CellSize::setHexSize(data->getHexWidth(), data->getHexHeight());
     traceLine(QStringLiteral("HexMapPanel: past initial setup"));
+    // The map tools show the detailed map-item pictures on the palette.
+    if (hexBar)
+        hexBar->useSimpleIcons(false);
     connectPalette();
     recalculateAndSetSizes();
     if (!tracingImageName.isEmpty() && tracingImageName != QLatin1String("None Set")) {
@@ -85,6 +88,9 @@ HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar
         }
     }
     traceLine(QStringLiteral("HexMapPanel: past import"));
+    // The style buttons were made at their styles' own sizes; bounded now so that they fit.
+    if (hexBar)
+        hexBar->updateStyledTextButtons();
     savedMark = historyMark();
     if (buildMenu) {
         traceLine(QStringLiteral("creating Menu"));

@@ -55,7 +55,7 @@ void HexBar::createAndAddArbitraryTextPanel()
     arbTextField = new QLineEdit;
     arbTextField->setFont(panelFont(10));
     arbTextField->setMaxLength(int(Text::MAX_LABEL_LENGTH));
-    arbTextField->setMinimumWidth(arbTextField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 12);
+    palette::setColumns(arbTextField, 12);
     addToPanel(arbTextPanel, row({label(QStringLiteral("Text:")), arbTextField}));
     arbTextSaveButton = makeToolButton(QStringLiteral("Save"), QString(), QString(), false);
     addToPanel(arbTextPanel, arbTextSaveButton);

@@ -59,7 +59,7 @@ void HexBar::createAndAddMapItemsPane()
     addHelpButton(tab, v, QStringLiteral("Map Item Help/Instructions"), help::mapItems);
     mapItemFilterField = new QLineEdit(tab);
     mapItemFilterField->setFont(panelFont(10));
-    mapItemFilterField->setMaximumWidth(mapItemFilterField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 8);
+    palette::setColumns(mapItemFilterField, 6);
     mapItemFilterButton = new QToolButton(tab);
     mapItemFilterButton->setText(QStringLiteral("Filter"));
     mapItemFilterButton->setFont(panelFont(10));
@@ -97,7 +97,7 @@ void HexBar::createAndAddMapItemsPane()
     mapItemLabel = new QLineEdit;
     mapItemLabel->setFont(panelFont(10));
     mapItemLabel->setMaxLength(int(Text::MAX_LABEL_LENGTH));
-    mapItemLabel->setMinimumWidth(mapItemLabel->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 8);
+    palette::setColumns(mapItemLabel, 8);
     miLabelTextColor = chooser(QStringLiteral("Label Text Color"), Qt::black);
     miLabelTextColor->setToolTip(QStringLiteral("Label Text Color"));
     // A pale label background keeps dark label text readable over any map.

@@ -35,7 +35,7 @@ void HexBar::createAndAddStyledTextPanel()
     textField = new QLineEdit;
     textField->setFont(panelFont(10));
     textField->setMaxLength(int(Text::MAX_LABEL_LENGTH));
-    textField->setMinimumWidth(textField->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 9);
+    palette::setColumns(textField, 9);
     newTextButton = makeToolButton(QStringLiteral("<html>Save/<br>New Text"), QStringLiteral("resources/newtext.png"),
                                    QStringLiteral("Save/New Text"), false);
     selectTextButton = makeToolButton(QStringLiteral("<html>Select<br>Text</html>"),

@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <initializer_list>
 
 #include "model/Line.h"
@@ -41,6 +43,15 @@ inline QLabel* label(const QString& text)
     auto* l = new QLabel(text);
     l->setFont(panelFont(10));
     return l;
+}
+
+// A text field as wide as `columns` letters "m" in its font, plus its frame and margins.
+inline void setColumns(QLineEdit* field, int columns)
+{
+    const QFontMetrics fm(field->font());
+    // What the field adds around its text: its size hint is 17 letters "x" plus that.
+    const int around = field->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    field->setFixedWidth(columns * fm.horizontalAdvance(QLatin1Char('m')) + std::max(0, around));
 }
 
 inline QCheckBox* checkBox(const QString& text)
