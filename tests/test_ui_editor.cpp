@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
@@ -12,6 +13,7 @@
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
+#include "canvas/OverviewNavigator.h"
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -336,4 +338,25 @@ TEST(EditorWindow, EveryLineButtonShowsItsSample)
                 contrasting += std::abs(qGray(shown.pixel(x, y)) - qGray(face.rgb())) > 40;
         EXPECT_GT(contrasting, 20);
     }
+}
+
+TEST(EditorWindow, OverviewNavigatorIsTheFirstThingInTheSettingsBar)
+{
+    ShellGuard guard;
+    Editor e = openEditor(44, 40);
+    ASSERT_NE(e.bar, nullptr);
+    auto* navigator = e.window->findChild<OverviewNavigator*>();
+    ASSERT_NE(navigator, nullptr);
+    // The show/hide panel takes it first; the window then moves it to the top of the bar,
+    // above the zoom buttons, centred.
+    ASSERT_NE(e.bar->layout(), nullptr);
+    QLayoutItem* first = e.bar->layout()->itemAt(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->widget(), navigator);
+    EXPECT_EQ(first->alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(navigator->parentWidget(), e.bar);
+    EXPECT_FALSE(e.showHide->isAncestorOf(navigator));
+    EXPECT_EQ(e.showHide->layout()->indexOf(navigator), -1);
+    EXPECT_TRUE(navigator->isVisibleTo(e.window));
+    EXPECT_LT(navigator->mapTo(e.bar, QPoint()).y(), e.bar->getZoomInButton()->mapTo(e.bar, QPoint()).y());
 }
