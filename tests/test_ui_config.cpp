@@ -567,7 +567,12 @@ TEST_F(Config, MapItemImportOfTheOlderLayoutMergesWithImagesBesideTheFile)
     auto window = show(ui);
     prompter->options = {1};
     prompter->files = {older};
+    testing::internal::CaptureStdout();
     ui->getLoadSettingsButton()->click();
+    // The folder the relative image paths are read from is traced before the entries are read.
+    EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStdout())
+                    .split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("propsdir:") + QFileInfo(older).absolutePath()));
     EXPECT_EQ(MapItemSetting::mapItems().size(), 155);
     const auto well = MapItemSetting::mapItems().get(QStringLiteral("Well"));
     ASSERT_TRUE(well);

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QApplication>
+#include <QMouseEvent>
 
 #include "util/ColorChooser.h" // first on purpose: the header must compile on its own
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
+#include "canvas/OverviewNavigator.h"
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -336,4 +340,73 @@ TEST(EditorWindow, EveryLineButtonShowsItsSample)
                 contrasting += std::abs(qGray(shown.pixel(x, y)) - qGray(face.rgb())) > 40;
         EXPECT_GT(contrasting, 20);
     }
+}
+
+TEST(EditorWindow, OverviewNavigatorIsTheFirstThingInTheSettingsBar)
+{
+    ShellGuard guard;
+    Editor e = openEditor(44, 40);
+    ASSERT_NE(e.bar, nullptr);
+    auto* navigator = e.window->findChild<OverviewNavigator*>();
+    ASSERT_NE(navigator, nullptr);
+    // The show/hide panel takes it first; the window then moves it to the top of the bar,
+    // above the zoom buttons, centred.
+    ASSERT_NE(e.bar->layout(), nullptr);
+    QLayoutItem* first = e.bar->layout()->itemAt(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->widget(), navigator);
+    EXPECT_EQ(first->alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(navigator->parentWidget(), e.bar);
+    EXPECT_FALSE(e.showHide->isAncestorOf(navigator));
+    EXPECT_EQ(e.showHide->layout()->indexOf(navigator), -1);
+    EXPECT_TRUE(navigator->isVisibleTo(e.window));
+    EXPECT_LT(navigator->mapTo(e.bar, QPoint()).y(), e.bar->getZoomInButton()->mapTo(e.bar, QPoint()).y());
+}
+
+namespace {
+
+// Drags the divider of a splitter by `dx` pixels, as the mouse does.
+void dragDivider(QSplitter* splitter, int index, int dx)
+{
+    QSplitterHandle* handle = splitter->handle(index);
+    const QPoint local(handle->width() / 2, handle->height() / 2);
+    const QPoint global = handle->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local + QPoint(dx, 0)), QPointF(global + QPoint(dx, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local + QPoint(dx, 0)),
+                        QPointF(global + QPoint(dx, 0)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+}
+
+} // namespace
+
+TEST(EditorWindow, DividersAtTheSettingsBarsWidthAndFiveHundredFromTheRight)
+{
+    ShellGuard guard;
+    Editor e = openEditor(11, 10);
+    ASSERT_NE(e.window, nullptr);
+    e.window->resize(1804, 1015);
+    QCoreApplication::processEvents();
+    e.window->placeDividers();
+    QCoreApplication::processEvents();
+    // The settings bar is 250 wide; the map's scroll pane ends 500 pixels before the window's right
+    // edge, whatever the palette's own least width.
+    EXPECT_EQ(e.window->getSplitB()->sizes().value(0), 250);
+    EXPECT_EQ(e.window->getSplitA()->sizes().value(0), 1804 - 500);
+    EXPECT_EQ(e.window->getScrollPane()->width(), 1804 - 500);
+    EXPECT_GT(e.palette->width(), 0);
+    EXPECT_LT(e.palette->width(), 320);
+
+    // The palette's least width still bounds a drag of the divider: a drag either way leaves it
+    // at least 320 wide.
+    dragDivider(e.window->getSplitA(), 1, 20);
+    EXPECT_EQ(e.palette->width(), 320);
+    dragDivider(e.window->getSplitA(), 1, -50);
+    EXPECT_EQ(e.palette->width(), 320 + 50);
+    dragDivider(e.window->getSplitA(), 1, 80);
+    EXPECT_EQ(e.palette->width(), 320);
 }

@@ -1,6 +1,7 @@
 #include "app/EditorWindow.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -45,6 +46,16 @@ EditorWindow::EditorWindow(QWidget* parent)
     splitA_->setChildrenCollapsible(true);
     splitA_->addWidget(scrollPane_);
     splitA_->addWidget(palettePlace_);
+
+    // A drag of the divider leaves the palette at least its least width (or folds it away).
+    connect(splitA_, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = splitA_->sizes();
+        if (sizes.size() < 2 || sizes[1] <= 0 || sizes[1] >= paletteDragMinimum_)
+            return;
+        const int room = sizes[0] + sizes[1];
+        const int palette = std::min(room, paletteDragMinimum_);
+        splitA_->setSizes({room - palette, palette});
+    });
 
     splitB_ = new QSplitter(Qt::Horizontal);
     splitB_->setOpaqueResize(true);
@@ -101,6 +112,11 @@ void EditorWindow::setPalette(QWidget* palette)
 {
     replacePlace(palettePlace_, palette, 1, splitA_);
     hasPalette_ = true;
+    // The palette's least width bounds only the user's drags of the divider (see the splitter's
+    // handler): the window itself places the divider 500 pixels from its right edge, also where
+    // that leaves the palette narrower.
+    paletteDragMinimum_ = palette->minimumWidth();
+    palette->setMinimumWidth(0);
 }
 
 void EditorWindow::setOverviewNavigator(QWidget* navigator)
@@ -112,11 +128,13 @@ void EditorWindow::setOverviewNavigator(QWidget* navigator)
 
 void EditorWindow::placeDividers()
 {
-    const int total = width();
-    splitB_->setSizes({250, std::max(0, total - 250)});
-    const int a = std::max(0, total - 250);
-    const int left = std::max(0, total - 500);
-    splitA_->setSizes({left, std::max(0, a - left)});
+    // Sizes that add up to the room each splitter has, so that neither is scaled.
+    const int roomB = std::max(0, splitB_->width() - splitB_->handleWidth());
+    const int bar = std::min(250, roomB);
+    splitB_->setSizes({bar, roomB - bar});
+    const int roomA = std::max(0, roomB - bar - splitA_->handleWidth());
+    const int left = std::clamp(width() - 500, 0, roomA);
+    splitA_->setSizes({left, roomA - left});
 }
 
 void EditorWindow::setEditingBlocked(bool blocked)

@@ -49,7 +49,8 @@ public:
     bool hasSettingsBar() const { return hasSettingsBar_; }
     bool hasPalette() const { return hasPalette_; }
 
-    // Split pane A's divider at the frame's width minus 500, B's at 250.
+    // Split pane A's divider at the frame's width minus 500, B's at 250; the palette may then be
+    // narrower than its least width, which bounds only the user's drags.
     void placeDividers();
 
     // While a job changes the document the menus and side panels take no input.
@@ -93,6 +94,8 @@ private:
     QWidget* overviewNavigator_ = nullptr;
     bool hasSettingsBar_ = false;
     bool hasPalette_ = false;
+    // The palette's least width for drags of the divider.
+    int paletteDragMinimum_ = 0;
     bool editingBlocked_ = false;
     QWidget* progressBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

@@ -349,6 +349,9 @@ CityMapPanel* Townsketcher::createMap(const std::shared_ptr<MapData>& data, cons
     canvas->finishOverviewSetup(frame->getScrollPane());
     navigator->finishSetup(frame->getScrollPane());
     frame->setSettingsBar(bar);
+    // The show/hide panel put the navigator at the top of its list; the window moves it to the
+    // top of the settings bar, above the zoom buttons.
+    frame->setOverviewNavigator(navigator);
 
     // The canvas brings the window's menu bar, "New" among its items.
     frame->setCloseHandler([this] { guarded(editorWindow_, [this] { confirmClose(); }); });

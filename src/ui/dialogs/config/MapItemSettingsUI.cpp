@@ -6,6 +6,7 @@
 
 #include "base/FileChooser.h"
 #include "canvas/HexMapPanel.h"
+#include "compat/Trace.h"
 #include "dialogs/config/ImportMapObjectFrame.h"
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
@@ -133,6 +134,9 @@ void MapItemSettingsUI::readIntoTable(const compat::Properties& props, bool clea
     for (const auto& [key, setting] : model::MapItemSetting::mapItems())
         if (setting->isCustom())
             images.insert(key + QLatin1Char('\n') + setting->getImageFileLocation(), setting->getImage());
+    // An import reads relative image paths beside its file.
+    if (!importFile.isEmpty())
+        traceLine(QStringLiteral("propsdir:") + importFolder);
     readAtomically(model::MapItemSetting::mapItems(), props, clear,
                    [&] { model::MapItemSetting::parseSettings(props, importFolder, clear); });
     for (const auto& [key, setting] : model::MapItemSetting::mapItems()) {
