@@ -202,7 +202,9 @@ TEST(FileChoosers, EveryChooserOpensAtTheLastFolderUsed)
         QString expectedStart; // where the chooser opened
         QString lastAfter;     // the shared folder afterwards
     } cases[] = {
-        {"before any folder was used", [&] { ui.chooseOpenFile(); }, a + QStringLiteral("/one.twx"), QString(), a},
+        {"before any folder was used, a save", [&] { ui.chooseSaveFile(); }, QString(),
+         QDir::homePath(), QString()},
+        {"before any folder was used", [&] { ui.chooseOpenFile(); }, a + QStringLiteral("/one.twx"), QDir::homePath(), a},
         {"open map", [&] { ui.chooseOpenFile(); }, b + QStringLiteral("/two.twx"), a, b},
         {"data file", [&] { ui.chooseDataFile(); }, c + QStringLiteral("/data.xml"), b, c},
         {"save map", [&] { ui.chooseSaveFile(); }, a + QStringLiteral("/three.twx"), c, a},

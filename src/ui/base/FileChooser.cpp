@@ -140,9 +140,11 @@ QRect availableArea(QWidget* parent)
 
 QString FileChooser::startPath(const QString& proposedName)
 {
-    const QString folder = AppServices::lastUsedDirectory().value_or(QString());
+    // Until a chooser has picked a folder, choosers open in the user's home folder, not wherever
+    // the program happened to be started from.
+    QString folder = AppServices::lastUsedDirectory().value_or(QString());
     if (folder.isEmpty())
-        return proposedName;
+        folder = QDir::homePath();
     return proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
 }
 

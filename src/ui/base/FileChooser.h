@@ -19,7 +19,7 @@ public:
     FileChooser() = delete;
 
     // Where a chooser opens: the last used folder, followed by the proposed file name when
-    // there is one. Before any folder was used, the proposed name alone (the working folder).
+    // there is one. Before any folder was used, the user's home folder.
     static QString startPath(const QString& proposedName = QString());
     // The folder of a chosen or written file becomes the last used folder.
     static void rememberFile(const QString& path);
