@@ -795,6 +795,25 @@ TEST_F(HexToolTest, PngExportsLeaveOutTheMarksOnlyTheScreenShows)
     }
 }
 
+// "Apply" puts the style tables back on the map's objects: a river drawn in other colours takes
+// the river style's colour and width again.
+TEST_F(HexToolTest, NumberSettingsApplyRestylesTheMapsLines)
+{
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    const auto river = model::LineSetting::LINE_SETTINGS().get(QStringLiteral("river"));
+    ASSERT_NE(river, nullptr);
+    auto line = std::make_shared<Line>(QStringLiteral("river"), QStringLiteral("natural river"), QColor(Qt::magenta),
+                                       99.0, Line::Style::DOTTED, false, Line::Creation_Style::BASIC);
+    canvas->getData()->getLinesx().append(line);
+    HexNumberSettings numbers;
+    numbers.setMapPanel(canvas);
+    numbers.getApplyButton()->click();
+    EXPECT_EQ(line->getColor(), river->getColor());
+    EXPECT_EQ(line->getWidth(), double(river->getWidth()));
+    EXPECT_EQ(line->getStyle(), Line::styleValueOf(river->getStyle()));
+}
+
 TEST(HexNumberSettingsTest, DefaultsSettersAndBadNumbers)
 {
     HexNumberSettings s;

@@ -131,7 +131,7 @@ void HexNumberSettings::actionPerformed(QObject* s)
 {
     if (s == applyButton) {
         if (mapPanel)
-            mapPanel->update();
+            mapPanel->updateTemplates();
     } else if (s == closeButton) {
         if (panel && panel->window() != panel)
             panel->window()->hide();
