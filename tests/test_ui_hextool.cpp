@@ -826,7 +826,9 @@ TEST(HexNumberSettingsTest, DefaultsSettersAndBadNumbers)
     EXPECT_EQ(s.getHexNumberSeparator(), QStringLiteral("."));
     EXPECT_EQ(s.getHexNumberXStart(), 0);
 
-    const std::pair<const char*, int> starts[] = {{"x7", 0}, {"7", 7}, {"-3", -3}, {"", 0}, {"2.5", 0}};
+    // Only a sign and digits make a number: blanks around one make it text.
+    const std::pair<const char*, int> starts[] = {{"x7", 0}, {"7", 7},  {"-3", -3}, {"", 0},
+                                                  {" 7", 0}, {"7 ", 0}, {"+7", 7},  {"2.5", 0}};
     for (const auto& [text, value] : starts) {
         s.setHexNumberYStart(QString::fromLatin1(text));
         EXPECT_EQ(s.getHexNumberYStart(), value) << text;
