@@ -833,6 +833,22 @@ TEST(PrompterTest, ClosingTheMapOverwriteQuestionAsksItAgain)
     EXPECT_TRUE(written.readAll().startsWith("<townsketcher-map"));
 }
 
+// A save that cannot be written: an error box with Yes and No.
+TEST(PrompterTest, AFailedMapSaveIsAnErrorBoxWithYesAndNo)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    MapData doc(10, 10, QString());
+    WidgetMapFileUi ui;
+    guard.prompter->files = {dir.filePath(QStringLiteral("no-such-folder/town"))};
+    EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
+    ASSERT_EQ(guard.prompter->asked.size(), 2u);
+    const auto& failed = guard.prompter->asked.back();
+    EXPECT_EQ(failed.kind, QStringLiteral("yesno"));
+    EXPECT_EQ(failed.type, Prompter::Kind::Error);
+    EXPECT_EQ(failed.title, QStringLiteral("Save Failed"));
+}
+
 TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
 {
     // The real box: closed by its frame, Cancel pressed, and Escape.
