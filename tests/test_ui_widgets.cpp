@@ -847,6 +847,9 @@ TEST(PrompterTest, AFailedMapSaveIsAnErrorBoxWithYesAndNo)
     EXPECT_EQ(failed.kind, QStringLiteral("yesno"));
     EXPECT_EQ(failed.type, Prompter::Kind::Error);
     EXPECT_EQ(failed.title, QStringLiteral("Save Failed"));
+    // The fixed words are followed directly by the cause.
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("An error occurred while saving:Cannot write \"")))
+        << failed.text.toStdString();
 }
 
 TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)

@@ -17,7 +17,7 @@ bool MapLoadSave::save(MapData& data, bool useCurrentFile, MapFileUi& ui)
     const auto failed = [&](const std::exception& e) {
         printFailure(e);
         ui.showErrorYesNo(QStringLiteral("Save Failed"),
-            QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(e.what()));
+            QStringLiteral("An error occurred while saving:") + QString::fromUtf8(e.what()));
         return false;
     };
     QByteArray text;
