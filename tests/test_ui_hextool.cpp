@@ -486,6 +486,24 @@ TEST_F(HexToolTest, EditorHasTheOverviewNavigatorAtTheTopOfTheShowHideList)
     EXPECT_FALSE(navigator->thumbnail().isNull());
 }
 
+// The settings bar stands on the left at its own width, with no divider to drag beside it, also
+// when the window changes size; the map and the palette share the rest.
+TEST_F(HexToolTest, EditorSettingsBarIsFixedOnTheLeft)
+{
+    ASSERT_NE(generateSmall(), nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    QSplitter* split = window->getSplitB();
+    QWidget* bar = split->widget(0);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(split->handle(1), nullptr);
+    EXPECT_FALSE(split->handle(1)->isEnabled());
+    EXPECT_EQ(split->sizes().at(0), bar->sizeHint().width());
+    window->resize(window->width() + 300, window->height());
+    QApplication::processEvents();
+    EXPECT_EQ(split->sizes().at(0), bar->sizeHint().width());
+    EXPECT_EQ(split->widget(1), window->getSplitA());
+}
+
 TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
 {
     const auto underlaySwitch = [this]() -> QCheckBox* {

@@ -113,10 +113,25 @@ void EditorWindow::setOverviewNavigator(QWidget* navigator)
 void EditorWindow::placeDividers()
 {
     const int total = width();
-    splitB_->setSizes({250, std::max(0, total - 250)});
-    const int a = std::max(0, total - 250);
+    const int bar = settingsBarFixed_ ? settingsBarPlace_->sizeHint().width() : 250;
+    splitB_->setSizes({bar, std::max(0, total - bar)});
+    const int a = std::max(0, total - bar);
     const int left = std::max(0, total - 500);
     splitA_->setSizes({left, std::max(0, a - left)});
+}
+
+void EditorWindow::fixSettingsBar()
+{
+    settingsBarFixed_ = true;
+    splitB_->setChildrenCollapsible(false);
+    // Growing or shrinking the window changes the map's share only.
+    splitB_->setStretchFactor(0, 0);
+    splitB_->setStretchFactor(1, 1);
+    if (QSplitterHandle* handle = splitB_->handle(1)) {
+        handle->setEnabled(false);
+        handle->unsetCursor();
+    }
+    placeDividers();
 }
 
 void EditorWindow::setEditingBlocked(bool blocked)

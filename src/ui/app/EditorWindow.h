@@ -49,8 +49,13 @@ public:
     bool hasSettingsBar() const { return hasSettingsBar_; }
     bool hasPalette() const { return hasPalette_; }
 
-    // Split pane A's divider at the frame's width minus 500, B's at 250.
+    // Split pane A's divider at the frame's width minus 500, B's at 250 (at the settings bar's own
+    // width when the bar is fixed).
     void placeDividers();
+    // The settings bar keeps its own width on the left, with no divider to drag beside it, also
+    // when the window changes size.
+    void fixSettingsBar();
+    bool isSettingsBarFixed() const { return settingsBarFixed_; }
 
     // While a job changes the document the menus and side panels take no input.
     void setEditingBlocked(bool blocked) override;
@@ -94,6 +99,7 @@ private:
     bool hasSettingsBar_ = false;
     bool hasPalette_ = false;
     bool editingBlocked_ = false;
+    bool settingsBarFixed_ = false;
     QWidget* progressBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     std::function<void()> closeHandler_;
