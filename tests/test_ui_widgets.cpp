@@ -885,6 +885,38 @@ TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
     }
 }
 
+// A box without an owner window, such as the margin or cells-per-inch error of a print or export
+// dialog, gives the focus back to the window that had it once it is answered, so that the user
+// can correct the field at once instead of finding the map window in front.
+TEST(PrompterTest, ABoxWithoutOwnerGivesTheFocusBackToTheWindowThatHadIt)
+{
+    Prompter prompter;
+    QWidget map;
+    map.resize(400, 300);
+    map.show();
+    QWidget dialog(&map, Qt::Tool);
+    dialog.resize(200, 100);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const std::vector<std::function<void()>> boxes{
+        [&] { prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Margin is Not a Number"), QString()); },
+        [&] { prompter.askYesNo(nullptr, Prompter::Kind::Error, QStringLiteral("Save Failed"), QString()); },
+        [&] { prompter.askOkCancelOrClose(nullptr, Prompter::Kind::Plain, QStringLiteral("Overwrite File?"), QString()); },
+    };
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->close();
+        });
+        boxes[i]();
+        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 1000));
+    }
+}
+
 // ---------------------------------------------------------------- the mouse wheel over number boxes
 
 namespace {
