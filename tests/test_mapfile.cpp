@@ -726,7 +726,7 @@ TEST_F(MapFileTest, FailedWriteLeavesThePreviousFileIntact)
 
     EXPECT_FALSE(saved);
     ASSERT_FALSE(ui.events.isEmpty());
-    EXPECT_TRUE(ui.events.last().startsWith(QStringLiteral("error:Save Failed:An error occurred while saving: Cannot write")))
+    EXPECT_TRUE(ui.events.last().startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write")))
         << ui.events.last().toStdString();
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -770,7 +770,7 @@ TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlo
         ui.okCancel << MapFileUi::Answer::Ok;
         EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
         ASSERT_EQ(ui.events.size(), 2) << ui.events.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(ui.events[1].startsWith(QStringLiteral("error:Save Failed:An error occurred while saving: Cannot write \"")
+        EXPECT_TRUE(ui.events[1].startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write \"")
             + t.path + QStringLiteral("\": it is ")))
             << ui.events[1].toStdString();
         struct stat after {};

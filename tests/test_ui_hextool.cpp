@@ -486,6 +486,24 @@ TEST_F(HexToolTest, EditorHasTheOverviewNavigatorAtTheTopOfTheShowHideList)
     EXPECT_FALSE(navigator->thumbnail().isNull());
 }
 
+// The settings bar stands on the left at its own width, with no divider to drag beside it, also
+// when the window changes size; the map and the palette share the rest.
+TEST_F(HexToolTest, EditorSettingsBarIsFixedOnTheLeft)
+{
+    ASSERT_NE(generateSmall(), nullptr);
+    EditorWindow* window = app->getEditorWindow();
+    QSplitter* split = window->getSplitB();
+    QWidget* bar = split->widget(0);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(split->handle(1), nullptr);
+    EXPECT_FALSE(split->handle(1)->isEnabled());
+    EXPECT_EQ(split->sizes().at(0), bar->sizeHint().width());
+    window->resize(window->width() + 300, window->height());
+    QApplication::processEvents();
+    EXPECT_EQ(split->sizes().at(0), bar->sizeHint().width());
+    EXPECT_EQ(split->widget(1), window->getSplitA());
+}
+
 TEST_F(HexToolTest, TracingImageOffersTheSwitchTheTipNames)
 {
     const auto underlaySwitch = [this]() -> QCheckBox* {
@@ -795,6 +813,25 @@ TEST_F(HexToolTest, PngExportsLeaveOutTheMarksOnlyTheScreenShows)
     }
 }
 
+// "Apply" puts the style tables back on the map's objects: a river drawn in other colours takes
+// the river style's colour and width again.
+TEST_F(HexToolTest, NumberSettingsApplyRestylesTheMapsLines)
+{
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    const auto river = model::LineSetting::LINE_SETTINGS().get(QStringLiteral("river"));
+    ASSERT_NE(river, nullptr);
+    auto line = std::make_shared<Line>(QStringLiteral("river"), QStringLiteral("natural river"), QColor(Qt::magenta),
+                                       99.0, Line::Style::DOTTED, false, Line::Creation_Style::BASIC);
+    canvas->getData()->getLinesx().append(line);
+    HexNumberSettings numbers;
+    numbers.setMapPanel(canvas);
+    numbers.getApplyButton()->click();
+    EXPECT_EQ(line->getColor(), river->getColor());
+    EXPECT_EQ(line->getWidth(), double(river->getWidth()));
+    EXPECT_EQ(line->getStyle(), Line::styleValueOf(river->getStyle()));
+}
+
 TEST(HexNumberSettingsTest, DefaultsSettersAndBadNumbers)
 {
     HexNumberSettings s;
@@ -807,7 +844,9 @@ TEST(HexNumberSettingsTest, DefaultsSettersAndBadNumbers)
     EXPECT_EQ(s.getHexNumberSeparator(), QStringLiteral("."));
     EXPECT_EQ(s.getHexNumberXStart(), 0);
 
-    const std::pair<const char*, int> starts[] = {{"x7", 0}, {"7", 7}, {"-3", -3}, {"", 0}, {"2.5", 0}};
+    // Only a sign and digits make a number: blanks around one make it text.
+    const std::pair<const char*, int> starts[] = {{"x7", 0}, {"7", 7},  {"-3", -3}, {"", 0},
+                                                  {" 7", 0}, {"7 ", 0}, {"+7", 7},  {"2.5", 0}};
     for (const auto& [text, value] : starts) {
         s.setHexNumberYStart(QString::fromLatin1(text));
         EXPECT_EQ(s.getHexNumberYStart(), value) << text;

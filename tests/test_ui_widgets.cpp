@@ -833,6 +833,25 @@ TEST(PrompterTest, ClosingTheMapOverwriteQuestionAsksItAgain)
     EXPECT_TRUE(written.readAll().startsWith("<townsketcher-map"));
 }
 
+// A save that cannot be written: an error box with Yes and No.
+TEST(PrompterTest, AFailedMapSaveIsAnErrorBoxWithYesAndNo)
+{
+    ShellGuard guard;
+    QTemporaryDir dir;
+    MapData doc(10, 10, QString());
+    WidgetMapFileUi ui;
+    guard.prompter->files = {dir.filePath(QStringLiteral("no-such-folder/town"))};
+    EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
+    ASSERT_EQ(guard.prompter->asked.size(), 2u);
+    const auto& failed = guard.prompter->asked.back();
+    EXPECT_EQ(failed.kind, QStringLiteral("yesno"));
+    EXPECT_EQ(failed.type, Prompter::Kind::Error);
+    EXPECT_EQ(failed.title, QStringLiteral("Save Failed"));
+    // The fixed words are followed directly by the cause.
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("An error occurred while saving:Cannot write \"")))
+        << failed.text.toStdString();
+}
+
 TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
 {
     // The real box: closed by its frame, Cancel pressed, and Escape.
@@ -863,6 +882,38 @@ TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
         EXPECT_EQ(prompter.askOkCancelOrClose(nullptr, Prompter::Kind::Question, QStringLiteral("Overwrite File?"),
                                               QStringLiteral("A file with that name already exists.  Overwrite it?")),
                   c.expected);
+    }
+}
+
+// A box without an owner window, such as the margin or cells-per-inch error of a print or export
+// dialog, gives the focus back to the window that had it once it is answered, so that the user
+// can correct the field at once instead of finding the map window in front.
+TEST(PrompterTest, ABoxWithoutOwnerGivesTheFocusBackToTheWindowThatHadIt)
+{
+    Prompter prompter;
+    QWidget map;
+    map.resize(400, 300);
+    map.show();
+    QWidget dialog(&map, Qt::Tool);
+    dialog.resize(200, 100);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const std::vector<std::function<void()>> boxes{
+        [&] { prompter.message(nullptr, Prompter::Kind::Error, QStringLiteral("Margin is Not a Number"), QString()); },
+        [&] { prompter.askYesNo(nullptr, Prompter::Kind::Error, QStringLiteral("Save Failed"), QString()); },
+        [&] { prompter.askOkCancelOrClose(nullptr, Prompter::Kind::Plain, QStringLiteral("Overwrite File?"), QString()); },
+    };
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->close();
+        });
+        boxes[i]();
+        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 1000));
     }
 }
 

@@ -38,6 +38,11 @@ void MapFileUi::showError(const QString& title, const QString& text)
     std::cerr << title.toStdString() << ": " << text.toStdString() << std::endl;
 }
 
+void MapFileUi::showErrorYesNo(const QString& title, const QString& text)
+{
+    showError(title, text);
+}
+
 void MapFileUi::showProgress(const QString&, const QString&)
 {
 }

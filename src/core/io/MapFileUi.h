@@ -29,6 +29,8 @@ public:
     virtual void showInformation(const QString& title, const QString& text);
     // An error dialog.
     virtual void showError(const QString& title, const QString& text);
+    // An error dialog with Yes and No buttons whose answer is not used; headless, as showError.
+    virtual void showErrorYesNo(const QString& title, const QString& text);
 
     // The small progress window of a load (300 x 150 pixels, centred, the text in its middle).
     // The calls come in this order: show once, any number of texts, close once.

@@ -16,8 +16,8 @@ bool MapLoadSave::save(MapData& data, bool useCurrentFile, MapFileUi& ui)
 {
     const auto failed = [&](const std::exception& e) {
         printFailure(e);
-        ui.showError(QStringLiteral("Save Failed"),
-            QStringLiteral("An error occurred while saving: ") + QString::fromUtf8(e.what()));
+        ui.showErrorYesNo(QStringLiteral("Save Failed"),
+            QStringLiteral("An error occurred while saving:") + QString::fromUtf8(e.what()));
         return false;
     };
     QByteArray text;

@@ -130,11 +130,25 @@ void EditorWindow::placeDividers()
 {
     // Sizes that add up to the room each splitter has, so that neither is scaled.
     const int roomB = std::max(0, splitB_->width() - splitB_->handleWidth());
-    const int bar = std::min(250, roomB);
+    const int bar = std::min(settingsBarFixed_ ? settingsBarPlace_->sizeHint().width() : 250, roomB);
     splitB_->setSizes({bar, roomB - bar});
     const int roomA = std::max(0, roomB - bar - splitA_->handleWidth());
     const int left = std::clamp(width() - 500, 0, roomA);
     splitA_->setSizes({left, roomA - left});
+}
+
+void EditorWindow::fixSettingsBar()
+{
+    settingsBarFixed_ = true;
+    splitB_->setChildrenCollapsible(false);
+    // Growing or shrinking the window changes the map's share only.
+    splitB_->setStretchFactor(0, 0);
+    splitB_->setStretchFactor(1, 1);
+    if (QSplitterHandle* handle = splitB_->handle(1)) {
+        handle->setEnabled(false);
+        handle->unsetCursor();
+    }
+    placeDividers();
 }
 
 void EditorWindow::setEditingBlocked(bool blocked)

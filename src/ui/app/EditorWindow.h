@@ -49,9 +49,14 @@ public:
     bool hasSettingsBar() const { return hasSettingsBar_; }
     bool hasPalette() const { return hasPalette_; }
 
-    // Split pane A's divider at the frame's width minus 500, B's at 250; the palette may then be
-    // narrower than its least width, which bounds only the user's drags.
+    // Split pane A's divider at the frame's width minus 500, B's at 250 (at the settings bar's own
+    // width when the bar is fixed); the palette may then be narrower than its least width, which
+    // bounds only the user's drags.
     void placeDividers();
+    // The settings bar keeps its own width on the left, with no divider to drag beside it, also
+    // when the window changes size.
+    void fixSettingsBar();
+    bool isSettingsBarFixed() const { return settingsBarFixed_; }
 
     // While a job changes the document the menus and side panels take no input.
     void setEditingBlocked(bool blocked) override;
@@ -97,6 +102,7 @@ private:
     // The palette's least width for drags of the divider.
     int paletteDragMinimum_ = 0;
     bool editingBlocked_ = false;
+    bool settingsBarFixed_ = false;
     QWidget* progressBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     std::function<void()> closeHandler_;

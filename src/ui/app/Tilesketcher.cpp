@@ -543,6 +543,8 @@ MapPanel* Tilesketcher::createMap(const std::shared_ptr<MapData>& data, const st
 
     frame->setCloseHandler([this] { guarded(editorWindow_, [this] { confirmClose(); }); });
     editorWindow_ = frame;
+    // The settings bar stands fixed on the left; only the map and the palette share a divider.
+    frame->fixSettingsBar();
     frame->show();
     frame->placeDividers();
     traceLine(QStringLiteral("*") + importFilename->text() + QStringLiteral("*"));

@@ -1,9 +1,11 @@
 #include "base/Prompter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "base/FileChooser.h"
@@ -35,9 +37,31 @@ QMessageBox::Icon iconOf(Prompter::Kind kind)
     return QMessageBox::NoIcon;
 }
 
+// A box without an owner hands the focus back to the window that had it when the box opened, as a
+// box over that window would; left alone, the window system gives it to some other window, such
+// as the map behind the dialog whose field the box asks to correct.
+class FocusReturn {
+public:
+    explicit FocusReturn(QWidget* parent)
+        : window_(parent ? nullptr : QApplication::activeWindow())
+    {
+    }
+    ~FocusReturn()
+    {
+        if (window_ && window_->isVisible())
+            window_->activateWindow();
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 QMessageBox::StandardButton ask(QWidget* parent, Prompter::Kind kind, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape)
 {
+    const FocusReturn focus(parent);
     QMessageBox box(iconOf(kind), title, text, buttons, parent);
     box.setEscapeButton(escape);
     const int answer = box.exec();
@@ -80,6 +104,7 @@ bool Prompter::askOkCancel(QWidget* parent, Kind kind, const QString& title, con
 Prompter::Answer Prompter::askOkCancelOrClose(QWidget* parent, Kind kind, const QString& title,
                                                const QString& text)
 {
+    const FocusReturn focus(parent);
     ClosableBox box(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setEscapeButton(QMessageBox::Cancel);
     const int answer = box.exec();
@@ -91,6 +116,7 @@ Prompter::Answer Prompter::askOkCancelOrClose(QWidget* parent, Kind kind, const 
 int Prompter::askOption(QWidget* parent, Kind kind, const QString& title, const QString& text,
                         const QStringList& options, int defaultOption)
 {
+    const FocusReturn focus(parent);
     QMessageBox box(iconOf(kind), title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> buttons;
     for (const QString& option : options)

@@ -73,6 +73,12 @@ void WidgetMapFileUi::showError(const QString& title, const QString& text)
     Prompter::instance().message(parent_, Prompter::Kind::Error, title, text);
 }
 
+void WidgetMapFileUi::showErrorYesNo(const QString& title, const QString& text)
+{
+    // Shown with Yes and No, as the save's success message is; the answer is not used.
+    Prompter::instance().askYesNo(parent_, Prompter::Kind::Error, title, text);
+}
+
 void WidgetMapFileUi::showProgress(const QString& title, const QString& text)
 {
     if (!progress_)

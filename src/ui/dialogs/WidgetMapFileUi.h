@@ -22,6 +22,7 @@ public:
     bool askYesNo(const QString& title, const QString& text) override;
     void showInformation(const QString& title, const QString& text) override;
     void showError(const QString& title, const QString& text) override;
+    void showErrorYesNo(const QString& title, const QString& text) override;
     void showProgress(const QString& title, const QString& text) override;
     void setProgressText(const QString& text) override;
     void closeProgress() override;

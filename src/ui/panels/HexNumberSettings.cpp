@@ -13,6 +13,7 @@
 
 #include "canvas/HexMapPanel.h"
 #include "compat/IntMath.h"
+#include "compat/NumberText.h"
 #include "util/ColorChooser.h"
 #include "util/FontCellRenderer.h"
 
@@ -28,11 +29,14 @@ QComboBox* choiceBox(const QStringList& items, int selected)
     return box;
 }
 
+// A sign and digits only, as every number the map's files hold; anything else counts as 0.
 int integerOrZero(const QString& text)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok ? v : 0;
+    try {
+        return compat::parseInt(text);
+    } catch (const compat::NumberFormatException&) {
+        return 0;
+    }
 }
 
 } // namespace
@@ -131,7 +135,7 @@ void HexNumberSettings::actionPerformed(QObject* s)
 {
     if (s == applyButton) {
         if (mapPanel)
-            mapPanel->update();
+            mapPanel->updateTemplates();
     } else if (s == closeButton) {
         if (panel && panel->window() != panel)
             panel->window()->hide();
