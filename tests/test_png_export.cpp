@@ -89,6 +89,11 @@ TEST(ExportSizes, ListEntriesAndTypedValues)
         EXPECT_FALSE(MapImageExport::cellsPerInchOf(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(MapImageExport::cellsPerInchOf(QStringLiteral("0.5")), 0.5);
     EXPECT_EQ(MapImageExport::cellsPerInchOf(QStringLiteral(" 4 ")), 4.0);
+    // Read as the program reads every real number: a type letter at the end is allowed.
+    EXPECT_EQ(MapImageExport::cellsPerInchOf(QStringLiteral("4f")), 4.0);
+    EXPECT_EQ(MapImageExport::cellsPerInchOf(QStringLiteral("2.5D")), 2.5);
+    EXPECT_EQ(MapImageExport::cellsPerInchOf(QStringLiteral("1e1")), 10.0);
+    EXPECT_FALSE(MapImageExport::cellsPerInchOf(QStringLiteral("4 cells")));
     // More cells per inch than dots: a cell below one pixel, which the dialogs refuse.
     EXPECT_EQ(MapImageExport::cellSide(72, 100), 0);
 }

@@ -294,6 +294,7 @@ TEST(MapKeySettings, SavedValuesApplyAndBadOnesKeepTheDefaults)
         {QStringLiteral("enabled"), QStringLiteral("Below Map")},
         {QStringLiteral("title-text"), QStringLiteral("Legend")},
         {QStringLiteral("title-size"), QStringLiteral("30.5")},
+        {QStringLiteral("scale-size"), QStringLiteral("16f")},
         {QStringLiteral("item-style"), QStringLiteral("2")},
         {QStringLiteral("item-color"), QColor(Qt::red)},
         {QStringLiteral("entries"), entries},
@@ -302,6 +303,7 @@ TEST(MapKeySettings, SavedValuesApplyAndBadOnesKeepTheDefaults)
     EXPECT_EQ(s.keyPosition, "Below Map");
     EXPECT_EQ(s.titleText, "Legend");
     EXPECT_FLOAT_EQ(s.titleFontSize, 30.5f);
+    EXPECT_FLOAT_EQ(s.scaleFontSize, 16.0f);
     EXPECT_EQ(s.itemFontStyle, 2);
     EXPECT_EQ(s.itemFontColor, QColor(Qt::red));
     ASSERT_EQ(s.entries.size(), 1u);
@@ -315,6 +317,7 @@ TEST(MapKeySettings, SavedValuesApplyAndBadOnesKeepTheDefaults)
         {QStringLiteral("item-size"), QStringLiteral("NaN")},
         {QStringLiteral("title-style"), QStringLiteral("bold")},
         {QStringLiteral("scale-style"), QStringLiteral("7")},
+        {QStringLiteral("item-style"), QStringLiteral(" 2")},
         {QStringLiteral("title-color"), QStringLiteral("red")},
         {QStringLiteral("title-text"), QColor(Qt::red)},
     };
@@ -325,6 +328,7 @@ TEST(MapKeySettings, SavedValuesApplyAndBadOnesKeepTheDefaults)
     EXPECT_FLOAT_EQ(d.itemFontSize, 18);
     EXPECT_EQ(d.titleFontStyle, 1);
     EXPECT_EQ(d.scaleFontStyle, 1);
+    EXPECT_EQ(d.itemFontStyle, 1);
     EXPECT_EQ(d.titleFontColor, QColor(Qt::black));
     EXPECT_EQ(d.titleText, "Map Key");
     d.setValues(nullptr);

@@ -439,6 +439,8 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
                  {"-0.5", "x", "4", "Margin is Not a Number", false},
                  {"4.25", "4.25", "4", "Margins Too Large", true},
                  {"5", "5", "4", "Margins Too Large", true},
+                 {"4.25d", "4.25F", "4", "Margins Too Large", true}, // reals may end in a type letter
+                 {"2.5 cm", "1.0", "4", "Margin is Not a Number", false},
                  {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true}};
     for (const Case& c : cases) {
         guard.prompter->asked.clear();

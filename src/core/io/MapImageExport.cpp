@@ -28,9 +28,13 @@ int MapImageExport::dotsPerInchOf(const QString& entry)
 
 std::optional<double> MapImageExport::cellsPerInchOf(const QString& text)
 {
-    bool ok = false;
-    const double p = text.trimmed().toDouble(&ok);
-    if (!ok || !(p > 0.0) || !std::isfinite(p))
+    double p = 0.0;
+    try {
+        p = compat::parseDouble(text);
+    } catch (const compat::NumberFormatException&) {
+        return std::nullopt;
+    }
+    if (!(p > 0.0) || !std::isfinite(p))
         return std::nullopt;
     return p;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "compat/IntMath.h"
+#include "compat/NumberText.h"
 #include "compat/Trace.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -34,10 +35,14 @@ void applySize(const MapKeySettings::SavedValues& values, const char* key, float
 {
     QString text;
     applyText(values, key, text);
-    bool ok = false;
-    const float v = text.trimmed().toFloat(&ok);
+    float v = 0.0f;
+    try {
+        v = compat::parseFloat(text);
+    } catch (const compat::NumberFormatException&) {
+        return;
+    }
     // A damaged value keeps the default rather than breaking the key or asking for a huge font.
-    if (ok && std::isfinite(v) && v >= 1.0f && v <= 1000.0f)
+    if (std::isfinite(v) && v >= 1.0f && v <= 1000.0f)
         field = v;
 }
 
@@ -45,9 +50,13 @@ void applyStyle(const MapKeySettings::SavedValues& values, const char* key, int&
 {
     QString text;
     applyText(values, key, text);
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (ok && v >= 0 && v <= 2)
+    int v = 0;
+    try {
+        v = compat::parseInt(text);
+    } catch (const compat::NumberFormatException&) {
+        return;
+    }
+    if (v >= 0 && v <= 2)
         field = v;
 }
 

@@ -20,6 +20,7 @@
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
 #include "compat/MemoryCeiling.h"
+#include "compat/NumberText.h"
 #include "compat/Trace.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/MapRenderJob.h"
@@ -47,9 +48,13 @@ QString pointText(const std::optional<QPoint>& p)
 // A real number as typed in a margin field; nothing when it is not one.
 std::optional<double> marginOf(const QLineEdit* field)
 {
-    bool ok = false;
-    const double v = field->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    double v = 0.0;
+    try {
+        v = compat::parseDouble(field->text());
+    } catch (const compat::NumberFormatException&) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(v))
         return std::nullopt;
     return v;
 }
