@@ -1,7 +1,10 @@
 #include "TableLoader.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include <QBuffer>
 #include <QDir>
@@ -78,18 +81,12 @@ QString TableLoader::resourcePath(const QString& name)
 
 namespace {
 
-QImage readImageAt(const QString& location)
+bool hasImageEnding(const QString& location)
 {
-    if (!location.endsWith(QLatin1String(".png")) && !location.endsWith(QLatin1String(".gif"))
-        && !location.endsWith(QLatin1String(".jpg")))
-        return {};
-    const QString suffix = location.mid(location.lastIndexOf('.') + 1);
-    QImageReader reader(location, suffix.toLatin1());
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
+    return location.endsWith(QLatin1String(".png")) || location.endsWith(QLatin1String(".gif"))
+        || location.endsWith(QLatin1String(".jpg"));
 }
+
 
 // Opens the file at the path for one of the by-content readers; the reason in why when it cannot.
 bool openImageFile(QFile& file, QString* why)
@@ -151,9 +148,81 @@ qint64 claimedMegabytes(QSize size)
 
 } // namespace
 
+namespace {
+
+struct PackagedImages {
+    std::mutex mutex;
+    // By resource path; a decoding under way is a future not yet ready.
+    std::map<QString, std::shared_future<QImage>> images;
+};
+
+PackagedImages& packagedImages()
+{
+    static PackagedImages kept;
+    return kept;
+}
+
+} // namespace
+
 QImage TableLoader::packagedImage(const QString& name)
 {
-    return readImageFile(resourcePath(name));
+    const QString location = resourcePath(name);
+    if (!hasImageEnding(location))
+        return {};
+    PackagedImages& kept = packagedImages();
+    {
+        std::lock_guard lock(kept.mutex);
+        if (const auto it = kept.images.find(location); it != kept.images.end()) {
+            const std::shared_future<QImage> image = it->second;
+            return image.get();
+        }
+    }
+    // Only resources are kept: the names asked for come from files, the resources are few.
+    if (!QFile::exists(location))
+        return {};
+    std::promise<QImage> decoding;
+    std::shared_future<QImage> image;
+    {
+        std::lock_guard lock(kept.mutex);
+        const auto [it, inserted] = kept.images.try_emplace(location, decoding.get_future().share());
+        if (!inserted) {
+            image = it->second;
+            return image.get();
+        }
+        image = it->second;
+    }
+    try {
+        decoding.set_value(readImageAt(location));
+    } catch (...) {
+        decoding.set_exception(std::current_exception());
+    }
+    return image.get();
+}
+
+int TableLoader::packagedImagesKept()
+{
+    PackagedImages& kept = packagedImages();
+    std::lock_guard lock(kept.mutex);
+    return int(kept.images.size());
+}
+
+void TableLoader::dropPackagedImages()
+{
+    PackagedImages& kept = packagedImages();
+    std::lock_guard lock(kept.mutex);
+    kept.images.clear();
+}
+
+QImage TableLoader::readImageAt(const QString& location)
+{
+    if (!hasImageEnding(location))
+        return {};
+    const QString suffix = location.mid(location.lastIndexOf('.') + 1);
+    QImageReader reader(location, suffix.toLatin1());
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
 }
 
 QImage TableLoader::readImageFile(const QString& path)

@@ -31,11 +31,19 @@ public:
     static QString resourcePath(const QString& name);
 
     // The packaged image of that name; null when the name does not end exactly in ".png", ".gif"
-    // or ".jpg", when there is no such resource, or when it cannot be decoded.
+    // or ".jpg", when there is no such resource, or when it cannot be decoded. Each packaged image
+    // is decoded once per process and kept (the resources are few, and tables naming them may be
+    // read thousands of times); any thread may ask, and threads asking for one image while it is
+    // being decoded wait for that decoding.
     static QImage packagedImage(const QString& name);
+    // How many packaged images are kept, and dropping them (the next request decodes again).
+    static int packagedImagesKept();
+    static void dropPackagedImages();
     // The image in the file at the path, else under the user's home folder; same endings rule;
     // null when nothing could be read.
     static QImage readImageFile(const QString& path);
+    // The image in the file at the path alone, by the same endings rule.
+    static QImage readImageAt(const QString& path);
 
     // The image in the file at the path whatever its name ends in, the format taken from the
     // content; null (with the reason in why) when it cannot be read or is too large to hold.
