@@ -74,30 +74,35 @@ bool scanReads(const QString& path)
     struct Case {
         const char* name;
         std::function<QByteArray()> make;
+        bool read; // a valid picture, or one refused for what it claims
         double targetMs = kScanMs;
     };
     const Case cases[] = {
-        {"grey 12000 x 12000 scan", [] { return rampScan({12000, 12000, 0, 8}); }},
-        {"grey 16000 x 16000 scan", [] { return rampScan({16000, 16000, 0, 8}); }},
-        {"16-bit RGBA 9000 x 9000 scan", [] { return rampScan({9000, 9000, 6, 16}); }},
-        {"RGB 16000 x 16000 scan", [] { return rampScan({16000, 16000, 2, 8}); }},
-        {"JPEG claiming 30000 x 30000, no data", [] { return hostileimages::jpegClaimWithoutData(30000, 30000); }},
+        {"grey 12000 x 12000 scan", [] { return rampScan({12000, 12000, 0, 8}); }, true},
+        {"grey 16000 x 16000 scan", [] { return rampScan({16000, 16000, 0, 8}); }, true},
+        {"16-bit RGBA 9000 x 9000 scan", [] { return rampScan({9000, 9000, 6, 16}); }, true},
+        {"RGB 16000 x 16000 scan", [] { return rampScan({16000, 16000, 2, 8}); }, true},
+        {"JPEG claiming 30000 x 30000, no data", [] { return hostileimages::jpegClaimWithoutData(30000, 30000); },
+         false},
         {"progressive JPEG claiming 16000 x 16000", [] {
              // Data enough for its blocks, never decoded: the coefficients it would be held in are refused.
              return hostileimages::jpegClaimWithoutData(16000, 16000, true) + QByteArray(600000, '\x11')
                  + QByteArray("\xff\xd9", 2);
-         }},
+         },
+         false},
         {"GIF of 8 x 8 on a 20000 x 20000 screen", [] {
              QByteArray gif = hostileimages::gif(8, 8);
              qToLittleEndian<quint16>(20000, gif.data() + 6);
              qToLittleEndian<quint16>(20000, gif.data() + 8);
              return gif;
-         }},
-        {"interlaced RGBA 10000 x 10000 of zeros", [] { return hostileimages::png({10000, 10000, 6, 8, true}); }},
-        {"grey 8193 x 8193 of zeros", [] { return hostileimages::png({8193, 8193, 0, 8}); }},
+         },
+         false},
+        {"interlaced RGBA 10000 x 10000 of zeros", [] { return hostileimages::png({10000, 10000, 6, 8, true}); },
+         true},
+        {"grey 8193 x 8193 of zeros", [] { return hostileimages::png({8193, 8193, 0, 8}); }, true},
         // The most a scan may claim, a gigapixel: its rows are all decoded, whatever they hold.
         {"RGBA 65535 x 16384 of zeros (largest claim)", [] { return hostileimages::png({65535, 16384, 6, 8}); },
-         5000},
+         true, 5000},
     };
     std::printf("\ntracing scan reads (targets: < %.0f ms, < %.0f MB added at peak)\n", kScanMs, kScanMb);
     bool allMet = true;
@@ -126,6 +131,10 @@ bool scanReads(const QString& path)
             continue;
         }
         allMet = benchsupport::printFileRead(c.name, 46, bytes.size(), r, c.targetMs, kScanMb) && allMet;
+        if ((std::strncmp(r.outcome, "read", 4) == 0) != c.read) {
+            std::printf("%-46s WRONG: it should be %s\n", "", c.read ? "read" : "refused");
+            allMet = false;
+        }
     }
     return allMet;
 }
