@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
@@ -84,18 +83,10 @@ bool scanReads(const QString& path)
         {"RGB 16000 x 16000 scan", [] { return rampScan({16000, 16000, 2, 8}); }, true},
         {"JPEG claiming 30000 x 30000, no data", [] { return hostileimages::jpegClaimWithoutData(30000, 30000); },
          false},
-        {"progressive JPEG claiming 16000 x 16000", [] {
-             // Data enough for its blocks, never decoded: the coefficients it would be held in are refused.
-             return hostileimages::jpegClaimWithoutData(16000, 16000, true) + QByteArray(600000, '\x11')
-                 + QByteArray("\xff\xd9", 2);
-         },
-         false},
-        {"GIF of 8 x 8 on a 20000 x 20000 screen", [] {
-             QByteArray gif = hostileimages::gif(8, 8);
-             qToLittleEndian<quint16>(20000, gif.data() + 6);
-             qToLittleEndian<quint16>(20000, gif.data() + 8);
-             return gif;
-         },
+        // Data enough for its blocks, never decoded: the coefficients it would be held in are refused.
+        {"progressive JPEG claiming 16000 x 16000",
+         [] { return hostileimages::progressiveClaimWithFiller(16000, 16000, 600000); }, false},
+        {"GIF of 8 x 8 on a 20000 x 20000 screen", [] { return hostileimages::gif(8, 8, QSize(20000, 20000)); },
          false},
         {"interlaced RGBA 10000 x 10000 of zeros", [] { return hostileimages::png({10000, 10000, 6, 8, true}); },
          true},

@@ -337,8 +337,9 @@ TEST(ScanImages, PicturesWhoseDataIsMissingAreRefused)
             const Read cut = readScan(f.whole.left(qsizetype(f.whole.size() * kept)));
             EXPECT_TRUE(cut.image.isNull()) << kept;
             EXPECT_FALSE(cut.why.isEmpty()) << kept;
-            if (f.name != std::string("PPM")) // Qt's reader refuses it in its own words
+            if (f.name != std::string("PPM")) { // Qt's reader refuses it in its own words
                 EXPECT_EQ(cut.why, incomplete) << kept;
+            }
         }
     }
     // A JPEG's picture data ending at once, with or without its end marker.
@@ -363,32 +364,34 @@ TEST(ScanImages, PicturesWhoseDataIsMissingAreRefused)
 // budget they are read, a JPEG scaled down by its decoder to a size that keeps it there.
 TEST(ScanImages, ReadingsBeyondTheBudgetAreRefusedNamingTheLargestSize)
 {
-    // A progressive JPEG is held whole in coefficients while it is decoded, whatever size it is
-    // read at; a frame of 16000 x 16000 would hold 768 MB. Its data is filler: it is never decoded.
-    const QByteArray header = hostileimages::jpegClaimWithoutData(16000, 16000, true);
-    const QByteArray progressive = header + QByteArray(600000, '\x11') + QByteArray("\xff\xd9", 2);
-    Read r = readScan(progressive);
-    EXPECT_TRUE(r.image.isNull());
-    EXPECT_TRUE(r.why.startsWith(QStringLiteral("A progressive JPEG is held whole while it is decoded: this one, "
-                                                "16000 x 16000 pixels, would need ")))
-        << r.why.toStdString();
-    EXPECT_TRUE(r.why.contains(QStringLiteral("The largest of its proportions that can be read is 11")))
-        << r.why.toStdString();
-
-    // A GIF fills a canvas of its screen's size: 20000 x 20000 at four bytes a pixel.
-    QByteArray gif = hostileimages::gif(8, 8);
-    qToLittleEndian<quint16>(20000, gif.data() + 6);
-    qToLittleEndian<quint16>(20000, gif.data() + 8);
-    r = readScan(gif);
-    EXPECT_TRUE(r.image.isNull());
-    EXPECT_TRUE(r.why.startsWith(QStringLiteral("A GIF image is decoded whole before it is scaled down: this one, "
-                                                "20000 x 20000 pixels, would need ")))
-        << r.why.toStdString();
-    EXPECT_TRUE(r.why.contains(QStringLiteral("The largest of its proportions that can be read is 8192 x 8192 pixels")))
-        << r.why.toStdString();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString opening;
+        QString largest;
+    } refused[] = {
+        // Held whole in coefficients while it is decoded, whatever size it is read at: 768 MB.
+        {"progressive JPEG", hostileimages::progressiveClaimWithFiller(16000, 16000, 600000),
+         QStringLiteral("A progressive JPEG is held whole while it is decoded: this one, 16000 x 16000 pixels, "
+                        "would need "),
+         QStringLiteral("11585 x 11585")},
+        // A GIF fills a canvas of its screen's size: four bytes a pixel.
+        {"GIF", hostileimages::gif(8, 8, QSize(20000, 20000)),
+         QStringLiteral("A GIF image is decoded whole before it is scaled down: this one, 20000 x 20000 pixels, "
+                        "would need "),
+         QStringLiteral("8192 x 8192")},
+    };
+    for (const auto& c : refused) {
+        const Read r = readScan(c.bytes);
+        EXPECT_TRUE(r.image.isNull()) << c.name;
+        EXPECT_TRUE(r.why.startsWith(c.opening)) << r.why.toStdString();
+        EXPECT_TRUE(r.why.contains(QStringLiteral("The largest of its proportions that can be read is %1 pixels")
+                                       .arg(c.largest)))
+            << r.why.toStdString();
+    }
 
     // Within the budget: a GIF longer than the tracing side, decoded whole and scaled down.
-    r = readScan(hostileimages::gif(9000, 30));
+    const Read r = readScan(hostileimages::gif(9000, 30));
     EXPECT_EQ(r.image.size(), QSize(8192, 27)) << r.why.toStdString();
     EXPECT_EQ(r.full, QSize(9000, 30));
 }

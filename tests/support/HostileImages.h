@@ -224,6 +224,14 @@ inline QByteArray jpegClaimWithoutData(int width, int height, bool progressive =
     return jpeg;
 }
 
+// A progressive JPEG claiming `width` x `height` whose picture data is `filler` bytes of no
+// meaning, then its end marker: enough bytes for its blocks, for readers that judge a claim
+// before decoding anything.
+inline QByteArray progressiveClaimWithFiller(int width, int height, qsizetype filler)
+{
+    return jpegClaimWithoutData(width, height, true) + QByteArray(filler, '\x11') + QByteArray("\xff\xd9", 2);
+}
+
 // A GIF of `width` x `height` pixels in four colours, a diagonal pattern, on a screen of
 // `screen` (its own size when empty). The codes are written plainly, a clear code before every
 // two, so that any size is quick to make.
