@@ -1,9 +1,12 @@
-// Reads generator data files and tile-map files (".tzk") from an untrusted source (made here,
-// never stored) and prints, per file, the read time and the peak memory the read added, against
-// the targets, whether the file is read or refused: < 1 s and < 256 MB for generator data, < 1 s
-// and < 3 times the file's size (at least 16 MB) for tile maps. Each read runs in a child process
-// of its own so that its peak is its own. Usage: bench_hostile_data
+// Reads generator data files, tile-map files (".tzk") and tracing scans from an untrusted source
+// (made here, never stored) and prints, per file, the read time and the peak memory the read
+// added, against the targets, whether the file is read or refused: < 1 s and < 256 MB for
+// generator data, < 1 s and < 3 times the file's size (at least 16 MB) for tile maps, < 2 s and
+// < 512 MB for scans, valid ones of every kind and lying or bomb ones, read as the hex-map tool
+// reads them. Each read runs in a child process of its own so that its peak is its own.
+// Usage: bench_hostile_data
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -18,9 +22,11 @@
 
 #include "ChildMeasure.h"
 #include "HostileGeneratorData.h"
+#include "HostileImages.h"
 #include "io/TzkFile.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/TableLoader.h"
 
 using mapgen::model::GeneratorData;
 using mapgen::model::GeneratorDataException;
@@ -183,10 +189,88 @@ bool tileMaps(const QTemporaryDir& dir)
     return allMet;
 }
 
+// A scan whose rows all show the same left-to-right ramp, in each channel of the shape.
+QByteArray rampScan(hostileimages::PngShape shape)
+{
+    const qsizetype bytes = hostileimages::rowBytes(shape, shape.width);
+    QByteArray row(bytes, 0);
+    for (qsizetype i = 0; i < bytes; ++i)
+        row[i] = char(i * 7 / 5);
+    return hostileimages::png(shape, [&row](int, uchar* out) { std::memcpy(out, row.constData(), size_t(row.size())); },
+        false, 1);
+}
+
+// Reads tracing scans of every kind; true when every read met its targets.
+bool scanReads(const QString& path)
+{
+    constexpr double kScanMs = 2000.0;
+    constexpr double kScanMb = 512.0;
+    using hostileimages::PngShape;
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make;
+        bool read; // a valid picture, or one refused for what it claims
+        double targetMs = kScanMs;
+    };
+    const Case cases[] = {
+        {"grey 12000 x 12000 scan", [] { return rampScan({12000, 12000, 0, 8}); }, true},
+        {"grey 16000 x 16000 scan", [] { return rampScan({16000, 16000, 0, 8}); }, true},
+        {"16-bit RGBA 9000 x 9000 scan", [] { return rampScan({9000, 9000, 6, 16}); }, true},
+        {"RGB 16000 x 16000 scan", [] { return rampScan({16000, 16000, 2, 8}); }, true},
+        {"JPEG claiming 30000 x 30000, no data", [] { return hostileimages::jpegClaimWithoutData(30000, 30000); },
+         false},
+        // Data enough for its blocks, never decoded: the coefficients it would be held in are refused.
+        {"progressive JPEG claiming 16000 x 16000",
+         [] { return hostileimages::progressiveClaimWithFiller(16000, 16000, 600000); }, false},
+        {"GIF of 8 x 8 on a 20000 x 20000 screen", [] { return hostileimages::gif(8, 8, QSize(20000, 20000)); },
+         false},
+        {"interlaced RGBA 10000 x 10000 of zeros", [] { return hostileimages::png({10000, 10000, 6, 8, true}); },
+         true},
+        {"grey 8193 x 8193 of zeros", [] { return hostileimages::png({8193, 8193, 0, 8}); }, true},
+        // The most a scan may claim, a gigapixel: its rows are all decoded, whatever they hold.
+        {"RGBA 65535 x 16384 of zeros (largest claim)", [] { return hostileimages::png({65535, 16384, 6, 8}); },
+         true, 5000},
+    };
+    std::printf("\ntracing scan reads (targets: < %.0f ms, < %.0f MB added at peak)\n", kScanMs, kScanMb);
+    bool allMet = true;
+    for (const Case& c : cases) {
+        const QByteArray bytes = c.make();
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return false;
+            }
+        }
+        benchsupport::ChildResult r;
+        const bool ran = benchsupport::measureInChild([&]() -> std::string {
+            QSize full;
+            QString why;
+            const QImage image = mapgen::model::TableLoader::readScaledImage(path, &full, &why);
+            if (image.isNull())
+                return "refused: " + why.left(150).toStdString();
+            return "read " + std::to_string(image.width()) + " x " + std::to_string(image.height()) + " of "
+                + std::to_string(full.width()) + " x " + std::to_string(full.height());
+        }, r);
+        if (!ran) {
+            std::printf("%-46s the reading process failed\n", c.name);
+            allMet = false;
+            continue;
+        }
+        allMet = benchsupport::printFileRead(c.name, 46, bytes.size(), r, c.targetMs, kScanMb) && allMet;
+        if ((std::strncmp(r.outcome, "read", 4) == 0) != c.read) {
+            std::printf("%-46s WRONG: it should be %s\n", "", c.read ? "read" : "refused");
+            allMet = false;
+        }
+    }
+    return allMet;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     struct Case {
         const char* name;
         std::function<QByteArray()> make;
@@ -229,6 +313,7 @@ int main()
         allMet = allMet && met;
     }
     allMet = tileMaps(dir) && allMet;
+    allMet = scanReads(dir.filePath(QStringLiteral("scan"))) && allMet;
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return allMet ? 0 : 2;
 }

@@ -1,6 +1,7 @@
 // Saves and loads a city map of 100,000 records (lines, map items, texts and shapes, seeded) and
 // prints the times and the file size, and the best save and load against their targets for
-// 100,000 records; then maps whose settings list many names. Usage: bench_mapfile [records] [rounds]
+// 100,000 records; then maps whose settings list many names, repeat one map-item table thousands
+// of times, or name thousands of pictures that are nowhere. Usage: bench_mapfile [records] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ChildMeasure.h"
 #include "QuietStdout.h"
 #include "compat/Base64.h"
 #include "compat/IntMath.h"
@@ -18,6 +20,7 @@
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
+#include "model/MapItemSetting.h"
 #include "model/TableLoader.h"
 #include "model/TextSetting.h"
 
@@ -157,6 +160,84 @@ void benchSettingsNames()
     model::TextSetting::TEXT_SETTINGS().clear();
 }
 
+// A small map whose file holds `tables` <mapitem-settings> elements, each the same `text`.
+QByteArray mapWithItemTables(const QString& text, int tables)
+{
+    const QByteArray blob = util::Base64::encodeBytes(util::Base64::gzip(util::Base64::serialiseString(text))).toLatin1();
+    QByteArray file = "<townsketcher-map title=\"\" hex-width=\"44\" hex-height=\"40\" num-hexes-wide=\"10\" "
+                      "num-hexes-high=\"10\">\n";
+    file.reserve(file.size() + qsizetype(tables) * (blob.size() + 40));
+    for (int i = 0; i < tables; ++i)
+        file += "<mapitem-settings>" + blob + "</mapitem-settings>\n";
+    return file + "</townsketcher-map>\n";
+}
+
+// A map-item table of `names` entries whose pictures are the packaged ones in turn (`packaged`) or
+// files that are nowhere, each in a folder of its own.
+QString itemTable(int names, bool packaged)
+{
+    const char* pictures[] = {"resources/buildings/Academy.png", "resources/buildings/Alchemist.png",
+        "resources/buildings/Arena.png", "resources/buildings/Smith.png", "resources/buildings/Shop.png"};
+    QStringList keys;
+    QString body;
+    for (int i = 0; i < names; ++i) {
+        const QString key = QStringLiteral("item%1").arg(i);
+        keys << key;
+        const QString file = packaged ? QString::fromLatin1(pictures[i % 5])
+                                      : QStringLiteral("pictures/lost-%1/item.png").arg(i);
+        body += key + QStringLiteral(".name=Item\n") + key + QStringLiteral(".file=") + file + QLatin1Char('\n');
+    }
+    return QStringLiteral("mapitems=") + keys.join(QLatin1Char('\t')) + QLatin1Char('\n') + body;
+}
+
+// Maps whose map-item tables name pictures: a table repeated thousands of times, and tens of
+// thousands of pictures that are nowhere. Each load runs in a child process, as a fresh program
+// would, with nothing decoded beforehand.
+void benchItemTables(const QString& folder)
+{
+    struct Case {
+        QString name;
+        QByteArray file;
+        double targetMs;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1,700 copies of a table of 5 packaged pictures"), mapWithItemTables(itemTable(5, true), 1700),
+            1000},
+        {QStringLiteral("10,000 copies of a table of 5 packaged pictures"),
+            mapWithItemTables(itemTable(5, true), 10000), 1000},
+        {QStringLiteral("49,000 names of pictures that are nowhere, each in a folder of its own"),
+            mapWithItemTables(itemTable(49000, false), 1), 2000},
+    };
+    const QString path = folder + QStringLiteral("/tables.twx");
+    for (const Case& c : cases) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(c.file) != c.file.size()) {
+            std::printf("cannot write %s\n", qPrintable(path));
+            return;
+        }
+        out.close();
+        benchsupport::ChildResult r;
+        const bool ran = benchsupport::measureInChild(
+            [&]() -> std::string {
+                const bench::QuietStdout quiet;
+                try {
+                    MapLoadSave::loadPath(path);
+                } catch (const std::exception& e) {
+                    return std::string("refused: ") + std::string(e.what()).substr(0, 100);
+                }
+                return "loaded, " + std::to_string(model::MapItemSetting::mapItems().size()) + " entries";
+            },
+            r);
+        if (!ran) {
+            std::printf("%s: the loading process failed\n", qPrintable(c.name));
+            continue;
+        }
+        std::printf("%s (%lld byte file): %.0f ms (< %.0f) %s, peak +%.1f MB, %s\n", qPrintable(c.name),
+            static_cast<long long>(c.file.size()), r.ms, c.targetMs, r.ms < c.targetMs ? "ok" : "OVER", r.addedMb,
+            r.outcome);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -212,5 +293,6 @@ int main(int argc, char** argv)
     std::printf("targets: save %lld ms (< 300) %s, load %lld ms (< 400) %s\n", static_cast<long long>(save),
         save < 300 ? "ok" : "OVER", static_cast<long long>(bestLoad), bestLoad < 400 ? "ok" : "OVER");
     benchSettingsNames();
+    benchItemTables(dir.path());
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "FuzzEntries.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <optional>
 #include <QImage>
 #include <QImageReader>
@@ -54,24 +53,6 @@ Outcome refused(const std::exception& e)
 {
     refusal = e.what();
     return Outcome::Refused;
-}
-
-// Packaged pictures decode once per process, as the application's image cache has them: an
-// input costs what its reader does, not a fresh decode of every packaged picture it names.
-mapgen::model::MapItemSetting::ImageSearch packagedOnce()
-{
-    mapgen::model::MapItemSetting::ImageSearch search;
-    search.packagedImage = [](const QString& path) {
-        // Only what was found is kept: the packaged pictures are few, an input's names are not.
-        static QHash<QString, QImage> decoded;
-        if (const auto it = decoded.constFind(path); it != decoded.constEnd())
-            return *it;
-        const QImage image = mapgen::model::TableLoader::packagedImage(path);
-        if (!image.isNull())
-            decoded.insert(path, image);
-        return image;
-    };
-    return search;
 }
 
 Outcome accepted()
@@ -237,7 +218,6 @@ Outcome properties(const QByteArray& data)
 
 Outcome styleTables(const QByteArray& data)
 {
-    const mapgen::model::MapItemSetting::ScopedImageSearch images(packagedOnce());
     using namespace mapgen::model;
     Properties props;
     try {
@@ -382,7 +362,6 @@ std::string mapFileReading(const QByteArray& data, mapgen::MapLoadSave::XmlReadi
 
 Outcome mapFile(const QByteArray& data)
 {
-    const mapgen::model::MapItemSetting::ScopedImageSearch images(packagedOnce());
     using mapgen::MapFileException;
     using mapgen::MapLoadSave;
     struct Reset {
@@ -495,7 +474,6 @@ Outcome worldDesign(const QByteArray& data)
 
 Outcome mapPaint(const QByteArray& data)
 {
-    const mapgen::model::MapItemSetting::ScopedImageSearch images(packagedOnce());
     using mapgen::MapFileException;
     using mapgen::MapLoadSave;
     struct Reset {

@@ -737,6 +737,93 @@ TEST_F(StyleTables, FolderIndexIsBounded)
     EXPECT_EQ(ImageFolderIndex("/no/such/folder/at/all").folderCount(), 0);
 }
 
+// A packaged picture is decoded once per process, whatever asks for it and from which thread:
+// tables read again and again, and threads asking at once, share the one decoded picture. Names
+// that are not resources are not kept.
+TEST_F(StyleTables, PackagedPicturesAreDecodedOncePerProcess)
+{
+    TableLoader::dropPackagedImages();
+    const QString inn = QStringLiteral("resources/buildings/Inn.png");
+    const QString shop = QStringLiteral("resources/buildings/Shop.png");
+    std::vector<QImage> seen(16);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = TableLoader::packagedImage(i % 2 ? inn : shop); });
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_FALSE(seen[i].isNull());
+        EXPECT_EQ(seen[i].cacheKey(), seen[i % 2].cacheKey()) << i;
+    }
+    EXPECT_EQ(TableLoader::packagedImage(QLatin1Char('/') + inn).cacheKey(), seen[1].cacheKey());
+    const QString table = QStringLiteral("mapitems=A\tB\nA.file=%1\nB.file=%2\n").arg(inn, shop);
+    for (int read = 0; read < 3; ++read) {
+        MapItemSetting::parseSettings(props(table), QString(), true);
+        EXPECT_EQ(MapItemSetting::mapItems().get("A")->getImage().cacheKey(), seen[1].cacheKey());
+        EXPECT_EQ(MapItemSetting::mapItems().get("B")->getImage().cacheKey(), seen[0].cacheKey());
+    }
+    const int kept = TableLoader::packagedImagesKept();
+    EXPECT_EQ(kept, 2);
+    for (const char* name : {"resources/buildings/none.png", "resources/buildings/Inn.PNG", "nowhere/x.png"})
+        EXPECT_TRUE(TableLoader::packagedImage(QString::fromLatin1(name)).isNull()) << name;
+    EXPECT_EQ(TableLoader::packagedImagesKept(), kept);
+    TableLoader::dropPackagedImages();
+    EXPECT_NE(TableLoader::packagedImage(inn).cacheKey(), seen[1].cacheKey()) << "dropped, then decoded again";
+}
+
+// Whether a file is there comes from one listing of its folder: folders that the listing of their
+// parent lacks are not listed at all, and paths resolve as an open resolves them.
+TEST_F(StyleTables, FolderListingsAnswerFromOneListingPerFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    writePng(root + "/art/tree.png", QSize(1, 1), Qt::red);
+    QDir().mkpath(root + "/art/folder.png");
+    QDir().mkpath(root + "/other");
+    ASSERT_TRUE(QFile::link(root + "/art/tree.png", root + "/art/linked.png"));
+    ASSERT_TRUE(QFile::link(root + "/art/none.png", root + "/art/broken.png"));
+    ASSERT_TRUE(QFile::link(root + "/art", root + "/linked-art"));
+    const struct {
+        QString path;
+        bool held;
+    } cases[] = {
+        {root + "/art/tree.png", true},
+        {root + "/art/linked.png", true},
+        {root + "/art/broken.png", true}, // there, though it opens to nothing
+        {root + "/art/folder.png", false},
+        {root + "/art/gone.png", false},
+        {root + "/art/", false},
+        {root + "/other/../art/tree.png", true},
+        {root + "/linked-art/tree.png", true},
+        {root + "/linked-art/../art/tree.png", true},
+        {root + "/missing/deeper/tree.png", false},
+        {root + "//art/tree.png", true},
+    };
+    FolderListings listings;
+    for (const auto& c : cases)
+        EXPECT_EQ(listings.holdsFile(c.path), c.held) << c.path.toStdString();
+    // A relative path is taken from the current folder.
+    const QString current = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
+    ASSERT_TRUE(QDir::setCurrent(root + "/other"));
+    FolderListings relative;
+    EXPECT_TRUE(relative.holdsFile("../art/tree.png"));
+    EXPECT_FALSE(relative.holdsFile("tree.png"));
+    ASSERT_TRUE(QDir::setCurrent(root + "/art"));
+    EXPECT_FALSE(relative.holdsFile("tree.png")) << "the current folder was listed once, when first asked";
+    EXPECT_TRUE(FolderListings().holdsFile("tree.png"));
+
+    // Thousands of names in folders that are not there: the folders that are there (root, those
+    // above it, and art), listed once.
+    FolderListings many;
+    for (int i = 0; i < 5000; ++i) {
+        EXPECT_FALSE(many.holdsFile(root + QStringLiteral("/missing/m%1/tree.png").arg(i)));
+        EXPECT_FALSE(many.holdsFile(root + QStringLiteral("/art/p%1.png").arg(i)));
+    }
+    EXPECT_LE(many.listed(), root.count(QLatin1Char('/')) + 2);
+}
+
 TEST_F(StyleTables, LazyImagesAreSafeAcrossThreads)
 {
     QTemporaryDir dir;

@@ -571,13 +571,18 @@ TEST(ShellData, CatalogueImagesComeDecodedWithTheTablesOncePerProcess)
     ASSERT_NE(first, nullptr);
     const QImage gate = first->getImage();
     EXPECT_EQ(gate, model::TableLoader::packagedImage(first->getImageFileLocation()));
+    // Every packaged catalogue image is the one the process keeps, decoded once.
     QSet<QString> paths; // entries may share an image
-    for (const auto& [key, entry] : model::MapItemSetting::mapItems())
-        if (QFile::exists(model::TableLoader::resourcePath(entry->getImageFileLocation())))
-            paths.insert(entry->getImageFileLocation());
-    const int packaged = int(paths.size());
-    EXPECT_GT(packaged, 100);
-    EXPECT_EQ(PackagedImageCache::size(), packaged);
+    for (const auto& [key, entry] : model::MapItemSetting::mapItems()) {
+        if (!QFile::exists(model::TableLoader::resourcePath(entry->getImageFileLocation())))
+            continue;
+        paths.insert(entry->getImageFileLocation());
+        EXPECT_EQ(entry->getImage().cacheKey(), PackagedImageCache::image(entry->getImageFileLocation()).cacheKey())
+            << key.toStdString();
+    }
+    EXPECT_GT(paths.size(), 100);
+    const int kept = PackagedImageCache::size();
+    EXPECT_GE(kept, paths.size());
 
     model::MapItemSetting::resetForTests();
     Townsketcher::setupData(nullptr, {});
@@ -605,7 +610,7 @@ TEST(ShellData, CatalogueImagesComeDecodedWithTheTablesOncePerProcess)
     const auto entry = model::MapItemSetting::mapItems().get(QStringLiteral("Own"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getImage().size(), QSize(7, 5));
-    EXPECT_EQ(PackagedImageCache::size(), packaged);
+    EXPECT_EQ(PackagedImageCache::size(), kept) << "a user's image is not kept with the packaged ones";
 }
 
 TEST(ShellEditor, WindowTitleSecondMapAndConfirmClose)

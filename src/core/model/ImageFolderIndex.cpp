@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <sys/stat.h>
@@ -26,10 +27,33 @@ QString joined(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
+// The folder's entries through Qt, which also lists resources.
+ImageFolderIndex::Listing listQtFolder(const QString& folder)
+{
+    ImageFolderIndex::Listing listing;
+    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir()) {
+            listing.folders << info.fileName();
+            if (info.isSymLink())
+                listing.linkFolders << info.fileName();
+        } else {
+            listing.files << info.fileName();
+        }
+    }
+    listing.folders.sort();
+    return listing;
+}
+
 } // namespace
 
 ImageFolderIndex::Listing ImageFolderIndex::listFileSystemFolder(const QString& folder)
 {
+    // Resources (":/...") are Qt's own.
+    if (folder.startsWith(QLatin1Char(':')))
+        return listQtFolder(folder);
     Listing listing;
 #ifdef Q_OS_UNIX
     // The entry types come with the names: no look-up per entry but for links, which is what
@@ -60,21 +84,10 @@ ImageFolderIndex::Listing ImageFolderIndex::listFileSystemFolder(const QString& 
         }
     }
     ::closedir(dir);
-#else
-    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) {
-            listing.folders << info.fileName();
-            if (info.isSymLink())
-                listing.linkFolders << info.fileName();
-        } else {
-            listing.files << info.fileName();
-        }
-    }
-#endif
     listing.folders.sort();
+#else
+    listing = listQtFolder(folder);
+#endif
     return listing;
 }
 
@@ -177,6 +190,107 @@ QStringList ImageFolderIndex::candidates(const QString& path) const
     for (auto& hit : hits)
         out << std::move(hit.second);
     return out;
+}
+
+namespace {
+
+// The last '/' of a path (or, on Windows, '\\'), -1 when there is none.
+qsizetype lastSeparator(const QString& path)
+{
+    qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    slash = std::max(slash, path.lastIndexOf(QLatin1Char('\\')));
+#endif
+    return slash;
+}
+
+// The folder part of a path as spelt: "." for a bare name, "/" for a name at the root.
+QString folderOf(const QString& path, qsizetype slash)
+{
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+bool isDots(const QString& name)
+{
+    return name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+} // namespace
+
+bool FolderListings::holdsFile(const QString& path)
+{
+    const qsizetype slash = lastSeparator(path);
+    const QString name = path.mid(slash + 1);
+    if (isDots(name))
+        return false;
+    const Folder& f = folder(folderOf(path, slash));
+    return !f.known || f.files.contains(name);
+}
+
+FolderListings::Folder FolderListings::list(const QString& spelt)
+{
+    const ImageFolderIndex::Listing listing = ImageFolderIndex::listFileSystemFolder(spelt);
+    ++listed_;
+    Folder f;
+    f.files = QSet<QString>(listing.files.cbegin(), listing.files.cend());
+    f.folders = QSet<QString>(listing.folders.cbegin(), listing.folders.cend());
+    if (listing.files.isEmpty() && listing.folders.isEmpty()) {
+        // Empty, missing, or there but closed to listing (its files may still open).
+        const QFileInfo info(spelt);
+        f.known = !info.isDir() || info.isReadable();
+    }
+    return f;
+}
+
+const FolderListings::Folder& FolderListings::folder(const QString& spelt)
+{
+    if (const auto it = folders_.constFind(spelt); it != folders_.constEnd())
+        return *it;
+    // Most folders asked about lie in one already listed: a name its listing lacks is not there,
+    // and costs no entry of its own.
+    static const Folder absent;
+    const qsizetype slash = lastSeparator(spelt);
+    if (slash >= 0 && !isDots(spelt.mid(slash + 1))) {
+        if (const auto up = folders_.constFind(folderOf(spelt, slash)); up != folders_.constEnd()) {
+            if (up->known && !up->folders.contains(spelt.mid(slash + 1)))
+                return absent;
+            return *folders_.insert(spelt, list(spelt));
+        }
+    }
+    // The folders above that are not listed yet, nearest first. A folder whose parent's listing
+    // does not show it is not there: nothing below it is listed. Names of dots are left to the
+    // system, which resolves them through links.
+    QStringList chain{spelt};
+    for (QString at = spelt;;) {
+        const qsizetype slash = lastSeparator(at);
+        if (isDots(at.mid(slash + 1)))
+            break;
+#ifndef Q_OS_WIN
+        if (slash < 0) {
+            chain << QStringLiteral("."); // a bare name lies in the current folder
+            break;
+        }
+#else
+        if (slash < 0)
+            break;
+#endif
+        at = folderOf(at, slash);
+        chain << at;
+        if (folders_.contains(at) || slash == 0)
+            break;
+    }
+    // From the top down; a parent is held by value, as inserting may move the table's entries.
+    std::optional<Folder> parent;
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        auto known = folders_.constFind(*it);
+        if (known == folders_.constEnd()) {
+            const QString name = it->mid(lastSeparator(*it) + 1);
+            const bool absent = parent && parent->known && !parent->folders.contains(name);
+            known = folders_.insert(*it, absent ? Folder() : list(*it));
+        }
+        parent = *known;
+    }
+    return folders_.find(spelt).value();
 }
 
 } // namespace mapgen::model

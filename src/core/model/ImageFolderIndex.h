@@ -9,6 +9,7 @@
 // picture folder that is a whole disk costs a bounded time; what lies beyond is not searched.
 // Each folder is listed once also when links lead to it again, so link loops end.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -57,6 +58,33 @@ private:
     QHash<QString, int> folderOrder_;
     // File name -> the relative folders that hold a file of that name, in depth-first order.
     QHash<QString, std::vector<QString>> byName_;
+};
+
+// The files of single folders, each folder listed once: whether a file is there is then a
+// look-up in memory. A table naming tens of thousands of pictures that are nowhere tried to open
+// each under several folders; with the listings, those folders are read once per table read, and
+// a folder that its parent's listing does not show is not looked for at all.
+class FolderListings {
+public:
+    // Whether the file at `path` may be there: false when the listing of its folder (relative
+    // paths taken from the current folder, as an open takes them) shows no entry of its name that
+    // is not a folder. A folder that exists but cannot be listed may hold anything.
+    bool holdsFile(const QString& path);
+
+    // How many folders were listed.
+    int listed() const { return listed_; }
+
+private:
+    struct Folder {
+        bool known = true; // false: it exists but could not be listed
+        QSet<QString> files;
+        QSet<QString> folders;
+    };
+    const Folder& folder(const QString& spelt);
+    Folder list(const QString& spelt);
+
+    QHash<QString, Folder> folders_; // by the folder as spelt in the paths asked about
+    int listed_ = 0;
 };
 
 } // namespace mapgen::model

@@ -1,7 +1,6 @@
 #include "MapItemSetting.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -32,21 +31,28 @@ QImage withAlpha(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// A user's picture: by its name's ending first, then by content, so that custom objects saved
-// as ".jpeg" or ".PNG" are found again.
-QImage readUserImage(const QString& path)
+// A user's picture: by its name's ending first (at the path, else under the home folder), then
+// by content, so that custom objects saved as ".jpeg" or ".PNG" are found again. Only files that
+// `listings` shows are opened.
+QImage readUserImage(const QString& path, FolderListings& listings, const QString& home)
 {
-    QImage image = TableLoader::readImageFile(path);
-    if (image.isNull() && QFileInfo(path).isFile())
+    const bool here = listings.holdsFile(path);
+    QImage image = here ? TableLoader::readImageAt(path) : QImage();
+    if (image.isNull()) {
+        const QString underHome = home + QLatin1Char('/') + path;
+        if (listings.holdsFile(underHome))
+            image = TableLoader::readImageAt(underHome);
+    }
+    if (image.isNull() && here)
         image = TableLoader::readImageByContent(path);
     return image;
 }
 
 // The first candidate file that holds a readable picture.
-QImage firstReadable(const QStringList& candidates)
+QImage firstReadable(const QStringList& candidates, FolderListings& listings, const QString& home)
 {
     for (const QString& file : candidates) {
-        const QImage image = readUserImage(file);
+        const QImage image = readUserImage(file, listings, home);
         if (!image.isNull())
             return image;
     }
@@ -64,6 +70,7 @@ public:
     explicit ImageRead(const QString& folder)
         : search_(currentImageSearch())
         , folder_(folder)
+        , home_(QDir::homePath())
     {
     }
 
@@ -78,15 +85,15 @@ public:
             return *known;
         QImage image = search_.packagedImage ? search_.packagedImage(path) : TableLoader::packagedImage(path);
         if (image.isNull())
-            image = withAlpha(readUserImage(path));
+            image = withAlpha(readUserImage(path, listings_, home_));
         if (image.isNull() && !folder_.isEmpty()) {
             detail::traceLine(folder_ + QLatin1Char(':') + path + QLatin1Char(':'));
-            image = withAlpha(readUserImage(folder_ + QDir::separator() + path));
+            image = withAlpha(readUserImage(folder_ + QDir::separator() + path, listings_, home_));
         }
         if (image.isNull()) {
             const QString last = lastUsed();
             if (!last.isEmpty())
-                image = withAlpha(firstReadable(index(last).candidates(path)));
+                image = withAlpha(firstReadable(index(last).candidates(path), listings_, home_));
         }
         found_.insert(path, image);
         return image;
@@ -112,7 +119,7 @@ public:
             const QString& path = entry->imageFileLocation_;
             auto it = below.find(path);
             if (it == below.end())
-                it = below.insert(path, withAlpha(firstReadable(tree.candidates(path))));
+                it = below.insert(path, withAlpha(firstReadable(tree.candidates(path), listings_, home_)));
             entry->image_ = *it;
             any = any || !it->isNull();
         }
@@ -138,6 +145,9 @@ private:
 
     const ImageSearch search_;
     const QString folder_;
+    const QString home_;
+    // The folders the files named are in, each listed once per read.
+    FolderListings listings_;
     std::optional<QString> lastUsed_;
     QHash<QString, QImage> found_;
     std::map<QString, std::unique_ptr<ImageFolderIndex>> trees_;
@@ -196,7 +206,9 @@ MapItemSetting::ImageSearch MapItemSetting::currentImageSearch()
 
 QImage MapItemSetting::recursiveLoadImage(const QString& folder, const QString& path)
 {
-    return firstReadable(ImageFolderIndex(folder, currentImageSearch().listFolder).candidates(path));
+    FolderListings listings;
+    return firstReadable(ImageFolderIndex(folder, currentImageSearch().listFolder).candidates(path), listings,
+        QDir::homePath());
 }
 
 MapItemSetting::Table& MapItemSetting::mapItems()

@@ -1,7 +1,12 @@
 #include "TableLoader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <future>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +17,7 @@
 #include <iostream>
 
 #include "compat/TextHash.h"
+#include "model/ScanDecoding.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
 #include "model/TextSetting.h"
@@ -78,18 +84,12 @@ QString TableLoader::resourcePath(const QString& name)
 
 namespace {
 
-QImage readImageAt(const QString& location)
+bool hasImageEnding(const QString& location)
 {
-    if (!location.endsWith(QLatin1String(".png")) && !location.endsWith(QLatin1String(".gif"))
-        && !location.endsWith(QLatin1String(".jpg")))
-        return {};
-    const QString suffix = location.mid(location.lastIndexOf('.') + 1);
-    QImageReader reader(location, suffix.toLatin1());
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
+    return location.endsWith(QLatin1String(".png")) || location.endsWith(QLatin1String(".gif"))
+        || location.endsWith(QLatin1String(".jpg"));
 }
+
 
 // Opens the file at the path for one of the by-content readers; the reason in why when it cannot.
 bool openImageFile(QFile& file, QString* why)
@@ -141,19 +141,83 @@ private:
     int kept_;
 };
 
-// Megabytes a decoder may hold for a picture whose header claims `size`: twice its pixels at 4
-// bytes, at least 16. A format that allocates far more than its header claims (a GIF whose
-// screen dwarfs its first frame) is refused at once rather than filling a canvas of hundreds of MB.
-qint64 claimedMegabytes(QSize size)
+} // namespace
+
+namespace {
+
+struct PackagedImages {
+    std::mutex mutex;
+    // By resource path; a decoding under way is a future not yet ready.
+    std::map<QString, std::shared_future<QImage>> images;
+};
+
+PackagedImages& packagedImages()
 {
-    return std::max<qint64>(16, qint64(size.width()) * size.height() * 4 * 2 / (1024 * 1024) + 1);
+    static PackagedImages kept;
+    return kept;
 }
 
 } // namespace
 
 QImage TableLoader::packagedImage(const QString& name)
 {
-    return readImageFile(resourcePath(name));
+    const QString location = resourcePath(name);
+    if (!hasImageEnding(location))
+        return {};
+    PackagedImages& kept = packagedImages();
+    {
+        std::lock_guard lock(kept.mutex);
+        if (const auto it = kept.images.find(location); it != kept.images.end()) {
+            const std::shared_future<QImage> image = it->second;
+            return image.get();
+        }
+    }
+    // Only resources are kept: the names asked for come from files, the resources are few.
+    if (!QFile::exists(location))
+        return {};
+    std::promise<QImage> decoding;
+    std::shared_future<QImage> image;
+    {
+        std::lock_guard lock(kept.mutex);
+        const auto [it, inserted] = kept.images.try_emplace(location, decoding.get_future().share());
+        if (!inserted) {
+            image = it->second;
+            return image.get();
+        }
+        image = it->second;
+    }
+    try {
+        decoding.set_value(readImageAt(location));
+    } catch (...) {
+        decoding.set_exception(std::current_exception());
+    }
+    return image.get();
+}
+
+int TableLoader::packagedImagesKept()
+{
+    PackagedImages& kept = packagedImages();
+    std::lock_guard lock(kept.mutex);
+    return int(kept.images.size());
+}
+
+void TableLoader::dropPackagedImages()
+{
+    PackagedImages& kept = packagedImages();
+    std::lock_guard lock(kept.mutex);
+    kept.images.clear();
+}
+
+QImage TableLoader::readImageAt(const QString& location)
+{
+    if (!hasImageEnding(location))
+        return {};
+    const QString suffix = location.mid(location.lastIndexOf('.') + 1);
+    QImageReader reader(location, suffix.toLatin1());
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
 }
 
 QImage TableLoader::readImageFile(const QString& path)
@@ -202,43 +266,216 @@ QImage TableLoader::readScaledImage(const QString& path, QSize* fullSize, QStrin
     return readScaledImage(file, fullSize, why);
 }
 
-QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString* why)
+namespace {
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+
+qint64 area(QSize size)
 {
+    return qint64(size.width()) * size.height();
+}
+
+// The size a scan of `size` is held at: its longer side at most kMaxTracingSide.
+QSize tracingSize(QSize size)
+{
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= TableLoader::kMaxTracingSide)
+        return size;
+    const double k = double(TableLoader::kMaxTracingSide) / longer;
+    return QSize(std::max(1, qRound(size.width() * k)), std::max(1, qRound(size.height() * k)));
+}
+
+// The largest size of the proportions of `size` whose reading costs no more than the scan budget.
+QSize largestReadable(QSize size, const std::function<qint64(QSize)>& cost)
+{
+    double fits = 0;
+    double fails = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double k = (fits + fails) / 2;
+        const QSize at(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k)));
+        (cost(at) <= TableLoader::kMaxScanBytes ? fits : fails) = k;
+    }
+    return QSize(std::max(1, int(size.width() * fits)), std::max(1, int(size.height() * fits)));
+}
+
+QString overBudgetText(const QString& what, QSize size, qint64 bytes, QSize largest, const QString& instead)
+{
+    return QStringLiteral("%1: this one, %2 x %3 pixels, would need %4 MB, more than the %5 MB a tracing image may "
+                          "take. The largest of its proportions that can be read is %6 x %7 pixels; %8")
+        .arg(what)
+        .arg(size.width())
+        .arg(size.height())
+        .arg((bytes + kMegabyte - 1) / kMegabyte)
+        .arg(TableLoader::kMaxScanBytes / kMegabyte)
+        .arg(largest.width())
+        .arg(largest.height())
+        .arg(instead);
+}
+
+QString incompleteText()
+{
+    return QStringLiteral("The image data is incomplete: the file ends before the picture does.");
+}
+
+// A JPEG is scaled down by its decoder in eighths (M/8) while it is read; Qt picks M from the
+// size asked for, and scales what the decoder gives to that size when the two differ. The
+// eighth chosen is the largest whose reading fits the budget: the picture as decoded, its
+// scaled copy, and the coefficients a progressive JPEG is held in whole.
+QImage readJpegScan(QIODevice& device, QSize size, QString* why)
+{
+    const qint64 start = device.pos();
+    const scan::JpegLayout layout = scan::jpegLayout(device);
+    if (layout.isJpeg && layout.dataMissing)
+        return failedImage(why, incompleteText());
+    const int pixelBytes = layout.components == 1 ? 1 : 4;
+    const qint64 coefficients = layout.wholeCoefficients ? layout.coefficientBytes : 0;
+    struct Plan {
+        QSize asked;   // the size asked of Qt, and held
+        QSize decoded; // what the decoder gives
+        qint64 bytes = 0;
+    };
+    const auto plan = [&](QSize at, int eighths) {
+        Plan p;
+        const auto part = [eighths](int side) { return std::max<qint64>(1, qint64(side) * eighths / 8); };
+        p.asked = eighths == 8 ? at : QSize(int(part(at.width())), int(part(at.height())));
+        const double f = std::min(double(at.width()) / p.asked.width(), double(at.height()) / p.asked.height());
+        const int m = eighths == 8 ? 8 : std::clamp(int(std::ceil(8.0 / f)), 1, 8);
+        const auto decoded = [m](int side) { return int((qint64(side) * m + 7) / 8); };
+        p.decoded = QSize(decoded(at.width()), decoded(at.height()));
+        p.bytes = area(p.decoded) * pixelBytes
+            + (p.decoded != p.asked ? area(p.decoded) * (pixelBytes == 1 ? 4 : 0) + area(p.asked) * 4 : 0)
+            + (layout.size.isEmpty() ? 0 : qint64(double(coefficients) * double(area(at)) / double(area(layout.size))));
+        return p;
+    };
+    // The cheapest reading of a picture of that size that it may be held at.
+    const auto best = [&](QSize at) -> std::optional<Plan> {
+        for (int eighths = 8; eighths >= 1; --eighths) {
+            const Plan p = plan(at, eighths);
+            const int longer = std::max(p.asked.width(), p.asked.height());
+            if (longer <= TableLoader::kMaxTracingSide && p.bytes <= TableLoader::kMaxScanBytes)
+                return p;
+        }
+        return std::nullopt;
+    };
+    const std::optional<Plan> chosen = best(size);
+    if (!chosen) {
+        const QSize largest = largestReadable(size, [&](QSize at) {
+            const std::optional<Plan> p = best(at);
+            return p ? p->bytes : plan(at, 1).bytes;
+        });
+        const qint64 bytes = plan(size, 1).bytes;
+        const QString what = layout.progressive ? QStringLiteral("A progressive JPEG is held whole while it is decoded")
+            : coefficients > 0 ? QStringLiteral("A JPEG stored in several scans is held whole while it is decoded")
+                               : QStringLiteral("This JPEG is too large to read");
+        const QString instead = coefficients > 0
+            ? QStringLiteral("saved as a baseline JPEG or a PNG it can be read at any size.")
+            : QStringLiteral("saved as a PNG it can be read at any size.");
+        return failedImage(why, overBudgetText(what, size, bytes, largest, instead));
+    }
+    device.seek(start);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isEmpty()) {
-        // No size in the header, or a side of no pixels: the reader's own error names the cause
-        // (not an image, unknown format); a picture that reads anyway still gives no size to scale.
-        const ReadLimit limit(64);
-        QImage probe;
-        if (reader.read(&probe) || reader.error() == QImageReader::UnknownError)
-            return failedImage(why, size.isValid() ? noPixelsText(size) : QStringLiteral("The image does not give its size."));
-        return failedImage(why, reader.errorString());
-    }
-    if (size.width() > kMaxScanSide || size.height() > kMaxScanSide
-        || qint64(size.width()) * size.height() > kMaxScanPixels)
-        return failedImage(why, tooLargeText(size));
-    const int longer = std::max(size.width(), size.height());
-    QSize target = size;
-    if (longer > kMaxTracingSide) {
-        const double k = double(kMaxTracingSide) / longer;
-        target = QSize(std::max(1, qRound(size.width() * k)), std::max(1, qRound(size.height() * k)));
-        reader.setScaledSize(target);
-    }
-    // Room for the picture as held (4 bytes a pixel), with a margin for a format that decodes it
-    // whole before scaling it, but no more than the whole picture its header claims would need.
-    const qint64 heldBytes = qint64(target.width()) * target.height() * 4;
+    if (chosen->asked != size)
+        reader.setScaledSize(chosen->asked);
     QImage image;
     {
-        const ReadLimit limit(std::min(std::max<qint64>(256, heldBytes * 2 / (1024 * 1024) + 1), claimedMegabytes(size)));
+        const ReadLimit limit(chosen->bytes / kMegabyte + 16);
         if (!reader.read(&image))
             return failedImage(why, reader.errorString());
     }
-    if (image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (fullSize)
-        *fullSize = size;
+    return image;
+}
+
+// Formats that Qt decodes whole: the picture as decoded must fit the budget beside the copy it is
+// scaled down to; it is scaled down a band of rows at a time.
+QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QImage::Format decodedFormat,
+    QSize* decodedSize, QString* why)
+{
+    const qint64 start = device.pos();
+    QSize canvas = size;
+    int bits = decodedFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decodedFormat).bitsPerPixel();
+    if (format == "gif") {
+        // The decoder fills a canvas of the screen's size, whatever the first frame claims.
+        QSize screen;
+        if (!scan::gifComplete(device, &screen))
+            return failedImage(why, incompleteText());
+        canvas = canvas.expandedTo(screen);
+        bits = 32;
+    } else if (format == "bmp" && !scan::bmpComplete(device)) {
+        return failedImage(why, incompleteText());
+    }
+    const auto cost = [bits](QSize at) {
+        const QSize held = tracingSize(at);
+        return (area(at) * bits + 7) / 8 + (held != at ? area(held) * 4 : 0);
+    };
+    if (cost(canvas) > TableLoader::kMaxScanBytes) {
+        const QString what = QStringLiteral("A %1 image is decoded whole before it is scaled down")
+                                 .arg(QString::fromLatin1(format).toUpper());
+        return failedImage(why, overBudgetText(what, canvas, cost(canvas), largestReadable(canvas, cost),
+                                    QStringLiteral("saved as a PNG or a JPEG it can be read at any size.")));
+    }
+    device.seek(start);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    QImage image;
+    {
+        // Qt's own limit as well: a decoder that holds more than its header and screen claim is refused.
+        const ReadLimit limit(cost(canvas) / kMegabyte + 16);
+        if (!reader.read(&image))
+            return failedImage(why, reader.errorString());
+    }
+    *decodedSize = image.size();
+    const QSize target = tracingSize(image.size());
+    if (target != image.size()) {
+        image = scan::boxScaled(image, target);
+        if (image.isNull())
+            return failedImage(why, QStringLiteral("There is not enough memory for the image."));
+    }
+    return image;
+}
+
+} // namespace
+
+QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString* why)
+{
+    // The readers look at a file's structure before decoding it, and go back to its start.
+    if (device.isSequential())
+        return failedImage(why, QStringLiteral("The image cannot be read from a stream, only from a file."));
+    const qint64 start = device.pos();
+    QSize size;
+    QByteArray format;
+    QImage::Format decodedFormat = QImage::Format_Invalid;
+    {
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        size = reader.size();
+        format = reader.format();
+        decodedFormat = reader.imageFormat();
+        if (size.isEmpty()) {
+            // No size in the header, or a side of no pixels: the reader's own error names the cause
+            // (not an image, unknown format); a picture that reads anyway still gives no size to scale.
+            const ReadLimit limit(64);
+            QImage probe;
+            if (reader.read(&probe) || reader.error() == QImageReader::UnknownError)
+                return failedImage(
+                    why, size.isValid() ? noPixelsText(size) : QStringLiteral("The image does not give its size."));
+            return failedImage(why, reader.errorString());
+        }
+    }
+    if (size.width() > kMaxScanSide || size.height() > kMaxScanSide || area(size) > kMaxScanPixels)
+        return failedImage(why, tooLargeText(size));
+    if (!device.seek(start))
+        return failedImage(why, device.errorString());
+    QImage image;
+    QSize full = size;
+    if (format == "png")
+        image = scan::readPng(device, tracingSize(size), why);
+    else if (format == "jpeg")
+        image = readJpegScan(device, size, why);
+    else
+        image = readWholeScan(device, format, size, decodedFormat, &full, why);
+    if (!image.isNull() && fullSize)
+        *fullSize = full;
     return image;
 }
 

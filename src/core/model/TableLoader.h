@@ -31,11 +31,19 @@ public:
     static QString resourcePath(const QString& name);
 
     // The packaged image of that name; null when the name does not end exactly in ".png", ".gif"
-    // or ".jpg", when there is no such resource, or when it cannot be decoded.
+    // or ".jpg", when there is no such resource, or when it cannot be decoded. Each packaged image
+    // is decoded once per process and kept (the resources are few, and tables naming them may be
+    // read thousands of times); any thread may ask, and threads asking for one image while it is
+    // being decoded wait for that decoding.
     static QImage packagedImage(const QString& name);
+    // How many packaged images are kept, and dropping them (the next request decodes again).
+    static int packagedImagesKept();
+    static void dropPackagedImages();
     // The image in the file at the path, else under the user's home folder; same endings rule;
     // null when nothing could be read.
     static QImage readImageFile(const QString& path);
+    // The image in the file at the path alone, by the same endings rule.
+    static QImage readImageAt(const QString& path);
 
     // The image in the file at the path whatever its name ends in, the format taken from the
     // content; null (with the reason in why) when it cannot be read or is too large to hold.
@@ -46,15 +54,21 @@ public:
     static constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
     // A user's picture that may be a large scan (a map to trace, a note's graphic), read by
-    // content. One whose longer side passes kMaxTracingSide is scaled down while it is read, so a
-    // large scan never sits whole in memory; fullSize (when given) gets the picture's own size,
-    // the map area it covers. Null, with the reason in why, when the file cannot be read or its
-    // header claims more than kMaxScanSide on a side or kMaxScanPixels in all.
+    // content. One whose longer side passes kMaxTracingSide is held scaled down, so a large scan
+    // never sits whole in memory; fullSize (when given) gets the picture's own size, the map area
+    // it covers. PNGs of every kind are scaled down while they are read (an opaque grey one is held
+    // at one byte a pixel), JPEGs by their decoder in eighths, to a size the budget allows; other
+    // formats are decoded whole and then scaled down. A read holds at most kMaxScanBytes at once.
+    // Null, with the reason in why, when the file cannot be read, its picture data is incomplete,
+    // its header claims more than kMaxScanSide on a side or kMaxScanPixels in all, or reading it
+    // would take more than kMaxScanBytes (the reason then says the largest size that can be read).
+    // The device must allow going back (a file or a buffer, not a stream).
     static QImage readScaledImage(const QString& path, QSize* fullSize, QString* why = nullptr);
     static QImage readScaledImage(QIODevice& device, QSize* fullSize, QString* why = nullptr);
     static constexpr int kMaxTracingSide = 8192;
     static constexpr int kMaxScanSide = 65535;
     static constexpr qint64 kMaxScanPixels = 1024LL * 1024 * 1024;
+    static constexpr qint64 kMaxScanBytes = 400LL * 1024 * 1024;
 
     // A style table is a few kilobytes; like generator data, a file larger than this is refused
     // before it is parsed.

@@ -1,6 +1,5 @@
 #include "base/PackagedImageCache.h"
 
-#include <QFile>
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -14,11 +13,6 @@ namespace {
 
 const QString kPackagedMapItems = QStringLiteral("city-mapitems.properties");
 
-bool isPackaged(const QString& path)
-{
-    return !path.isEmpty() && QFile::exists(model::TableLoader::resourcePath(path));
-}
-
 } // namespace
 
 PackagedImageCache::State& PackagedImageCache::state()
@@ -27,13 +21,18 @@ PackagedImageCache::State& PackagedImageCache::state()
     return s;
 }
 
-std::map<QString, QImage> PackagedImageCache::decode(const std::vector<QString>& paths, int threads)
+void PackagedImageCache::decode(const std::vector<QString>& paths, int threads)
 {
-    std::vector<QImage> images(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++)
-            images[i] = model::TableLoader::packagedImage(paths[i]);
+        for (size_t i = next++; i < paths.size(); i = next++) {
+            try {
+                model::TableLoader::packagedImage(paths[i]);
+            } catch (const std::exception& e) {
+                // Left to the table read, which asks again and reports it.
+                traceLine(QStringLiteral("Decoding ") + paths[i] + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+            }
+        }
     };
     const int helpers = std::clamp(threads, 1, static_cast<int>(std::max<size_t>(1, paths.size()))) - 1;
     std::vector<std::thread> pool;
@@ -42,12 +41,6 @@ std::map<QString, QImage> PackagedImageCache::decode(const std::vector<QString>&
     work();
     for (std::thread& t : pool)
         t.join();
-    std::map<QString, QImage> out;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (!images[i].isNull())
-            out.emplace(paths[i], images[i]);
-    }
-    return out;
 }
 
 void PackagedImageCache::prefetch()
@@ -57,27 +50,17 @@ void PackagedImageCache::prefetch()
     if (s.prefetched || s.prefetcher.joinable())
         return;
     s.prefetched = true;
-    s.prefetcher = std::thread([&s] {
+    s.prefetcher = std::thread([] {
         try {
             const compat::Properties table = model::TableLoader::readPackaged(kPackagedMapItems);
             std::vector<QString> paths;
             for (const QString& key : table.keys()) {
-                if (!key.endsWith(QStringLiteral(".file")))
-                    continue;
-                const QString path = table.value(key);
-                {
-                    std::lock_guard lock(s.mutex);
-                    if (s.images.count(path))
-                        continue;
-                }
-                if (isPackaged(path))
-                    paths.push_back(path);
+                if (key.endsWith(QStringLiteral(".file")))
+                    paths.push_back(table.value(key));
             }
             // A background job while the user reads: half the cores at most.
             const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
-            std::map<QString, QImage> decoded = decode(paths, threads);
-            std::lock_guard lock(s.mutex);
-            s.images.merge(decoded);
+            decode(paths, threads);
         } catch (const std::exception& e) {
             traceLine(QStringLiteral("Decoding the packaged map-item images failed: ") + QString::fromUtf8(e.what()));
         }
@@ -99,37 +82,20 @@ void PackagedImageCache::finish()
 QImage PackagedImageCache::image(const QString& path)
 {
     finish();
-    State& s = state();
-    {
-        std::lock_guard lock(s.mutex);
-        const auto it = s.images.find(path);
-        if (it != s.images.end())
-            return it->second;
-    }
-    if (!isPackaged(path))
-        return QImage();
-    const QImage decoded = model::TableLoader::packagedImage(path);
-    if (decoded.isNull())
-        return decoded;
-    std::lock_guard lock(s.mutex);
-    // Another reader may have decoded it meanwhile: all take the same copy.
-    return s.images.emplace(path, decoded).first->second;
+    return model::TableLoader::packagedImage(path);
 }
 
 int PackagedImageCache::size()
 {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return static_cast<int>(s.images.size());
+    return model::TableLoader::packagedImagesKept();
 }
 
 void PackagedImageCache::clear()
 {
     finish();
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    s.images.clear();
-    s.prefetched = false;
+    model::TableLoader::dropPackagedImages();
+    std::lock_guard lock(state().mutex);
+    state().prefetched = false;
 }
 
 } // namespace mapgen

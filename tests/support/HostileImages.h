@@ -1,0 +1,292 @@
+#pragma once
+// Pictures made on the fly for the image readers' tests and benchmark (never stored big): PNGs of
+// every colour type, depth and interlacing, whose rows come from a function so that a file
+// claiming hundreds of millions of pixels costs a few kilobytes, and JPEGs whose header claims
+// what their data does not hold.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+#include <zlib.h>
+
+namespace hostileimages {
+
+struct PngShape {
+    PngShape() = default;
+    PngShape(int w, int h, int type, int bits, bool adam7 = false)
+        : width(w), height(h), colourType(type), depth(bits), interlaced(adam7)
+    {
+    }
+    int width = 1;
+    int height = 1;
+    int colourType = 6; // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int depth = 8;
+    bool interlaced = false;
+    QByteArray palette;      // PLTE body, for colour type 3
+    QByteArray transparency; // tRNS body, when given
+};
+
+inline int channels(int colourType)
+{
+    switch (colourType) {
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+inline qsizetype rowBytes(const PngShape& shape, int width)
+{
+    return (qsizetype(width) * channels(shape.colourType) * shape.depth + 7) / 8;
+}
+
+// Fills one whole row of the picture (rowBytes(shape, width) bytes, packed as the file holds it).
+using RowMaker = std::function<void(int y, uchar* row)>;
+
+namespace detail {
+
+inline void chunk(QByteArray& out, const char* type, const QByteArray& body)
+{
+    uchar length[4];
+    qToBigEndian<quint32>(quint32(body.size()), length);
+    out.append(reinterpret_cast<const char*>(length), 4);
+    const QByteArray typed = QByteArray(type, 4) + body;
+    out += typed;
+    uchar crc[4];
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), crc);
+    out.append(reinterpret_cast<const char*>(crc), 4);
+}
+
+// The bits of pixel `index` of a packed row, as an integer of bitsPerPixel bits (at most 64).
+inline quint64 pixelBits(const uchar* row, qsizetype index, int bitsPerPixel)
+{
+    if (bitsPerPixel < 8) {
+        const qsizetype bit = index * bitsPerPixel;
+        return (row[bit / 8] >> (8 - bitsPerPixel - bit % 8)) & ((1u << bitsPerPixel) - 1);
+    }
+    quint64 v = 0;
+    const uchar* p = row + index * (bitsPerPixel / 8);
+    for (int i = 0; i < bitsPerPixel / 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+inline void setPixelBits(uchar* row, qsizetype index, int bitsPerPixel, quint64 v)
+{
+    if (bitsPerPixel < 8) {
+        const qsizetype bit = index * bitsPerPixel;
+        const int shift = 8 - bitsPerPixel - int(bit % 8);
+        row[bit / 8] = uchar((row[bit / 8] & ~(((1u << bitsPerPixel) - 1) << shift)) | (v << shift));
+        return;
+    }
+    uchar* p = row + index * (bitsPerPixel / 8);
+    for (int i = bitsPerPixel / 8 - 1; i >= 0; --i, v >>= 8)
+        p[i] = uchar(v);
+}
+
+inline int paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+} // namespace detail
+
+// A PNG of that shape. Rows are filtered in turn with each of the five filters (`filters` false:
+// none), so that a reader's every unfiltering is used; rows equal to the one above are filtered
+// "up" and cost nearly nothing once compressed. No rows (rows empty) means rows of zeros.
+inline QByteArray png(const PngShape& shape, const RowMaker& rows = {}, bool filters = true, int level = 6)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(quint32(shape.width), header.data());
+    qToBigEndian<quint32>(quint32(shape.height), header.data() + 4);
+    header[8] = char(shape.depth);
+    header[9] = char(shape.colourType);
+    header[12] = char(shape.interlaced ? 1 : 0);
+    detail::chunk(out, "IHDR", header);
+    if (!shape.palette.isEmpty())
+        detail::chunk(out, "PLTE", shape.palette);
+    if (!shape.transparency.isEmpty())
+        detail::chunk(out, "tRNS", shape.transparency);
+
+    z_stream z{};
+    deflateInit(&z, level);
+    QByteArray compressed;
+    std::vector<uchar> buffer(1 << 16);
+    const auto feed = [&](const uchar* data, qsizetype size, int flush) {
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = uInt(size);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, flush);
+            compressed.append(reinterpret_cast<const char*>(buffer.data()), qsizetype(buffer.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (compressed.size() > (1 << 20) || flush == Z_FINISH) {
+            detail::chunk(out, "IDAT", compressed);
+            compressed.clear();
+        }
+    };
+
+    const int bpp = channels(shape.colourType) * shape.depth; // bits per pixel
+    const int step = std::max(1, bpp / 8);                     // filter distance in bytes
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes = shape.interlaced
+        ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+              {0, 1, 1, 2}}
+        : std::vector<Pass>{{0, 0, 1, 1}};
+    std::vector<uchar> full(size_t(rowBytes(shape, shape.width)), 0);
+    for (const Pass& pass : passes) {
+        const int w = shape.width > pass.x0 ? (shape.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+        if (w == 0 || shape.height <= pass.y0)
+            continue;
+        const qsizetype bytes = rowBytes(shape, w);
+        std::vector<uchar> previous(size_t(bytes), 0);
+        std::vector<uchar> current(size_t(bytes), 0);
+        std::vector<uchar> line(size_t(bytes) + 1, 0);
+        int index = 0;
+        for (int y = pass.y0; y < shape.height; y += pass.dy, ++index) {
+            if (rows)
+                rows(y, full.data());
+            if (pass.dx == 1) {
+                std::copy(full.begin(), full.end(), current.begin());
+            } else {
+                std::fill(current.begin(), current.end(), 0);
+                for (int i = 0; i < w; ++i)
+                    detail::setPixelBits(current.data(), i, bpp,
+                        detail::pixelBits(full.data(), qsizetype(pass.x0) + qsizetype(i) * pass.dx, bpp));
+            }
+            const bool same = index > 0 && current == previous;
+            const int filter = !filters ? (same ? 2 : 0) : same ? 2 : index % 5;
+            line[0] = uchar(filter);
+            for (qsizetype i = 0; i < bytes; ++i) {
+                const int a = i >= step ? current[size_t(i - step)] : 0;
+                const int b = index > 0 ? previous[size_t(i)] : 0;
+                const int c = i >= step && index > 0 ? previous[size_t(i - step)] : 0;
+                const int x = current[size_t(i)];
+                const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
+                    : filter == 4 ? detail::paeth(a, b, c) : 0;
+                line[size_t(i + 1)] = uchar(x - predicted);
+            }
+            feed(line.data(), qsizetype(line.size()), Z_NO_FLUSH);
+            previous.swap(current);
+        }
+    }
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    detail::chunk(out, "IEND", {});
+    return out;
+}
+
+// A JPEG of a small picture whose header claims `width` x `height` and whose data ends right
+// after its scan header: a file of about a kilobyte that claims any size and holds no pixels.
+inline QByteArray jpegClaimWithoutData(int width, int height, bool progressive = false)
+{
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(50);
+        writer.setProgressiveScanWrite(progressive);
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        writer.write(picture);
+    }
+    // The frame header (SOF0) holds the size; the scan header (SOS) ends where the data begins.
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            qToBigEndian<quint16>(quint16(height), jpeg.data() + at + 5);
+            qToBigEndian<quint16>(quint16(width), jpeg.data() + at + 7);
+        }
+        if (marker == 0xDA)
+            return jpeg.left(at + 2 + length);
+        at += 2 + length;
+    }
+    return jpeg;
+}
+
+// A progressive JPEG claiming `width` x `height` whose picture data is `filler` bytes of no
+// meaning, then its end marker: enough bytes for its blocks, for readers that judge a claim
+// before decoding anything.
+inline QByteArray progressiveClaimWithFiller(int width, int height, qsizetype filler)
+{
+    return jpegClaimWithoutData(width, height, true) + QByteArray(filler, '\x11') + QByteArray("\xff\xd9", 2);
+}
+
+// A GIF of `width` x `height` pixels in four colours, a diagonal pattern, on a screen of
+// `screen` (its own size when empty). The codes are written plainly, a clear code before every
+// two, so that any size is quick to make.
+inline QByteArray gif(int width, int height, QSize screen = {})
+{
+    if (screen.isEmpty())
+        screen = QSize(width, height);
+    QByteArray g("GIF89a");
+    const auto word = [&g](int v) {
+        g += char(v & 255);
+        g += char(v >> 8);
+    };
+    word(screen.width());
+    word(screen.height());
+    g += char(0x81); // a table of four colours
+    g += char(0);
+    g += char(0);
+    const char colours[12] = {0, 0, 0, char(255), 0, 0, 0, char(255), 0, 0, 0, char(255)};
+    g.append(colours, 12);
+    g += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    g += char(0);
+    g += char(2); // codes of 3 bits: 4 clears, 5 ends
+    QByteArray data;
+    quint32 bits = 0;
+    int held = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << held;
+        held += 3;
+        while (held >= 8) {
+            data += char(bits & 255);
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    const qint64 pixels = qint64(width) * height;
+    for (qint64 i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            put(4);
+        put(int((i / width + i % width) % 4));
+    }
+    put(5);
+    if (held)
+        data += char(bits & 255);
+    for (qsizetype i = 0; i < data.size(); i += 255) {
+        const qsizetype length = std::min<qsizetype>(255, data.size() - i);
+        g += char(length);
+        g += data.mid(i, length);
+    }
+    g += char(0);
+    g += ';';
+    return g;
+}
+
+} // namespace hostileimages
