@@ -210,7 +210,6 @@ bool scanReads(const QString& path)
         const char* name;
         std::function<QByteArray()> make;
         bool read; // a valid picture, or one refused for what it claims
-        double targetMs = kScanMs;
     };
     const Case cases[] = {
         {"grey 12000 x 12000 scan", [] { return rampScan({12000, 12000, 0, 8}); }, true},
@@ -218,6 +217,8 @@ bool scanReads(const QString& path)
         {"16-bit RGBA 9000 x 9000 scan", [] { return rampScan({9000, 9000, 6, 16}); }, true},
         {"RGB 16000 x 16000 scan", [] { return rampScan({16000, 16000, 2, 8}); }, true},
         {"JPEG claiming 30000 x 30000, no data", [] { return hostileimages::jpegClaimWithoutData(30000, 30000); },
+         false},
+        {"JPEG claiming 20000 x 20000, no data", [] { return hostileimages::jpegClaimWithoutData(20000, 20000); },
          false},
         // Data enough for its blocks, never decoded: the coefficients it would be held in are refused.
         {"progressive JPEG claiming 16000 x 16000",
@@ -227,9 +228,13 @@ bool scanReads(const QString& path)
         {"interlaced RGBA 10000 x 10000 of zeros", [] { return hostileimages::png({10000, 10000, 6, 8, true}); },
          true},
         {"grey 8193 x 8193 of zeros", [] { return hostileimages::png({8193, 8193, 0, 8}); }, true},
-        // The most a scan may claim, a gigapixel: its rows are all decoded, whatever they hold.
-        {"RGBA 65535 x 16384 of zeros (largest claim)", [] { return hostileimages::png({65535, 16384, 6, 8}); },
-         true, 5000},
+        // The most a scan may claim: every row of its pixel data is decoded, whatever it holds.
+        {"grey 32768 x 16384 of zeros (most pixels)", [] { return hostileimages::png({32768, 16384, 0, 8}); }, true},
+        {"interlaced RGBA 14000 x 14000 (most data)", [] { return hostileimages::png({14000, 14000, 6, 8, true}); },
+         true},
+        {"16-bit RGBA 11000 x 9000 scan (most data)", [] { return rampScan({11000, 9000, 6, 16}); }, true},
+        {"RGBA 65535 x 16384 of zeros (past the limits)", [] { return hostileimages::png({65535, 16384, 6, 8}); },
+         false},
     };
     std::printf("\ntracing scan reads (targets: < %.0f ms, < %.0f MB added at peak)\n", kScanMs, kScanMb);
     bool allMet = true;
@@ -257,7 +262,7 @@ bool scanReads(const QString& path)
             allMet = false;
             continue;
         }
-        allMet = benchsupport::printFileRead(c.name, 46, bytes.size(), r, c.targetMs, kScanMb) && allMet;
+        allMet = benchsupport::printFileRead(c.name, 46, bytes.size(), r, kScanMs, kScanMb) && allMet;
         if ((std::strncmp(r.outcome, "read", 4) == 0) != c.read) {
             std::printf("%-46s WRONG: it should be %s\n", "", c.read ? "read" : "refused");
             allMet = false;

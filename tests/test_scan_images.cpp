@@ -343,7 +343,7 @@ TEST(ScanImages, PicturesWhoseDataIsMissingAreRefused)
         }
     }
     // A JPEG's picture data ending at once, with or without its end marker.
-    const QByteArray claim = hostileimages::jpegClaimWithoutData(30000, 30000);
+    const QByteArray claim = hostileimages::jpegClaimWithoutData(20000, 20000);
     for (const QByteArray& bytes : {claim, claim + QByteArray("\xff\xd9", 2)}) {
         const Read r = readScan(bytes);
         EXPECT_TRUE(r.image.isNull());
@@ -375,6 +375,15 @@ TEST(ScanImages, ReadingsBeyondTheBudgetAreRefusedNamingTheLargestSize)
          QStringLiteral("A progressive JPEG is held whole while it is decoded: this one, 16000 x 16000 pixels, "
                         "would need "),
          QStringLiteral("11585 x 11585")},
+        // A PNG's pixel data is all decoded, however small it is held: 8 bytes a pixel, 1953 MB.
+        {"16-bit RGBA PNG", hostileimages::pngClaim({16000, 16000, 6, 16}),
+         QStringLiteral("A PNG image's pixel data is decoded whole, even when the picture is held smaller: this one, "
+                        "16000 x 16000 pixels at 64 bits a pixel, holds "),
+         QStringLiteral("10033 x 10033")},
+        {"interlaced RGBA PNG claiming the most pixels", hostileimages::pngClaim({32768, 16384, 6, 8, true}),
+         QStringLiteral("A PNG image's pixel data is decoded whole, even when the picture is held smaller: this one, "
+                        "32768 x 16384 pixels at 32 bits a pixel, holds "),
+         QStringLiteral("20065 x 10032")},
         // A GIF fills a canvas of its screen's size: four bytes a pixel.
         {"GIF", hostileimages::gif(8, 8, QSize(20000, 20000)),
          QStringLiteral("A GIF image is decoded whole before it is scaled down: this one, 20000 x 20000 pixels, "
@@ -389,6 +398,14 @@ TEST(ScanImages, ReadingsBeyondTheBudgetAreRefusedNamingTheLargestSize)
                                        .arg(c.largest)))
             << r.why.toStdString();
     }
+
+    // The largest size named is just within the PNG data limit: its claim gets as far as the data,
+    // which is missing; a pixel more a side is over the limit.
+    const QString opening = QStringLiteral("A PNG image's pixel data is decoded whole");
+    EXPECT_FALSE(readScan(hostileimages::pngClaim({20065, 10032, 6, 8, true})).why.startsWith(opening));
+    EXPECT_TRUE(readScan(hostileimages::pngClaim({20066, 10033, 6, 8, true})).why.startsWith(opening));
+    EXPECT_FALSE(readScan(hostileimages::pngClaim({10033, 10033, 6, 16})).why.startsWith(opening));
+    EXPECT_TRUE(readScan(hostileimages::pngClaim({10034, 10034, 6, 16})).why.startsWith(opening));
 
     // Within the budget: a GIF longer than the tracing side, decoded whole and scaled down.
     const Read r = readScan(hostileimages::gif(9000, 30));

@@ -104,10 +104,8 @@ inline int paeth(int a, int b, int c)
 
 } // namespace detail
 
-// A PNG of that shape. Rows are filtered in turn with each of the five filters (`filters` false:
-// none), so that a reader's every unfiltering is used; rows equal to the one above are filtered
-// "up" and cost nearly nothing once compressed. No rows (rows empty) means rows of zeros.
-inline QByteArray png(const PngShape& shape, const RowMaker& rows = {}, bool filters = true, int level = 6)
+// The signature and header chunk of a PNG of that shape.
+inline QByteArray pngStart(const PngShape& shape)
 {
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, 0);
@@ -117,6 +115,15 @@ inline QByteArray png(const PngShape& shape, const RowMaker& rows = {}, bool fil
     header[9] = char(shape.colourType);
     header[12] = char(shape.interlaced ? 1 : 0);
     detail::chunk(out, "IHDR", header);
+    return out;
+}
+
+// A PNG of that shape. Rows are filtered in turn with each of the five filters (`filters` false:
+// none), so that a reader's every unfiltering is used; rows equal to the one above are filtered
+// "up" and cost nearly nothing once compressed. No rows (rows empty) means rows of zeros.
+inline QByteArray png(const PngShape& shape, const RowMaker& rows = {}, bool filters = true, int level = 6)
+{
+    QByteArray out = pngStart(shape);
     if (!shape.palette.isEmpty())
         detail::chunk(out, "PLTE", shape.palette);
     if (!shape.transparency.isEmpty())
@@ -189,6 +196,16 @@ inline QByteArray png(const PngShape& shape, const RowMaker& rows = {}, bool fil
     }
     feed(nullptr, 0, Z_FINISH);
     deflateEnd(&z);
+    detail::chunk(out, "IEND", {});
+    return out;
+}
+
+// A PNG that claims that shape and holds no picture data: what a reader that judges the header
+// alone sees of a picture too large to generate in a test.
+inline QByteArray pngClaim(const PngShape& shape)
+{
+    QByteArray out = pngStart(shape);
+    detail::chunk(out, "IDAT", {});
     detail::chunk(out, "IEND", {});
     return out;
 }

@@ -779,7 +779,46 @@ QImage boxScaled(const QImage& picture, QSize target)
     return scaler.take();
 }
 
-QImage readPng(QIODevice& device, QSize target, QString* why)
+// The pixel data of a PNG of that format at `size`, decompressed: each row of each pass with its
+// filter byte.
+qint64 pngDataBytes(const PngFormat& f, QSize size)
+{
+    const auto passes = f.interlaced ? std::pair(kAdam7, std::size(kAdam7)) : std::pair(kWhole, std::size(kWhole));
+    qint64 bytes = 0;
+    for (size_t p = 0; p < passes.second; ++p) {
+        const Pass& pass = passes.first[p];
+        const qint64 pw = size.width() > pass.x0 ? (size.width() - pass.x0 + pass.dx - 1) / pass.dx : 0;
+        const qint64 ph = size.height() > pass.y0 ? (size.height() - pass.y0 + pass.dy - 1) / pass.dy : 0;
+        if (pw > 0 && ph > 0)
+            bytes += (qint64(f.rowBytes(int(pw))) + 1) * ph;
+    }
+    return bytes;
+}
+
+QString dataTooLargeText(const PngFormat& f, qint64 bytes, qint64 maxDataBytes)
+{
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    const QSize size(f.width, f.height);
+    double fits = 0;
+    double fails = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double k = (fits + fails) / 2;
+        const QSize at(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k)));
+        (pngDataBytes(f, at) <= maxDataBytes ? fits : fails) = k;
+    }
+    return QStringLiteral("A PNG image's pixel data is decoded whole, even when the picture is held smaller: this "
+                          "one, %1 x %2 pixels at %3 bits a pixel, holds %4 MB of it, more than the %5 MB a tracing "
+                          "image may hold. The largest of its proportions that can be read is %6 x %7 pixels.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(f.bitsPerPixel())
+        .arg((bytes + kMegabyte - 1) / kMegabyte)
+        .arg(maxDataBytes / kMegabyte)
+        .arg(std::max(1, int(size.width() * fits)))
+        .arg(std::max(1, int(size.height() * fits)));
+}
+
+QImage readPng(QIODevice& device, QSize target, qint64 maxDataBytes, QString* why)
 {
     static const uchar kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     uchar signature[8];
@@ -809,6 +848,8 @@ QImage readPng(QIODevice& device, QSize target, QString* why)
                                            .arg(f.depth)));
     f.width = int(width);
     f.height = int(height);
+    if (const qint64 bytes = pngDataBytes(f, QSize(f.width, f.height)); bytes > maxDataBytes)
+        return failed(why, dataTooLargeText(f, bytes, maxDataBytes));
     if (target.width() > f.width || target.height() > f.height || target.isEmpty())
         target = QSize(f.width, f.height);
     // A target pixel of an interlaced picture counts its pixels in a byte: at most 15 x 15 of them.

@@ -21,8 +21,9 @@ QImage boxScaled(const QImage& picture, QSize target);
 // byte a pixel for an opaque grey picture and four otherwise, besides a few rows, and for an
 // interlaced picture one byte a pixel of counts. Every colour type, depth and interlacing, with
 // transparency from a tRNS chunk. Null, with the reason in why, when the file is not a PNG, is
-// broken, or ends before its last row.
-QImage readPng(QIODevice& device, QSize target, QString* why);
+// broken, ends before its last row, or its pixel data, decompressed, would be more than
+// maxDataBytes (the reason then says the largest size of its proportions that can be read).
+QImage readPng(QIODevice& device, QSize target, qint64 maxDataBytes, QString* why);
 
 // What a JPEG's markers say, read up to the end of its picture data without decoding it.
 struct JpegLayout {

@@ -469,7 +469,7 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     QImage image;
     QSize full = size;
     if (format == "png")
-        image = scan::readPng(device, tracingSize(size), why);
+        image = scan::readPng(device, tracingSize(size), kMaxScanDataBytes, why);
     else if (format == "jpeg")
         image = readJpegScan(device, size, why);
     else

@@ -67,8 +67,11 @@ public:
     static QImage readScaledImage(QIODevice& device, QSize* fullSize, QString* why = nullptr);
     static constexpr int kMaxTracingSide = 8192;
     static constexpr int kMaxScanSide = 65535;
-    static constexpr qint64 kMaxScanPixels = 1024LL * 1024 * 1024;
+    static constexpr qint64 kMaxScanPixels = 512LL * 1024 * 1024;
     static constexpr qint64 kMaxScanBytes = 400LL * 1024 * 1024;
+    // The pixel data a PNG scan may hold, decompressed: all of it is decoded, however small the
+    // picture is held, so this bounds the time a small file that claims much can take.
+    static constexpr qint64 kMaxScanDataBytes = 768LL * 1024 * 1024;
 
     // A style table is a few kilobytes; like generator data, a file larger than this is refused
     // before it is parsed.
