@@ -41,6 +41,11 @@ public:
     // (divided by `dpr` when the device has more pixels than the painter's units).
     void paintThrough(QPainter& g, const QBrush& brush, QPoint at, double dpr = 1.0) const;
 
+    // Paints `brush` through `rows` rows of `width` coverages (0..255, rows `stride` apart) onto `g`
+    // at `corner`, as paintThrough paints one band.
+    static void paintBand(QPainter& g, const QBrush& brush, QPoint corner, int rows, const uchar* cover, int stride,
+                          int width, double dpr = 1.0);
+
     // Fills `outline` (under its fill rule; curves flattened finely) with `brush` within `clip`, in
     // logical coordinates of `g`, honouring the painter's transform, opacity and composition. Each
     // pixel is painted once, so translucent brushes blend as the painter's own fill would.

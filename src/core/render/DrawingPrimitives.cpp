@@ -9,6 +9,8 @@
 
 #include "compat/IntMath.h"
 #include "render/CoverageFill.h"
+#include "render/CurveFlattening.h"
+#include "render/DistanceFill.h"
 #include "render/OutlineFill.h"
 
 namespace mapgen {
@@ -183,6 +185,10 @@ public:
                 }
             }
         }
+        if (isDense(from)) {
+            paintDense(from);
+            return;
+        }
         int run = 0;
         for (qsizetype i = from; i < plans_.size(); ++i) {
             const Plan& plan = plans_[i];
@@ -194,7 +200,12 @@ public:
                 if (run <= kSettledFills)
                     g_.fillRect(coverRect_, pen_.brush());
                 break;
-            case Kind::Outline: g_.fillPath(plan.outline, pen_.brush()); break;
+            case Kind::Outline: {
+                const QLineF& s = segments_[i];
+                const double L = s.length();
+                g_.fillPath(dashUnion(s.p1(), (s.p2() - s.p1()) / L, L, plan.phase, plan.to), pen_.brush());
+                break;
+            }
             case Kind::Cut:
             case Kind::Solid: {
                 QPen piece = pen_;
@@ -212,12 +223,53 @@ public:
     }
 
 private:
+    // Pieces that together would paint the clip this many times over are many strokes overlapping:
+    // they are filled as the area they cover, each pixel once, rather than stroked one by one.
+    static constexpr double kDenseCover = 8.0;
+    static constexpr qsizetype kDensePieces = 16;
+
+    bool isDense(qsizetype from) const
+    {
+        if (plans_.size() - from < kDensePieces || !DistanceFill::fits(g_))
+            return false;
+        const double clipArea = clip_->width() * clip_->height();
+        double painted = 0.0;
+        for (qsizetype i = from; i < plans_.size(); ++i) {
+            const Plan& plan = plans_[i];
+            if (plan.kind == Kind::Skip)
+                continue;
+            const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
+            const double piece = plan.kind == Kind::Cover ? clipArea : (axis.length() + 2.0 * half_) * 2.0 * half_;
+            painted += std::min(piece, clipArea);
+        }
+        return painted > kDenseCover * clipArea;
+    }
+
+    // The simpler form of pieces too many to stroke: the area within the pen's reach of their axes,
+    // filled once, caps and joins drawn round and dashes not drawn; the whole clip when one covers it.
+    void paintDense(qsizetype from)
+    {
+        QList<QPolygonF> axes;
+        for (qsizetype i = from; i < plans_.size(); ++i) {
+            const Plan& plan = plans_[i];
+            if (plan.kind == Kind::Cover) {
+                g_.fillRect(coverRect_, pen_.brush());
+                return;
+            }
+            if (plan.kind != Kind::Skip) {
+                const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
+                axes.append(QPolygonF({axis.p1(), axis.p2()}));
+            }
+        }
+        DistanceFill(g_, axes, half_, *clip_).paint(g_, pen_.brush());
+    }
+
     enum class Kind { Skip, Whole, Cover, Cut, Solid, Outline };
     struct Plan {
         Kind kind = Kind::Skip;
         QLineF line = QLineF();
         double phase = 0.0;
-        QPainterPath outline = QPainterPath();
+        double to = 0.0; // where the dashes drawn by their outline end
     };
     static Plan only(Kind kind)
     {
@@ -292,10 +344,7 @@ private:
         // Dashes wide enough that each point of their band lies under several of them cost the
         // filler every dash's edge on every row: their union is drawn by its outline instead.
         if (2.0 * half_ >= kOverlappingDashes * period && on + 2.0 * half_ > period) {
-            Plan plan;
-            plan.kind = Kind::Outline;
-            plan.outline = dashUnion(p, u, L, s0, s1);
-            return plan;
+            return {Kind::Outline, QLineF(at(s0), at(s1)), s0, s1};
         }
         return cut(s0);
     }
@@ -397,67 +446,141 @@ private:
     Dashes dashes_ = Dashes(QPen(), 0.5);
 };
 
-// Strokes a curve with the painter's pen. A curve reaching far beyond the clip is flattened and
-// cut to the runs that lie within the pen's reach of it; each run keeps its place in the dash
-// pattern, and dashes whose gaps close are drawn as one stroke.
+// Curves are flattened finely enough that the stroke's edge stays within this many device pixels
+// of the curve's, below what the rasterizer's own flattening shows.
+constexpr double kFlatness = 0.125;
+// Strokes at least this many device pixels wide, or of paths with more elements, are flattened here
+// first; narrower strokes of shorter paths near the clip are stroked as they are.
+constexpr double kWideStroke = 256.0;
+constexpr int kOrdinaryCurve = 3 * 1024;
+// At most so many flattened points within reach of the clip; beyond that, curves are flattened more
+// coarsely, and filled as the area they cover.
+constexpr qsizetype kCurvePoints = qsizetype(1) << 18;
+// A stroke with more dashes than this within reach of the clip is drawn without its dash pattern.
+constexpr double kMostDashes = 20000.0;
+// Curves whose stroke would paint the clip this many times over are filled as the area they cover.
+constexpr double kDenseCurve = 8.0;
+// Solid strokes of flattened curves at least this many device pixels wide are filled by coverage.
+constexpr double kFoldingStroke = 8.0;
+
+// The length of a control polygon: no curve of it is longer.
+double controlLength(const QPainterPath& path)
+{
+    double length = 0.0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!e.isMoveTo())
+            length += std::hypot(e.x - path.elementAt(i - 1).x, e.y - path.elementAt(i - 1).y);
+    }
+    return length;
+}
+
+// Whether some point in the middle of one of the path's curves lies within `reach` of every corner
+// of `rect`: then a solid stroke reaching that far on every side of it paints all of `rect`. (The
+// middle of a curve is a smooth point of it, where no join leaves a gap.)
+bool nearPointCovers(const QPainterPath& path, double reach, const QRectF& rect)
+{
+    if (!(reach > 0))
+        return false;
+    const double reach2 = reach * reach;
+    const int n = path.elementCount();
+    for (int i = 1; i + 2 < n; ++i) {
+        if (!path.elementAt(i).isCurveTo())
+            continue;
+        const QPointF p0 = path.elementAt(i - 1), p1 = path.elementAt(i), p2 = path.elementAt(i + 1),
+                      p3 = path.elementAt(i + 2);
+        const QPointF middle = (p0 + 3.0 * p1 + 3.0 * p2 + p3) / 8.0;
+        bool all = true;
+        for (const QPointF& c : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+            const QPointF d = c - middle;
+            all = all && QPointF::dotProduct(d, d) <= reach2;
+        }
+        if (all)
+            return true;
+        i += 2;
+    }
+    return false;
+}
+
+// Strokes a curve with the painter's pen. A curve near the clip with a stroke of ordinary width is
+// drawn as it is. Any other is flattened, as finely as the device needs within reach of the clip,
+// and cut to the runs that lie there; each run keeps its place in the dash pattern, and dashes whose
+// gaps close are drawn as one stroke. A stroke that covers the clip is a fill of it; one with more
+// dashes than can be drawn in time loses its dash pattern; and one whose runs would paint the clip
+// many times over is filled as the area they cover.
 void strokeCurve(QPainter& g, const QPainterPath& path, const DrawingPrimitives::Clip& clip)
 {
     const QPen pen = g.pen();
     const auto reach = widened(clip, strokeReach(pen));
     if (path.isEmpty() || (reach && !path.controlPointRect().intersects(*reach)))
         return;
-    if (!reach || !reachesFar(path.controlPointRect(), *reach)) {
+    const double scale = painterScale(g);
+    const Dashes dashes(pen, std::max(pen.widthF(), painterPixel(g)) / 2.0);
+    const bool fewDashes = !dashes.dashed || dashes.gapsClosed || controlLength(path) <= kMostDashes * dashes.period;
+    if (!reach
+        || (!reachesFar(path.controlPointRect(), *reach) && pen.widthF() * scale < kWideStroke
+            && path.elementCount() <= kOrdinaryCurve && fewDashes)) {
         g.drawPath(path);
         return;
     }
-    const Dashes dashes(pen, std::max(pen.widthF(), painterPixel(g)) / 2.0);
-    QPen piece = pen;
-    if (dashes.gapsClosed)
-        piece.setStyle(Qt::SolidLine);
-    const bool phased = dashes.dashed && !dashes.gapsClosed;
-    // Runs of a solid stroke are drawn as one path, as the whole curve was.
-    QPainterPath runs;
-    QPainterPath run;
-    double runStart = 0.0;
-    auto flush = [&] {
-        if (run.isEmpty())
-            return;
-        if (phased) {
-            piece.setDashOffset(dashes.offsetAt(runStart));
-            g.setPen(piece);
-            g.drawPath(run);
-        } else {
-            runs.addPath(run);
-        }
-        run = QPainterPath();
-    };
-    for (const QPolygonF& poly : path.toSubpathPolygons()) {
-        double walked = 0.0;
-        bool open = false;
-        for (qsizetype i = 0; i + 1 < poly.size(); ++i) {
-            const QPointF a = poly[i], b = poly[i + 1];
-            const double L = std::hypot(b.x() - a.x(), b.y() - a.y());
-            const auto range = DrawingPrimitives::segmentRange(a, b, *reach);
-            if (!range) {
-                flush();
-                open = false;
-                walked += L;
-                continue;
-            }
-            if (!open || range->first > 0) {
-                flush();
-                runStart = walked + range->first * L;
-                run.moveTo(range->first > 0 ? a + (b - a) * range->first : a);
-            }
-            run.lineTo(range->second < 1 ? a + (b - a) * range->second : b);
-            open = range->second >= 1.0;
-            walked += L;
-        }
-        flush();
+    const double half = std::max(pen.widthF(), painterPixel(g)) / 2.0;
+    const double tolerance = kFlatness / std::max(scale, 1e-9);
+    const double px = painterPixel(g);
+    const QRectF cover = clip->adjusted(-px, -px, px, px);
+    if ((!dashes.dashed || dashes.gapsClosed) && nearPointCovers(path, half - tolerance - 2.0 * px, cover)) {
+        g.fillRect(cover, pen.brush());
+        return;
     }
-    if (!runs.isEmpty()) {
-        g.setPen(piece);
-        g.drawPath(runs);
+    double flattened = tolerance;
+    QList<curves::Run> runs = curves::runsWithin(path, *reach, tolerance, false, kCurvePoints, &flattened);
+    const bool mayCover = 2.0 * half >= std::min(cover.width(), cover.height());
+    double length = 0.0;
+    bool covers = false;
+    for (const curves::Run& run : std::as_const(runs)) {
+        for (qsizetype i = 0; i + 1 < run.points.size(); ++i) {
+            const QPointF a = run.points[i], b = run.points[i + 1];
+            const double L = std::sqrt(QPointF::dotProduct(b - a, b - a));
+            length += L;
+            covers = covers
+                     || (mayCover && L > 0 && std::isfinite(L)
+                         && stretchCovers(a, (b - a) / L, 0.0, L, half, false, cover));
+        }
+    }
+    const bool phased = dashes.dashed && !dashes.gapsClosed && length <= kMostDashes * dashes.period;
+    QPen piece = pen;
+    // One straight piece whose band holds the clip paints all of it.
+    if (covers && !phased) {
+        g.fillRect(cover, pen.brush());
+        return;
+    }
+    if (DistanceFill::fits(g)
+        && (flattened > tolerance || length * 2.0 * half > kDenseCurve * clip->width() * clip->height())) {
+        QList<QPolygonF> lines;
+        lines.reserve(runs.size());
+        for (const curves::Run& run : std::as_const(runs))
+            lines.append(run.points);
+        DistanceFill(g, lines, half, *clip).paint(g, pen.brush());
+        return;
+    }
+    if (phased) {
+        runs = curves::runsWithin(path, *reach, tolerance, true, kCurvePoints);
+        for (const curves::Run& run : std::as_const(runs)) {
+            piece.setDashOffset(dashes.offsetAt(run.start));
+            g.setPen(piece);
+            g.drawPolyline(run.points);
+        }
+    } else {
+        // Runs of a solid stroke are drawn as one path, as the whole curve was. The painter's own
+        // filler spends seconds on the outline of a wide stroke of many short segments (the inner
+        // side of every join folds back over the stroke); ours does not.
+        QPainterPath all;
+        for (const curves::Run& run : std::as_const(runs))
+            all.addPolygon(run.points);
+        piece.setStyle(Qt::SolidLine);
+        if (pen.widthF() * scale >= kFoldingStroke)
+            CoverageFill::fill(g, QPainterPathStroker(piece).createStroke(all), pen.brush(), *clip);
+        else
+            g.strokePath(all, piece);
     }
     g.setPen(pen);
 }
