@@ -472,7 +472,8 @@ TEST_F(HostilePaint, LongWideLinesAndCrossingOutlinesHandTheFillerLittleWork)
         {"dotted, 3,000 wide, ends 1e8 away", hostilepaint::crossingLineMap(Style::DOTTED, 3000, 100000000), 20000},
         {"dashed, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000, 5000),
             20},
-        {"rail, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::RAIL, 30000, 100000000, 5000), 20},
+        // Its rails, and the band its overlapping ties cover, each fill the window.
+        {"rail, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::RAIL, 30000, 100000000, 5000), 40},
         {"50-point polygon, 30,000-wide border", hostilepaint::crossingPolygonMap(50), 20},
         {"5,000-point polygon, points 1e8 away", hostilepaint::crossingPolygonMap(5000, 100000000), 20},
     };

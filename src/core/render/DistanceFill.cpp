@@ -1,7 +1,9 @@
 #include "render/DistanceFill.h"
 
+#include <QHash>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +20,9 @@ constexpr double kMostCells = double(8 << 20);
 
 // Rows of coverage painted at a time.
 constexpr int kBandRows = 64;
+
+// Coverages kept on each thread.
+constexpr std::size_t kKept = 4;
 
 // A segment from (ax, ay) by (dx, dy), and one over its length squared (0 for a point).
 struct Segment {
@@ -53,8 +58,33 @@ DistanceFill::DistanceFill(const QPainter& g, const QList<QPolygonF>& polylines,
     device_ = m.mapRect(clip).toAlignedRect();
     if (device_.isEmpty())
         return;
-    const int width = device_.width(), height = device_.height();
-    coverage_.assign(std::size_t(width) * height, 0);
+    // Everything the coverage follows from, hashed.
+    size_t key = qHashMulti(0, m.m11(), m.m22(), m.dx(), m.dy(), half, device_.x(), device_.y(), device_.width(),
+                            device_.height());
+    for (const QPolygonF& line : polylines)
+        key = qHashBits(line.constData(), std::size_t(line.size()) * sizeof(QPointF), key ^ size_t(line.size()));
+    struct Kept {
+        size_t key = 0;
+        std::shared_ptr<const std::vector<uchar>> coverage;
+    };
+    thread_local std::array<Kept, kKept> kept;
+    thread_local std::size_t next = 0;
+    for (const Kept& k : kept) {
+        if (k.coverage && k.key == key) {
+            coverage_ = k.coverage;
+            return;
+        }
+    }
+    coverage_ = std::make_shared<const std::vector<uchar>>(coverageOf(m, polylines, half, device_));
+    kept[next] = {key, coverage_};
+    next = (next + 1) % kKept;
+}
+
+std::vector<uchar> DistanceFill::coverageOf(const QTransform& m, const QList<QPolygonF>& polylines, double half,
+                                            const QRect& device)
+{
+    const int width = device.width(), height = device.height();
+    std::vector<uchar> coverage(std::size_t(width) * height, 0);
 
     // Coverage falls from whole to none across one pixel at the stroke's edge; a stroke narrower
     // than a pixel covers its pixels in proportion.
@@ -68,12 +98,17 @@ DistanceFill::DistanceFill(const QPainter& g, const QList<QPolygonF>& polylines,
     const double spanX = width + 2.0 * margin, spanY = height + 2.0 * margin;
     const int cell = spanX * spanY > kMostCells ? int(std::ceil(std::sqrt(spanX * spanY / kMostCells))) : 1;
     const int gw = int(std::ceil(spanX / cell)), gh = int(std::ceil(spanY / cell));
-    const double x0 = device_.left() - margin, y0 = device_.top() - margin;
+    const double x0 = device.left() - margin, y0 = device.top() - margin;
     const QRectF grid(x0, y0, double(gw) * cell, double(gh) * cell);
 
-    // Each segment marks the cells it passes through, sampled at least once a cell.
+    // Each segment marks the cells it passes through, sampled at least once a cell. A block of
+    // cells that are all marked already is crossed in one step: where thousands of strokes overlap,
+    // the next one adds nothing there.
     std::vector<Segment> segments;
     std::vector<qint32> seed(std::size_t(gw) * gh, -1);
+    constexpr int kBlockShift = 3, kBlockCells = 1 << (2 * kBlockShift);
+    const int bw = (gw >> kBlockShift) + 1;
+    std::vector<quint8> marked(std::size_t(bw) * ((gh >> kBlockShift) + 1), 0);
     for (const QPolygonF& line : polylines) {
         for (qsizetype i = 0; i + 1 < line.size(); ++i) {
             const QPointF a = m.map(line[i]), b = m.map(line[i + 1]);
@@ -92,24 +127,41 @@ DistanceFill::DistanceFill(const QPainter& g, const QList<QPolygonF>& polylines,
             constexpr double kOne = 65536.0;
             qint64 fx = qint64(c0.x() * kOne), fy = qint64(c0.y() * kOne);
             const qint64 dx = qint64((c1.x() - c0.x()) / steps * kOne), dy = qint64((c1.y() - c0.y()) / steps * kOne);
-            qsizetype last = -1;
-            for (int j = 0; j <= steps; ++j, fx += dx, fy += dy) {
+            const double perX = dx != 0 ? 1.0 / double(dx) : 0.0, perY = dy != 0 ? 1.0 / double(dy) : 0.0;
+            for (int j = 0; j <= steps;) {
                 const int cx = std::clamp(int(fx >> 16), 0, gw - 1);
                 const int cy = std::clamp(int(fy >> 16), 0, gh - 1);
-                const qsizetype at = qsizetype(cy) * gw + cx;
-                if (at != last)
-                    seed[std::size_t(at)] = id;
-                last = at;
+                quint8& block = marked[std::size_t(cy >> kBlockShift) * bw + (cx >> kBlockShift)];
+                int ahead = 1;
+                if (block == kBlockCells) {
+                    // The steps to the block's far side along each axis that the piece moves on.
+                    auto stepsOut = [](qint64 f, qint64 d, double per, int c) {
+                        if (d == 0)
+                            return double(std::numeric_limits<int>::max());
+                        const qint64 side = qint64((c >> kBlockShift) + (d > 0 ? 1 : 0)) << (kBlockShift + 16);
+                        return double(side - f) * per + 1.0;
+                    };
+                    const double out = std::min(stepsOut(fx, dx, perX, cx), stepsOut(fy, dy, perY, cy));
+                    ahead = int(std::clamp(out, 1.0, double(steps + 1)));
+                } else {
+                    qint32& at = seed[std::size_t(cy) * gw + cx];
+                    if (at < 0)
+                        ++block;
+                    at = id;
+                }
+                j += ahead;
+                fx += dx * ahead;
+                fy += dy * ahead;
             }
         }
     }
     if (segments.empty())
-        return;
+        return coverage;
 
     // The cells that hold the clip's pixel centres.
     auto cellOf = [cell](double v, double origin) { return int(std::floor((v - origin) / cell)); };
-    const int row0 = cellOf(device_.top() + 0.5, y0), row1 = cellOf(device_.bottom() + 0.5, y0);
-    const int col0 = cellOf(device_.left() + 0.5, x0), col1 = cellOf(device_.right() + 0.5, x0);
+    const int row0 = cellOf(device.top() + 0.5, y0), row1 = cellOf(device.bottom() + 0.5, y0);
+    const int col0 = cellOf(device.left() + 0.5, x0), col1 = cellOf(device.right() + 0.5, x0);
     const int rows = row1 - row0 + 1, cols = col1 - col0 + 1;
 
     // Down each column, the nearest marked row of the column for each row of the clip.
@@ -196,11 +248,11 @@ DistanceFill::DistanceFill(const QPainter& g, const QList<QPolygonF>& polylines,
     // the cells round it.
     const double slack = cell * M_SQRT2 * (cell > 1 ? 1.5 : 1.0) + 1e-6;
     for (int py = 0; py < height; ++py) {
-        const double cy = device_.top() + py + 0.5;
+        const double cy = device.top() + py + 0.5;
         const int row = std::clamp(cellOf(cy, y0) - row0, 0, rows - 1);
-        uchar* out = coverage_.data() + std::size_t(py) * width;
+        uchar* out = coverage.data() + std::size_t(py) * width;
         for (int px = 0; px < width; ++px) {
-            const double cx = device_.left() + px + 0.5;
+            const double cx = device.left() + px + 0.5;
             const int col = std::clamp(cellOf(cx, x0) - col0, 0, cols - 1);
             const double d0 = approx[std::size_t(row) * cols + col];
             if (d0 + slack <= edge - 0.5) {
@@ -224,16 +276,18 @@ DistanceFill::DistanceFill(const QPainter& g, const QList<QPolygonF>& polylines,
             out[px] = uchar(peak * std::clamp(edge + 0.5 - std::sqrt(d), 0.0, 1.0) * 255.0 + 0.5);
         }
     }
+    return coverage;
 }
 
 bool DistanceFill::coversAll() const
 {
-    return !coverage_.empty() && std::all_of(coverage_.begin(), coverage_.end(), [](uchar c) { return c == 255; });
+    return coverage_ && !coverage_->empty()
+           && std::all_of(coverage_->begin(), coverage_->end(), [](uchar c) { return c == 255; });
 }
 
 void DistanceFill::paint(QPainter& g, QBrush brush) const
 {
-    if (coverage_.empty())
+    if (!coverage_ || coverage_->empty())
         return;
     const outlines::DevicePixels pixels(g, brush);
     if (coversAll()) {
@@ -243,7 +297,7 @@ void DistanceFill::paint(QPainter& g, QBrush brush) const
     const int width = device_.width(), height = device_.height();
     for (int top = 0; top < height; top += kBandRows) {
         const int rows = std::min(kBandRows, height - top);
-        const uchar* band = coverage_.data() + std::size_t(top) * width;
+        const uchar* band = coverage_->data() + std::size_t(top) * width;
         int from = width, to = 0;
         for (int i = 0; i < rows; ++i) {
             const uchar* line = band + std::size_t(i) * width;

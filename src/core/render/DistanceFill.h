@@ -13,6 +13,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
+#include <memory>
 #include <vector>
 
 namespace mapgen {
@@ -20,7 +21,9 @@ namespace mapgen {
 class DistanceFill {
 public:
     // The coverage of the clip (painter units) by everything within `half` (painter units) of the
-    // polylines' segments (painter units). The painter's transform must pass fits().
+    // polylines' segments (painter units). The painter's transform must pass fits(). The last few
+    // coverages worked out on the thread are kept: a plain line is drawn twice, under and over the
+    // sidewalks, and its second drawing takes the coverage of its first.
     DistanceFill(const QPainter& g, const QList<QPolygonF>& polylines, double half, const QRectF& clip);
 
     // Whether the painter's transform keeps distances but for one scale: a move and an even scale.
@@ -33,8 +36,11 @@ public:
     void paint(QPainter& g, QBrush brush) const;
 
 private:
+    static std::vector<uchar> coverageOf(const QTransform& m, const QList<QPolygonF>& polylines, double half,
+                                         const QRect& device);
+
     QRect device_;
-    std::vector<uchar> coverage_;
+    std::shared_ptr<const std::vector<uchar>> coverage_;
 };
 
 } // namespace mapgen

@@ -673,6 +673,80 @@ std::optional<double> longSegmentMarks(const QPointF& a, const QPointF& b, doubl
     return d - (first + (count - 1.0) * step);
 }
 
+// Marks (hash ticks, rail ties) are drawn as the bands they cover when they are too many to draw
+// one by one: more than kMostWalked placed step by step along the line's shorter segments, more
+// than kMostMarks within reach of the painted area, or more than kManyMarks there that overlap at
+// least kDeepMarks deep (their bands are then what they cover, but for a pixel where a mark's end
+// was truncated).
+constexpr double kMostWalked = 2.0e6;
+constexpr double kMostMarks = 50000.0;
+constexpr double kManyMarks = 256.0;
+constexpr double kDeepMarks = 8.0;
+
+// Whether the marks of the line, `step` apart and each `along` wide along it, are drawn as bands;
+// `area` is the painted area widened by the marks' reach, in model units.
+bool marksAsBands(const QList<Point>& points, double step, double along, const DrawingPrimitives::Clip& area)
+{
+    if (!(step > 0))
+        return false;
+    double walked = 0.0, near = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a(points[i]->x(), points[i]->y()), b(points[i + 1]->x(), points[i + 1]->y());
+        const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (d <= kLongSegment)
+            walked += d / step;
+        if (!area) {
+            near += d / step;
+        } else if (const auto range = DrawingPrimitives::segmentRange(a, b, *area)) {
+            near += (range->second - range->first) * d / step;
+        }
+    }
+    return walked > kMostWalked || near > kMostMarks || (near > kManyMarks && along >= kDeepMarks * step);
+}
+
+// For each segment of the line with a direction, in order: mark(a, u, d, first, last, any) with its
+// start a, unit direction u and length d, and where its first and last marks lie along it when it
+// holds any; marks stand `step` apart along the line from `step` after its start.
+template <typename Mark>
+void placeMarks(const QList<Point>& points, double step, Mark mark)
+{
+    double carried = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a(points[i]->x(), points[i]->y()), b(points[i + 1]->x(), points[i + 1]->y());
+        const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(d > 0) || !std::isfinite(d))
+            continue;
+        const double first = step - carried;
+        if (first > d) {
+            carried += d;
+            mark(a, (b - a) / d, d, 0.0, 0.0, false);
+            continue;
+        }
+        const double last = first + std::floor((d - first) / step) * step;
+        carried = d - last;
+        mark(a, (b - a) / d, d, first, last, true);
+    }
+}
+
+// Strokes bands (axes in model units) `across` model units wide with flat ends, in the colour of
+// marks that cover them `deep` deep: a translucent colour blends as that many marks would (as one
+// mark's worth of their average cover where they are sparser than one deep).
+void drawBands(QPainter& g, const QList<QLineF>& axes, double across, const QColor& color, double deep, float sx,
+               float sy, const DrawingPrimitives::Clip& clip)
+{
+    QColor c = color;
+    const double alpha = c.alphaF() * g.opacity();
+    c.setAlphaF(deep < 1.0 ? alpha * deep : 1.0 - std::pow(1.0 - alpha, std::min(std::floor(deep), 256.0)));
+    const double kept = g.opacity();
+    g.setOpacity(1.0);
+    g.setPen(makePen(QBrush(c), across * sx, Qt::FlatCap, Qt::RoundJoin));
+    SegmentStroker bands(g, clip, false);
+    for (const QLineF& axis : axes)
+        bands.add(QPointF(axis.x1() * sx, axis.y1() * sy), QPointF(axis.x2() * sx, axis.y2() * sy));
+    bands.paint();
+    g.setOpacity(kept);
+}
+
 } // namespace
 
 QPen DrawingPrimitives::lineStroke(const Line& line, float sx)
@@ -716,6 +790,7 @@ QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inve
 {
     constexpr double kStep = 50.0;
     QList<QLineF> ticks;
+    const Clip near = widened(area, kStep);
     double carried = 0.0;
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         double ax = points[i]->x(), ay = points[i]->y();
@@ -739,7 +814,8 @@ QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inve
             const double hx = ax + t * dx, hy = ay + t * dy;
             const double nx = inverted ? dy : -dy;
             const double ny = inverted ? -dx : dx;
-            ticks.append(QLineF(hx, hy, hx + kStep * nx / d, hy + kStep * ny / d));
+            if (!near || near->contains(hx, hy))
+                ticks.append(QLineF(hx, hy, hx + kStep * nx / d, hy + kStep * ny / d));
             ax = compat::jtrunc(hx);
             ay = compat::jtrunc(hy);
             d = std::hypot(bx - ax, by - ay);
@@ -844,22 +920,63 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
         }
     }
 
+    // Marks reach along the line half their stroke's width beyond their foot, and ties across it
+    // half that beyond their ends: the area they are made for is widened by as much.
     if (style == Line::Style::HASHED) {
-        const float width = static_cast<float>(line.getWidth() * 2 / 3) * sx;
+        constexpr double kTick = 50.0;
+        const double tick = line.getWidth() * 2 / 3;
+        const float width = static_cast<float>(tick) * sx;
         pen = makePen(QBrush(line.getColor()), width, Qt::FlatCap, Qt::RoundJoin);
         g.setPen(pen);
-        SegmentStroker segments(g, clip, true);
-        for (const QLineF& tick : hashTicks(points, line.isHashInverted(), modelArea(g, clip, sx, sy)))
-            segments.add(scaledInt(tick.x1(), tick.y1(), sx, sy), scaledInt(tick.x2(), tick.y2(), sx, sy));
-        segments.paint();
+        const Clip area = widened(modelArea(g, clip, sx, sy), std::abs(tick) / 2.0);
+        if (marksAsBands(points, kTick, std::abs(tick), widened(area, kTick))) {
+            const bool inverted = line.isHashInverted();
+            QList<QLineF> bands;
+            placeMarks(points, kTick, [&](QPointF a, QPointF u, double, double first, double last, bool any) {
+                const QPointF n = (inverted ? QPointF(u.y(), -u.x()) : QPointF(-u.y(), u.x())) * (kTick / 2.0);
+                if (any)
+                    bands.append(QLineF(a + u * (first - tick / 2.0) + n, a + u * (last + tick / 2.0) + n));
+            });
+            drawBands(g, bands, kTick, line.getColor(), std::abs(tick) / kTick, sx, sy, clip);
+        } else {
+            SegmentStroker segments(g, clip, true);
+            for (const QLineF& t : hashTicks(points, line.isHashInverted(), area))
+                segments.add(scaledInt(t.x1(), t.y1(), sx, sy), scaledInt(t.x2(), t.y2(), sx, sy));
+            segments.paint();
+        }
     } else if (style == Line::Style::RAIL) {
-        pen = makePen(QBrush(line.getColor()), static_cast<float>(line.getWidth()) * sx, Qt::SquareCap,
-                      Qt::BevelJoin);
+        const double w = line.getWidth();
+        pen = makePen(QBrush(line.getColor()), static_cast<float>(w) * sx, Qt::SquareCap, Qt::BevelJoin);
         g.setPen(pen);
+        const Clip area = widened(modelArea(g, clip, sx, sy), std::abs(w) / 2.0);
+        const double spacing = 2.0 * W;
         SegmentStroker segments(g, clip, true);
-        for (const QLineF& piece : railPieces(points, W, modelArea(g, clip, sx, sy)))
-            segments.add(scaledInt(piece.x1(), piece.y1(), sx, sy), scaledInt(piece.x2(), piece.y2(), sx, sy));
-        segments.paint();
+        auto add = [&](const QPointF& a, const QPointF& b) {
+            segments.add(scaledInt(a.x(), a.y(), sx, sy), scaledInt(b.x(), b.y(), sx, sy));
+        };
+        if (marksAsBands(points, spacing, std::abs(w), widened(area, W))) {
+            // The rails of each segment as the walk lays them, and its ties as one band.
+            QList<QLineF> bands;
+            placeMarks(points, spacing, [&](QPointF a, QPointF u, double d, double first, double last, bool any) {
+                const QPointF n(u.y(), -u.x());
+                const QPointF b = a + u * d;
+                const double off = any ? 2.0 * W / 3.0 : W / 2.0;
+                add(a + n * off, b + n * off);
+                add(a - n * off, b - n * off);
+                if (any) {
+                    add(b + n * (2.0 * W / 3.0), b + n * (W / 2.0));
+                    add(b - n * (2.0 * W / 3.0), b - n * (W / 2.0));
+                    bands.append(QLineF(a + u * (first - w / 2.0), a + u * (last + w / 2.0)));
+                }
+            });
+            segments.paint();
+            drawBands(g, bands, 2.0 * W + std::abs(w), line.getColor(), std::abs(w) / spacing, sx, sy, clip);
+            g.setPen(pen);
+        } else {
+            for (const QLineF& piece : railPieces(points, W, area))
+                add(piece.p1(), piece.p2());
+            segments.paint();
+        }
     }
 }
 
