@@ -980,6 +980,99 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
     }
 }
 
+namespace {
+
+// A footprint is worked out segment by segment only for lines with at most so many segments near
+// the painted area; a line with more may reach anywhere in it and is taken to cover nothing.
+constexpr qsizetype kFootprintSegments = 256;
+
+// How far a pen's caps and joins reach from the line's points.
+double capReach(const QPen& pen)
+{
+    const double half = std::max(pen.widthF(), 1.0) / 2.0;
+    return (pen.capStyle() == Qt::SquareCap ? half * std::sqrt(2.0) : half) + 1.0;
+}
+
+double joinReach(const QPen& pen)
+{
+    const double width = std::max(pen.widthF(), 1.0);
+    const bool mitred = pen.joinStyle() == Qt::SvgMiterJoin || pen.joinStyle() == Qt::MiterJoin;
+    return (mitred ? width * std::max(pen.miterLimit(), 0.5) : width / 2.0) + 1.0;
+}
+
+// The footprint of a stroke of the line's points with `pen`, reaching `extra` further on every
+// side; a curve reaches within its control points' bounds. Where the stroke is whole and `opaque`,
+// the tiles beside each segment within its half width are covered.
+void strokeFootprint(const QList<Point>& points, const QPen& pen, double sx, double sy, bool curve, bool opaque,
+                     double extra, const Occlusion& occlusion, Occlusion::Tiles& reached, Occlusion::Tiles& covered)
+{
+    const double caps = capReach(pen) + extra, joins = joinReach(pen) + extra;
+    const QRectF area = occlusion.area().adjusted(-joins, -joins, joins, joins);
+    QList<QLineF> near;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QLineF s(points[i]->x() * sx, points[i]->y() * sy, points[i + 1]->x() * sx, points[i + 1]->y() * sy);
+        if (curve || DrawingPrimitives::segmentIntersects(s.p1(), s.p2(), area))
+            near.append(s);
+        if (near.size() > kFootprintSegments) {
+            reached.setAll();
+            return;
+        }
+    }
+    if (curve) {
+        QRectF bounds;
+        for (const QLineF& s : std::as_const(near))
+            bounds |= QRectF(s.p1(), s.p2()).normalized();
+        occlusion.meeting(reached, bounds.adjusted(-joins, -joins, joins, joins));
+        return;
+    }
+    const Dashes dashes(pen, std::max(pen.widthF(), 1.0) / 2.0);
+    const bool whole = opaque && (!dashes.dashed || dashes.gapsClosed);
+    for (qsizetype i = 0; i < near.size(); ++i) {
+        const QLineF& s = near[i];
+        occlusion.near(reached, s.p1(), s.p2(), caps);
+        occlusion.meeting(reached, QRectF(s.p2(), s.p2()).adjusted(-joins, -joins, joins, joins));
+        if (whole)
+            occlusion.inside(covered, s.p1(), s.p2(), pen.widthF() / 2.0);
+    }
+}
+
+bool paintsOpaquely(const QPainter& g, const QBrush& brush)
+{
+    return brush.isOpaque() && g.opacity() >= 1.0 && g.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+} // namespace
+
+void DrawingPrimitives::lineFootprint(const QPainter& g, const Line& line, float sx, float sy, int W,
+                                      const Occlusion& occlusion, Occlusion::Tiles& reached,
+                                      Occlusion::Tiles& covered)
+{
+    const QPen pen = lineStroke(line, sx);
+    const bool curve = line.getCreationStyle() == Line::Creation_Style::CURVE;
+    const double w = std::abs(line.getWidth());
+    // Ticks stand 50 units to one side, as wide as two thirds of the line; ties reach a cell
+    // width and half the line's width across it.
+    double extra = 0.0;
+    if (line.getStyle() == Line::Style::HASHED)
+        extra = (50.0 + w / 3.0) * std::max(sx, sy);
+    else if (line.getStyle() == Line::Style::RAIL)
+        extra = (W + w) * std::max(sx, sy) * std::sqrt(2.0);
+    const bool opaque = paintsOpaquely(g, pen.brush()) && line.getStyle() != Line::Style::RAIL;
+    strokeFootprint(line.getPoints(), pen, sx, sy, curve, opaque, extra, occlusion, reached, covered);
+}
+
+void DrawingPrimitives::texturedLineFootprint(const QPainter& g, const Line& line, const QPen& stroke, double sx,
+                                              double sy, bool cement, TextureTiles& tiles,
+                                              const Occlusion& occlusion, Occlusion::Tiles& reached,
+                                              Occlusion::Tiles& covered)
+{
+    const QString name = cement ? QStringLiteral("cement") : line.getTexture();
+    const bool opaque = tiles.isLineBrushOpaque(name, line.getColor()) && g.opacity() >= 1.0
+                        && g.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool curve = line.getCreationStyle() == Line::Creation_Style::CURVE;
+    strokeFootprint(line.getPoints(), stroke, sx, sy, curve, opaque, 0.0, occlusion, reached, covered);
+}
+
 void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QPen& stroke, double sx, double sy,
                                          bool cement, TextureTiles& tiles, const Clip& clip)
 {
