@@ -1301,51 +1301,87 @@ QPainterPath visibleGlyphs(const QString& value, const QFont& font, const std::o
 
 } // namespace
 
-void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
-                                 const Clip& clip)
+namespace {
+
+// Where a label is painted, as drawText works it out: nothing when it paints nothing there.
+struct LabelLayout {
+    QFont font;
+    double x = 0.0, y = 0.0;
+    float outlineSize = 0.0f;
+    QPen outlinePen;
+    // The square that holds the label at any rotation, widened by its outline.
+    QRectF square;
+    QTransform place;
+    // The clip in the label's own coordinates, widened by the outline's reach.
+    std::optional<QRectF> local;
+    bool whole = true;
+};
+
+std::optional<LabelLayout> layoutLabel(const Text& text, double sx, double sy,
+                                       const DrawingPrimitives::TextOptions& options,
+                                       const DrawingPrimitives::Clip& clip)
 {
     const QString& value = text.getText();
     if (value.isEmpty())
-        return;
+        return std::nullopt;
     if (text.getTags().contains(kGmOnly) && !options.gmOnly)
-        return;
-    if (!isFeatureShown(text.getTags(), options.showNatural, options.showInfrastructure, options.showPolitical))
-        return;
+        return std::nullopt;
+    if (!DrawingPrimitives::isFeatureShown(text.getTags(), options.showNatural, options.showInfrastructure,
+                                           options.showPolitical))
+        return std::nullopt;
     // A font of no pixels shows nothing.
     const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
     if (fontPixels <= 0)
-        return;
-    const QFont font = labelFont(text, sy);
-    const double x = text.getX() * sx, y = text.getY() * sy;
-    const float outlineSize = paintedOutline(text.getOutlineSize(), fontPixels, value.size());
-    const QPen outlinePen = makePen(QBrush(text.getOutlineColor()), outlineSize, Qt::SquareCap, Qt::SvgMiterJoin);
+        return std::nullopt;
+    LabelLayout label;
+    label.font = DrawingPrimitives::labelFont(text, sy);
+    label.x = text.getX() * sx;
+    label.y = text.getY() * sy;
+    label.outlineSize = paintedOutline(text.getOutlineSize(), fontPixels, value.size());
+    label.outlinePen = makePen(QBrush(text.getOutlineColor()), label.outlineSize, Qt::SquareCap, Qt::SvgMiterJoin);
 
     bool near = true;
     if (clip) {
         // The circle that holds the label at any rotation, widened by its outline.
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(label.font);
         const double w = metrics.horizontalAdvance(value), h = metrics.height();
-        const double r = std::hypot(w, h) + std::max(0.0f, outlineSize) + 1.0;
+        const double r = std::hypot(w, h) + std::max(0.0f, label.outlineSize) + 1.0;
         // The side in double: a huge stored outline saturates the truncation, and one more must not overflow.
         const double side = static_cast<double>(compat::jtrunc(2 * r)) + 1.0;
-        const QRectF square(compat::jtrunc(x - r), compat::jtrunc(y - r), side, side);
-        if (!clip->intersects(square))
-            return;
-        near = !reachesFar(square, *clip);
+        label.square = QRectF(compat::jtrunc(label.x - r), compat::jtrunc(label.y - r), side, side);
+        if (!clip->intersects(label.square))
+            return std::nullopt;
+        near = !reachesFar(label.square, *clip);
     }
 
-    QTransform place;
-    place.translate(x, y);
-    place.rotate(text.getRotation());
-    std::optional<QRectF> local;
+    label.place.translate(label.x, label.y);
+    label.place.rotate(text.getRotation());
     if (clip) {
         bool invertible = false;
-        const QTransform back = place.inverted(&invertible);
+        const QTransform back = label.place.inverted(&invertible);
         if (invertible)
-            local = back.mapRect(*widened(clip, outlineSize > 0 ? strokeReach(outlinePen) : 1.0));
+            label.local = back.mapRect(*widened(clip, label.outlineSize > 0 ? strokeReach(label.outlinePen) : 1.0));
     }
-    const bool whole = near && value.size() <= kShortLabel;
-    const QPainterPath outline = place.map(visibleGlyphs(value, font, local, whole));
+    label.whole = near && value.size() <= kShortLabel;
+    return label;
+}
+
+// Outlines at least this many device pixels wide are filled as their stroke's outline by coverage:
+// the painter's own filler takes tens of milliseconds for one such outline round a few letters.
+constexpr double kWideOutline = 256.0;
+
+} // namespace
+
+void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
+                                 const Clip& clip)
+{
+    const auto label = layoutLabel(text, sx, sy, options, clip);
+    if (!label)
+        return;
+    const QString& value = text.getText();
+    const bool whole = label->whole;
+    const auto& local = label->local;
+    const QPainterPath outline = label->place.map(visibleGlyphs(value, label->font, local, whole));
 
     if (options.beingEdited == &text) {
         // The frame goes round the whole label, also where it is not painted.
@@ -1353,20 +1389,81 @@ void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, doubl
         if (whole || !local)
             all = outline;
         else
-            all.addText(0, 0, font, value);
+            all.addText(0, 0, label->font, value);
         g.setPen(QPen(editedTextFrameColor(), 1.0));
         g.setBrush(Qt::NoBrush);
-        g.drawRect((whole || !local) ? all.boundingRect() : place.map(all).boundingRect());
-        const QRectF handle(x - 3, y - 3, 6, 6);
+        g.drawRect((whole || !local) ? all.boundingRect() : label->place.map(all).boundingRect());
+        const QRectF handle(label->x - 3, label->y - 3, 6, 6);
         g.fillRect(handle, Qt::black);
         g.setPen(QPen(handleColor(), 1.0));
         g.drawRect(handle);
     }
-    if (outlineSize > 0 && !outline.isEmpty())
-        g.strokePath(outline, outlinePen);
+    if (label->outlineSize > 0 && !outline.isEmpty()) {
+        if (clip && label->outlineSize * painterScale(g) >= kWideOutline)
+            CoverageFill::fill(g, QPainterPathStroker(label->outlinePen).createStroke(outline),
+                               label->outlinePen.brush(), *clip);
+        else
+            g.strokePath(outline, label->outlinePen);
+    }
     if (!outline.isEmpty())
         g.fillPath(outline, text.getColor());
     g.setPen(QPen(text.getColor()));
+}
+
+double DrawingPrimitives::labelReach(const Text& text, double sy)
+{
+    const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
+    if (fontPixels <= 0 || text.getText().isEmpty())
+        return 0.0;
+    // Letters are at most about two of their height wide.
+    const double outline = std::max(0.0f, paintedOutline(text.getOutlineSize(), fontPixels, text.getText().size()));
+    return 2.0 * fontPixels * text.getText().size() + outline + 1.0;
+}
+
+void DrawingPrimitives::labelFootprint(const QPainter& g, const Text& text, double sx, double sy,
+                                       const TextOptions& options, const Clip& clip, const Occlusion& occlusion,
+                                       Occlusion::Tiles& reached, Occlusion::Tiles& covered)
+{
+    const auto label = layoutLabel(text, sx, sy, options, clip);
+    if (!label)
+        return;
+    if (!clip || options.beingEdited == &text) {
+        reached.setAll();
+        return;
+    }
+    occlusion.meeting(reached, label->square);
+    if (occlusion.hides(reached) || !(label->outlineSize > 0)
+        || !paintsOpaquely(g, label->outlinePen.brush()))
+        return;
+    // The tiles whose middles lie within the outline's stroke narrowed by a tile's half diagonal
+    // and half a tile more (the aliased fill takes a pixel whose middle is inside), drawn one pixel a
+    // tile: the stroke holds all of each.
+    const QRectF first = occlusion.tile(0, 0);
+    const double narrowing = std::hypot(first.width(), first.height()) / 2.0
+                             + std::max(first.width(), first.height()) / 2.0 + 1.0;
+    QPen narrow = label->outlinePen;
+    narrow.setWidthF(label->outlineSize - 2.0 * narrowing);
+    narrow.setCapStyle(Qt::FlatCap);
+    if (!(narrow.widthF() > 0))
+        return;
+    const QPainterPath outline = label->place.map(visibleGlyphs(text.getText(), label->font, label->local,
+                                                                label->whole));
+    QImage tiles(Occlusion::kSide, Occlusion::kSide, QImage::Format_Alpha8);
+    tiles.fill(0);
+    {
+        QPainter p(&tiles);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.scale(1.0 / first.width(), 1.0 / first.height());
+        p.translate(-occlusion.area().topLeft());
+        p.strokePath(outline, narrow);
+    }
+    for (int row = 0; row < Occlusion::kSide; ++row) {
+        const uchar* line = tiles.constScanLine(row);
+        for (int column = 0; column < Occlusion::kSide; ++column) {
+            if (line[column] == 255)
+                covered.set(column, row);
+        }
+    }
 }
 
 void DrawingPrimitives::drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H)

@@ -105,6 +105,12 @@ public:
                                       bool cement, TextureTiles& tiles, const Occlusion& occlusion,
                                       Occlusion::Tiles& reached, Occlusion::Tiles& covered);
 
+    static void labelFootprint(const QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
+                               const Clip& clip, const Occlusion& occlusion, Occlusion::Tiles& reached,
+                               Occlusion::Tiles& covered);
+    // How far at most a label reaches from its position, in pixels, without laying it out.
+    static double labelReach(const Text& text, double sy);
+
     // True when the segment p-q meets the rectangle (touching counts).
     static bool segmentIntersects(const QPointF& p, const QPointF& q, const QRectF& rect);
     // The part of the segment p-q inside the rectangle as parameters t0 <= t1 in [0, 1], or none.

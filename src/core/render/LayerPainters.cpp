@@ -216,9 +216,36 @@ void LayerPainters::paintTexts(double sx, double sy)
     options.showPolitical = state_.showPolitical;
     options.beingEdited = state_.textBeingEdited.get();
     const QList<TextPtr> texts = data_.getTextsx();
-    for (const TextPtr& text : texts) {
-        if (text)
-            DrawingPrimitives::drawText(g_, *text, sx, sy, options, clip_);
+    const qsizetype n = texts.size();
+    // Which labels are painted: when they pile up over the clip, those hidden under the outlines
+    // of the labels after them are not.
+    std::vector<bool> shown(std::size_t(n), true);
+    if (clip_) {
+        const double all = clip_->width() * clip_->height();
+        double piled = 0.0;
+        for (const TextPtr& text : texts) {
+            if (!text)
+                continue;
+            const double reach = DrawingPrimitives::labelReach(*text, sy);
+            const QRectF around(text->getX() * sx - reach, text->getY() * sy - reach, 2 * reach, 2 * reach);
+            const QRectF seen = around.intersected(*clip_);
+            piled += seen.width() * seen.height();
+        }
+        if (piled > kPiledDrawings * all) {
+            Occlusion occlusion(*clip_);
+            for (qsizetype i = n - 1; i >= 0; --i) {
+                if (!texts[i])
+                    continue;
+                Occlusion::Tiles reached, covered;
+                DrawingPrimitives::labelFootprint(g_, *texts[i], sx, sy, options, clip_, occlusion, reached, covered);
+                shown[std::size_t(i)] = !occlusion.hides(reached);
+                occlusion.cover(covered);
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (texts[i] && shown[std::size_t(i)])
+            DrawingPrimitives::drawText(g_, *texts[i], sx, sy, options, clip_);
     }
     g_.setPen(kept);
 }
