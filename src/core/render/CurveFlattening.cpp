@@ -53,15 +53,34 @@ double distance(const QPointF& a, const QPointF& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// The length of a cubic: between its chord and its control polygon, and near their mean once the
-// two are close; halves are measured until they are.
+// The length of a cubic by eight-point Gauss-Legendre quadrature of its speed.
+double quadrature(const Cubic& c)
+{
+    static constexpr double nodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                        0.9602898564975363};
+    static constexpr double weights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                          0.1012285362903763};
+    const QPointF a = c.p1 - c.p0, b = c.p2 - c.p1, d = c.p3 - c.p2;
+    auto speed = [&](double t) {
+        const double u = 1.0 - t;
+        const QPointF v = 3.0 * (a * (u * u) + b * (2.0 * u * t) + d * (t * t));
+        return std::sqrt(QPointF::dotProduct(v, v));
+    };
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+        sum += weights[i] * (speed(0.5 - 0.5 * nodes[i]) + speed(0.5 + 0.5 * nodes[i]));
+    return sum / 2.0;
+}
+
+// The length of a cubic: by quadrature, of its halves as long as that differs from the whole's by
+// more than a hair (a cusp makes the speed bend sharply).
 double arcLength(const Cubic& c, int depth = 0)
 {
-    const double chord = distance(c.p0, c.p3);
-    const double polygon = distance(c.p0, c.p1) + distance(c.p1, c.p2) + distance(c.p2, c.p3);
-    if (!(polygon - chord > 1e-3) || depth >= 40 || !std::isfinite(polygon))
-        return (chord + polygon) / 2.0;
+    const double whole = quadrature(c);
     const auto [left, right] = halves(c);
+    const double parts = quadrature(left) + quadrature(right);
+    if (depth >= 24 || !(std::abs(whole - parts) > 1e-9 * parts + 1e-6))
+        return parts;
     return arcLength(left, depth + 1) + arcLength(right, depth + 1);
 }
 

@@ -462,6 +462,8 @@ constexpr double kMostDashes = 20000.0;
 constexpr double kDenseCurve = 8.0;
 // Solid strokes of flattened curves at least this many device pixels wide are filled by coverage.
 constexpr double kFoldingStroke = 8.0;
+// Borders of flattened outlines with more points near the clip are filled as the area they cover.
+constexpr qsizetype kFoldingPoints = 4096;
 
 // The length of a control polygon: no curve of it is longer.
 double controlLength(const QPainterPath& path)
@@ -955,19 +957,27 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
             segments.add(scaledInt(a.x(), a.y(), sx, sy), scaledInt(b.x(), b.y(), sx, sy));
         };
         if (marksAsBands(points, spacing, std::abs(w), widened(area, W))) {
-            // The rails of each segment as the walk lays them, and its ties as one band.
+            // The rails of each segment as the walk lays them, and its ties as one band; the band
+            // is drawn over the rails, which are drawn only beyond its ends.
             QList<QLineF> bands;
             placeMarks(points, spacing, [&](QPointF a, QPointF u, double d, double first, double last, bool any) {
                 const QPointF n(u.y(), -u.x());
                 const QPointF b = a + u * d;
-                const double off = any ? 2.0 * W / 3.0 : W / 2.0;
-                add(a + n * off, b + n * off);
-                add(a - n * off, b - n * off);
-                if (any) {
-                    add(b + n * (2.0 * W / 3.0), b + n * (W / 2.0));
-                    add(b - n * (2.0 * W / 3.0), b - n * (W / 2.0));
-                    bands.append(QLineF(a + u * (first - w / 2.0), a + u * (last + w / 2.0)));
+                if (!any) {
+                    add(a + n * (W / 2.0), b + n * (W / 2.0));
+                    add(a - n * (W / 2.0), b - n * (W / 2.0));
+                    return;
                 }
+                const double from = first - std::abs(w) / 2.0, to = last + std::abs(w) / 2.0;
+                for (const double side : {2.0 * W / 3.0, -2.0 * W / 3.0}) {
+                    if (from > 0)
+                        add(a + n * side, a + u * from + n * side);
+                    if (to < d)
+                        add(a + u * to + n * side, b + n * side);
+                }
+                add(b + n * (2.0 * W / 3.0), b + n * (W / 2.0));
+                add(b - n * (2.0 * W / 3.0), b - n * (W / 2.0));
+                bands.append(QLineF(a + u * from, a + u * to));
             });
             segments.paint();
             drawBands(g, bands, 2.0 * W + std::abs(w), line.getColor(), std::abs(w) / spacing, sx, sy, clip);
@@ -1098,7 +1108,7 @@ void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QP
 void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles)
 {
     const QPen keptPen = g.pen();
-    const auto outline = shape.getShape(sx, sy);
+    auto outline = shape.getShape(sx, sy);
     if (!outline)
         return;
     const double opacity = shape.getOpacity();
@@ -1116,6 +1126,13 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     const QPen pen = makePen(QBrush(), static_cast<float>(sx * shape.getWidth()), Qt::SquareCap, Qt::SvgMiterJoin);
     const DrawingPrimitives::Clip clip = clipOf(g);
     const auto area = widened(clip, strokeReach(pen));
+    // A curved outline reaching far beyond the clip, or of many curves, is flattened where it can be
+    // seen and replaced by chords elsewhere, which fill and border the clip as the curves do.
+    const bool flattened = area && curves::hasCurves(*outline)
+                           && (reachesFar(outline->controlPointRect(), *area) || outline->elementCount() > kOrdinaryCurve);
+    if (flattened)
+        outline = std::make_shared<QPainterPath>(curves::flattenedNear(
+            *outline, *area, kFlatness / std::max(painterScale(g), 1e-9), kCurvePoints));
     const std::optional<QBrush> border = shape.getWidth() != 0 ? brushOf(shape.getBorder()) : std::nullopt;
     const bool complex = clip && isComplex(*outline, *clip);
     BorderPlan plan;
@@ -1126,6 +1143,21 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
         else
             plan.path = *outline;
     }
+    // A flattened border whose runs would paint the clip many times over is filled as the area
+    // within its reach, its mitres drawn round.
+    std::optional<DistanceFill> dense;
+    if (border && flattened && !plan.covers && DistanceFill::fits(g)) {
+        const QList<QPolygonF> runs = plan.path.toSubpathPolygons();
+        double length = 0.0;
+        qsizetype points = 0;
+        for (const QPolygonF& run : runs) {
+            for (qsizetype i = 0; i + 1 < run.size(); ++i)
+                length += QLineF(run[i], run[i + 1]).length();
+            points += run.size();
+        }
+        if (points > kFoldingPoints || length * std::max(pen.widthF(), 1.0) > kDenseCurve * clip->width() * clip->height())
+            dense.emplace(g, runs, std::max(pen.widthF(), painterPixel(g)) / 2.0, *clip);
+    }
     // Wide borders are filled square by square when they were not cut too: their many overlapping
     // bands cost the filler as much.
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
@@ -1133,13 +1165,14 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     // thousands of bands may cross the clip, each a few pixels wide.
     const bool narrowComplex = complex && !wideBorder && BandFiller::fits(g);
     std::optional<BandFiller> bands;
-    if (border && !plan.covers && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
+    if (border && !plan.covers && !dense && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
         QPen bordered = pen;
         bordered.setBrush(*border);
         bands.emplace(g, plan.path, bordered, *border);
     }
     // A border that paints the whole clip opaquely hides the fill under it.
-    const bool hidden = (plan.covers || (bands && bands->coversAll(*clip))) && border->isOpaque()
+    const bool hidden = (plan.covers || (bands && bands->coversAll(*clip)) || (dense && dense->coversAll()))
+                        && border->isOpaque()
                         && (opacity != 1.0 ? opacity : g.opacity()) >= 1.0
                         && g.compositionMode() == QPainter::CompositionMode_SourceOver;
 
@@ -1164,7 +1197,9 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             bordered.setBrush(*border);
             // The painter strokes open pieces that overlap one another unlike the one closed
             // outline they were cut from; the outline of their stroke fills like the outline's.
-            if (bands)
+            if (dense)
+                dense->paint(g, *border);
+            else if (bands)
                 bands->fill(*clip);
             else if (narrowComplex)
                 CoverageFill::fill(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
