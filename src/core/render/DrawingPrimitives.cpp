@@ -224,9 +224,12 @@ public:
 
 private:
     // Pieces that together would paint the clip this many times over are many strokes overlapping:
-    // they are filled as the area they cover, each pixel once, rather than stroked one by one.
-    static constexpr double kDenseCover = 8.0;
+    // they are filled as the area they cover, each pixel once, rather than stroked one by one. No
+    // ordinary line comes near: a translucent one's overlaps no longer blend twice in that form.
+    static constexpr double kDenseCover = 64.0;
     static constexpr qsizetype kDensePieces = 16;
+    // Pieces this many half widths long or longer are filled with round ends.
+    static constexpr double kLongPiece = 8.0;
 
     bool isDense(qsizetype from) const
     {
@@ -245,23 +248,49 @@ private:
         return painted > kDenseCover * clipArea;
     }
 
-    // The simpler form of pieces too many to stroke: the area within the pen's reach of their axes,
-    // filled once, caps and joins drawn round and dashes not drawn; the whole clip when one covers it.
+    // The simpler form of pieces too many to stroke: what they cover, filled once, dashes not
+    // drawn; the whole clip when one covers it. Round-capped pieces, and pieces long beside their
+    // width, are filled as the area within the pen's reach of their axes (square caps drawn round);
+    // short ones with square or flat caps (hash ticks, rail ties) as the rectangles they cover.
     void paintDense(qsizetype from)
     {
-        QList<QPolygonF> axes;
+        QList<QLineF> axes;
         for (qsizetype i = from; i < plans_.size(); ++i) {
             const Plan& plan = plans_[i];
             if (plan.kind == Kind::Cover) {
                 g_.fillRect(coverRect_, pen_.brush());
                 return;
             }
-            if (plan.kind != Kind::Skip) {
-                const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
-                axes.append(QPolygonF({axis.p1(), axis.p2()}));
-            }
+            if (plan.kind != Kind::Skip)
+                axes.append(plan.kind == Kind::Whole ? segments_[i] : plan.line);
         }
-        DistanceFill(g_, axes, half_, *clip_).paint(g_, pen_.brush());
+        const bool round = pen_.capStyle() == Qt::RoundCap
+                           || std::all_of(axes.begin(), axes.end(), [this](const QLineF& axis) {
+                                  return axis.length() >= kLongPiece * half_;
+                              });
+        if (round) {
+            QList<QPolygonF> lines;
+            lines.reserve(axes.size());
+            for (const QLineF& axis : std::as_const(axes))
+                lines.append(QPolygonF({axis.p1(), axis.p2()}));
+            DistanceFill(g_, lines, half_, *clip_).paint(g_, pen_.brush());
+            return;
+        }
+        // Each rectangle is wound the same way round, so that their overlaps fill once.
+        const double out = pen_.capStyle() == Qt::SquareCap ? half_ : 0.0;
+        QPainterPath rectangles;
+        rectangles.setFillRule(Qt::WindingFill);
+        for (const QLineF& axis : std::as_const(axes)) {
+            const double L = axis.length();
+            if (!std::isfinite(L) || (!(L > 0) && out == 0.0))
+                continue;
+            const QPointF u = L > 0 ? (axis.p2() - axis.p1()) / L : QPointF(1, 0);
+            const QPointF n = QPointF(-u.y(), u.x()) * half_, e = u * out;
+            rectangles.addPolygon(QPolygonF({axis.p1() - e + n, axis.p2() + e + n, axis.p2() + e - n,
+                                             axis.p1() - e - n}));
+            rectangles.closeSubpath();
+        }
+        CoverageFill::fill(g_, rectangles, pen_.brush(), *clip_);
     }
 
     enum class Kind { Skip, Whole, Cover, Cut, Solid, Outline };
