@@ -228,6 +228,8 @@ private:
     // ordinary line comes near: a translucent one's overlaps no longer blend twice in that form.
     static constexpr double kDenseCover = 64.0;
     static constexpr qsizetype kDensePieces = 16;
+    // Or so many pieces in reach of the clip, however thin: no ordinary line holds as many there.
+    static constexpr qsizetype kMostPieces = 8192;
     // Pieces this many half widths long or longer are filled with round ends.
     static constexpr double kLongPiece = 8.0;
 
@@ -237,6 +239,7 @@ private:
             return false;
         const double clipArea = clip_->width() * clip_->height();
         double painted = 0.0;
+        qsizetype pieces = 0;
         for (qsizetype i = from; i < plans_.size(); ++i) {
             const Plan& plan = plans_[i];
             if (plan.kind == Kind::Skip)
@@ -244,53 +247,49 @@ private:
             const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
             const double piece = plan.kind == Kind::Cover ? clipArea : (axis.length() + 2.0 * half_) * 2.0 * half_;
             painted += std::min(piece, clipArea);
+            ++pieces;
         }
-        return painted > kDenseCover * clipArea;
+        return painted > kDenseCover * clipArea || pieces > kMostPieces;
     }
 
-    // The simpler form of pieces too many to stroke: what they cover, filled once, dashes not
-    // drawn; the whole clip when one covers it. Round-capped pieces, and pieces long beside their
-    // width, are filled as the area within the pen's reach of their axes (square caps drawn round);
-    // short ones with square or flat caps (hash ticks, rail ties) as the rectangles they cover.
+    // The simpler form of pieces too many to stroke: what they cover, dashes not drawn; the whole
+    // clip when one covers it. Round-capped pieces, and pieces long beside their width, are filled
+    // as the area within the pen's reach of their axes (square caps drawn round); short ones with
+    // square or flat caps (hash ticks, rail ties) as the rectangles they cover. Each is filled once.
     void paintDense(qsizetype from)
     {
-        QList<QLineF> axes;
+        const bool round = pen_.capStyle() == Qt::RoundCap;
+        const double out = pen_.capStyle() == Qt::SquareCap ? half_ : 0.0;
+        QList<QPolygonF> axes;
+        QPainterPath rectangles;
+        rectangles.setFillRule(Qt::WindingFill);
         for (qsizetype i = from; i < plans_.size(); ++i) {
             const Plan& plan = plans_[i];
             if (plan.kind == Kind::Cover) {
                 g_.fillRect(coverRect_, pen_.brush());
                 return;
             }
-            if (plan.kind != Kind::Skip)
-                axes.append(plan.kind == Kind::Whole ? segments_[i] : plan.line);
-        }
-        const bool round = pen_.capStyle() == Qt::RoundCap
-                           || std::all_of(axes.begin(), axes.end(), [this](const QLineF& axis) {
-                                  return axis.length() >= kLongPiece * half_;
-                              });
-        if (round) {
-            QList<QPolygonF> lines;
-            lines.reserve(axes.size());
-            for (const QLineF& axis : std::as_const(axes))
-                lines.append(QPolygonF({axis.p1(), axis.p2()}));
-            DistanceFill(g_, lines, half_, *clip_).paint(g_, pen_.brush());
-            return;
-        }
-        // Each rectangle is wound the same way round, so that their overlaps fill once.
-        const double out = pen_.capStyle() == Qt::SquareCap ? half_ : 0.0;
-        QPainterPath rectangles;
-        rectangles.setFillRule(Qt::WindingFill);
-        for (const QLineF& axis : std::as_const(axes)) {
+            if (plan.kind == Kind::Skip)
+                continue;
+            const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
             const double L = axis.length();
+            if (round || L >= kLongPiece * half_) {
+                axes.append(QPolygonF({axis.p1(), axis.p2()}));
+                continue;
+            }
+            // Each rectangle is wound the same way round, so that their overlaps fill once.
             if (!std::isfinite(L) || (!(L > 0) && out == 0.0))
                 continue;
             const QPointF u = L > 0 ? (axis.p2() - axis.p1()) / L : QPointF(1, 0);
             const QPointF n = QPointF(-u.y(), u.x()) * half_, e = u * out;
-            rectangles.addPolygon(QPolygonF({axis.p1() - e + n, axis.p2() + e + n, axis.p2() + e - n,
-                                             axis.p1() - e - n}));
+            rectangles.addPolygon(
+                QPolygonF({axis.p1() - e + n, axis.p2() + e + n, axis.p2() + e - n, axis.p1() - e - n}));
             rectangles.closeSubpath();
         }
-        CoverageFill::fill(g_, rectangles, pen_.brush(), *clip_);
+        if (!axes.isEmpty())
+            DistanceFill(g_, axes, half_, *clip_).paint(g_, pen_.brush());
+        if (!rectangles.isEmpty())
+            CoverageFill::fill(g_, rectangles, pen_.brush(), *clip_);
     }
 
     enum class Kind { Skip, Whole, Cover, Cut, Solid, Outline };
