@@ -158,14 +158,21 @@ inline QList<mapgen::Point> pointsInsideTheMap(int count, uint64_t seed = 0x9E37
     return points;
 }
 
+// A dark red line of the given style and width, of cobblestone where the style takes a texture.
+inline std::shared_ptr<mapgen::Line> darkRedLine(mapgen::Line::Style style, double width,
+    mapgen::Line::Creation_Style creation = mapgen::Line::Creation_Style::BASIC)
+{
+    auto line = std::make_shared<mapgen::Line>(QString(), QColor(Qt::darkRed), width, style, false, creation);
+    line->setTexturex(QStringLiteral("cobblestone"));
+    return line;
+}
+
 // A line of creation style CURVE through `count` points scattered over the map.
 inline QByteArray curvedLineMap(mapgen::Line::Style style, double width, int count, int cellPixels)
 {
     using namespace mapgen;
     auto data = emptyMap(cellPixels);
-    auto line =
-        std::make_shared<Line>(QString(), QColor(Qt::darkRed), width, style, false, Line::Creation_Style::CURVE);
-    line->setTexturex(QStringLiteral("cobblestone"));
+    auto line = darkRedLine(style, width, Line::Creation_Style::CURVE);
     line->getPoints() = pointsInsideTheMap(count);
     data->addLine(line);
     return MapLoadSave::toXml(*data);
@@ -177,9 +184,7 @@ inline QByteArray zigzagLineMap(mapgen::Line::Style style, double width, int cou
 {
     using namespace mapgen;
     auto data = emptyMap(cellPixels);
-    auto line =
-        std::make_shared<Line>(QString(), QColor(Qt::darkRed), width, style, false, Line::Creation_Style::BASIC);
-    line->setTexturex(QStringLiteral("cobblestone"));
+    auto line = darkRedLine(style, width);
     const int middle = windowMiddle(cellPixels);
     Scatter scatter;
     for (int i = 0; i < count; ++i) {
@@ -198,9 +203,7 @@ inline QByteArray separateLinesMap(mapgen::Line::Style style, double width, int 
     const int middle = windowMiddle(cellPixels);
     Scatter scatter;
     for (int i = 0; i < count; ++i) {
-        auto line =
-            std::make_shared<Line>(QString(), QColor(Qt::darkRed), width, style, false, Line::Creation_Style::BASIC);
-        line->setTexturex(QStringLiteral("cobblestone"));
+        auto line = darkRedLine(style, width);
         const int y0 = middle - middle / 2 + scatter.next(middle);
         const int y1 = middle - middle / 2 + scatter.next(middle);
         line->getPoints() = {makePoint(-MapLoadSave::MAX_COORDINATE, y0), makePoint(MapLoadSave::MAX_COORDINATE, y1)};

@@ -218,8 +218,10 @@ LinePtr lineThrough(Line::Style style, double width, QList<QPoint> points, QColo
 }
 
 // The window painted as the canvas paints it: clipped to the window, the line told the window; or
-// as a reference, the whole line handed to the painter and only the painter's clip applied.
-QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity = 1.0)
+// as a reference, the whole line handed to the painter and only the painter's clip applied. On
+// 44-pixel cells, or `cell`.
+QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity = 1.0,
+                 int cell = hostilepaint::kNearCellPixels)
 {
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -229,7 +231,8 @@ QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity
     g.setClipRect(window);
     g.setOpacity(opacity);
     const DrawingPrimitives::Clip clip = cut ? DrawingPrimitives::Clip(QRectF(window)) : std::nullopt;
-    DrawingPrimitives::drawLine(g, line, kSx, kSx, true, true, true, hostilepaint::kNearCellPixels, clip);
+    const float s = cell / 300.0f;
+    DrawingPrimitives::drawLine(g, line, s, s, true, true, true, cell, clip);
     return image;
 }
 
@@ -292,6 +295,38 @@ int painted(const QImage& image)
             count += p[x] != qRgb(255, 255, 255);
     }
     return count;
+}
+
+// How much paint an image holds: the sum over its pixels of how far each channel lies from white.
+double ink(const QImage& image)
+{
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += (255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p));
+        }
+    }
+    return sum;
+}
+
+// A white image of `size` painted by `draw` through a painter whose units lie off the pixels,
+// moved and scaled by (sx, sy), with its brushes starting off the origin, at `opacity`, clipped to
+// `clip` (in its units).
+QImage paintedOffThePixels(QSize size, double sx, double sy, double opacity, const QRectF& clip,
+                           const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.translate(12.25, 7.5);
+    g.scale(sx, sy);
+    g.setBrushOrigin(3, 2);
+    g.setOpacity(opacity);
+    g.setClipRect(clip);
+    draw(g);
+    return image;
 }
 
 TEST_F(HostilePaint, LinesCutToTheWindowPaintWhatTheWholeLinesPaint)
@@ -594,20 +629,12 @@ TEST_F(HostilePaint, CoverageFillPaintsWhatThePaintersOwnFillPaints)
     const QRectF clip(-3.5, 2.25, 70, 50); // in the painter's units, not on whole pixels
     for (const Row& row : rows) {
         auto paint = [&](bool ours) {
-            QImage image(130, 90, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            QPainter g(&image);
-            g.setRenderHint(QPainter::Antialiasing, true);
-            g.translate(12.25, 7.5);
-            g.scale(1.5, 1.25);
-            g.setBrushOrigin(3, 2);
-            g.setOpacity(row.opacity);
-            g.setClipRect(clip);
-            if (ours)
-                CoverageFill::fill(g, row.path, row.brush, clip);
-            else
-                g.fillPath(row.path, row.brush);
-            return image;
+            return paintedOffThePixels(QSize(130, 90), 1.5, 1.25, row.opacity, clip, [&](QPainter& g) {
+                if (ours)
+                    CoverageFill::fill(g, row.path, row.brush, clip);
+                else
+                    g.fillPath(row.path, row.brush);
+            });
         };
         const QImage theirs = paint(false), ours = paint(true);
         EXPECT_GT(painted(theirs), 200) << row.name;
@@ -663,37 +690,18 @@ TEST_F(HostilePaint, StrokesFilledAsTheAreaTheyCoverPaintWhatTheStrokesPaint)
     const QRectF clip(-3.5, 2.25, 90, 60); // in the painter's units, not on whole pixels
     for (const Row& row : rows) {
         auto paint = [&](bool ours) {
-            QImage image(160, 110, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            QPainter g(&image);
-            g.setRenderHint(QPainter::Antialiasing, true);
-            g.translate(12.25, 7.5);
-            g.scale(1.5, 1.5);
-            g.setBrushOrigin(3, 2);
-            g.setOpacity(row.opacity);
-            g.setClipRect(clip);
-            if (ours) {
-                DistanceFill(g, lines, row.half, clip).paint(g, row.brush);
-            } else {
+            return paintedOffThePixels(QSize(160, 110), 1.5, 1.5, row.opacity, clip, [&](QPainter& g) {
+                if (ours) {
+                    DistanceFill(g, lines, row.half, clip).paint(g, row.brush);
+                    return;
+                }
                 QPainterPath all;
                 for (const QPolygonF& line : lines)
                     all.addPolygon(line);
                 g.strokePath(all, QPen(row.brush, 2.0 * row.half, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            }
-            return image;
+            });
         };
         const QImage theirs = paint(false), ours = paint(true);
-        // How much paint each image holds: the sum over its pixels of how far each channel lies from white.
-        auto ink = [](const QImage& image) {
-            double sum = 0.0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QRgb p = image.pixel(x, y);
-                    sum += (255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p));
-                }
-            }
-            return sum;
-        };
         EXPECT_GT(painted(theirs), 500) << row.name;
         EXPECT_NEAR(ink(ours) / ink(theirs), 1.0, 0.15) << row.name;
         if (row.edges) {
@@ -708,17 +716,7 @@ TEST_F(HostilePaint, MarksTooManyToDrawOneByOneAreDrawnAsTheBandsTheyCover)
     // as the bands they cover. Painted in windows small enough that each holds a few dozen, the
     // same lines draw them one by one. Ties' bands paint what the ties paint, but where a tie's
     // truncated ends turned it; thin ticks' bands paint the ticks' share of them.
-    auto paint = [](const Line& line, int cell, const QRect& part) {
-        QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter g(&image);
-        g.setRenderHint(QPainter::Antialiasing, true);
-        g.translate(-part.topLeft());
-        g.setClipRect(part);
-        const float s = cell / 300.0f;
-        DrawingPrimitives::drawLine(g, line, s, s, true, true, true, cell, QRectF(part));
-        return image;
-    };
+    auto paint = [](const Line& line, int cell, const QRect& part) { return paintLine(line, part, true, 1.0, cell); };
     auto inSmallWindows = [&](const Line& line, int cell, const QRect& window) {
         QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -728,17 +726,6 @@ TEST_F(HostilePaint, MarksTooManyToDrawOneByOneAreDrawnAsTheBandsTheyCover)
                 g.drawImage(x, y, paint(line, cell, QRect(window.topLeft() + QPoint(x, y), QSize(40, 40))));
         }
         return image;
-    };
-    // How much paint an image holds: the sum over its pixels of how far each channel lies from white.
-    auto ink = [](const QImage& image) {
-        double sum = 0.0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                sum += (255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p));
-            }
-        }
-        return sum;
     };
 
     // Ties 800 wide, 88 apart on 44-pixel cells, some 260 of them in reach of the window, which

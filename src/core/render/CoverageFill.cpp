@@ -252,21 +252,27 @@ void CoverageFill::forEachBand(const BandFn& band) const
             sampleBand(active, top, rows, coverage.data(), stride, bits);
         else
             depositBand(active, top, rows, coverage.data(), stride, cells);
-        int from = width_, to = 0;
-        for (int i = 0; i < rows; ++i) {
-            const uchar* out = coverage.data() + qsizetype(i) * stride;
-            int x = 0;
-            while (x < from && !out[x])
-                ++x;
-            from = std::min(from, x);
-            x = width_;
-            while (x > to && !out[x - 1])
-                --x;
-            to = std::max(to, x);
-        }
+        const auto [from, to] = coveredColumns(coverage.data(), rows, stride, width_);
         if (from < to)
             band(top, rows, coverage.data(), stride, from, to);
     }
+}
+
+std::pair<int, int> CoverageFill::coveredColumns(const uchar* coverage, int rows, int stride, int width)
+{
+    int from = width, to = 0;
+    for (int i = 0; i < rows; ++i) {
+        const uchar* out = coverage + qsizetype(i) * stride;
+        int x = 0;
+        while (x < from && !out[x])
+            ++x;
+        from = std::min(from, x);
+        x = width;
+        while (x > to && !out[x - 1])
+            --x;
+        to = std::max(to, x);
+    }
+    return {from, to};
 }
 
 void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip)

@@ -298,20 +298,10 @@ void DistanceFill::paint(QPainter& g, QBrush brush) const
     for (int top = 0; top < height; top += kBandRows) {
         const int rows = std::min(kBandRows, height - top);
         const uchar* band = coverage_->data() + std::size_t(top) * width;
-        int from = width, to = 0;
-        for (int i = 0; i < rows; ++i) {
-            const uchar* line = band + std::size_t(i) * width;
-            int x = 0;
-            while (x < from && !line[x])
-                ++x;
-            from = std::min(from, x);
-            x = width;
-            while (x > to && !line[x - 1])
-                --x;
-            to = std::max(to, x);
-        }
+        const auto [from, to] = CoverageFill::coveredColumns(band, rows, width, width);
         if (from < to)
-            CoverageFill::paintBand(g, brush, device_.topLeft() + QPoint(from, top), rows, band + from, width, to - from);
+            CoverageFill::paintBand(g, brush, device_.topLeft() + QPoint(from, top), rows, band + from, width,
+                                    to - from);
     }
 }
 

@@ -1157,7 +1157,8 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     // A curved outline reaching far beyond the clip, or of many curves, is flattened where it can be
     // seen and replaced by chords elsewhere, which fill and border the clip as the curves do.
     const bool flattened = area && curves::hasCurves(*outline)
-                           && (reachesFar(outline->controlPointRect(), *area) || outline->elementCount() > kOrdinaryCurve);
+                           && (reachesFar(outline->controlPointRect(), *area)
+                               || outline->elementCount() > kOrdinaryCurve);
     if (flattened)
         outline = std::make_shared<QPainterPath>(curves::flattenedNear(
             *outline, *area, kFlatness / std::max(painterScale(g), 1e-9), kCurvePoints));
@@ -1183,7 +1184,8 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
                 length += QLineF(run[i], run[i + 1]).length();
             points += run.size();
         }
-        if (points > kFoldingPoints || length * std::max(pen.widthF(), 1.0) > kDenseCurve * clip->width() * clip->height())
+        if (points > kFoldingPoints
+            || length * std::max(pen.widthF(), 1.0) > kDenseCurve * clip->width() * clip->height())
             dense.emplace(g, runs, std::max(pen.widthF(), painterPixel(g)) / 2.0, *clip);
     }
     // Wide borders are filled square by square when they were not cut too: their many overlapping
