@@ -232,6 +232,7 @@ private:
     static constexpr qsizetype kMostPieces = 8192;
     // Pieces this many half widths long or longer are filled with round ends.
     static constexpr double kLongPiece = 8.0;
+    static constexpr double kMostRectangleRows = 4.0e6;
 
     bool isDense(qsizetype from) const
     {
@@ -263,6 +264,7 @@ private:
         QList<QPolygonF> axes;
         QPainterPath rectangles;
         rectangles.setFillRule(Qt::WindingFill);
+        double rows = 0.0;
         for (qsizetype i = from; i < plans_.size(); ++i) {
             const Plan& plan = plans_[i];
             if (plan.kind == Kind::Cover) {
@@ -282,9 +284,19 @@ private:
                 continue;
             const QPointF u = L > 0 ? (axis.p2() - axis.p1()) / L : QPointF(1, 0);
             const QPointF n = QPointF(-u.y(), u.x()) * half_, e = u * out;
-            rectangles.addPolygon(
-                QPolygonF({axis.p1() - e + n, axis.p2() + e + n, axis.p2() + e - n, axis.p1() - e - n}));
+            const QPolygonF rectangle({axis.p1() - e + n, axis.p2() + e + n, axis.p2() + e - n, axis.p1() - e - n});
+            rectangles.addPolygon(rectangle);
             rectangles.closeSubpath();
+            rows += std::min(rectangle.boundingRect().height(), clip_->height());
+        }
+        // Rectangles whose sides would cross the clip's rows too often cost the filler more than
+        // the distance does: they are filled round too.
+        if (rows > kMostRectangleRows) {
+            for (const QPolygonF& rectangle : rectangles.toSubpathPolygons()) {
+                const QPointF middle = (rectangle[0] + rectangle[3]) / 2.0, end = (rectangle[1] + rectangle[2]) / 2.0;
+                axes.append(QPolygonF({middle, end}));
+            }
+            rectangles = QPainterPath();
         }
         if (!axes.isEmpty())
             DistanceFill(g_, axes, half_, *clip_).paint(g_, pen_.brush());
@@ -1000,11 +1012,11 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
                 for (const double side : {2.0 * W / 3.0, -2.0 * W / 3.0}) {
                     if (from > 0)
                         add(a + n * side, a + u * from + n * side);
-                    if (to < d)
+                    if (to < d) {
                         add(a + u * to + n * side, b + n * side);
+                        add(b + n * side, b + n * (side * 3.0 / 4.0));
+                    }
                 }
-                add(b + n * (2.0 * W / 3.0), b + n * (W / 2.0));
-                add(b - n * (2.0 * W / 3.0), b - n * (W / 2.0));
                 bands.append(QLineF(a + u * from, a + u * to));
             });
             segments.paint();
