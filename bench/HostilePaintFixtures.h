@@ -122,4 +122,127 @@ inline QByteArray hugePolygonMap(int count = 5000)
     return MapLoadSave::toXml(*data);
 }
 
+// The cell sizes at which the shapes below are painted: the smallest, a common one, the largest.
+constexpr int kCellSizes[] = {10, 44, 600};
+
+// The middle of a 1500 x 1500 window at the map's top left, in model units, at this cell size.
+inline int windowMiddle(int cellPixels)
+{
+    return 750 * 300 / cellPixels;
+}
+
+// A repeatable stream of whole numbers in [0, range).
+class Scatter {
+public:
+    explicit Scatter(uint64_t seed = 0x9E3779B97F4A7C15ull) : state_(seed) {}
+    int next(int range)
+    {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return int((state_ >> 33) % uint64_t(std::max(range, 1)));
+    }
+
+private:
+    uint64_t state_;
+};
+
+// `count` points scattered over the whole map (120 x 100 cells of 300 model units).
+inline QList<mapgen::Point> pointsInsideTheMap(int count, uint64_t seed = 0x9E3779B97F4A7C15ull)
+{
+    Scatter scatter(seed);
+    QList<mapgen::Point> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int x = scatter.next(120 * 300);
+        points.append(mapgen::makePoint(x, scatter.next(100 * 300)));
+    }
+    return points;
+}
+
+// A dark red line of the given style and width, of cobblestone where the style takes a texture.
+inline std::shared_ptr<mapgen::Line> darkRedLine(mapgen::Line::Style style, double width,
+    mapgen::Line::Creation_Style creation = mapgen::Line::Creation_Style::BASIC)
+{
+    auto line = std::make_shared<mapgen::Line>(QString(), QColor(Qt::darkRed), width, style, false, creation);
+    line->setTexturex(QStringLiteral("cobblestone"));
+    return line;
+}
+
+// A line of creation style CURVE through `count` points scattered over the map.
+inline QByteArray curvedLineMap(mapgen::Line::Style style, double width, int count, int cellPixels)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    auto line = darkRedLine(style, width, Line::Creation_Style::CURVE);
+    line->getPoints() = pointsInsideTheMap(count);
+    data->addLine(line);
+    return MapLoadSave::toXml(*data);
+}
+
+// One line of `count` points going back and forth between x = -1e8 and x = +1e8, each segment
+// crossing the 1500 x 1500 window at the map's top left at a height of its own.
+inline QByteArray zigzagLineMap(mapgen::Line::Style style, double width, int count, int cellPixels)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    auto line = darkRedLine(style, width);
+    const int middle = windowMiddle(cellPixels);
+    Scatter scatter;
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 2 == 0 ? -MapLoadSave::MAX_COORDINATE : MapLoadSave::MAX_COORDINATE;
+        line->getPoints().append(makePoint(x, middle - middle / 2 + scatter.next(middle)));
+    }
+    data->addLine(line);
+    return MapLoadSave::toXml(*data);
+}
+
+// `count` lines of two points each, from x = -1e8 to x = +1e8, each crossing the window.
+inline QByteArray separateLinesMap(mapgen::Line::Style style, double width, int count, int cellPixels)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    const int middle = windowMiddle(cellPixels);
+    Scatter scatter;
+    for (int i = 0; i < count; ++i) {
+        auto line = darkRedLine(style, width);
+        const int y0 = middle - middle / 2 + scatter.next(middle);
+        const int y1 = middle - middle / 2 + scatter.next(middle);
+        line->getPoints() = {makePoint(-MapLoadSave::MAX_COORDINATE, y0), makePoint(MapLoadSave::MAX_COORDINATE, y1)};
+        data->addLine(line);
+    }
+    return MapLoadSave::toXml(*data);
+}
+
+// `count` labels of `length` characters scattered over the map, at the given size and outline,
+// turned by `rotation` degrees.
+inline QByteArray outlinedLabelsMap(int count, int length, float size, float outline, double rotation,
+    int cellPixels)
+{
+    auto data = emptyMap(cellPixels);
+    QString text;
+    const QString words = QStringLiteral("Harbour Ward of the Old Keep ");
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    const QList<mapgen::Point> at = pointsInsideTheMap(count, 77);
+    for (const mapgen::Point& p : at) {
+        data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(),
+            QStringLiteral("Arial"), 1, size, QColor(Qt::black), outline, QColor(Qt::white), p->x(), p->y(),
+            rotation));
+    }
+    return mapgen::MapLoadSave::toXml(*data);
+}
+
+// A shape of creation style CURVE through `count` points scattered over the map, filled, with a
+// border of the given width.
+inline QByteArray curvedShapeMap(int count, double width, int cellPixels, double opacity = 1.0)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    auto shape = std::make_shared<Contour>(Contour::POLYGON, Contour::ABOVE, false, true, Fill(QColor(Qt::darkGreen)),
+        Fill(QColor(Qt::black)), opacity, width, false, Line::Creation_Style::CURVE);
+    shape->getPoints() = pointsInsideTheMap(count);
+    data->addContour(shape);
+    return MapLoadSave::toXml(*data);
+}
+
 } // namespace hostilepaint

@@ -1,18 +1,32 @@
 // Paint cost of map files built to be expensive to paint while staying inside the reader's
 // limits: each is read, then its first window (1600 x 1000, or 1500 x 1500 for the shapes that
-// cross it, at the map's own cell size) is painted the way the canvas paints it. Prints each read
-// and paint time and the peak memory against the targets (< 1 s, < 256 MB).
-// Usage: bench_hostile_paint [repeats [text in the names of the cases to run]]
+// cross it, at the map's own cell size) is painted the way the canvas paints it. Each case runs in
+// a child process of its own, so that its peak memory is its own and a case that crashes or runs
+// on is reported as such: it is stopped after the time limit, and it may not take more than 4 GB.
+// Prints each read and paint time (wall clock, and processor time of all threads) and the peak
+// memory against the targets: < 1 s, and < 256 MB (the first cases) or < 1 GB (the shapes painted
+// at every cell size).
+// Usage: bench_hostile_paint [repeats [text in the names of the cases to run [time limit in s]]]
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "HostilePaintFixtures.h"
+#include "QuietStdout.h"
 #include "compat/Random.h"
 #include "model/CellSize.h"
 #include "model/TableLoader.h"
@@ -43,6 +57,105 @@ double peakMb()
     return -1;
 }
 
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Case {
+    std::string name;
+    std::function<QByteArray()> file;
+    QSize window = QSize(1600, 1000);
+    double targetMb = 256;
+};
+
+struct Measured {
+    double readMs = 0, paintMs = 0, paintCpuMs = 0, peakMb = 0;
+};
+
+// The most a case's child may map: a runaway paint fails there rather than taking the machine.
+constexpr rlim_t kChildBytes = rlim_t(4) << 30;
+
+// Reads and paints the case's map in a child process. Empty when the child did not report: it
+// crashed, ran out of its memory or was stopped at the time limit; `why` then says which.
+std::optional<Measured> measure(const QByteArray& text, const Case& c, int seconds, std::string& why)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = "no pipe";
+        return std::nullopt;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        why = "no child";
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const bench::QuietStdout quiet;
+        const rlimit limit{kChildBytes, kChildBytes};
+        setrlimit(RLIMIT_AS, &limit);
+        alarm(unsigned(seconds));
+        Measured m;
+        resetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        auto doc = MapLoadSave::loadFromBytes(text);
+        m.readMs = clock.nsecsElapsed() / 1e6;
+        const int W = doc->getHexWidth(), H = doc->getHexHeight();
+        CellSize::setHexSize(W, H);
+        RenderState state;
+        const QSize size = MapRenderer::mapSize(*doc, state, W, H);
+        const QRect window(0, 0, std::min(size.width(), c.window.width()), std::min(size.height(), c.window.height()));
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        const double cpu = cpuMs();
+        clock.restart();
+        MapRenderer::renderInto(image, *doc, state, window, W, H);
+        m.paintMs = clock.nsecsElapsed() / 1e6;
+        m.paintCpuMs = cpuMs() - cpu;
+        m.peakMb = peakMb();
+        [[maybe_unused]] const auto wrote = write(fds[1], &m, sizeof m);
+        _exit(0);
+    }
+    close(fds[1]);
+    Measured m;
+    const bool got = read(fds[0], &m, sizeof m) == ssize_t(sizeof m);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return m;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        why = "not finished after " + std::to_string(seconds) + " s";
+    else if (WIFSIGNALED(status))
+        why = std::string("crashed (") + strsignal(WTERMSIG(status)) + ")";
+    else
+        why = "failed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
+    return std::nullopt;
+}
+
+const char* styleName(Line::Style style)
+{
+    switch (style) {
+    case Line::Style::SOLID: return "solid";
+    case Line::Style::DASHED: return "dashed";
+    case Line::Style::DOTTED: return "dotted";
+    case Line::Style::HASHED: return "hashed";
+    case Line::Style::TEXTURED: return "textured";
+    case Line::Style::TEXTURED_W_SIDEWALK: return "textured with sidewalk";
+    case Line::Style::RAIL: return "rail";
+    }
+    return "?";
+}
+
+std::string withCell(const std::string& name, int cell)
+{
+    return name + ", " + std::to_string(cell) + " px cells";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,19 +163,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 60;
     compat::setRandomSource(std::make_shared<compat::SeededRandom>(1234));
     model::TableLoader::setupTextures();
 
-    struct Case {
-        const char* name;
-        std::function<QByteArray()> file;
-        QSize window = QSize(1600, 1000);
-    };
     const QSize square(1500, 1500);
     using Style = Line::Style;
     const Fill black(QColor(Qt::black));
     const Fill textured(QStringLiteral("cobblestone"));
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"1,000-char label, size 30,000, outline 30,000", [] { return hostilepaint::hugeLabelMap(); }},
         {"5,000-point self-crossing polygon over +-1e8, 30,000-wide textured border",
             [] { return hostilepaint::hugePolygonMap(); }},
@@ -115,38 +224,74 @@ int main(int argc, char** argv)
             [=] { return hostilepaint::crossingPolygonMap(50, 100000, hostilepaint::kNearCellPixels, black, 30000, 0.5); },
             square},
     };
+    // The shapes of every kind painted at the smallest, a common and the largest cell size, in a
+    // 1500 x 1500 window; each may take up to 1 GB.
+    const Line::Style lineStyles[] = {Style::SOLID, Style::DASHED, Style::DOTTED, Style::HASHED, Style::TEXTURED,
+        Style::TEXTURED_W_SIDEWALK, Style::RAIL};
+    constexpr double kGb = 1024;
+    for (const int cell : hostilepaint::kCellSizes) {
+        for (const int points : {10, 100000}) {
+            for (const Line::Style style : lineStyles) {
+                for (const double width : {30.0, 30000.0}) {
+                    const std::string name = "curved " + std::string(styleName(style)) + " line, "
+                                             + (points == 10 ? "10 points" : "100,000 points") + ", "
+                                             + (width == 30.0 ? "30" : "30,000") + " wide";
+                    cases.push_back({withCell(name, cell),
+                        [=] { return hostilepaint::curvedLineMap(style, width, points, cell); }, square, kGb});
+                }
+            }
+        }
+        for (const Line::Style style : lineStyles) {
+            cases.push_back({withCell("line zigzagging 20,000 times across +-1e8, " + std::string(styleName(style))
+                                          + ", 30,000 wide",
+                                 cell),
+                [=] { return hostilepaint::zigzagLineMap(style, 30000, 20001, cell); }, square, kGb});
+        }
+        for (const Line::Style style : {Style::HASHED, Style::SOLID, Style::TEXTURED}) {
+            cases.push_back({withCell("5,000 two-point " + std::string(styleName(style))
+                                          + " lines across +-1e8, 30,000 wide",
+                                 cell),
+                [=] { return hostilepaint::separateLinesMap(style, 30000, 5000, cell); }, square, kGb});
+        }
+        cases.push_back({withCell("2,000 labels of 20 characters, size and outline 30,000, turned 45 degrees", cell),
+            [=] { return hostilepaint::outlinedLabelsMap(2000, 20, 30000.0f, 30000.0f, 45.0, cell); }, square, kGb});
+        for (const double width : {30.0, 30000.0}) {
+            cases.push_back({withCell(std::string("curved shape, 100,000 points, ") + (width == 30.0 ? "30" : "30,000")
+                                          + "-wide border",
+                                 cell),
+                [=] { return hostilepaint::curvedShapeMap(100000, width, cell); }, square, kGb});
+        }
+        cases.push_back({withCell("curved shape, 100,000 points, 30,000-wide border, half opacity", cell),
+            [=] { return hostilepaint::curvedShapeMap(100000, 30000, cell, 0.5); }, square, kGb});
+    }
     bool allMet = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case& c : cases) {
-        if (!QString::fromUtf8(c.name).contains(only))
+        if (!QString::fromStdString(c.name).contains(only))
             continue;
         const QByteArray text = c.file();
-        double worstRead = 0, worstPaint = 0, worstPeak = 0;
-        for (int i = 0; i < repeats; ++i) {
-            resetPeak();
-            QElapsedTimer clock;
-            clock.start();
-            auto doc = MapLoadSave::loadFromBytes(text);
-            const double readMs = clock.nsecsElapsed() / 1e6;
-            const int W = doc->getHexWidth(), H = doc->getHexHeight();
-            CellSize::setHexSize(W, H);
-            RenderState state;
-            const QSize size = MapRenderer::mapSize(*doc, state, W, H);
-            const QRect window(0, 0, std::min(size.width(), c.window.width()),
-                std::min(size.height(), c.window.height()));
-            QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-            clock.restart();
-            MapRenderer::renderInto(image, *doc, state, window, W, H);
-            const double paintMs = clock.nsecsElapsed() / 1e6;
-            worstRead = std::max(worstRead, readMs);
-            worstPaint = std::max(worstPaint, paintMs);
-            worstPeak = std::max(worstPeak, peakMb());
+        Measured worst;
+        std::string why;
+        for (int i = 0; i < repeats && why.empty(); ++i) {
+            if (const auto m = measure(text, c, seconds, why)) {
+                worst.readMs = std::max(worst.readMs, m->readMs);
+                worst.paintMs = std::max(worst.paintMs, m->paintMs);
+                worst.paintCpuMs = std::max(worst.paintCpuMs, m->paintCpuMs);
+                worst.peakMb = std::max(worst.peakMb, m->peakMb);
+            }
         }
-        const bool met = worstRead < 1000 && worstPaint < 1000 && worstPeak < 256;
+        if (!why.empty()) {
+            allMet = false;
+            std::printf("%s (%lld bytes):\n  %s: MISSED\n", c.name.c_str(), static_cast<long long>(text.size()),
+                why.c_str());
+            continue;
+        }
+        const bool met = worst.readMs < 1000 && worst.paintMs < 1000 && worst.peakMb < c.targetMb;
         allMet = allMet && met;
-        std::printf("%s (%lld bytes):\n  read %.1f ms (< 1000), first window painted %.1f ms (< 1000), peak RSS %.1f MB "
-                    "(< 256): %s\n",
-            c.name, static_cast<long long>(text.size()), worstRead, worstPaint, worstPeak, met ? "met" : "MISSED");
+        std::printf("%s (%lld bytes):\n  read %.1f ms (< 1000), first window painted %.1f ms (< 1000; processor "
+                    "%.1f ms), peak RSS %.1f MB (< %.0f): %s\n",
+            c.name.c_str(), static_cast<long long>(text.size()), worst.readMs, worst.paintMs, worst.paintCpuMs,
+            worst.peakMb, c.targetMb, met ? "met" : "MISSED");
     }
     return allMet ? 0 : 1;
 }

@@ -21,7 +21,9 @@
 #include "model/MapItem.h"
 #include "model/TableLoader.h"
 #include "render/CoverageFill.h"
+#include "render/DistanceFill.h"
 #include "render/DrawingPrimitives.h"
+#include "render/LayerPainters.h"
 #include "render/MapRenderer.h"
 #include "render/RenderState.h"
 #include "render/TextureTiles.h"
@@ -216,8 +218,10 @@ LinePtr lineThrough(Line::Style style, double width, QList<QPoint> points, QColo
 }
 
 // The window painted as the canvas paints it: clipped to the window, the line told the window; or
-// as a reference, the whole line handed to the painter and only the painter's clip applied.
-QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity = 1.0)
+// as a reference, the whole line handed to the painter and only the painter's clip applied. On
+// 44-pixel cells, or `cell`.
+QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity = 1.0,
+                 int cell = hostilepaint::kNearCellPixels)
 {
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -227,7 +231,8 @@ QImage paintLine(const Line& line, const QRect& window, bool cut, double opacity
     g.setClipRect(window);
     g.setOpacity(opacity);
     const DrawingPrimitives::Clip clip = cut ? DrawingPrimitives::Clip(QRectF(window)) : std::nullopt;
-    DrawingPrimitives::drawLine(g, line, kSx, kSx, true, true, true, hostilepaint::kNearCellPixels, clip);
+    const float s = cell / 300.0f;
+    DrawingPrimitives::drawLine(g, line, s, s, true, true, true, cell, clip);
     return image;
 }
 
@@ -292,6 +297,38 @@ int painted(const QImage& image)
     return count;
 }
 
+// How much paint an image holds: the sum over its pixels of how far each channel lies from white.
+double ink(const QImage& image)
+{
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += (255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p));
+        }
+    }
+    return sum;
+}
+
+// A white image of `size` painted by `draw` through a painter whose units lie off the pixels,
+// moved and scaled by (sx, sy), with its brushes starting off the origin, at `opacity`, clipped to
+// `clip` (in its units).
+QImage paintedOffThePixels(QSize size, double sx, double sy, double opacity, const QRectF& clip,
+                           const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.translate(12.25, 7.5);
+    g.scale(sx, sy);
+    g.setBrushOrigin(3, 2);
+    g.setOpacity(opacity);
+    g.setClipRect(clip);
+    draw(g);
+    return image;
+}
+
 TEST_F(HostilePaint, LinesCutToTheWindowPaintWhatTheWholeLinesPaint)
 {
     // Ends some 12,000 pixels beyond the window: far enough to be cut, near enough that the whole
@@ -312,20 +349,30 @@ TEST_F(HostilePaint, LinesCutToTheWindowPaintWhatTheWholeLinesPaint)
         {"rail", lineThrough(Line::Style::RAIL, 40, {a, b})},
         {"dashed curve", lineThrough(Line::Style::DASHED, 30, {a, mid - bend, mid + bend, b}, QColor(Qt::darkRed),
                                      Line::Creation_Style::CURVE)},
+        {"solid curve", lineThrough(Line::Style::SOLID, 30, {a, mid - bend, mid + bend, b}, QColor(Qt::darkRed),
+                                    Line::Creation_Style::CURVE)},
+        // Strokes some 300 pixels wide: flattened, and filled as their stroke's outline.
+        {"wide solid curve", lineThrough(Line::Style::SOLID, 2000, {a, mid - bend, mid + bend, b},
+                                         QColor(Qt::darkRed), Line::Creation_Style::CURVE)},
+        {"wide dashed curve, gaps closed", lineThrough(Line::Style::DASHED, 2000, {a, mid - bend, mid + bend, b},
+                                                       QColor(0, 0, 200, 120), Line::Creation_Style::CURVE)},
         {"translucent dotted", lineThrough(Line::Style::DOTTED, 80, {a, b}, QColor(0, 0, 200, 120))},
     };
     rows[3].line->setTagsx(QStringLiteral("river"));
     const QRect windows[] = {QRect(0, 0, 160, 120), QRect(537, 411, 97, 131), QRect(-3001, -2403, 211, 97)};
     for (const Row& row : rows) {
-        const bool curve = row.line->getCreationStyle() == Line::Creation_Style::CURVE;
+        // A cut curve is flattened, and its dashes measured along the flattened curve; it keeps
+        // its dashes in place from one window to the next (below). Dashes whose gaps close are one
+        // stroke, mitred where the curves meet, where the painter's own dash may end in a cap.
+        // A solid curve's flattening is fine enough that it paints what the curve paints.
+        const bool dashedCurve = row.line->getCreationStyle() == Line::Creation_Style::CURVE
+                                 && row.line->getStyle() != Line::Style::SOLID;
         int seen = 0;
         for (const QRect& window : windows) {
             const QImage whole = paintLine(*row.line, window, false);
             const QImage cut = paintLine(*row.line, window, true);
             seen += painted(whole);
-            // A cut curve is flattened, and its dashes measured along the flattened curve; it
-            // keeps its dashes in place from one window to the next (below).
-            if (!curve) {
+            if (!dashedCurve) {
                 EXPECT_LE(largestDifference(whole, cut), kGridLevels) << row.name << " in window at " << window.x();
             }
         }
@@ -472,7 +519,8 @@ TEST_F(HostilePaint, LongWideLinesAndCrossingOutlinesHandTheFillerLittleWork)
         {"dotted, 3,000 wide, ends 1e8 away", hostilepaint::crossingLineMap(Style::DOTTED, 3000, 100000000), 20000},
         {"dashed, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::DASHED, 30000, 100000000, 5000),
             20},
-        {"rail, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::RAIL, 30000, 100000000, 5000), 20},
+        // Its rails, and the band its overlapping ties cover, each fill the window.
+        {"rail, 30,000 wide, 5,000 points", hostilepaint::crossingLineMap(Style::RAIL, 30000, 100000000, 5000), 40},
         {"50-point polygon, 30,000-wide border", hostilepaint::crossingPolygonMap(50), 20},
         {"5,000-point polygon, points 1e8 away", hostilepaint::crossingPolygonMap(5000, 100000000), 20},
     };
@@ -581,20 +629,12 @@ TEST_F(HostilePaint, CoverageFillPaintsWhatThePaintersOwnFillPaints)
     const QRectF clip(-3.5, 2.25, 70, 50); // in the painter's units, not on whole pixels
     for (const Row& row : rows) {
         auto paint = [&](bool ours) {
-            QImage image(130, 90, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            QPainter g(&image);
-            g.setRenderHint(QPainter::Antialiasing, true);
-            g.translate(12.25, 7.5);
-            g.scale(1.5, 1.25);
-            g.setBrushOrigin(3, 2);
-            g.setOpacity(row.opacity);
-            g.setClipRect(clip);
-            if (ours)
-                CoverageFill::fill(g, row.path, row.brush, clip);
-            else
-                g.fillPath(row.path, row.brush);
-            return image;
+            return paintedOffThePixels(QSize(130, 90), 1.5, 1.25, row.opacity, clip, [&](QPainter& g) {
+                if (ours)
+                    CoverageFill::fill(g, row.path, row.brush, clip);
+                else
+                    g.fillPath(row.path, row.brush);
+            });
         };
         const QImage theirs = paint(false), ours = paint(true);
         EXPECT_GT(painted(theirs), 200) << row.name;
@@ -608,6 +648,190 @@ TEST_F(HostilePaint, CoverageFillPaintsWhatThePaintersOwnFillPaints)
         }
         EXPECT_LE(total / (3.0 * ours.width() * ours.height()), row.mean) << row.name;
     }
+}
+
+TEST_F(HostilePaint, StrokesFilledAsTheAreaTheyCoverPaintWhatTheStrokesPaint)
+{
+    // The simpler form of strokes too dense to stroke one by one, against the painter's own stroke
+    // of the same polylines with round caps and joins (one path, so each pixel is painted once):
+    // the same pixels, brushes, patterns and opacity; an edge pixel's coverage follows its distance
+    // to the stroke's middle, as a straight edge's would, which parts from the painter's own by a
+    // few steps on curved edges and where strokes end or cross.
+    QList<QPolygonF> lines;
+    lines.append(QPolygonF({QPointF(5, 10), QPointF(60, 70), QPointF(75, 12), QPointF(118, 80)}));
+    lines.append(QPolygonF({QPointF(-400, 44.5), QPointF(900, 51.25)}));
+    lines.append(QPolygonF({QPointF(90.3, 20.7), QPointF(90.3, 20.7)}));
+    QPainterPath curve;
+    curve.moveTo(10, 85);
+    curve.cubicTo(40, -30, 90, 140, 125, 5);
+    lines.append(curve.toSubpathPolygons(QTransform::fromScale(8, 8)).first());
+    lines.last() = QTransform::fromScale(0.125, 0.125).map(lines.last());
+    QImage tile(7, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            tile.setPixel(x, y, qRgba(40 * x, 50 * y, 200, 255));
+    const QBrush green(QColor(Qt::darkGreen)), seeThrough(QColor(0, 0, 160, 90)), pattern(tile);
+    // Strokes a pixel wide or narrower part pixel by pixel where two pass through one pixel, or
+    // where the painter covers a diagonal edge's pixels by their area: only their amount of paint
+    // is compared.
+    struct Row {
+        const char* name;
+        double half;
+        QBrush brush;
+        double opacity = 1.0;
+        bool edges = true;
+    } rows[] = {
+        {"a pixel wide", 0.5, green, 1.0, false},
+        {"a third of a pixel wide", 1.0 / 6.0, green, 1.0, false},
+        {"5 pixels wide, translucent", 2.5, seeThrough, 0.6},
+        {"40 pixels wide, pattern", 20.0, pattern},
+        {"300 pixels wide, translucent", 150.0, seeThrough},
+    };
+    const QRectF clip(-3.5, 2.25, 90, 60); // in the painter's units, not on whole pixels
+    for (const Row& row : rows) {
+        auto paint = [&](bool ours) {
+            return paintedOffThePixels(QSize(160, 110), 1.5, 1.5, row.opacity, clip, [&](QPainter& g) {
+                if (ours) {
+                    DistanceFill(g, lines, row.half, clip).paint(g, row.brush);
+                    return;
+                }
+                QPainterPath all;
+                for (const QPolygonF& line : lines)
+                    all.addPolygon(line);
+                g.strokePath(all, QPen(row.brush, 2.0 * row.half, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            });
+        };
+        const QImage theirs = paint(false), ours = paint(true);
+        EXPECT_GT(painted(theirs), 500) << row.name;
+        EXPECT_NEAR(ink(ours) / ink(theirs), 1.0, 0.15) << row.name;
+        if (row.edges) {
+            EXPECT_LE(differing(theirs, ours, 32), 2) << row.name;
+        }
+    }
+}
+
+TEST_F(HostilePaint, MarksTooManyToDrawOneByOneAreDrawnAsTheBandsTheyCover)
+{
+    // Ties many times wider than they stand apart, or tens of thousands of ticks in a window: drawn
+    // as the bands they cover. Painted in windows small enough that each holds a few dozen, the
+    // same lines draw them one by one. Ties' bands paint what the ties paint, but where a tie's
+    // truncated ends turned it; thin ticks' bands paint the ticks' share of them.
+    auto paint = [](const Line& line, int cell, const QRect& part) { return paintLine(line, part, true, 1.0, cell); };
+    auto inSmallWindows = [&](const Line& line, int cell, const QRect& window) {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        for (int x = 0; x < window.width(); x += 40) {
+            for (int y = 0; y < window.height(); y += 40)
+                g.drawImage(x, y, paint(line, cell, QRect(window.topLeft() + QPoint(x, y), QSize(40, 40))));
+        }
+        return image;
+    };
+
+    // Ties 800 wide, 88 apart on 44-pixel cells, some 260 of them in reach of the window, which
+    // their band crosses without covering it.
+    const QRect strip(0, 0, 3400, 160);
+    const LinePtr rail = lineThrough(Line::Style::RAIL, 800, {QPoint(-8000, 300), QPoint(40000, 700)});
+    const QImage band = paint(*rail, hostilepaint::kNearCellPixels, strip);
+    const QImage ties = inSmallWindows(*rail, hostilepaint::kNearCellPixels, strip);
+    EXPECT_GT(painted(ties), strip.width() * 40);
+    EXPECT_LT(painted(ties), strip.width() * strip.height() * 9 / 10);
+    // A tie's ends are truncated to whole pixels, which turns it by up to a pixel over its length:
+    // its caps, as wide as the line, swing by a few pixels at the band's edges.
+    EXPECT_LE(differing(ties, band, kGridLevels), 2 * 3 * strip.width());
+
+    // 150 thin hashed segments crossing a window on 10-pixel cells, four hundred ticks on each.
+    QList<QPoint> crossings;
+    for (int i = 0; i < 150; ++i)
+        crossings.append(QPoint(i % 2 ? 40000 : -20000, 1000 + (i * 7919) % 6000));
+    const LinePtr hashed = lineThrough(Line::Style::HASHED, 30, crossings);
+    const QRect window(0, 0, 600, 240);
+    const QImage bands = paint(*hashed, hostilepaint::kCellPixels, window);
+    const QImage ticks = inSmallWindows(*hashed, hostilepaint::kCellPixels, window);
+    EXPECT_GT(painted(ticks), window.width() * window.height() / 8);
+    EXPECT_NEAR(ink(bands) / ink(ticks), 1.0, 0.15);
+}
+
+TEST_F(HostilePaint, DrawingsHiddenUnderLaterOnesAreLeftOutWithoutChangingTheWindow)
+{
+    // Hundreds of wide lines and huge outlined labels piled over a window, in every style, some
+    // translucent: those hidden under opaque drawings after them are left out, and the window
+    // shows what drawing every one in turn shows.
+    model::TableLoader::setupTextures();
+    const int cell = hostilepaint::kNearCellPixels;
+    const double s = cell / 300.0;
+    auto doc = hostilepaint::emptyMap(cell);
+    const QRect window(200, 150, 300, 240);
+    const QPoint middle = (window.center() / s);
+    hostilepaint::Scatter scatter(7);
+    const Line::Style styles[] = {Line::Style::SOLID, Line::Style::TEXTURED, Line::Style::TEXTURED_W_SIDEWALK,
+                                  Line::Style::DASHED, Line::Style::HASHED, Line::Style::RAIL};
+    for (int i = 0; i < 240; ++i) {
+        const double angle = scatter.next(3600) / 10.0 * M_PI / 180.0;
+        const QPoint reach(int(60000 * std::cos(angle)), int(60000 * std::sin(angle)));
+        const QPoint off(scatter.next(1200) - 600, scatter.next(1200) - 600);
+        const QColor colour = i % 7 == 3 ? QColor(0, 0, 200, 90) : QColor::fromHsv(scatter.next(360), 200, 160);
+        auto line = lineThrough(styles[i % 6], 1500 + scatter.next(2500), {middle + off - reach, middle + off + reach},
+                                colour);
+        line->setTexturex(QStringLiteral("cobblestone"));
+        doc->addLine(line);
+    }
+    for (int i = 0; i < 160; ++i) {
+        const QColor outline = i % 5 == 2 ? QColor(255, 255, 255, 100) : QColor::fromHsv(scatter.next(360), 80, 240);
+        doc->addText(std::make_shared<Text>(QStringLiteral("default"), QStringLiteral("Old Keep"), QString(),
+            QStringLiteral("Arial"), 1, 2000.0f, QColor(Qt::black), 2000.0f, outline,
+            middle.x() + scatter.next(8000) - 4000, middle.y() + scatter.next(8000) - 4000, scatter.next(360)));
+    }
+    CellSize::setHexSize(cell, cell);
+    const RenderState state;
+    DrawingPrimitives::TextOptions options;
+    // Through the layer painters, and drawing every line (in its two passes) and label in turn.
+    auto paint = [&](QPaintDevice& device, bool layers) {
+        QPainter g(&device);
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.translate(-window.topLeft());
+        g.setClipRect(window);
+        if (layers) {
+            LayerPainters painters(g, *doc, state, cell, cell, QRectF(window), {});
+            painters.paintLines(s, s);
+            painters.paintTexts(s, s);
+            return;
+        }
+        TextureTiles tiles(doc->getScaledTextures(), cell, cell);
+        auto stroke = [](double width) {
+            QPen pen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::SvgMiterJoin);
+            pen.setMiterLimit(10.0);
+            return pen;
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const LinePtr& line : doc->getLinesx()) {
+                const auto style = line->getStyle();
+                if (pass == 0 && style == Line::Style::TEXTURED_W_SIDEWALK)
+                    DrawingPrimitives::drawTexturedLine(g, *line, stroke(line->getWidth() * 1.3 * s), s, s, true,
+                                                        tiles, QRectF(window));
+                else if (pass == 1 && (style == Line::Style::TEXTURED || style == Line::Style::TEXTURED_W_SIDEWALK))
+                    DrawingPrimitives::drawTexturedLine(g, *line, stroke(line->getWidth() * s), s, s, false, tiles,
+                                                        QRectF(window));
+                else
+                    DrawingPrimitives::drawLine(g, *line, float(s), float(s), true, true, true, cell, QRectF(window));
+            }
+        }
+        for (const TextPtr& text : doc->getTextsx())
+            DrawingPrimitives::drawText(g, *text, s, s, options, QRectF(window));
+    };
+    QImage left(window.size(), QImage::Format_ARGB32_Premultiplied), all(window.size(),
+                                                                         QImage::Format_ARGB32_Premultiplied);
+    left.fill(Qt::white);
+    all.fill(Qt::white);
+    paint(left, true);
+    paint(all, false);
+    EXPECT_GT(painted(all), window.width() * window.height() / 2);
+    EXPECT_LE(largestDifference(left, all), 0);
+    // Most drawings were left out.
+    RecordingDevice fewer(window.size()), every(window.size());
+    paint(fewer, true);
+    paint(every, false);
+    EXPECT_LT(fewer.engine.elements, every.engine.elements / 4);
 }
 
 TEST_F(HostilePaint, CoverageFillTakesEdgesOfEveryHeightAndReach)
@@ -663,6 +887,19 @@ TEST_F(HostilePaint, HostileLinesAndOutlinesPaintTheWindowInTheirColour)
         {"5,000-point polygon, narrow border, 10 px cells",
             hostilepaint::crossingPolygonMap(5000, 100000, hostilepaint::kCellPixels, Fill(QColor(Qt::black)), 300),
             qRgb(0, 0, 0)},
+        // Curves over the whole map: the first is dashed into tens of thousands of dashes each as
+        // wide as the map, the second into millions.
+        {"10-point dashed curve, 600 px cells", hostilepaint::curvedLineMap(Style::DASHED, 30000, 10, 600),
+            QColor(Qt::darkRed).rgb()},
+        {"100,000-point dotted curve, 44 px cells", hostilepaint::curvedLineMap(Style::DOTTED, 30000, 100000, 44),
+            QColor(Qt::darkRed).rgb()},
+        {"100,000-point curved shape, 44 px cells", hostilepaint::curvedShapeMap(100000, 30000, 44),
+            qRgb(0, 0, 0)},
+        {"5,000 hashed lines, 600 px cells", hostilepaint::separateLinesMap(Style::HASHED, 30000, 5000, 600),
+            QColor(Qt::darkRed).rgb()},
+        {"line zigzagging 20,000 times, dotted, 10 px cells",
+            hostilepaint::zigzagLineMap(Style::DOTTED, 30000, 20001, hostilepaint::kCellPixels),
+            QColor(Qt::darkRed).rgb()},
     };
     for (const auto& row : rows) {
         auto doc = MapLoadSave::loadFromBytes(row.file);

@@ -252,21 +252,27 @@ void CoverageFill::forEachBand(const BandFn& band) const
             sampleBand(active, top, rows, coverage.data(), stride, bits);
         else
             depositBand(active, top, rows, coverage.data(), stride, cells);
-        int from = width_, to = 0;
-        for (int i = 0; i < rows; ++i) {
-            const uchar* out = coverage.data() + qsizetype(i) * stride;
-            int x = 0;
-            while (x < from && !out[x])
-                ++x;
-            from = std::min(from, x);
-            x = width_;
-            while (x > to && !out[x - 1])
-                --x;
-            to = std::max(to, x);
-        }
+        const auto [from, to] = coveredColumns(coverage.data(), rows, stride, width_);
         if (from < to)
             band(top, rows, coverage.data(), stride, from, to);
     }
+}
+
+std::pair<int, int> CoverageFill::coveredColumns(const uchar* coverage, int rows, int stride, int width)
+{
+    int from = width, to = 0;
+    for (int i = 0; i < rows; ++i) {
+        const uchar* out = coverage + qsizetype(i) * stride;
+        int x = 0;
+        while (x < from && !out[x])
+            ++x;
+        from = std::min(from, x);
+        x = width;
+        while (x > to && !out[x - 1])
+            --x;
+        to = std::max(to, x);
+    }
+    return {from, to};
 }
 
 void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip)
@@ -295,26 +301,31 @@ void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& 
 void CoverageFill::paintThrough(QPainter& g, const QBrush& brush, QPoint at, double dpr) const
 {
     forEachBand([&](int top, int rows, const uchar* cover, int stride, int from, int to) {
-        const QPoint corner = at + QPoint(from, top);
-        QImage layer(to - from, rows, QImage::Format_ARGB32_Premultiplied);
-        layer.fill(Qt::transparent);
-        {
-            QPainter p(&layer);
-            QBrush placed = brush;
-            placed.setTransform(brush.transform() * QTransform::fromTranslate(-corner.x(), -corner.y()));
-            p.fillRect(layer.rect(), placed);
-        }
-        for (int i = 0; i < rows; ++i) {
-            QRgb* px = reinterpret_cast<QRgb*>(layer.scanLine(i));
-            const uchar* c = cover + qsizetype(i) * stride + from;
-            for (int x = 0; x < to - from; ++x) {
-                if (c[x] != 255)
-                    px[x] = c[x] ? scaled(px[x], c[x]) : 0;
-            }
-        }
-        layer.setDevicePixelRatio(dpr);
-        g.drawImage(QPointF(corner) / dpr, layer);
+        paintBand(g, brush, at + QPoint(from, top), rows, cover + from, stride, to - from, dpr);
     });
+}
+
+void CoverageFill::paintBand(QPainter& g, const QBrush& brush, QPoint corner, int rows, const uchar* cover,
+                             int stride, int width, double dpr)
+{
+    QImage layer(width, rows, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        QBrush placed = brush;
+        placed.setTransform(brush.transform() * QTransform::fromTranslate(-corner.x(), -corner.y()));
+        p.fillRect(layer.rect(), placed);
+    }
+    for (int i = 0; i < rows; ++i) {
+        QRgb* px = reinterpret_cast<QRgb*>(layer.scanLine(i));
+        const uchar* c = cover + qsizetype(i) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (c[x] != 255)
+                px[x] = c[x] ? scaled(px[x], c[x]) : 0;
+        }
+    }
+    layer.setDevicePixelRatio(dpr);
+    g.drawImage(QPointF(corner) / dpr, layer);
 }
 
 } // namespace mapgen

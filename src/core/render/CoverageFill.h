@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QRectF>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace mapgen {
@@ -40,6 +41,15 @@ public:
     // brush is given in the area's pixels moved to `at`, where the area's top left is painted
     // (divided by `dpr` when the device has more pixels than the painter's units).
     void paintThrough(QPainter& g, const QBrush& brush, QPoint at, double dpr = 1.0) const;
+
+    // The columns [from, to) of `rows` rows of `width` coverages (rows `stride` apart) outside which
+    // nothing is covered; from >= to when nothing is.
+    static std::pair<int, int> coveredColumns(const uchar* coverage, int rows, int stride, int width);
+
+    // Paints `brush` through `rows` rows of `width` coverages (0..255, rows `stride` apart) onto `g`
+    // at `corner`, as paintThrough paints one band.
+    static void paintBand(QPainter& g, const QBrush& brush, QPoint corner, int rows, const uchar* cover, int stride,
+                          int width, double dpr = 1.0);
 
     // Fills `outline` (under its fill rule; curves flattened finely) with `brush` within `clip`, in
     // logical coordinates of `g`, honouring the painter's transform, opacity and composition. Each

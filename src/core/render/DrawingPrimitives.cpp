@@ -9,6 +9,8 @@
 
 #include "compat/IntMath.h"
 #include "render/CoverageFill.h"
+#include "render/CurveFlattening.h"
+#include "render/DistanceFill.h"
 #include "render/OutlineFill.h"
 
 namespace mapgen {
@@ -183,6 +185,10 @@ public:
                 }
             }
         }
+        if (isDense(from)) {
+            paintDense(from);
+            return;
+        }
         int run = 0;
         for (qsizetype i = from; i < plans_.size(); ++i) {
             const Plan& plan = plans_[i];
@@ -194,7 +200,12 @@ public:
                 if (run <= kSettledFills)
                     g_.fillRect(coverRect_, pen_.brush());
                 break;
-            case Kind::Outline: g_.fillPath(plan.outline, pen_.brush()); break;
+            case Kind::Outline: {
+                const QLineF& s = segments_[i];
+                const double L = s.length();
+                g_.fillPath(dashUnion(s.p1(), (s.p2() - s.p1()) / L, L, plan.phase, plan.to), pen_.brush());
+                break;
+            }
             case Kind::Cut:
             case Kind::Solid: {
                 QPen piece = pen_;
@@ -212,12 +223,93 @@ public:
     }
 
 private:
+    // Pieces that together would paint the clip this many times over are many strokes overlapping:
+    // they are filled as the area they cover, each pixel once, rather than stroked one by one. No
+    // ordinary line comes near: a translucent one's overlaps no longer blend twice in that form.
+    static constexpr double kDenseCover = 64.0;
+    static constexpr qsizetype kDensePieces = 16;
+    // Or so many pieces in reach of the clip, however thin: no ordinary line holds as many there.
+    static constexpr qsizetype kMostPieces = 8192;
+    // Pieces this many half widths long or longer are filled with round ends.
+    static constexpr double kLongPiece = 8.0;
+    static constexpr double kMostRectangleRows = 4.0e6;
+
+    bool isDense(qsizetype from) const
+    {
+        if (plans_.size() - from < kDensePieces || !DistanceFill::fits(g_))
+            return false;
+        const double clipArea = clip_->width() * clip_->height();
+        double painted = 0.0;
+        qsizetype pieces = 0;
+        for (qsizetype i = from; i < plans_.size(); ++i) {
+            const Plan& plan = plans_[i];
+            if (plan.kind == Kind::Skip)
+                continue;
+            const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
+            const double piece = plan.kind == Kind::Cover ? clipArea : (axis.length() + 2.0 * half_) * 2.0 * half_;
+            painted += std::min(piece, clipArea);
+            ++pieces;
+        }
+        return painted > kDenseCover * clipArea || pieces > kMostPieces;
+    }
+
+    // The simpler form of pieces too many to stroke: what they cover, dashes not drawn; the whole
+    // clip when one covers it. Round-capped pieces, and pieces long beside their width, are filled
+    // as the area within the pen's reach of their axes (square caps drawn round); short ones with
+    // square or flat caps (hash ticks, rail ties) as the rectangles they cover. Each is filled once.
+    void paintDense(qsizetype from)
+    {
+        const bool round = pen_.capStyle() == Qt::RoundCap;
+        const double out = pen_.capStyle() == Qt::SquareCap ? half_ : 0.0;
+        QList<QPolygonF> axes;
+        QPainterPath rectangles;
+        rectangles.setFillRule(Qt::WindingFill);
+        double rows = 0.0;
+        for (qsizetype i = from; i < plans_.size(); ++i) {
+            const Plan& plan = plans_[i];
+            if (plan.kind == Kind::Cover) {
+                g_.fillRect(coverRect_, pen_.brush());
+                return;
+            }
+            if (plan.kind == Kind::Skip)
+                continue;
+            const QLineF& axis = plan.kind == Kind::Whole ? segments_[i] : plan.line;
+            const double L = axis.length();
+            if (round || L >= kLongPiece * half_) {
+                axes.append(QPolygonF({axis.p1(), axis.p2()}));
+                continue;
+            }
+            // Each rectangle is wound the same way round, so that their overlaps fill once.
+            if (!std::isfinite(L) || (!(L > 0) && out == 0.0))
+                continue;
+            const QPointF u = L > 0 ? (axis.p2() - axis.p1()) / L : QPointF(1, 0);
+            const QPointF n = QPointF(-u.y(), u.x()) * half_, e = u * out;
+            const QPolygonF rectangle({axis.p1() - e + n, axis.p2() + e + n, axis.p2() + e - n, axis.p1() - e - n});
+            rectangles.addPolygon(rectangle);
+            rectangles.closeSubpath();
+            rows += std::min(rectangle.boundingRect().height(), clip_->height());
+        }
+        // Rectangles whose sides would cross the clip's rows too often cost the filler more than
+        // the distance does: they are filled round too.
+        if (rows > kMostRectangleRows) {
+            for (const QPolygonF& rectangle : rectangles.toSubpathPolygons()) {
+                const QPointF middle = (rectangle[0] + rectangle[3]) / 2.0, end = (rectangle[1] + rectangle[2]) / 2.0;
+                axes.append(QPolygonF({middle, end}));
+            }
+            rectangles = QPainterPath();
+        }
+        if (!axes.isEmpty())
+            DistanceFill(g_, axes, half_, *clip_).paint(g_, pen_.brush());
+        if (!rectangles.isEmpty())
+            CoverageFill::fill(g_, rectangles, pen_.brush(), *clip_);
+    }
+
     enum class Kind { Skip, Whole, Cover, Cut, Solid, Outline };
     struct Plan {
         Kind kind = Kind::Skip;
         QLineF line = QLineF();
         double phase = 0.0;
-        QPainterPath outline = QPainterPath();
+        double to = 0.0; // where the dashes drawn by their outline end
     };
     static Plan only(Kind kind)
     {
@@ -292,10 +384,7 @@ private:
         // Dashes wide enough that each point of their band lies under several of them cost the
         // filler every dash's edge on every row: their union is drawn by its outline instead.
         if (2.0 * half_ >= kOverlappingDashes * period && on + 2.0 * half_ > period) {
-            Plan plan;
-            plan.kind = Kind::Outline;
-            plan.outline = dashUnion(p, u, L, s0, s1);
-            return plan;
+            return {Kind::Outline, QLineF(at(s0), at(s1)), s0, s1};
         }
         return cut(s0);
     }
@@ -397,67 +486,143 @@ private:
     Dashes dashes_ = Dashes(QPen(), 0.5);
 };
 
-// Strokes a curve with the painter's pen. A curve reaching far beyond the clip is flattened and
-// cut to the runs that lie within the pen's reach of it; each run keeps its place in the dash
-// pattern, and dashes whose gaps close are drawn as one stroke.
+// Curves are flattened finely enough that the stroke's edge stays within this many device pixels
+// of the curve's, below what the rasterizer's own flattening shows.
+constexpr double kFlatness = 0.125;
+// Strokes at least this many device pixels wide, or of paths with more elements, are flattened here
+// first; narrower strokes of shorter paths near the clip are stroked as they are.
+constexpr double kWideStroke = 256.0;
+constexpr int kOrdinaryCurve = 3 * 1024;
+// At most so many flattened points within reach of the clip; beyond that, curves are flattened more
+// coarsely, and filled as the area they cover.
+constexpr qsizetype kCurvePoints = qsizetype(1) << 18;
+// A stroke with more dashes than this within reach of the clip is drawn without its dash pattern.
+constexpr double kMostDashes = 20000.0;
+// Curves whose stroke would paint the clip this many times over are filled as the area they cover.
+constexpr double kDenseCurve = 8.0;
+// Solid strokes of flattened curves at least this many device pixels wide are filled by coverage.
+constexpr double kFoldingStroke = 8.0;
+// Borders of flattened outlines with more points near the clip are filled as the area they cover.
+constexpr qsizetype kFoldingPoints = 4096;
+
+// The length of a control polygon: no curve of it is longer.
+double controlLength(const QPainterPath& path)
+{
+    double length = 0.0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!e.isMoveTo())
+            length += std::hypot(e.x - path.elementAt(i - 1).x, e.y - path.elementAt(i - 1).y);
+    }
+    return length;
+}
+
+// Whether some point in the middle of one of the path's curves lies within `reach` of every corner
+// of `rect`: then a solid stroke reaching that far on every side of it paints all of `rect`. (The
+// middle of a curve is a smooth point of it, where no join leaves a gap.)
+bool nearPointCovers(const QPainterPath& path, double reach, const QRectF& rect)
+{
+    if (!(reach > 0))
+        return false;
+    const double reach2 = reach * reach;
+    const int n = path.elementCount();
+    for (int i = 1; i + 2 < n; ++i) {
+        if (!path.elementAt(i).isCurveTo())
+            continue;
+        const QPointF p0 = path.elementAt(i - 1), p1 = path.elementAt(i), p2 = path.elementAt(i + 1),
+                      p3 = path.elementAt(i + 2);
+        const QPointF middle = (p0 + 3.0 * p1 + 3.0 * p2 + p3) / 8.0;
+        bool all = true;
+        for (const QPointF& c : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+            const QPointF d = c - middle;
+            all = all && QPointF::dotProduct(d, d) <= reach2;
+        }
+        if (all)
+            return true;
+        i += 2;
+    }
+    return false;
+}
+
+// Strokes a curve with the painter's pen. A curve near the clip with a stroke of ordinary width is
+// drawn as it is. Any other is flattened, as finely as the device needs within reach of the clip,
+// and cut to the runs that lie there; each run keeps its place in the dash pattern, and dashes whose
+// gaps close are drawn as one stroke. A stroke that covers the clip is a fill of it; one with more
+// dashes than can be drawn in time loses its dash pattern; and one whose runs would paint the clip
+// many times over is filled as the area they cover.
 void strokeCurve(QPainter& g, const QPainterPath& path, const DrawingPrimitives::Clip& clip)
 {
     const QPen pen = g.pen();
     const auto reach = widened(clip, strokeReach(pen));
     if (path.isEmpty() || (reach && !path.controlPointRect().intersects(*reach)))
         return;
-    if (!reach || !reachesFar(path.controlPointRect(), *reach)) {
+    const double scale = painterScale(g);
+    const Dashes dashes(pen, std::max(pen.widthF(), painterPixel(g)) / 2.0);
+    const bool fewDashes = !dashes.dashed || dashes.gapsClosed || controlLength(path) <= kMostDashes * dashes.period;
+    if (!reach
+        || (!reachesFar(path.controlPointRect(), *reach) && pen.widthF() * scale < kWideStroke
+            && path.elementCount() <= kOrdinaryCurve && fewDashes)) {
         g.drawPath(path);
         return;
     }
-    const Dashes dashes(pen, std::max(pen.widthF(), painterPixel(g)) / 2.0);
-    QPen piece = pen;
-    if (dashes.gapsClosed)
-        piece.setStyle(Qt::SolidLine);
-    const bool phased = dashes.dashed && !dashes.gapsClosed;
-    // Runs of a solid stroke are drawn as one path, as the whole curve was.
-    QPainterPath runs;
-    QPainterPath run;
-    double runStart = 0.0;
-    auto flush = [&] {
-        if (run.isEmpty())
-            return;
-        if (phased) {
-            piece.setDashOffset(dashes.offsetAt(runStart));
-            g.setPen(piece);
-            g.drawPath(run);
-        } else {
-            runs.addPath(run);
-        }
-        run = QPainterPath();
-    };
-    for (const QPolygonF& poly : path.toSubpathPolygons()) {
-        double walked = 0.0;
-        bool open = false;
-        for (qsizetype i = 0; i + 1 < poly.size(); ++i) {
-            const QPointF a = poly[i], b = poly[i + 1];
-            const double L = std::hypot(b.x() - a.x(), b.y() - a.y());
-            const auto range = DrawingPrimitives::segmentRange(a, b, *reach);
-            if (!range) {
-                flush();
-                open = false;
-                walked += L;
-                continue;
-            }
-            if (!open || range->first > 0) {
-                flush();
-                runStart = walked + range->first * L;
-                run.moveTo(range->first > 0 ? a + (b - a) * range->first : a);
-            }
-            run.lineTo(range->second < 1 ? a + (b - a) * range->second : b);
-            open = range->second >= 1.0;
-            walked += L;
-        }
-        flush();
+    const double half = std::max(pen.widthF(), painterPixel(g)) / 2.0;
+    const double tolerance = kFlatness / std::max(scale, 1e-9);
+    const double px = painterPixel(g);
+    const QRectF cover = clip->adjusted(-px, -px, px, px);
+    if ((!dashes.dashed || dashes.gapsClosed) && nearPointCovers(path, half - tolerance - 2.0 * px, cover)) {
+        g.fillRect(cover, pen.brush());
+        return;
     }
-    if (!runs.isEmpty()) {
-        g.setPen(piece);
-        g.drawPath(runs);
+    double flattened = tolerance;
+    QList<curves::Run> runs = curves::runsWithin(path, *reach, tolerance, false, kCurvePoints, &flattened);
+    const bool mayCover = 2.0 * half >= std::min(cover.width(), cover.height());
+    double length = 0.0;
+    bool covers = false;
+    for (const curves::Run& run : std::as_const(runs)) {
+        for (qsizetype i = 0; i + 1 < run.points.size(); ++i) {
+            const QPointF a = run.points[i], b = run.points[i + 1];
+            const double L = std::sqrt(QPointF::dotProduct(b - a, b - a));
+            length += L;
+            covers = covers
+                     || (mayCover && L > 0 && std::isfinite(L)
+                         && stretchCovers(a, (b - a) / L, 0.0, L, half, false, cover));
+        }
+    }
+    const bool phased = dashes.dashed && !dashes.gapsClosed && length <= kMostDashes * dashes.period;
+    QPen piece = pen;
+    // One straight piece whose band holds the clip paints all of it.
+    if (covers && !phased) {
+        g.fillRect(cover, pen.brush());
+        return;
+    }
+    if (DistanceFill::fits(g)
+        && (flattened > tolerance || length * 2.0 * half > kDenseCurve * clip->width() * clip->height())) {
+        QList<QPolygonF> lines;
+        lines.reserve(runs.size());
+        for (const curves::Run& run : std::as_const(runs))
+            lines.append(run.points);
+        DistanceFill(g, lines, half, *clip).paint(g, pen.brush());
+        return;
+    }
+    if (phased) {
+        runs = curves::runsWithin(path, *reach, tolerance, true, kCurvePoints);
+        for (const curves::Run& run : std::as_const(runs)) {
+            piece.setDashOffset(dashes.offsetAt(run.start));
+            g.setPen(piece);
+            g.drawPolyline(run.points);
+        }
+    } else {
+        // Runs of a solid stroke are drawn as one path, as the whole curve was. The painter's own
+        // filler spends seconds on the outline of a wide stroke of many short segments (the inner
+        // side of every join folds back over the stroke); ours does not.
+        QPainterPath all;
+        for (const curves::Run& run : std::as_const(runs))
+            all.addPolygon(run.points);
+        piece.setStyle(Qt::SolidLine);
+        if (pen.widthF() * scale >= kFoldingStroke)
+            CoverageFill::fill(g, QPainterPathStroker(piece).createStroke(all), pen.brush(), *clip);
+        else
+            g.strokePath(all, piece);
     }
     g.setPen(pen);
 }
@@ -550,6 +715,80 @@ std::optional<double> longSegmentMarks(const QPointF& a, const QPointF& b, doubl
     return d - (first + (count - 1.0) * step);
 }
 
+// Marks (hash ticks, rail ties) are drawn as the bands they cover when they are too many to draw
+// one by one: more than kMostWalked placed step by step along the line's shorter segments, more
+// than kMostMarks within reach of the painted area, or more than kManyMarks there that overlap at
+// least kDeepMarks deep (their bands are then what they cover, but for a pixel where a mark's end
+// was truncated).
+constexpr double kMostWalked = 2.0e6;
+constexpr double kMostMarks = 50000.0;
+constexpr double kManyMarks = 256.0;
+constexpr double kDeepMarks = 8.0;
+
+// Whether the marks of the line, `step` apart and each `along` wide along it, are drawn as bands;
+// `area` is the painted area widened by the marks' reach, in model units.
+bool marksAsBands(const QList<Point>& points, double step, double along, const DrawingPrimitives::Clip& area)
+{
+    if (!(step > 0))
+        return false;
+    double walked = 0.0, near = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a(points[i]->x(), points[i]->y()), b(points[i + 1]->x(), points[i + 1]->y());
+        const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (d <= kLongSegment)
+            walked += d / step;
+        if (!area) {
+            near += d / step;
+        } else if (const auto range = DrawingPrimitives::segmentRange(a, b, *area)) {
+            near += (range->second - range->first) * d / step;
+        }
+    }
+    return walked > kMostWalked || near > kMostMarks || (near > kManyMarks && along >= kDeepMarks * step);
+}
+
+// For each segment of the line with a direction, in order: mark(a, u, d, first, last, any) with its
+// start a, unit direction u and length d, and where its first and last marks lie along it when it
+// holds any; marks stand `step` apart along the line from `step` after its start.
+template <typename Mark>
+void placeMarks(const QList<Point>& points, double step, Mark mark)
+{
+    double carried = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a(points[i]->x(), points[i]->y()), b(points[i + 1]->x(), points[i + 1]->y());
+        const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(d > 0) || !std::isfinite(d))
+            continue;
+        const double first = step - carried;
+        if (first > d) {
+            carried += d;
+            mark(a, (b - a) / d, d, 0.0, 0.0, false);
+            continue;
+        }
+        const double last = first + std::floor((d - first) / step) * step;
+        carried = d - last;
+        mark(a, (b - a) / d, d, first, last, true);
+    }
+}
+
+// Strokes bands (axes in model units) `across` model units wide with flat ends, in the colour of
+// marks that cover them `deep` deep: a translucent colour blends as that many marks would (as one
+// mark's worth of their average cover where they are sparser than one deep).
+void drawBands(QPainter& g, const QList<QLineF>& axes, double across, const QColor& color, double deep, float sx,
+               float sy, const DrawingPrimitives::Clip& clip)
+{
+    QColor c = color;
+    const double alpha = c.alphaF() * g.opacity();
+    c.setAlphaF(deep < 1.0 ? alpha * deep : 1.0 - std::pow(1.0 - alpha, std::min(std::floor(deep), 256.0)));
+    const double kept = g.opacity();
+    g.setOpacity(1.0);
+    g.setPen(makePen(QBrush(c), across * sx, Qt::FlatCap, Qt::RoundJoin));
+    SegmentStroker bands(g, clip, false);
+    for (const QLineF& axis : axes)
+        bands.add(QPointF(axis.x1() * sx, axis.y1() * sy), QPointF(axis.x2() * sx, axis.y2() * sy));
+    bands.paint();
+    g.setOpacity(kept);
+}
+
 } // namespace
 
 QPen DrawingPrimitives::lineStroke(const Line& line, float sx)
@@ -593,6 +832,7 @@ QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inve
 {
     constexpr double kStep = 50.0;
     QList<QLineF> ticks;
+    const Clip near = widened(area, kStep);
     double carried = 0.0;
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         double ax = points[i]->x(), ay = points[i]->y();
@@ -616,7 +856,8 @@ QList<QLineF> DrawingPrimitives::hashTicks(const QList<Point>& points, bool inve
             const double hx = ax + t * dx, hy = ay + t * dy;
             const double nx = inverted ? dy : -dy;
             const double ny = inverted ? -dx : dx;
-            ticks.append(QLineF(hx, hy, hx + kStep * nx / d, hy + kStep * ny / d));
+            if (!near || near->contains(hx, hy))
+                ticks.append(QLineF(hx, hy, hx + kStep * nx / d, hy + kStep * ny / d));
             ax = compat::jtrunc(hx);
             ay = compat::jtrunc(hy);
             d = std::hypot(bx - ax, by - ay);
@@ -721,23 +962,165 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
         }
     }
 
+    // Marks reach along the line half their stroke's width beyond their foot, and ties across it
+    // half that beyond their ends: the area they are made for is widened by as much.
     if (style == Line::Style::HASHED) {
-        const float width = static_cast<float>(line.getWidth() * 2 / 3) * sx;
+        constexpr double kTick = 50.0;
+        const double tick = line.getWidth() * 2 / 3;
+        const float width = static_cast<float>(tick) * sx;
         pen = makePen(QBrush(line.getColor()), width, Qt::FlatCap, Qt::RoundJoin);
         g.setPen(pen);
-        SegmentStroker segments(g, clip, true);
-        for (const QLineF& tick : hashTicks(points, line.isHashInverted(), modelArea(g, clip, sx, sy)))
-            segments.add(scaledInt(tick.x1(), tick.y1(), sx, sy), scaledInt(tick.x2(), tick.y2(), sx, sy));
-        segments.paint();
+        const Clip area = widened(modelArea(g, clip, sx, sy), std::abs(tick) / 2.0);
+        if (marksAsBands(points, kTick, std::abs(tick), widened(area, kTick))) {
+            const bool inverted = line.isHashInverted();
+            QList<QLineF> bands;
+            placeMarks(points, kTick, [&](QPointF a, QPointF u, double, double first, double last, bool any) {
+                const QPointF n = (inverted ? QPointF(u.y(), -u.x()) : QPointF(-u.y(), u.x())) * (kTick / 2.0);
+                if (any)
+                    bands.append(QLineF(a + u * (first - tick / 2.0) + n, a + u * (last + tick / 2.0) + n));
+            });
+            drawBands(g, bands, kTick, line.getColor(), std::abs(tick) / kTick, sx, sy, clip);
+        } else {
+            SegmentStroker segments(g, clip, true);
+            for (const QLineF& t : hashTicks(points, line.isHashInverted(), area))
+                segments.add(scaledInt(t.x1(), t.y1(), sx, sy), scaledInt(t.x2(), t.y2(), sx, sy));
+            segments.paint();
+        }
     } else if (style == Line::Style::RAIL) {
-        pen = makePen(QBrush(line.getColor()), static_cast<float>(line.getWidth()) * sx, Qt::SquareCap,
-                      Qt::BevelJoin);
+        const double w = line.getWidth();
+        pen = makePen(QBrush(line.getColor()), static_cast<float>(w) * sx, Qt::SquareCap, Qt::BevelJoin);
         g.setPen(pen);
+        const Clip area = widened(modelArea(g, clip, sx, sy), std::abs(w) / 2.0);
+        const double spacing = 2.0 * W;
         SegmentStroker segments(g, clip, true);
-        for (const QLineF& piece : railPieces(points, W, modelArea(g, clip, sx, sy)))
-            segments.add(scaledInt(piece.x1(), piece.y1(), sx, sy), scaledInt(piece.x2(), piece.y2(), sx, sy));
-        segments.paint();
+        auto add = [&](const QPointF& a, const QPointF& b) {
+            segments.add(scaledInt(a.x(), a.y(), sx, sy), scaledInt(b.x(), b.y(), sx, sy));
+        };
+        if (marksAsBands(points, spacing, std::abs(w), widened(area, W))) {
+            // The rails of each segment as the walk lays them, and its ties as one band; the band
+            // is drawn over the rails, which are drawn only beyond its ends.
+            QList<QLineF> bands;
+            placeMarks(points, spacing, [&](QPointF a, QPointF u, double d, double first, double last, bool any) {
+                const QPointF n(u.y(), -u.x());
+                const QPointF b = a + u * d;
+                if (!any) {
+                    add(a + n * (W / 2.0), b + n * (W / 2.0));
+                    add(a - n * (W / 2.0), b - n * (W / 2.0));
+                    return;
+                }
+                const double from = first - std::abs(w) / 2.0, to = last + std::abs(w) / 2.0;
+                for (const double side : {2.0 * W / 3.0, -2.0 * W / 3.0}) {
+                    if (from > 0)
+                        add(a + n * side, a + u * from + n * side);
+                    if (to < d) {
+                        add(a + u * to + n * side, b + n * side);
+                        add(b + n * side, b + n * (side * 3.0 / 4.0));
+                    }
+                }
+                bands.append(QLineF(a + u * from, a + u * to));
+            });
+            segments.paint();
+            drawBands(g, bands, 2.0 * W + std::abs(w), line.getColor(), std::abs(w) / spacing, sx, sy, clip);
+            g.setPen(pen);
+        } else {
+            for (const QLineF& piece : railPieces(points, W, area))
+                add(piece.p1(), piece.p2());
+            segments.paint();
+        }
     }
+}
+
+namespace {
+
+// A footprint is worked out segment by segment only for lines with at most so many segments near
+// the painted area; a line with more may reach anywhere in it and is taken to cover nothing.
+constexpr qsizetype kFootprintSegments = 256;
+
+// How far a pen's caps and joins reach from the line's points.
+double capReach(const QPen& pen)
+{
+    const double half = std::max(pen.widthF(), 1.0) / 2.0;
+    return (pen.capStyle() == Qt::SquareCap ? half * std::sqrt(2.0) : half) + 1.0;
+}
+
+double joinReach(const QPen& pen)
+{
+    const double width = std::max(pen.widthF(), 1.0);
+    const bool mitred = pen.joinStyle() == Qt::SvgMiterJoin || pen.joinStyle() == Qt::MiterJoin;
+    return (mitred ? width * std::max(pen.miterLimit(), 0.5) : width / 2.0) + 1.0;
+}
+
+// The footprint of a stroke of the line's points with `pen`, reaching `extra` further on every
+// side; a curve reaches within its control points' bounds. Where the stroke is whole and `opaque`,
+// the tiles beside each segment within its half width are covered.
+void strokeFootprint(const QList<Point>& points, const QPen& pen, double sx, double sy, bool curve, bool opaque,
+                     double extra, const Occlusion& occlusion, Occlusion::Tiles& reached, Occlusion::Tiles& covered)
+{
+    const double caps = capReach(pen) + extra, joins = joinReach(pen) + extra;
+    const QRectF area = occlusion.area().adjusted(-joins, -joins, joins, joins);
+    QList<QLineF> near;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QLineF s(points[i]->x() * sx, points[i]->y() * sy, points[i + 1]->x() * sx, points[i + 1]->y() * sy);
+        if (curve || DrawingPrimitives::segmentIntersects(s.p1(), s.p2(), area))
+            near.append(s);
+        if (near.size() > kFootprintSegments) {
+            reached.setAll();
+            return;
+        }
+    }
+    if (curve) {
+        QRectF bounds;
+        for (const QLineF& s : std::as_const(near))
+            bounds |= QRectF(s.p1(), s.p2()).normalized();
+        occlusion.meeting(reached, bounds.adjusted(-joins, -joins, joins, joins));
+        return;
+    }
+    const Dashes dashes(pen, std::max(pen.widthF(), 1.0) / 2.0);
+    const bool whole = opaque && (!dashes.dashed || dashes.gapsClosed);
+    for (qsizetype i = 0; i < near.size(); ++i) {
+        const QLineF& s = near[i];
+        occlusion.near(reached, s.p1(), s.p2(), caps);
+        occlusion.meeting(reached, QRectF(s.p2(), s.p2()).adjusted(-joins, -joins, joins, joins));
+        if (whole)
+            occlusion.inside(covered, s.p1(), s.p2(), pen.widthF() / 2.0);
+    }
+}
+
+bool paintsOpaquely(const QPainter& g, const QBrush& brush)
+{
+    return brush.isOpaque() && g.opacity() >= 1.0 && g.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+} // namespace
+
+void DrawingPrimitives::lineFootprint(const QPainter& g, const Line& line, float sx, float sy, int W,
+                                      const Occlusion& occlusion, Occlusion::Tiles& reached,
+                                      Occlusion::Tiles& covered)
+{
+    const QPen pen = lineStroke(line, sx);
+    const bool curve = line.getCreationStyle() == Line::Creation_Style::CURVE;
+    const double w = std::abs(line.getWidth());
+    // Ticks stand 50 units to one side, as wide as two thirds of the line; ties reach a cell
+    // width and half the line's width across it.
+    double extra = 0.0;
+    if (line.getStyle() == Line::Style::HASHED)
+        extra = (50.0 + w / 3.0) * std::max(sx, sy);
+    else if (line.getStyle() == Line::Style::RAIL)
+        extra = (W + w) * std::max(sx, sy) * std::sqrt(2.0);
+    const bool opaque = paintsOpaquely(g, pen.brush()) && line.getStyle() != Line::Style::RAIL;
+    strokeFootprint(line.getPoints(), pen, sx, sy, curve, opaque, extra, occlusion, reached, covered);
+}
+
+void DrawingPrimitives::texturedLineFootprint(const QPainter& g, const Line& line, const QPen& stroke, double sx,
+                                              double sy, bool cement, TextureTiles& tiles,
+                                              const Occlusion& occlusion, Occlusion::Tiles& reached,
+                                              Occlusion::Tiles& covered)
+{
+    const QString name = cement ? QStringLiteral("cement") : line.getTexture();
+    const bool opaque = tiles.isLineBrushOpaque(name, line.getColor()) && g.opacity() >= 1.0
+                        && g.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool curve = line.getCreationStyle() == Line::Creation_Style::CURVE;
+    strokeFootprint(line.getPoints(), stroke, sx, sy, curve, opaque, 0.0, occlusion, reached, covered);
 }
 
 void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QPen& stroke, double sx, double sy,
@@ -765,7 +1148,7 @@ void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QP
 void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles)
 {
     const QPen keptPen = g.pen();
-    const auto outline = shape.getShape(sx, sy);
+    auto outline = shape.getShape(sx, sy);
     if (!outline)
         return;
     const double opacity = shape.getOpacity();
@@ -783,6 +1166,14 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     const QPen pen = makePen(QBrush(), static_cast<float>(sx * shape.getWidth()), Qt::SquareCap, Qt::SvgMiterJoin);
     const DrawingPrimitives::Clip clip = clipOf(g);
     const auto area = widened(clip, strokeReach(pen));
+    // A curved outline reaching far beyond the clip, or of many curves, is flattened where it can be
+    // seen and replaced by chords elsewhere, which fill and border the clip as the curves do.
+    const bool flattened = area && curves::hasCurves(*outline)
+                           && (reachesFar(outline->controlPointRect(), *area)
+                               || outline->elementCount() > kOrdinaryCurve);
+    if (flattened)
+        outline = std::make_shared<QPainterPath>(curves::flattenedNear(
+            *outline, *area, kFlatness / std::max(painterScale(g), 1e-9), kCurvePoints));
     const std::optional<QBrush> border = shape.getWidth() != 0 ? brushOf(shape.getBorder()) : std::nullopt;
     const bool complex = clip && isComplex(*outline, *clip);
     BorderPlan plan;
@@ -793,6 +1184,22 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
         else
             plan.path = *outline;
     }
+    // A flattened border whose runs would paint the clip many times over is filled as the area
+    // within its reach, its mitres drawn round.
+    std::optional<DistanceFill> dense;
+    if (border && flattened && !plan.covers && DistanceFill::fits(g)) {
+        const QList<QPolygonF> runs = plan.path.toSubpathPolygons();
+        double length = 0.0;
+        qsizetype points = 0;
+        for (const QPolygonF& run : runs) {
+            for (qsizetype i = 0; i + 1 < run.size(); ++i)
+                length += QLineF(run[i], run[i + 1]).length();
+            points += run.size();
+        }
+        if (points > kFoldingPoints
+            || length * std::max(pen.widthF(), 1.0) > kDenseCurve * clip->width() * clip->height())
+            dense.emplace(g, runs, std::max(pen.widthF(), painterPixel(g)) / 2.0, *clip);
+    }
     // Wide borders are filled square by square when they were not cut too: their many overlapping
     // bands cost the filler as much.
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
@@ -800,13 +1207,14 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     // thousands of bands may cross the clip, each a few pixels wide.
     const bool narrowComplex = complex && !wideBorder && BandFiller::fits(g);
     std::optional<BandFiller> bands;
-    if (border && !plan.covers && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
+    if (border && !plan.covers && !dense && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
         QPen bordered = pen;
         bordered.setBrush(*border);
         bands.emplace(g, plan.path, bordered, *border);
     }
     // A border that paints the whole clip opaquely hides the fill under it.
-    const bool hidden = (plan.covers || (bands && bands->coversAll(*clip))) && border->isOpaque()
+    const bool hidden = (plan.covers || (bands && bands->coversAll(*clip)) || (dense && dense->coversAll()))
+                        && border->isOpaque()
                         && (opacity != 1.0 ? opacity : g.opacity()) >= 1.0
                         && g.compositionMode() == QPainter::CompositionMode_SourceOver;
 
@@ -831,7 +1239,9 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             bordered.setBrush(*border);
             // The painter strokes open pieces that overlap one another unlike the one closed
             // outline they were cut from; the outline of their stroke fills like the outline's.
-            if (bands)
+            if (dense)
+                dense->paint(g, *border);
+            else if (bands)
                 bands->fill(*clip);
             else if (narrowComplex)
                 CoverageFill::fill(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
@@ -968,51 +1378,87 @@ QPainterPath visibleGlyphs(const QString& value, const QFont& font, const std::o
 
 } // namespace
 
-void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
-                                 const Clip& clip)
+namespace {
+
+// Where a label is painted, as drawText works it out: nothing when it paints nothing there.
+struct LabelLayout {
+    QFont font;
+    double x = 0.0, y = 0.0;
+    float outlineSize = 0.0f;
+    QPen outlinePen;
+    // The square that holds the label at any rotation, widened by its outline.
+    QRectF square;
+    QTransform place;
+    // The clip in the label's own coordinates, widened by the outline's reach.
+    std::optional<QRectF> local;
+    bool whole = true;
+};
+
+std::optional<LabelLayout> layoutLabel(const Text& text, double sx, double sy,
+                                       const DrawingPrimitives::TextOptions& options,
+                                       const DrawingPrimitives::Clip& clip)
 {
     const QString& value = text.getText();
     if (value.isEmpty())
-        return;
+        return std::nullopt;
     if (text.getTags().contains(kGmOnly) && !options.gmOnly)
-        return;
-    if (!isFeatureShown(text.getTags(), options.showNatural, options.showInfrastructure, options.showPolitical))
-        return;
+        return std::nullopt;
+    if (!DrawingPrimitives::isFeatureShown(text.getTags(), options.showNatural, options.showInfrastructure,
+                                           options.showPolitical))
+        return std::nullopt;
     // A font of no pixels shows nothing.
     const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
     if (fontPixels <= 0)
-        return;
-    const QFont font = labelFont(text, sy);
-    const double x = text.getX() * sx, y = text.getY() * sy;
-    const float outlineSize = paintedOutline(text.getOutlineSize(), fontPixels, value.size());
-    const QPen outlinePen = makePen(QBrush(text.getOutlineColor()), outlineSize, Qt::SquareCap, Qt::SvgMiterJoin);
+        return std::nullopt;
+    LabelLayout label;
+    label.font = DrawingPrimitives::labelFont(text, sy);
+    label.x = text.getX() * sx;
+    label.y = text.getY() * sy;
+    label.outlineSize = paintedOutline(text.getOutlineSize(), fontPixels, value.size());
+    label.outlinePen = makePen(QBrush(text.getOutlineColor()), label.outlineSize, Qt::SquareCap, Qt::SvgMiterJoin);
 
     bool near = true;
     if (clip) {
         // The circle that holds the label at any rotation, widened by its outline.
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(label.font);
         const double w = metrics.horizontalAdvance(value), h = metrics.height();
-        const double r = std::hypot(w, h) + std::max(0.0f, outlineSize) + 1.0;
+        const double r = std::hypot(w, h) + std::max(0.0f, label.outlineSize) + 1.0;
         // The side in double: a huge stored outline saturates the truncation, and one more must not overflow.
         const double side = static_cast<double>(compat::jtrunc(2 * r)) + 1.0;
-        const QRectF square(compat::jtrunc(x - r), compat::jtrunc(y - r), side, side);
-        if (!clip->intersects(square))
-            return;
-        near = !reachesFar(square, *clip);
+        label.square = QRectF(compat::jtrunc(label.x - r), compat::jtrunc(label.y - r), side, side);
+        if (!clip->intersects(label.square))
+            return std::nullopt;
+        near = !reachesFar(label.square, *clip);
     }
 
-    QTransform place;
-    place.translate(x, y);
-    place.rotate(text.getRotation());
-    std::optional<QRectF> local;
+    label.place.translate(label.x, label.y);
+    label.place.rotate(text.getRotation());
     if (clip) {
         bool invertible = false;
-        const QTransform back = place.inverted(&invertible);
+        const QTransform back = label.place.inverted(&invertible);
         if (invertible)
-            local = back.mapRect(*widened(clip, outlineSize > 0 ? strokeReach(outlinePen) : 1.0));
+            label.local = back.mapRect(*widened(clip, label.outlineSize > 0 ? strokeReach(label.outlinePen) : 1.0));
     }
-    const bool whole = near && value.size() <= kShortLabel;
-    const QPainterPath outline = place.map(visibleGlyphs(value, font, local, whole));
+    label.whole = near && value.size() <= kShortLabel;
+    return label;
+}
+
+// Outlines at least this many device pixels wide are filled as their stroke's outline by coverage:
+// the painter's own filler takes tens of milliseconds for one such outline round a few letters.
+constexpr double kWideOutline = 256.0;
+
+} // namespace
+
+void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
+                                 const Clip& clip)
+{
+    const auto label = layoutLabel(text, sx, sy, options, clip);
+    if (!label)
+        return;
+    const QString& value = text.getText();
+    const bool whole = label->whole;
+    const auto& local = label->local;
+    const QPainterPath outline = label->place.map(visibleGlyphs(value, label->font, local, whole));
 
     if (options.beingEdited == &text) {
         // The frame goes round the whole label, also where it is not painted.
@@ -1020,20 +1466,81 @@ void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, doubl
         if (whole || !local)
             all = outline;
         else
-            all.addText(0, 0, font, value);
+            all.addText(0, 0, label->font, value);
         g.setPen(QPen(editedTextFrameColor(), 1.0));
         g.setBrush(Qt::NoBrush);
-        g.drawRect((whole || !local) ? all.boundingRect() : place.map(all).boundingRect());
-        const QRectF handle(x - 3, y - 3, 6, 6);
+        g.drawRect((whole || !local) ? all.boundingRect() : label->place.map(all).boundingRect());
+        const QRectF handle(label->x - 3, label->y - 3, 6, 6);
         g.fillRect(handle, Qt::black);
         g.setPen(QPen(handleColor(), 1.0));
         g.drawRect(handle);
     }
-    if (outlineSize > 0 && !outline.isEmpty())
-        g.strokePath(outline, outlinePen);
+    if (label->outlineSize > 0 && !outline.isEmpty()) {
+        if (clip && label->outlineSize * painterScale(g) >= kWideOutline)
+            CoverageFill::fill(g, QPainterPathStroker(label->outlinePen).createStroke(outline),
+                               label->outlinePen.brush(), *clip);
+        else
+            g.strokePath(outline, label->outlinePen);
+    }
     if (!outline.isEmpty())
         g.fillPath(outline, text.getColor());
     g.setPen(QPen(text.getColor()));
+}
+
+double DrawingPrimitives::labelReach(const Text& text, double sy)
+{
+    const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
+    if (fontPixels <= 0 || text.getText().isEmpty())
+        return 0.0;
+    // Letters are at most about two of their height wide.
+    const double outline = std::max(0.0f, paintedOutline(text.getOutlineSize(), fontPixels, text.getText().size()));
+    return 2.0 * fontPixels * text.getText().size() + outline + 1.0;
+}
+
+void DrawingPrimitives::labelFootprint(const QPainter& g, const Text& text, double sx, double sy,
+                                       const TextOptions& options, const Clip& clip, const Occlusion& occlusion,
+                                       Occlusion::Tiles& reached, Occlusion::Tiles& covered)
+{
+    const auto label = layoutLabel(text, sx, sy, options, clip);
+    if (!label)
+        return;
+    if (!clip || options.beingEdited == &text) {
+        reached.setAll();
+        return;
+    }
+    occlusion.meeting(reached, label->square);
+    if (occlusion.hides(reached) || !(label->outlineSize > 0)
+        || !paintsOpaquely(g, label->outlinePen.brush()))
+        return;
+    // The tiles whose middles lie within the outline's stroke narrowed by a tile's half diagonal
+    // and half a tile more (the aliased fill takes a pixel whose middle is inside), drawn one pixel a
+    // tile: the stroke holds all of each.
+    const QRectF first = occlusion.tile(0, 0);
+    const double narrowing = std::hypot(first.width(), first.height()) / 2.0
+                             + std::max(first.width(), first.height()) / 2.0 + 1.0;
+    QPen narrow = label->outlinePen;
+    narrow.setWidthF(label->outlineSize - 2.0 * narrowing);
+    narrow.setCapStyle(Qt::FlatCap);
+    if (!(narrow.widthF() > 0))
+        return;
+    const QPainterPath outline = label->place.map(visibleGlyphs(text.getText(), label->font, label->local,
+                                                                label->whole));
+    QImage tiles(Occlusion::kSide, Occlusion::kSide, QImage::Format_Alpha8);
+    tiles.fill(0);
+    {
+        QPainter p(&tiles);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.scale(1.0 / first.width(), 1.0 / first.height());
+        p.translate(-occlusion.area().topLeft());
+        p.strokePath(outline, narrow);
+    }
+    for (int row = 0; row < Occlusion::kSide; ++row) {
+        const uchar* line = tiles.constScanLine(row);
+        for (int column = 0; column < Occlusion::kSide; ++column) {
+            if (line[column] == 255)
+                covered.set(column, row);
+        }
+    }
 }
 
 void DrawingPrimitives::drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H)

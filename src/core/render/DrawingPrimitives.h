@@ -21,6 +21,7 @@
 #include "model/Line.h"
 #include "model/Point.h"
 #include "model/Text.h"
+#include "render/Occlusion.h"
 #include "render/TextureTiles.h"
 
 namespace mapgen {
@@ -93,6 +94,22 @@ public:
     // The point handles of the line or shape being edited: small white rings at each point, W and
     // H the cell size in pixels.
     static void drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H);
+
+    // Where a drawing of an object may paint, and what it paints whole and opaquely with `g`'s
+    // opacity and composition: the tiles of `occlusion` are added to `reached` and `covered`.
+    // The plain drawing of a line (drawLine), its textured drawing with `stroke` (drawTexturedLine),
+    // and a label (drawText).
+    static void lineFootprint(const QPainter& g, const Line& line, float sx, float sy, int W,
+                              const Occlusion& occlusion, Occlusion::Tiles& reached, Occlusion::Tiles& covered);
+    static void texturedLineFootprint(const QPainter& g, const Line& line, const QPen& stroke, double sx, double sy,
+                                      bool cement, TextureTiles& tiles, const Occlusion& occlusion,
+                                      Occlusion::Tiles& reached, Occlusion::Tiles& covered);
+
+    static void labelFootprint(const QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
+                               const Clip& clip, const Occlusion& occlusion, Occlusion::Tiles& reached,
+                               Occlusion::Tiles& covered);
+    // How far at most a label reaches from its position, in pixels, without laying it out.
+    static double labelReach(const Text& text, double sy);
 
     // True when the segment p-q meets the rectangle (touching counts).
     static bool segmentIntersects(const QPointF& p, const QPointF& q, const QRectF& rect);

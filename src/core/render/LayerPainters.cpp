@@ -3,11 +3,13 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "compat/IntMath.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "render/HexMapPainter.h"
+#include "render/Occlusion.h"
 
 namespace mapgen {
 
@@ -81,11 +83,35 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
     g_.setPen(kept);
 }
 
+namespace {
+
+// When the drawings of a layer together would paint the clip more than this many times over, those
+// hidden under the drawings after them are found first and left out.
+constexpr double kPiledDrawings = 64.0;
+
+// About how much of `clip` a stroke of the points `width` wide paints, at most all of it.
+double paintedArea(const QList<Point>& points, double width, double sx, double sy, const QRectF& clip)
+{
+    const double half = std::max(std::abs(width), 1.0) / 2.0;
+    const QRectF near = clip.adjusted(-half, -half, half, half);
+    const double all = clip.width() * clip.height();
+    double area = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size() && area < all; ++i) {
+        const QPointF a(points[i]->x() * sx, points[i]->y() * sy), b(points[i + 1]->x() * sx, points[i + 1]->y() * sy);
+        if (const auto part = DrawingPrimitives::segmentRange(a, b, near))
+            area += (QLineF(a, b).length() * (part->second - part->first) + 2.0 * half) * 2.0 * half;
+    }
+    return std::min(area, all);
+}
+
+} // namespace
+
 void LayerPainters::paintLines(double sx, double sy)
 {
     const QPen kept = g_.pen();
     const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
     const QList<LinePtr> lines = data_.getLinesx();
+    const qsizetype n = lines.size();
     auto plain = [&](const Line& line) {
         DrawingPrimitives::drawLine(g_, line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
                                     state_.showPolitical, W_, clip_);
@@ -97,26 +123,59 @@ void LayerPainters::paintLines(double sx, double sy)
                || !DrawingPrimitives::isFeatureShown(line.getTags(), state_.showNatural, state_.showInfrastructure,
                                                      state_.showPolitical);
     };
-    for (const LinePtr& line : lines) {
-        if (!line || hidden(*line))
-            continue;
-        if (line->getStyle() == Line::Style::TEXTURED_W_SIDEWALK)
-            DrawingPrimitives::drawTexturedLine(g_, *line, widePen(line->getWidth() * 1.3 * sx), sx, sy, true,
-                                                tiles_, clip_);
-        else
-            plain(*line);
-        g_.setPen(kept);
+    // The drawing of each line in each pass: its sidewalk or texture with this stroke, or none for
+    // its plain drawing.
+    auto strokeOf = [&](const Line& line, int pass) -> std::optional<QPen> {
+        const auto style = line.getStyle();
+        if (pass == 0 && style == Line::Style::TEXTURED_W_SIDEWALK)
+            return widePen(line.getWidth() * 1.3 * sx);
+        if (pass == 1 && (style == Line::Style::TEXTURED || style == Line::Style::TEXTURED_W_SIDEWALK))
+            return widePen(line.getWidth() * sx);
+        return std::nullopt;
+    };
+    // Which drawings (pass by pass, line by line) are painted: when they pile up over the clip,
+    // those that the drawings after them hide are not.
+    std::vector<bool> shown(std::size_t(2 * n), true);
+    if (clip_ && n > 0) {
+        double piled = 0.0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const LinePtr& line : lines) {
+                if (!line || hidden(*line))
+                    continue;
+                const auto stroke = strokeOf(*line, pass);
+                const double width = stroke ? stroke->widthF() / sx : line->getWidth();
+                piled += paintedArea(line->getPoints(), width * sx, sx, sy, *clip_);
+            }
+        }
+        if (piled > kPiledDrawings * clip_->width() * clip_->height()) {
+            Occlusion occlusion(*clip_);
+            for (qsizetype k = 2 * n - 1; k >= 0; --k) {
+                const int pass = int(k / n);
+                const LinePtr& line = lines[k % n];
+                if (!line || hidden(*line))
+                    continue;
+                Occlusion::Tiles reached, covered;
+                if (const auto stroke = strokeOf(*line, pass))
+                    DrawingPrimitives::texturedLineFootprint(g_, *line, *stroke, sx, sy, pass == 0, tiles_, occlusion,
+                                                             reached, covered);
+                else
+                    DrawingPrimitives::lineFootprint(g_, *line, fsx, fsy, W_, occlusion, reached, covered);
+                shown[std::size_t(k)] = !occlusion.hides(reached);
+                occlusion.cover(covered);
+            }
+        }
     }
-    for (const LinePtr& line : lines) {
-        if (!line || hidden(*line))
-            continue;
-        const auto style = line->getStyle();
-        if (style == Line::Style::TEXTURED || style == Line::Style::TEXTURED_W_SIDEWALK)
-            DrawingPrimitives::drawTexturedLine(g_, *line, widePen(line->getWidth() * sx), sx, sy, false, tiles_,
-                                                clip_);
-        else
-            plain(*line);
-        g_.setPen(kept);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const LinePtr& line = lines[i];
+            if (!line || hidden(*line) || !shown[std::size_t(pass * n + i)])
+                continue;
+            if (const auto stroke = strokeOf(*line, pass))
+                DrawingPrimitives::drawTexturedLine(g_, *line, *stroke, sx, sy, pass == 0, tiles_, clip_);
+            else
+                plain(*line);
+            g_.setPen(kept);
+        }
     }
     g_.setPen(kept);
 }
@@ -160,9 +219,36 @@ void LayerPainters::paintTexts(double sx, double sy)
     options.showPolitical = state_.showPolitical;
     options.beingEdited = state_.screenMarks ? state_.textBeingEdited.get() : nullptr;
     const QList<TextPtr> texts = data_.getTextsx();
-    for (const TextPtr& text : texts) {
-        if (text)
-            DrawingPrimitives::drawText(g_, *text, sx, sy, options, clip_);
+    const qsizetype n = texts.size();
+    // Which labels are painted: when they pile up over the clip, those hidden under the outlines
+    // of the labels after them are not.
+    std::vector<bool> shown(std::size_t(n), true);
+    if (clip_) {
+        const double all = clip_->width() * clip_->height();
+        double piled = 0.0;
+        for (const TextPtr& text : texts) {
+            if (!text)
+                continue;
+            const double reach = DrawingPrimitives::labelReach(*text, sy);
+            const QRectF around(text->getX() * sx - reach, text->getY() * sy - reach, 2 * reach, 2 * reach);
+            const QRectF seen = around.intersected(*clip_);
+            piled += seen.width() * seen.height();
+        }
+        if (piled > kPiledDrawings * all) {
+            Occlusion occlusion(*clip_);
+            for (qsizetype i = n - 1; i >= 0; --i) {
+                if (!texts[i])
+                    continue;
+                Occlusion::Tiles reached, covered;
+                DrawingPrimitives::labelFootprint(g_, *texts[i], sx, sy, options, clip_, occlusion, reached, covered);
+                shown[std::size_t(i)] = !occlusion.hides(reached);
+                occlusion.cover(covered);
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (texts[i] && shown[std::size_t(i)])
+            DrawingPrimitives::drawText(g_, *texts[i], sx, sy, options, clip_);
     }
     g_.setPen(kept);
 }

@@ -74,6 +74,26 @@ QBrush TextureTiles::lineBrush(const QString& name, const QColor& missing)
     return brush;
 }
 
+bool TextureTiles::isLineBrushOpaque(const QString& name, const QColor& missing)
+{
+    const QBrush brush = lineBrush(name, missing);
+    if (brush.style() != Qt::TexturePattern)
+        return brush.isOpaque();
+    const QString key = name + QLatin1Char('\n') + missing.name(QColor::HexArgb);
+    const auto memo = lineOpaqueMemo_.constFind(key);
+    if (memo != lineOpaqueMemo_.constEnd())
+        return *memo;
+    const QImage tile = brush.textureImage().convertToFormat(QImage::Format_ARGB32);
+    bool opaque = !tile.isNull();
+    for (int y = 0; y < tile.height() && opaque; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
+        for (int x = 0; x < tile.width() && opaque; ++x)
+            opaque = qAlpha(line[x]) == 255;
+    }
+    lineOpaqueMemo_.insert(key, opaque);
+    return opaque;
+}
+
 std::optional<QBrush> TextureTiles::shapeBrush(const QString& name)
 {
     const auto memo = shapeMemo_.constFind(name);

@@ -32,6 +32,8 @@ public:
     // The paint of a textured line: the quarter-cell tile repeated from the origin, else the
     // texture's fallback colour. A texture missing from the table paints in `missing`.
     QBrush lineBrush(const QString& name, const QColor& missing);
+    // Whether every pixel of that paint is opaque.
+    bool isLineBrushOpaque(const QString& name, const QColor& missing);
     // The paint of a shape's textured fill or border: the cell-size tile, else the texture's
     // fallback colour; none when the texture has neither. A texture missing from the table paints
     // in a plain grey so that the shape stays visible.
@@ -50,6 +52,7 @@ private:
     int H_;
     // Brushes made during this paint, so that each texture is looked up once per frame.
     QHash<QString, QBrush> lineMemo_;
+    QHash<QString, bool> lineOpaqueMemo_;
     QHash<QString, std::optional<QBrush>> shapeMemo_;
 };
 
