@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ TEST(OnScreenGuard, ShownWindowsAreMovedAndShrunkOntoTheScreen)
         QRect expected;
     } rows[] = {
         {"on the screen stays", Qt::Window, {100, 100, 400, 300}, {}, {98, 98, 404, 304}},
+        // Where the window manager puts a window beside others: its frame ends on the last row.
+        {"frame on the bottom edge stays", Qt::Window, {300, 578, 850, 500}, {}, {298, 576, 854, 504}},
         {"at the bottom edge, the button row below it", Qt::Window, {300, 595, 850, 500}, {}, {298, 576, 854, 504}},
         {"past the bottom-right corner", Qt::Dialog, {1700, 900, 400, 300}, {}, {1516, 776, 404, 304}},
         {"above and left of the screen", Qt::Tool, {-100, -50, 400, 300}, {}, {0, 0, 404, 304}},
@@ -68,6 +71,22 @@ TEST(OnScreenGuard, ShownWindowsAreMovedAndShrunkOntoTheScreen)
         window.setGeometry(row.asked);
         window.show();
         EXPECT_EQ(settleAt(window, row.expected), row.expected) << text(window.frameGeometry());
+    }
+}
+
+// The program learns where the window manager put a window only when its event loop runs: a
+// window shown just before work that keeps the loop busy past the settling time (or mapped that
+// late by a slow window manager) is still moved in once it is first exposed.
+TEST(OnScreenGuard, WindowsExposedLateAreStillMovedOntoTheScreen)
+{
+    OnScreenGuard::install();
+    for (const Qt::WindowType type : {Qt::Window, Qt::Dialog}) {
+        QWidget window(nullptr, type);
+        window.setGeometry(300, 595, 850, 500);
+        window.show();
+        QThread::msleep(OnScreenGuard::kSettleMs + 300);
+        const QRect expected(298, 576, 854, 504);
+        EXPECT_EQ(settleAt(window, expected), expected) << text(window.frameGeometry());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include "app/EditorWindow.h"
 #include "io/MapLoadSave.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
@@ -134,6 +136,108 @@ TEST_F(Palette, ShapesTabScrollsOverTheWholePanel)
     QApplication::processEvents();
     EXPECT_EQ(bar->getEditShapePanel()->size(), QSize(250, 2000));
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 2000 - area->viewport()->height());
+}
+
+namespace {
+
+// The controls on the palette's shown tab that are cut: a button or label narrower than its
+// caption needs, or any control (lists, number boxes and text fields too) reaching past what the
+// tab shows of it (its scroll pane's visible area, or the tab).
+QStringList cutControls(const HexBar& bar)
+{
+    QStringList cut;
+    QWidget* page = bar.currentWidget();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        QString name;
+        if (const auto* button = qobject_cast<QAbstractButton*>(w))
+            name = button->text();
+        else if (const auto* label = qobject_cast<QLabel*>(w))
+            name = label->text();
+        const bool captioned = !name.isEmpty();
+        const bool control = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+            || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                && !qobject_cast<QComboBox*>(w->parentWidget()));
+        if ((!captioned && !control) || !w->isVisibleTo(page))
+            continue;
+        QWidget* view = page;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                view = area->viewport();
+                break;
+            }
+            if (p == page)
+                break;
+        }
+        const int left = w->mapTo(view, QPoint(0, 0)).x();
+        if ((captioned && w->width() < w->sizeHint().width()) || left < 0 || left + w->width() > view->width())
+            cut.append(QStringLiteral("%1 %2 (%3 of %4 at %5 in %6)")
+                           .arg(QString::fromLatin1(w->metaObject()->className()), name.simplified())
+                           .arg(w->width())
+                           .arg(w->sizeHint().width())
+                           .arg(left)
+                           .arg(view->width()));
+    }
+    return cut;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+// Every caption of every tab shows whole at the palette's width: the width the city's map window
+// gives it at its default size (less than its least width), the least width a drag of the
+// divider leaves it, and its largest width. The shapes tab is looked at with each place tool's
+// controls.
+TEST_F(Palette, EveryCaptionShowsWholeAtThePalettesWidth)
+{
+    // The packaged city textures' longest names fill the texture lists.
+    for (const char* name : {"blacktop", "cobblestone-light", "greensward-light"})
+        model::TextureSetting::TEXTURES().put(
+            QString::fromLatin1(name),
+            std::make_shared<model::TextureSetting>(QString::fromLatin1(name), QImage(), QColor(Qt::gray), false,
+                                                    QString()));
+    bar->updateTextureOptions();
+    const auto checkTabs = [](HexBar& palette, const std::string& where) {
+        for (int tab = 0; tab < palette.count(); ++tab) {
+            palette.setCurrentIndex(tab);
+            settle();
+            if (tab == HexBar::SHAPES) {
+                for (bool oval : {false, true}) {
+                    EditShapePanel* shapes = palette.getEditShapePanel();
+                    oval ? shapes->addOvalControls() : shapes->addPolygonControls();
+                    settle();
+                    EXPECT_EQ(cutControls(palette), QStringList())
+                        << where << (oval ? ", oval" : ", polygon") << ": "
+                        << cutControls(palette).join(QStringLiteral("; ")).toStdString();
+                }
+            } else {
+                EXPECT_EQ(cutControls(palette), QStringList())
+                    << where << ", " << palette.tabText(tab).toStdString() << ": "
+                    << cutControls(palette).join(QStringLiteral("; ")).toStdString();
+            }
+        }
+    };
+    bar->show();
+    for (int width : {400, 320}) {
+        bar->resize(width, 900);
+        checkTabs(*bar, std::to_string(width) + " wide");
+    }
+
+    // The city's map window: the palette right of the divider it places 500 pixels from its right
+    // edge. The window owns the palette from here on.
+    EditorWindow window;
+    window.resize(EditorWindow::frameSizeFor(QGuiApplication::primaryScreen()->size()));
+    HexBar* palette = bar.release();
+    window.setPalette(palette);
+    window.show();
+    window.placeDividers();
+    settle();
+    EXPECT_LT(palette->width(), 320);
+    checkTabs(*palette, "map window's default, " + std::to_string(palette->width()) + " wide");
 }
 
 // The palette's text fields are as wide as their number of columns of the letter "m": styled text

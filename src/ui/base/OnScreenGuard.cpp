@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace mapgen {
 
@@ -102,18 +103,48 @@ void OnScreenGuard::checkSoon(QWidget* window, int ms)
     });
 }
 
-void OnScreenGuard::shown(QWidget* window)
+void OnScreenGuard::settleFromNow(QWidget* window)
 {
     window->setProperty(kSettleUntil, QDeadlineTimer(kSettleMs).deadline());
-    // The window manager places and decorates the window after it is shown; each move or resize
-    // it makes is checked too, and these checks catch one that reports neither.
+    // Each move or resize the window manager makes is checked too, and these checks catch one that
+    // reports neither.
     for (const int ms : {0, 100, 300, 600, kSettleMs - 100})
         checkSoon(window, ms);
+}
+
+void OnScreenGuard::shown(QWidget* window)
+{
+    settleFromNow(window);
+    // The window manager places and decorates the window after it is shown, and the program
+    // learns where only when its event loop runs again: after a slow window manager, or work
+    // that keeps the loop busy past the second above, that is later. The first exposure, which
+    // follows the window manager's placement, starts the second again.
+    awaitingExposure.removeAll(nullptr);
+    if (!awaitingExposure.contains(window))
+        awaitingExposure.append(window);
+}
+
+void OnScreenGuard::exposed(QWindow* handle)
+{
+    for (qsizetype i = 0; i < awaitingExposure.size(); ++i) {
+        QWidget* window = awaitingExposure[i];
+        if (window && window->windowHandle() != handle)
+            continue;
+        awaitingExposure.removeAt(i--);
+        if (window && window->isVisible())
+            settleFromNow(window);
+    }
 }
 
 bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Expose && watched->isWindowType() && !awaitingExposure.isEmpty()) {
+        auto* handle = static_cast<QWindow*>(watched);
+        if (handle->isExposed())
+            exposed(handle);
+        return false;
+    }
     if ((type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

@@ -4,9 +4,12 @@
 // so that its frame, title bar and button row included, lies within the screen's available area.
 // Only the placement at show time is corrected; a window the user moves later stays where it is
 // put. One filter for the whole application.
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
+class QWindow;
 
 namespace mapgen {
 
@@ -22,8 +25,9 @@ public:
     // True when anything changed.
     static bool keepOnScreen(QWidget* window);
 
-    // How long after a window is shown its placement is still corrected: the window manager
-    // places and decorates it some moments after the program shows it.
+    // How long after a window is shown, and again after it is first exposed, its placement is
+    // still corrected: the window manager places and decorates it some moments after the program
+    // shows it, and the program sees that only once its event loop runs again.
     static constexpr int kSettleMs = 1000;
 
 protected:
@@ -34,7 +38,12 @@ private:
     // Top-level windows that a window manager places: not menus, tool tips or the desktop.
     static bool placed(const QWidget* widget);
     void shown(QWidget* window);
+    void exposed(QWindow* handle);
+    void settleFromNow(QWidget* window);
     void checkSoon(QWidget* window, int ms);
+
+    // Windows shown by the program whose first exposure has not come yet.
+    QList<QPointer<QWidget>> awaitingExposure;
 };
 
 } // namespace mapgen

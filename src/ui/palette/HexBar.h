@@ -202,7 +202,13 @@ public:
     static const QString START_TEXT_GUIDE;
     static const QString SELECT_LINE_GUIDE;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The shape tool panel's width where the palette gives it room.
+    static constexpr int kShapePanelWidth = 250;
+
     // A tab's help button at the top of its column; a click shows helpText() under the title.
     void addHelpButton(QWidget* tab, QVBoxLayout* column, const QString& helpTitle, QString (*helpText)());
     // A tab with its help button above a scrolling flow panel, which is returned in centre.
@@ -234,6 +240,8 @@ private:
     TextPtr textBeingEdited;
     util::ButtonGroupWithListener* group = nullptr;
     EditShapePanel* editShapePanel = nullptr;
+    // The "Shapes" tab's visible area, which the shape tool panel's width follows.
+    QWidget* shapesViewport = nullptr;
 
     QList<QToolButton*> mapItemButtons;
     QList<ImageToggleButton*> lineButtons;

@@ -3,7 +3,9 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "compat/IntMath.h"
 #include "model/MapData.h"
@@ -150,6 +152,8 @@ EditShapePanel::EditShapePanel(util::ButtonGroupWithListener* group, QWidget* pa
                colorFillRow, textureFillRow, opacityRow, startAngleRow, extentRow, closureRow, snapCB,
                roomOrCorridorCB, passableCB, removeLastPointButton, deleteSelectedButton, moveShapeToFrontButton,
                moveShapeToBackButton, finishedButton};
+    multiWidgetRows = {toolRow, layerRow, borderCreationRow, colorBorderRow, textureBorderRow, borderWidthRow,
+                       colorFillRow, textureFillRow, opacityRow, startAngleRow, extentRow, closureRow};
     updateTextures();
     mainLayout->addWidget(toolRow);
     for (QWidget* w : allRows)
@@ -245,7 +249,35 @@ void EditShapePanel::updateTextures()
         list->clear();
         list->addItems(names);
     }
+    fitRowsToWidth();
     mainPanel->updateGeometry();
+}
+
+void EditShapePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitRowsToWidth();
+}
+
+void EditShapePanel::fitRowsToWidth()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    for (QWidget* row : multiWidgetRows) {
+        auto* box = static_cast<QBoxLayout*>(row->layout());
+        int oneLine = 0;
+        int widgets = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            if (const QWidget* w = box->itemAt(i)->widget()) {
+                oneLine += w->sizeHint().width();
+                ++widgets;
+            }
+        }
+        oneLine += box->spacing() * std::max(0, widgets - 1);
+        const auto direction = oneLine > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (box->direction() != direction)
+            box->setDirection(direction);
+    }
 }
 
 void EditShapePanel::showControls(const QList<QWidget*>& rows)

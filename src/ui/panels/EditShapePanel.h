@@ -86,8 +86,14 @@ public:
     // widgets' own change handlers are kept quiet while it runs.
     void loadShape(const Contour& shape);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showControls(const QList<QWidget*>& rows);
+    // Each row that is wider than the panel stands its widgets one under another, so that no
+    // caption is cut where the palette is narrow; the others keep theirs side by side.
+    void fitRowsToWidth();
     void repaintWindow();
     // Each edit applies to the shape being edited and repaints; without one it does nothing.
     void fillChanged();
@@ -151,6 +157,8 @@ private:
     QWidget* extentRow = nullptr;
     QWidget* closureRow = nullptr;
     QList<QWidget*> allRows;
+    // The rows of several widgets, toolRow and those above.
+    QList<QWidget*> multiWidgetRows;
 };
 
 } // namespace mapgen
