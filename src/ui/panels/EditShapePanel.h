@@ -89,6 +89,8 @@ public:
 private:
     void showControls(const QList<QWidget*>& rows);
     void repaintWindow();
+    // An edit of the shape that makes no undo step marks the map unsaved.
+    void changedInPlace(const ContourPtr& shape);
     // Each edit applies to the shape being edited and repaints; without one it does nothing.
     void fillChanged();
     void borderChanged();
