@@ -10,9 +10,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QStandardPaths>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +149,23 @@ ToolRun runTool(const QString& program, const QStringList& arguments, const QByt
     return run;
 }
 
+// Sets or clears the immutable flag (which binds root too); false where the file system or the
+// process's rights do not allow it.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
 } // namespace
 
 // ---- where results are written ----
@@ -167,6 +189,25 @@ TEST(OutputFile, RegularFilesChangeOnlyOnCommit)
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(readAll(path), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"}); // no temporary left
+}
+
+// A file that could be written in place, in a folder that takes no new file (immutable here): it
+// is replaced only whole, so it is kept, and the message says why.
+TEST(OutputFile, AFileWhoseFolderTakesNoNewFileIsKeptAndTheReasonGiven)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("fixed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + "/out.txt", "old");
+    if (!setImmutable(folder, true))
+        GTEST_SKIP() << "no immutable folders on this machine";
+    OutputFile out(folder + "/out.txt");
+    const bool opened = out.open();
+    setImmutable(folder, false);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(out.errorString().toStdString(),
+              "its folder takes no new file to replace it with (" + std::string(std::strerror(EPERM)) + ")");
+    EXPECT_EQ(readAll(folder + "/out.txt"), "old");
 }
 
 TEST(OutputFile, DevicesAndFifosAreWrittenIntoAndTheirFailuresTold)
@@ -361,6 +402,153 @@ TEST(CommandLineTools, HelpLeftOverArgumentsAndEmptyNames)
         EXPECT_TRUE(QDir(work.path()).isEmpty()) << "a file was written into the working folder";
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"in.txt"});
     }
+}
+#endif
+
+#if defined(TS_BASE64CODEC) && defined(TS_ORDERPARSER) && defined(TS_SVGBACKFILL)
+namespace {
+
+// What a shell's "> path" meets for a path that cannot be written, found without changing
+// anything that exists: the errno of the open, or of a first write where the open succeeds (a
+// kernel file). 0 when the path could be written (a new file made here is removed again).
+int shellCause(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        ::unlink(native.constData());
+        return 0;
+    }
+    if (fd < 0)
+        return errno;
+    const int cause = ::write(fd, "x", 1) < 0 ? errno : 0;
+    ::close(fd);
+    return cause;
+}
+
+// The command that runs a program with `folder` bind-mounted read-only over itself, in a mount
+// namespace of its own that ends with the program; empty where that cannot be done here.
+QStringList readOnlyMountCommand(const QString& folder)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        return {};
+    const QStringList command{unshare, "--mount", "--propagation", "private", "sh", "-c",
+        "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" && shift && exec \"$@\"", "sh", folder};
+    QProcess probe;
+    probe.start(command.first(), command.mid(1) + QStringList{"true"});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return {};
+    return command;
+}
+
+} // namespace
+
+// An output that cannot be written is reported with the cause its own path meets, by all three
+// programs: a file of /proc, a new name in /proc, /proc/1 and /sys, a folder, a missing folder,
+// an immutable file, a read-only file system, and (for other users than root) a file without
+// write permission.
+TEST(CommandLineTools, AnOutputThatCannotBeWrittenIsReportedWithItsOwnCause)
+{
+    QTemporaryDir work;
+    const QString root = work.path();
+    const QString list = QStringLiteral("prints-list.txt"); // the order parser's first list of "list.txt"
+    writeFile(root + "/small.bin", sampleBytes(100));
+    ASSERT_TRUE(QDir(root).mkpath("folder/" + list));
+    ASSERT_TRUE(QDir(root).mkpath("immutable"));
+    writeFile(root + "/immutable/" + list, "kept");
+    const bool immutable = setImmutable(root + "/immutable/" + list, true);
+    ASSERT_TRUE(QDir(root).mkpath("locked"));
+    writeFile(root + "/locked/" + list, "kept");
+    QFile::setPermissions(root + "/locked/" + list, QFile::ReadOwner);
+    QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::ExeOwner);
+    // Undone however the test ends, so that the folder can be removed.
+    struct Restore {
+        QString root;
+        bool immutable;
+        ~Restore()
+        {
+            if (immutable)
+                setImmutable(root + "/immutable/prints-list.txt", false);
+            QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    } restore{root, immutable};
+    ASSERT_TRUE(QDir(root).mkpath("readonly/old"));
+    ASSERT_TRUE(QDir(root).mkpath("readonly/new"));
+    writeFile(root + "/readonly/old/" + list, "kept");
+    const QStringList readOnly = readOnlyMountCommand(root + "/readonly");
+    const bool asRoot = ::geteuid() == 0;
+
+    struct Case {
+        const char* what;
+        QString folder;
+        QString name;
+        int cause;            // the errno expected; 0: whatever "> path" meets here
+        bool usable = true;   // false where this machine cannot make the case
+        bool inMount = false; // run inside the read-only mount
+    };
+    const Case cases[] = {
+        {"a file of /proc", "/proc", "version", 0},
+        {"a new name in /proc", "/proc", list, 0},
+        {"a new name in /proc/1", "/proc/1", list, 0},
+        {"a file of /proc/1", "/proc/1", "environ", 0},
+        {"a new name in /sys", "/sys", list, 0},
+        {"a folder", root + "/folder", list, EISDIR},
+        {"a missing folder", root + "/missing", list, ENOENT},
+        {"an immutable file", root + "/immutable", list, EPERM, immutable},
+        {"a file on a read-only file system", root + "/readonly/old", list, EROFS, !readOnly.isEmpty(), true},
+        {"a new name on a read-only file system", root + "/readonly/new", list, EROFS, !readOnly.isEmpty(), true},
+        {"a file without write permission", root + "/locked", list, EACCES, !asRoot},
+    };
+    const QString codec = QStringLiteral(TS_BASE64CODEC);
+    const QString orders = QStringLiteral(TS_ORDERPARSER);
+    const QString drawings = QStringLiteral(TS_SVGBACKFILL);
+    QStringList skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.usable) {
+            skipped << QString::fromUtf8(c.what);
+            continue;
+        }
+        const QString path = c.folder + "/" + c.name;
+        const int cause = c.cause != 0 ? c.cause : shellCause(path);
+        ASSERT_NE(cause, 0) << path.toStdString() << " can be written here";
+        const QString reason = QString::fromLocal8Bit(std::strerror(cause));
+        const auto run = [&](const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+            return c.inMount ? runTool(readOnly.first(), readOnly.mid(1) + QStringList{program} + arguments, input)
+                             : runTool(program, arguments, input);
+        };
+
+        const ToolRun encoded = run(codec, {"-e", root + "/small.bin", path});
+        EXPECT_EQ(encoded.exitCode, 1);
+        EXPECT_EQ(encoded.err.toStdString(), ("Cannot write " + path + ": " + reason + "\n").toLocal8Bit().toStdString());
+
+        // The order parser's lists carry a prefix; only names that have it can be its targets.
+        if (c.name == list) {
+            QTemporaryDir in;
+            writeFile(in.filePath("orders.txt"), "-\t-\tPoster\t-\t\"Ann Lee\"\t-\t-\t-\t-\t-\t-\t\"ann@x\"\n");
+            const ToolRun sorted = run(orders, {in.path(), c.folder + "/list.txt"});
+            EXPECT_EQ(sorted.exitCode, 1);
+            EXPECT_TRUE(QString::fromLocal8Bit(sorted.err).endsWith("cannot write " + path + ": " + reason + "\n"))
+                << sorted.err.toStdString();
+        }
+
+        QTemporaryDir source;
+        writeFile(source.filePath(c.name), "<g id=\"layer1\"></g>");
+        const ToolRun filled = run(drawings, {source.path(), c.folder, c.name}, "y\n");
+        EXPECT_EQ(filled.exitCode, 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(filled.err).endsWith("cannot write " + path + ": " + reason + "\n"))
+            << filled.err.toStdString();
+    }
+    EXPECT_EQ(readAll(root + "/immutable/" + list), "kept");
+    EXPECT_EQ(readAll(root + "/readonly/old/" + list), "kept");
+    EXPECT_EQ(readAll(root + "/locked/" + list), "kept");
+    if (!skipped.isEmpty())
+        std::printf("not made on this machine: %s\n", qPrintable(skipped.join(QStringLiteral(", "))));
 }
 #endif
 

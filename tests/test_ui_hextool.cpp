@@ -52,6 +52,7 @@
 #include "panels/HexNumberSettings.h"
 #include "palette/HexBar.h"
 #include "terrain/Hex.h"
+#include "test_ui_hextool_support.h"
 #include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
 #include "util/ByteCountOutputStream.h"
@@ -63,93 +64,7 @@ using namespace mapgen;
 using shelltest::ShellGuard;
 using shelltest::waitFor;
 
-namespace {
-
-class HexToolTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetTables();
-        Tilesketcher::registerTool();
-        app = static_cast<Tilesketcher*>(
-            Sketcher::startSketcher(std::nullopt, QStringLiteral("Tilesketcher"), Tilesketcher::qualifiedName()));
-        ASSERT_NE(app, nullptr);
-    }
-    void TearDown() override
-    {
-        // The start screen and the editor window go with the test that made them.
-        Sketcher::resetForTests();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetTables();
-    }
-    static void resetTables()
-    {
-        model::TextureSetting::resetForTests();
-        model::LineSetting::resetForTests();
-        model::TextSetting::resetForTests();
-        model::MapItemSetting::resetForTests();
-        model::GeneratorData::reset();
-        MapItem::resetStatics();
-    }
-    // A map of 10 x 10 cells at the default cell size.
-    HexMapPanel* generateSmall()
-    {
-        app->getWidthSpinner()->setValue(10);
-        app->getHeightSpinner()->setValue(10);
-        return generate();
-    }
-    HexMapPanel* generate()
-    {
-        app->actionPerformed(app->getStartButton());
-        EXPECT_TRUE(app->waitForMapCreation(60000));
-        return app->getCanvas();
-    }
-    int countAsked(const QString& title) const
-    {
-        int n = 0;
-        for (const auto& a : guard.prompter->asked)
-            n += a.title == title;
-        return n;
-    }
-
-    testsupport::RandomGuard random{std::make_shared<compat::SeededRandom>(11)};
-    ShellGuard guard;
-    Tilesketcher* app = nullptr;
-};
-
-// The middle of cell (column, row) in true columns at 48 x 42 pixels.
-QPoint cellMiddle(int column, int row)
-{
-    return QPoint(column * 36 + 24, row * 42 + (column % 2 ? 21 : 0) + 21);
-}
-
-// A left-button stroke on the canvas: press at the first point, moves through the rest, release.
-void stroke(QWidget* canvas, const QList<QPoint>& points)
-{
-    const auto send = [canvas](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), canvas->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &e);
-    };
-    send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton, Qt::LeftButton);
-    for (const QPoint& p : points.mid(1))
-        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
-}
-
-QAction* findMenuItem(QMenuBar* bar, const char* menu, const char* item)
-{
-    for (QAction* m : bar->actions())
-        if (m->menu() && m->text() == QLatin1String(menu))
-            for (QAction* a : m->menu()->actions())
-                if (a->text() == QLatin1String(item))
-                    return a;
-    ADD_FAILURE() << "no item " << item;
-    static QAction none;
-    return &none;
-}
-
-} // namespace
+using namespace hextooltest;
 
 TEST_F(HexToolTest, StartScreenDefaults)
 {

@@ -21,20 +21,27 @@
 #include "canvas/CityMapPanel.h"
 #include "compat/Random.h"
 #include "dialogs/ExportMapFrame.h"
+#include "dialogs/NoteFrame.h"
 #include "dialogs/WidgetMapFileUi.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
 #include "dialogs/gen/GenWallFrame.h"
 #include "model/CellSize.h"
 #include "model/Contour.h"
+#include "model/GeneratorData.h"
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "io/MapLoadSave.h"
 #include "model/MapItem.h"
+#include "model/MapItemSetting.h"
 #include "model/Point.h"
 #include "model/Text.h"
+#include "model/TableLoader.h"
 #include "model/TextSetting.h"
+#include "model/TextureSetting.h"
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include "palette/HexBar.h"
 #include "palette/ImageToggleButton.h"
 #include "panels/EditShapePanel.h"
@@ -608,6 +615,133 @@ TEST(CanvasActions, UndoAfterACutPutsTheCutObjectsBackInPlace)
     EXPECT_EQ(w.doc->getTextsx(), QList<TextPtr>{far});
     EXPECT_EQ(w.doc->getLinesx(), QList<LinePtr>{longRoad});
     EXPECT_TRUE(w.canvas->hasUnsavedChanges());
+}
+
+// In the city window, notes (added with the note tool, saved, regenerated, deleted) and the note
+// a building brings along, which stays when the building is undone, mark the window unsaved until
+// the next Save writes them.
+TEST(CanvasActions, NotesMarkTheCityWindowUnsavedUntilSaved)
+{
+    ShellGuard guard;
+    testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(404));
+    struct Tables {
+        Tables()
+        {
+            model::TableLoader::setupTextures();
+            model::TableLoader::setupLineStyles();
+            model::TableLoader::setupTextStyles();
+            model::TableLoader::setupMapItems();
+            model::GeneratorData::parseResource(QStringLiteral("city-medieval-gensettings.properties"));
+        }
+        ~Tables()
+        {
+            model::TextureSetting::resetForTests();
+            model::LineSetting::resetForTests();
+            model::TextSetting::resetForTests();
+            model::MapItemSetting::resetForTests();
+            model::GeneratorData::reset();
+            MapItem::resetStatics();
+        }
+    } tables;
+    CityWindow w(smallMap());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.twx"));
+    const auto marked = [&] {
+        w.window->updateUnsavedMark();
+        return w.window->windowTitle().startsWith(QStringLiteral("* "));
+    };
+    const auto save = [&] {
+        guard.prompter->files.push_back(path);
+        guard.prompter->answers.push_back(true); // "Overwrite File?"
+        w.item(QStringLiteral("File"), QStringLiteral("Save"))->trigger();
+        guard.prompter->answers.clear();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto choose = [](QAbstractButton* tool) {
+        if (!tool->isChecked())
+            tool->click();
+    };
+    const auto editor = [&]() -> NoteFrame* {
+        NoteFrame* last = nullptr;
+        for (NoteFrame* f : w.canvas->findChildren<NoteFrame*>())
+            if (f->isVisible())
+                last = f;
+        return last;
+    };
+    const QPoint cell(40, 40);
+    const auto openCellNote = [&] {
+        choose(w.canvas->getSettingsBar()->getAddNoteButton());
+        QTest::mouseClick(w.canvas, Qt::LeftButton, {}, cell);
+        return editor();
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const QString&)> written; // the saved file shows the change
+    };
+    const auto holds = [](const char* text) {
+        return [text](const QString& file) { return file.contains(QString::fromUtf8(text)); };
+    };
+    const std::vector<Case> cases = {
+        {"a building placed from the palette and undone, its note kept",
+         [&] {
+             QToolButton* tavern = nullptr;
+             for (QToolButton* b : w.palette->getMapItemButtons())
+                 if (util::actionCommand(b) == QStringLiteral("Tavern"))
+                     tavern = b;
+             ASSERT_NE(tavern, nullptr);
+             choose(tavern);
+             QTest::mouseClick(w.canvas, Qt::LeftButton, {}, QPoint(150, 150));
+             ASSERT_EQ(w.doc->getMapItemsx().size(), 1);
+             w.item(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+             ASSERT_TRUE(w.doc->getMapItemsx().isEmpty());
+         },
+         holds("building-type=\"Tavern\"")},
+        {"a note added with the note tool",
+         [&] {
+             NoteFrame* e = openCellNote();
+             ASSERT_NE(e, nullptr);
+             e->getCloseButton()->click();
+         },
+         holds("title=\"New Note\"")},
+        {"a note saved in its editor",
+         [&] {
+             NoteFrame* e = openCellNote();
+             ASSERT_NE(e, nullptr);
+             e->getTitleField()->setText(QStringLiteral("Fish Market"));
+             e->getSaveButton()->click();
+             e->getCloseButton()->click();
+         },
+         holds("title=\"Fish Market\"")},
+        {"a note regenerated from the generator data",
+         [&] {
+             NoteFrame* e = openCellNote();
+             ASSERT_NE(e, nullptr);
+             ASSERT_NE(e->getGenButton(), nullptr);
+             e->getGenButton()->click();
+         },
+         [](const QString& file) { return !file.contains(QStringLiteral("Enter description here.")); }},
+        {"a note deleted",
+         [&] {
+             NoteFrame* e = openCellNote();
+             ASSERT_NE(e, nullptr);
+             guard.prompter->answers.push_back(true); // "Confirm Delete"
+             e->getDeleteButton()->click();
+         },
+         [](const QString& file) { return !file.contains(QStringLiteral("Fish Market")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save();
+        ASSERT_FALSE(marked()) << "saved";
+        c.change();
+        EXPECT_TRUE(marked());
+        const QString written = save();
+        EXPECT_FALSE(marked()) << "saved again";
+        EXPECT_TRUE(c.written(written));
+    }
 }
 
 TEST(CanvasActions, SelectionOutlineNeverOutlivesItsCopy)

@@ -3,11 +3,14 @@
 //
 // A regular file, or a name that does not exist yet, is written through an atomic save: the file
 // changes only when everything was written and commit() succeeded. Anything else standing at the
-// path (a FIFO, a terminal, a device such as /dev/full, or a descriptor of this process such as
-// /dev/stdout) is written into as it is: replacing it with a new file would take the device's
-// place in the file system and its reader would get nothing. Such a target cannot be rolled back.
+// path (a FIFO, a terminal, a device such as /dev/full, a file of /proc or /sys, or a descriptor
+// of this process such as /dev/stdout) is written into as it is: replacing it with a new file
+// would take the device's place in the file system and its reader would get nothing. Such a
+// target cannot be rolled back.
 //
-// Every failure keeps the system's own cause ("No space left on device"), not a generic text.
+// Every failure keeps the system's own cause ("No space left on device"), not a generic text, and
+// the cause is the one the path itself meets ("Read-only file system"), not that of the
+// temporary file an atomic save makes beside it.
 #include <QFileDevice>
 #include <QString>
 #include <memory>

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -155,6 +156,21 @@ public:
     void stopMapItemRollup();
     model::UndoActionGroupPtr getUndoActionGroup() const { return undoActionGroup; }
 
+    // ---- changes the undo history does not hold ----
+    // A change that the next save writes but that records no undo step (a note added, edited or
+    // deleted, a point taken off or put in without a step, a flag set in place): the map counts
+    // as unsaved until it is saved, whatever is undone meanwhile.
+    void markChangedOutsideHistory() { changedOutsideHistory.store(true, std::memory_order_relaxed); }
+    bool isChangedOutsideHistory() const { return changedOutsideHistory.load(std::memory_order_relaxed); }
+    // The map was saved (or shown as it stands in its file).
+    void clearChangedOutsideHistory() { changedOutsideHistory.store(false, std::memory_order_relaxed); }
+    // The same for a shape changed in place; the selection outline is no content.
+    void markChangedOutsideHistory(const ContourPtr& shape)
+    {
+        if (shape && shape != markingPolygon)
+            markChangedOutsideHistory();
+    }
+
     // ---- clipboard and drawing order ----
     void copy();
     // One undo step: undo puts every cut object back at its old place in its list, redo cuts
@@ -203,8 +219,10 @@ public:
     const NotesMap& getNotesMap() const { return notesMap; }
     void setNotesMap(const NotesMap& v) { notesMap = v; }
     QList<model::NotePtr>& getPreNotesMap() { return preNotesMap; }
+    const QList<model::NotePtr>& getPreNotesMap() const { return preNotesMap; }
     void setPreNotesMap(const QList<model::NotePtr>& v) { preNotesMap = v; }
     QList<model::NotePtr>& getPostNotesMap() { return postNotesMap; }
+    const QList<model::NotePtr>& getPostNotesMap() const { return postNotesMap; }
     void setPostNotesMap(const QList<model::NotePtr>& v) { postNotesMap = v; }
     QList<ContourPtr>& getRoomsToHide() { return roomsToHide; }
     void setRoomsToHide(const QList<ContourPtr>& v) { roomsToHide = v; }
@@ -373,6 +391,8 @@ private:
     QString buildingInteriorDir;
     std::optional<QList<ClipboardObject>> clipboard;
     bool clipboardWasCut = false;
+    // Set by generators on a worker thread too, while the window may ask.
+    std::atomic<bool> changedOutsideHistory{false};
     model::UndoStack undoStack;
     Rollup<Line> rollupLines;
     Rollup<Contour> rollupContours;

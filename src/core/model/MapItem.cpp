@@ -339,6 +339,8 @@ std::shared_ptr<model::Note> MapItem::generateData(MapData& document)
         note = std::make_shared<model::Note>(-1, -1, name, shape, tabs);
     }
     document.getNotesMap()[NoteKey(id)] = note;
+    // The item's own addition is an undo step; its note is not, and stays when that is undone.
+    document.markChangedOutsideHistory();
 
     const QString folder = document.getBuildingInteriorDir();
     if (!folder.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "compat/TextHash.h"
 
 namespace mapgen::model {
+
+// The source of the tables' revisions, shared so that no two table states get the same one.
+inline std::atomic<quint64> styleTableRevisions{0};
 
 template <typename Record>
 class StyleTable {
@@ -32,6 +36,7 @@ public:
     // Adds the record, or replaces the record of an equal key where it stands.
     void put(const QString& key, std::shared_ptr<Record> record)
     {
+        touch();
         const auto it = index_.constFind({key});
         if (it != index_.constEnd()) {
             entries_[static_cast<size_t>(*it)].second = std::move(record);
@@ -55,6 +60,7 @@ public:
     // index build for the whole batch: a table read from settings text may hold many thousands.
     void putAll(std::vector<Entry> batch)
     {
+        touch();
         bool appended = false;
         for (Entry& e : batch) {
             const auto it = index_.constFind({e.first});
@@ -78,6 +84,7 @@ public:
         const auto it = index_.constFind({key});
         if (it == index_.constEnd())
             return false;
+        touch();
         entries_.erase(entries_.begin() + *it);
         reindex();
         return true;
@@ -85,6 +92,7 @@ public:
 
     void clear()
     {
+        touch();
         entries_.clear();
         index_.clear();
     }
@@ -102,6 +110,10 @@ public:
     // square when a large table is read in one batch.
     long long indexWrites() const { return indexWrites_; }
 
+    // Changes whenever entries are put, removed or cleared, to a value no table had before; a
+    // copy keeps it, so a table put back from a copy reads as the state the copy was taken of.
+    quint64 revision() const { return revision_; }
+
     int size() const { return static_cast<int>(entries_.size()); }
     bool isEmpty() const { return entries_.empty(); }
     QStringList keys() const
@@ -117,6 +129,8 @@ public:
     auto end() const { return entries_.end(); }
 
 private:
+    void touch() { revision_ = ++styleTableRevisions; }
+
     void reindex()
     {
         index_.clear();
@@ -134,6 +148,7 @@ private:
     std::vector<Entry> entries_;
     QHash<compat::TextKey, int> index_; // hashed so that a table read from a file can hold many short names
     long long indexWrites_ = 0;
+    quint64 revision_ = 0;
 };
 
 } // namespace mapgen::model

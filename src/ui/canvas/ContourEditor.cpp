@@ -43,6 +43,12 @@ void ContourEditor::changed(const ContourPtr& shape)
     mapPanel->update();
 }
 
+void ContourEditor::changedWithoutStep(const ContourPtr& shape)
+{
+    mapPanel->getData()->markChangedOutsideHistory(shape);
+    changed(shape);
+}
+
 void ContourEditor::mousePressed(QMouseEvent* e)
 {
     const ContourPtr shape = Contour::currentShape;
@@ -102,14 +108,14 @@ void ContourEditor::mouseClicked(QMouseEvent* e)
                     points.removeAt(i);
                     break;
                 }
-            changed(shape);
+            changedWithoutStep(shape);
         }
     } else if (e->modifiers() & Qt::ShiftModifier) {
         const qsizetype c1 = LineEditor::nearestPoint(points, p, std::numeric_limits<double>::infinity());
         if (c1 >= 0) {
             const qsizetype c2 = LineEditor::nearestPoint(points, p, std::numeric_limits<double>::infinity(), c1);
             points.insert(std::max(c1, c2), makePoint(p));
-            changed(shape);
+            changedWithoutStep(shape);
         }
     } else if (justsetlinepoint) {
         justsetlinepoint = false;
@@ -118,7 +124,7 @@ void ContourEditor::mouseClicked(QMouseEvent* e)
             points.prepend(makePoint(p));
         else
             points.append(makePoint(p));
-        changed(shape);
+        changedWithoutStep(shape);
         justsetlinepoint = false;
     }
     selectedPointClick.reset();
@@ -140,7 +146,7 @@ void ContourEditor::mouseDragged(QMouseEvent* e)
             shape->getPoints().prepend(makePoint(p));
         else
             shape->getPoints().append(makePoint(p));
-        changed(shape);
+        changedWithoutStep(shape);
     }
     justsetlinepoint = false;
 }

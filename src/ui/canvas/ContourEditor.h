@@ -32,6 +32,8 @@ public:
 private:
     // The painted outline is cached by the shape: every point change drops it.
     void changed(const ContourPtr& shape);
+    // A point put in or taken out by a click or an end drag: no undo step, the map is unsaved.
+    void changedWithoutStep(const ContourPtr& shape);
 
     MapPanel* mapPanel;
     Point selectedPointDrag;

@@ -30,14 +30,17 @@
 #include "dialogs/config/MapItemSettingsUI.h"
 #include "dialogs/config/TextSettingsUI.h"
 #include "dialogs/config/TextureSettingsUI.h"
+#include "io/MapFileFormat.h"
 #include "io/MapLoadSave.h"
 #include "io/NotesHtml.h"
 #include "model/CellSize.h"
 #include "model/Contour.h"
+#include "model/GeneratorData.h"
 #include "model/Line.h"
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
+#include "model/MapItemSetting.h"
 #include "model/Note.h"
 #include "model/TableLoader.h"
 #include "model/Text.h"
@@ -91,7 +94,7 @@ HexMapPanel::HexMapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar
     // The style buttons were made at their styles' own sizes; bounded now so that they fit.
     if (hexBar)
         hexBar->updateStyledTextButtons();
-    savedMark = historyMark();
+    markSaved();
     if (buildMenu) {
         traceLine(QStringLiteral("creating Menu"));
         createMenu(qobject_cast<QMainWindow*>(frame));
@@ -509,6 +512,7 @@ void HexMapPanel::actionPerformed(const util::ActionEvent& e)
         const LinePtr line = data->getCurrentLine();
         if (s == hexBar->getUndoLinePtButton() && line && !line->getPoints().isEmpty()) {
             line->getPoints().removeLast();
+            data->markChangedOutsideHistory();
             update();
         }
         if (s == hexBar->getSelectLineButton()) {
@@ -640,7 +644,7 @@ void HexMapPanel::setAllGMOnly(bool on)
             data->setLineTags(line, *tags);
     // Map items change without an undo entry.
     if (!data->getMapItemsx().isEmpty())
-        changedOutsideHistory = true;
+        data->markChangedOutsideHistory();
 }
 
 HexMapPanel::HistoryMark HexMapPanel::historyMark() const
@@ -653,18 +657,59 @@ HexMapPanel::HistoryMark HexMapPanel::historyMark() const
     return m;
 }
 
+std::array<quint64, 4> HexMapPanel::tableRevisions()
+{
+    return {model::LineSetting::LINE_SETTINGS().revision(), model::TextSetting::TEXT_SETTINGS().revision(),
+            model::TextureSetting::TEXTURES().revision(), model::MapItemSetting::mapItems().revision()};
+}
+
+HexMapPanel::SavedValues HexMapPanel::currentValues(bool withSettings) const
+{
+    SavedValues v;
+    v.title = data->getTitle();
+    v.hexWidth = data->getHexWidth();
+    v.hexHeight = data->getHexHeight();
+    v.numHexesWide = data->getNumHexesWide();
+    v.numHexesHigh = data->getNumHexesHigh();
+    v.generatorData = model::GeneratorData::filename();
+    v.interiorDir = data->getBuildingInteriorDir();
+    v.tableRevisions = tableRevisions();
+    if (withSettings)
+        v.settings = mapfile::settingsBlobs(*data);
+    return v;
+}
+
+bool HexMapPanel::valuesChangedSinceSave() const
+{
+    if (!savedValues.sameRoot(currentValues(false)))
+        return true;
+    const auto revisions = tableRevisions();
+    if (revisions == savedValues.tableRevisions)
+        return false;
+    // A table was read again (an "Apply & Close" that changed nothing reads it all): only a
+    // different settings text counts. Compared once per change of the tables.
+    if (revisions != comparedRevisions) {
+        comparedRevisions = revisions;
+        comparedSettingsDiffer = mapfile::settingsBlobs(*data) != savedValues.settings;
+    }
+    return comparedSettingsDiffer;
+}
+
 bool HexMapPanel::hasUnsavedChanges() const
 {
     // While a job runs the history is the worker's; its changes count once it is done.
     if (isJobRunning())
         return true;
-    return changedOutsideHistory || !(historyMark() == savedMark);
+    return data->isChangedOutsideHistory() || !(historyMark() == savedMark) || valuesChangedSinceSave();
 }
 
 void HexMapPanel::markSaved()
 {
     savedMark = historyMark();
-    changedOutsideHistory = false;
+    data->clearChangedOutsideHistory();
+    savedValues = currentValues(true);
+    comparedRevisions = savedValues.tableRevisions;
+    comparedSettingsDiffer = false;
 }
 
 void HexMapPanel::afterEdit()

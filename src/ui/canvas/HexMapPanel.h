@@ -4,7 +4,11 @@
 #include <QMenuBar>
 #include <QPoint>
 #include <QPointer>
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "canvas/MapPanel.h"
 #include "render/HexGeometry.h"
@@ -101,7 +105,10 @@ public:
     QMenu* getPastePopup() const;
     QMenuBar* getMenuBar() const { return menuBar; }
 
-    // Whether the document changed since it was loaded, saved or shown here first.
+    // Whether the next save would write something else than the map was loaded, saved or shown
+    // here first with: a step of the undo history, a change the history does not hold (a note, a
+    // point taken off the current line, the map items' game-master flags), the cell size or the
+    // style tables in force.
     bool hasUnsavedChanges() const;
     void markSaved();
     // After an edit made outside the handler: the window's unsaved mark follows at once.
@@ -193,6 +200,27 @@ private:
         bool operator==(const HistoryMark&) const = default;
     };
     HistoryMark historyMark() const;
+    // What a save writes besides the content lists, the cells and the notes: the root's values,
+    // and the settings elements (the style tables, the generator data and the interior-map folder
+    // in force). None of it is in the undo history.
+    struct SavedValues {
+        QString title;
+        int hexWidth = 0, hexHeight = 0, numHexesWide = 0, numHexesHigh = 0;
+        std::optional<QString> generatorData;
+        QString interiorDir;
+        // The four style tables' revisions; their settings text is taken again only when one moved.
+        std::array<quint64, 4> tableRevisions{};
+        std::vector<std::pair<QString, QByteArray>> settings;
+        bool sameRoot(const SavedValues& o) const
+        {
+            return title == o.title && hexWidth == o.hexWidth && hexHeight == o.hexHeight
+                && numHexesWide == o.numHexesWide && numHexesHigh == o.numHexesHigh
+                && generatorData == o.generatorData && interiorDir == o.interiorDir;
+        }
+    };
+    SavedValues currentValues(bool withSettings) const;
+    static std::array<quint64, 4> tableRevisions();
+    bool valuesChangedSinceSave() const;
     HexGeometry geometry() const;
 
     bool trueColumns = true;
@@ -203,8 +231,10 @@ private:
     QPoint pastePoint;
     bool menuChoiceMade = false;
     HistoryMark savedMark;
-    // Changes that leave no undo entry (a cut) still count as unsaved.
-    bool changedOutsideHistory = false;
+    SavedValues savedValues;
+    // The table revisions last compared with the saved settings, and whether those differed.
+    mutable std::array<quint64, 4> comparedRevisions{};
+    mutable bool comparedSettingsDiffer = false;
 };
 
 } // namespace mapgen

@@ -154,6 +154,7 @@ void LineEditor::mouseClicked(QMouseEvent* e)
         if (c1 >= 0) {
             const qsizetype c2 = nearestPoint(line->getPoints(), p, std::numeric_limits<double>::infinity(), c1);
             line->insertPtx(makePoint(p), std::max(c1, c2));
+            data.markChangedOutsideHistory();
             mapPanel->update();
         }
     } else if (justsetlinepoint) {
@@ -162,12 +163,15 @@ void LineEditor::mouseClicked(QMouseEvent* e)
         const bool prepend = prependOrPostpend < 0;
         if (!line->isSnapToVertex()) {
             line->insertPtx(makePoint(p), prepend ? 0 : line->getPoints().size());
+            data.markChangedOutsideHistory();
         } else {
             const Point snapped = makePoint(snapPoint(e->position(), W, H));
-            if (prepend)
+            if (prepend) {
                 data.addPointToLine(line, 0, snapped);
-            else
+            } else {
                 line->insertPtx(snapped, line->getPoints().size());
+                data.markChangedOutsideHistory();
+            }
         }
         mapPanel->update();
         justsetlinepoint = false;

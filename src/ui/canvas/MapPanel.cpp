@@ -372,11 +372,15 @@ void MapPanel::updateTemplates()
             traceLine(QStringLiteral("Line style ") + name + QStringLiteral(" has an unknown stroke; lines keep theirs."));
             continue;
         }
+        const double width = static_cast<double>(style->getWidth());
         for (const LinePtr& line : data->getLinesx()) {
             if (line->getIdtype() != name)
                 continue;
+            // The lines take their style's look without undo steps.
+            if (line->getColor() != style->getColor() || line->getWidth() != width || line->getStyle() != lineStyle)
+                data->markChangedOutsideHistory();
             line->setColorx(style->getColor());
-            line->setWidthx(static_cast<double>(style->getWidth()));
+            line->setWidthx(width);
             line->setStylex(lineStyle);
         }
     }

@@ -396,6 +396,8 @@ void MapPanel::lineAndCellClick(QMouseEvent* e)
             note = std::make_shared<model::Note>(cell->x(), cell->y(), QStringLiteral("New Note"), QString(),
                                                  model::NoteDescription(QStringLiteral("Enter description here.")));
             notes[NoteKey(*cell)] = note;
+            // The cell's note is in the map from now on; the next save writes it.
+            data->markChangedOutsideHistory();
         }
         openNoteEditor(note);
         update();

@@ -150,14 +150,17 @@ void MapPanel::keyTyped(QChar character)
             update();
         }
     } else if (character.unicode() == 8) {
+        // Neither removal is an undo step.
         if (const ContourPtr shape = Contour::currentShape; shape && !shape->getPoints().isEmpty()) {
             shape->getPoints().removeLast();
             shape->invalidate();
+            data->markChangedOutsideHistory(shape);
             update();
         }
         if (const LinePtr line = getCurrentLine(); line && !line->getPoints().isEmpty()) {
             line->getPoints().removeLast();
             line->setShape(nullptr);
+            data->markChangedOutsideHistory();
             update();
         }
     }

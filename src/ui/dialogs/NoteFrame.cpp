@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
+#include <tuple>
 
 #include "base/AppServices.h"
 #include "base/FileChooser.h"
@@ -368,14 +369,20 @@ void NoteFrame::editLink()
         const auto address = prompter.askText(this, Prompter::Kind::Plain, QStringLiteral("Enter Web Address"),
                                               QStringLiteral("Enter the web page address:"));
         if (address) {
+            const bool changed = note->getLink() != *address;
             note->setLink(*address);
             linkField->setText(*address);
+            if (changed)
+                noteChanged();
         }
     } else if (choice == 1) {
         const auto file = FileChooser::openFile(this, QStringLiteral("Link to Other Webpage/Image/Document"));
         if (file) {
+            const bool changed = note->getLink() != *file;
             linkField->setText(*file);
             note->setLink(*file);
+            if (changed)
+                noteChanged();
         }
     }
 }
@@ -394,8 +401,11 @@ void NoteFrame::editGraphic()
     const auto file = FileChooser::openFile(this, QStringLiteral("Link to Floorplan/Image"));
     if (!file)
         return;
+    const bool changed = note->getGraphicLink() != *file;
     note->setGraphicLink(*file);
     traceLine(QStringLiteral("1 note gl:") + *file);
+    if (changed)
+        noteChanged();
 }
 
 // ---------------------------------------------------------------- description tabs
@@ -503,6 +513,28 @@ void NoteFrame::buildDescriptionTabs(const NoteDescription& value, const std::op
     }
 }
 
+bool NoteFrame::holdsNote(const MapData& doc) const
+{
+    const auto& notes = doc.getNotesMap();
+    return std::any_of(notes.begin(), notes.end(), [this](const auto& entry) { return entry.second == note; })
+        || doc.getPreNotesMap().contains(note) || doc.getPostNotesMap().contains(note);
+}
+
+void NoteFrame::markMapUnsaved(MapData& doc)
+{
+    // The next save writes the note; no undo step records the change.
+    doc.markChangedOutsideHistory();
+    if (auto* hex = qobject_cast<HexMapPanel*>(hexMapPanel.data()))
+        hex->afterEdit();
+}
+
+void NoteFrame::noteChanged()
+{
+    // A note the map does not hold yet (a new prepended note before its first Save) is not saved.
+    if (hexMapPanel && hexMapPanel->getData() && holdsNote(*hexMapPanel->getData()))
+        markMapUnsaved(*hexMapPanel->getData());
+}
+
 MapPanel* NoteFrame::getHexMapPanel() const
 {
     return hexMapPanel.data();
@@ -558,6 +590,10 @@ void NoteFrame::save()
         return;
     // Everything is read before the note changes, so a failure leaves it as it was.
     const Edits edits = readEdits();
+    const auto stored = [this] {
+        return std::tuple(note->getTitle(), note->getDescription(), note->getOrder(), note->getType());
+    };
+    const auto before = stored();
 
     note->setTitle(edits.title);
     note->setDescription(edits.description);
@@ -569,8 +605,10 @@ void NoteFrame::save()
     updateGraphicLabel(note->getGraphicLink());
     traceLine(QStringLiteral("save note gl:") + orNull(note->getGraphicLink()));
 
+    bool changed = stored() != before;
     if (hexMapPanel && hexMapPanel->getData()) {
         MapData& doc = *hexMapPanel->getData();
+        const QList<model::NotePtr> pre = doc.getPreNotesMap(), post = doc.getPostNotesMap();
         // Taken out of both lists first, so a second Save moves the note instead of adding it
         // again, and a changed type moves it to the other list.
         doc.getPreNotesMap().removeAll(note);
@@ -585,8 +623,11 @@ void NoteFrame::save()
                                                   : list->size();
             list->insert(at, note);
         }
+        changed = changed || doc.getPreNotesMap() != pre || doc.getPostNotesMap() != post;
         hexMapPanel->update();
     }
+    if (changed)
+        noteChanged();
 }
 
 void NoteFrame::deleteNote()
@@ -599,6 +640,7 @@ void NoteFrame::deleteNote()
     hide();
     if (hexMapPanel && hexMapPanel->getData()) {
         MapData& doc = *hexMapPanel->getData();
+        const bool held = holdsNote(doc);
         NotesMap& notes = doc.getNotesMap();
         for (auto it = notes.begin(); it != notes.end();) {
             if (it->second == note)
@@ -608,6 +650,8 @@ void NoteFrame::deleteNote()
         }
         doc.getPreNotesMap().removeAll(note);
         doc.getPostNotesMap().removeAll(note);
+        if (held)
+            markMapUnsaved(doc);
         hexMapPanel->update();
     }
     hexMapPanel = nullptr;
@@ -632,6 +676,7 @@ void NoteFrame::regenerate()
         tabsData.insert(QStringLiteral("People"), people);
     }
     note->setDescription(tabsData);
+    noteChanged();
     hide();
     deleteLater();
 }

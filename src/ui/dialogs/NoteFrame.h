@@ -28,6 +28,7 @@ class QUrl;
 
 namespace mapgen {
 
+class MapData;
 class MapPanel;
 namespace model {
 class Note;
@@ -113,6 +114,11 @@ private:
     void guarded(const QString& title, const std::function<void()>& action);
     // True, after telling the user, while a worker is changing the document.
     bool documentBusy();
+    // Whether the document keeps the note (under a key or in a list).
+    bool holdsNote(const MapData& doc) const;
+    // The note changed in the document: the map window shows it unsaved.
+    void markMapUnsaved(MapData& doc);
+    void noteChanged();
     bool onCityCanvas() const;
     QWidget* buildTabWidget(const model::NoteTabContent& content, QWidget*& readWidget);
     void recordTabWidget(const QString& name, QWidget* widget);

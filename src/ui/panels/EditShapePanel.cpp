@@ -209,6 +209,13 @@ void EditShapePanel::repaintWindow()
     mapPanel.paint();
 }
 
+void EditShapePanel::changedInPlace(const ContourPtr& shape)
+{
+    // These edits make no undo step; the map counts as unsaved all the same.
+    if (MapData* doc = document())
+        doc->markChangedOutsideHistory(shape);
+}
+
 int EditShapePanel::getLayer() const
 {
     return aboveTerrainRB->isChecked() ? Contour::ABOVE : Contour::BELOW;
@@ -398,6 +405,7 @@ void EditShapePanel::layerChanged()
     if (!shape)
         return;
     shape->setLayer(getLayer());
+    changedInPlace(shape);
     repaintWindow();
 }
 
@@ -409,6 +417,7 @@ void EditShapePanel::flagsChanged()
     shape->setSnapx(snapCB->isChecked());
     shape->setRoomOrCorridor(roomOrCorridorCB->isChecked());
     shape->setPassable(passableCB->isChecked());
+    changedInPlace(shape);
     repaintWindow();
 }
 
@@ -420,6 +429,7 @@ void EditShapePanel::removeLastPoint()
     if (!shape->getPoints().isEmpty()) {
         shape->getPoints().removeLast();
         shape->invalidate();
+        changedInPlace(shape);
     }
     repaintWindow();
 }

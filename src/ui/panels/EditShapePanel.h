@@ -95,6 +95,8 @@ private:
     // caption is cut where the palette is narrow; the others keep theirs side by side.
     void fitRowsToWidth();
     void repaintWindow();
+    // An edit of the shape that makes no undo step marks the map unsaved.
+    void changedInPlace(const ContourPtr& shape);
     // Each edit applies to the shape being edited and repaints; without one it does nothing.
     void fillChanged();
     void borderChanged();
