@@ -811,10 +811,14 @@ TEST_F(Output, NotesExportRunsAsAJobThatCountsAndCanBeCancelled)
     ASSERT_NE(window, nullptr);
     QTemporaryDir folder;
 
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    // Its close box and Escape cancel it as its Cancel button does.
+    enum class Way { None, Cancel, CloseBox, Escape };
+    int run = 0;
+    for (const Way way : {Way::None, Way::Cancel, Way::CloseBox, Way::Escape}) {
+        const bool cancel = way != Way::None;
+        SCOPED_TRACE(int(way));
         guard.prompter->asked.clear();
-        const QString page = folder.filePath(cancel ? QStringLiteral("cancelled.html") : QStringLiteral("notes.html"));
+        const QString page = folder.filePath(QStringLiteral("notes%1.html").arg(++run));
         guard.prompter->files.push_back(page);
         CityNotesExport::exportNotes(canvas);
         ASSERT_NE(CityNotesExport::running(canvas), nullptr);
@@ -834,8 +838,18 @@ TEST_F(Output, NotesExportRunsAsAJobThatCountsAndCanBeCancelled)
         QPushButton* cancelButton = progress->findChild<QPushButton*>();
         ASSERT_NE(cancelButton, nullptr);
         EXPECT_EQ(cancelButton->text(), QStringLiteral("Cancel"));
-        if (cancel)
+        if (way == Way::Cancel)
             cancelButton->click();
+        else if (way == Way::CloseBox)
+            progress->close();
+        else if (way == Way::Escape)
+            QTest::keyClick(progress, Qt::Key_Escape);
+        if (cancel) {
+            // The window says so and stays until the job has stopped.
+            EXPECT_TRUE(progress->isVisible());
+            EXPECT_FALSE(cancelButton->isEnabled());
+            EXPECT_EQ(progress->text(), QStringLiteral("Cancelling..."));
+        }
         ASSERT_TRUE(waitFor([&] { return CityNotesExport::running(canvas) == nullptr; }));
         EXPECT_TRUE(progress.isNull() || !progress->isVisible());
         EXPECT_FALSE(canvas->isJobRunning());
