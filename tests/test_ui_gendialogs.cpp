@@ -558,18 +558,32 @@ TEST_F(GenDialogs, FailingOrCancelledPhaseLeavesTheDocumentAsItWas)
     }
 
     // Cancel while the buildings are placed: the phase is undone, the notes of the placed
-    // buildings go with it and no box is shown.
-    {
+    // buildings go with it and no box is shown. The progress window's close box and Escape
+    // cancel as its button does; the window stays, saying so, until the phase has stopped.
+    enum class Way { Cancel, CloseBox, Escape };
+    for (const Way way : {Way::Cancel, Way::CloseBox, Way::Escape}) {
+        SCOPED_TRACE(int(way));
         const DocumentState before = DocumentState::of(doc);
         auto* frame = new GenBuildingsFrame(canvas);
         frame->getGenerateButton()->click();
         PhaseJob* job = PhaseJob::running(canvas);
         ASSERT_NE(job, nullptr);
         ASSERT_NE(job->cancelButton(), nullptr);
+        QPointer<ProgressWindow> progress = job->progressWindow();
+        ASSERT_FALSE(progress.isNull());
         bool committed = true;
         QObject::connect(job, &PhaseJob::finished, [&](bool c) { committed = c; });
-        job->cancelButton()->click();
+        if (way == Way::Cancel)
+            job->cancelButton()->click();
+        else if (way == Way::CloseBox)
+            progress->close();
+        else
+            QTest::keyClick(progress, Qt::Key_Escape);
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_FALSE(job->cancelButton()->isEnabled());
+        EXPECT_EQ(progress->text(), QStringLiteral("Cancelling..."));
         ASSERT_TRUE(waitFor([&] { return !PhaseJob::running(canvas); }));
+        EXPECT_TRUE(progress.isNull());
         EXPECT_FALSE(committed);
         const DocumentState after = DocumentState::of(doc);
         EXPECT_TRUE(after.sameContent(before));

@@ -128,6 +128,11 @@ protected:
         return canvas;
     }
 
+    enum class PictureJob { Export, Upload, Print };
+    // Opens the picture dialog of that File menu item, starts its job and closes the dialog while
+    // the job runs, by Cancel, by the close box and by Escape in turn.
+    void closeEachWayWhileTheJobRuns(CityMapPanel* canvas, const char* menuItem, PictureJob job);
+
     ShellGuard guard;
     Townsketcher* app = nullptr;
 };
@@ -550,6 +555,181 @@ TEST_F(Output, PictureDialogsOpenActiveOnceAndCloseOnEscape)
     exportFrame->close();
 }
 
+// Cancel, the close box and Escape close a picture dialog at once, also while its job runs. The
+// job runs on to its own end as if the dialog had stayed: its progress window, the cell size put
+// back, its closing message (none for a print). The dialog's object goes only after that, and the
+// menu item chosen meanwhile starts no second job on the map. The uploads have a test of their own,
+// since the network layer's threads cannot run under the thread sanitizer.
+namespace {
+
+void Output::closeEachWayWhileTheJobRuns(CityMapPanel* canvas, const char* menuItem, PictureJob job)
+{
+    const auto data = canvas->getData();
+    data->setUploadId(77);
+    QWidget* mapWindow = canvas->window();
+    mapWindow->show();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+    auto service = std::make_shared<PdfService>(pdf);
+    PrintMapFrame::setPrintService(service);
+    const QString title = QString::fromLatin1(menuItem);
+
+    enum class Way { Cancel, CloseBox, Escape };
+    int run = 0;
+    for (const Way way : {Way::Cancel, Way::CloseBox, Way::Escape}) {
+        SCOPED_TRACE(title.toStdString() + " closed by " + std::to_string(int(way)));
+        const QString png = dir.filePath(QStringLiteral("map%1.png").arg(++run));
+        guard.prompter->asked.clear();
+        guard.prompter->files = {png};
+        UploadServer server("OK");
+        ExportMapFrame::setUploadBase(server.base());
+        QFile::remove(pdf);
+        QAction* item = fileMenuItem(canvas->getMenuBar(), title);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QApplication::processEvents();
+        const QList<QWidget*> shown = shownDialogs(mapWindow, title);
+        ASSERT_EQ(shown.size(), 1);
+        auto* frame = qobject_cast<MapPictureFrame*>(shown.front());
+        ASSERT_NE(frame, nullptr);
+        QPointer<MapPictureFrame> alive(frame);
+        data->setSaveAreaStartPt(QPoint(20, 30));
+        data->setSaveAreaEndPt(QPoint(300, 200));
+        frame->getDotsPerInchList()->setCurrentIndex(4); // 72: cells of 20 x 18
+        frame->getSaveButton()->click();
+        ASSERT_TRUE(canvas->isJobRunning());
+        QPointer<ProgressWindow> progress = frame->getSaveFrame();
+        ASSERT_FALSE(progress.isNull());
+        const CellSize::Size jobCell =
+            job == PictureJob::Upload ? CellSize::Size{22, 20} : CellSize::Size{20, 18};
+        EXPECT_EQ(CellSize::current(), jobCell);
+
+        EXPECT_TRUE(frame->getCancelButton()->isEnabled());
+        if (way == Way::Cancel)
+            frame->getCancelButton()->click();
+        else if (way == Way::CloseBox)
+            frame->close();
+        else
+            QTest::keyClick(frame, Qt::Key_Escape);
+        // Gone from the screen at once, the area selection with it; the object waits for the job.
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_TRUE(shownDialogs(mapWindow, title).isEmpty());
+        EXPECT_FALSE(data->isSelectingAreaForSave());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(alive.isNull());
+        EXPECT_TRUE(canvas->isJobRunning());
+        ASSERT_FALSE(progress.isNull());
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_EQ(CellSize::current(), jobCell);
+        // The export's chooser was asked; no closing message yet.
+        EXPECT_EQ(guard.prompter->asked.size(), job == PictureJob::Export ? 1u : 0u);
+
+        // The menu is greyed out meanwhile, and its item, chosen anyway (a shortcut), opens
+        // nothing; a dialog opened another way starts no second job on the map. (No events are
+        // processed until the wait below, so the job cannot have ended before.)
+        EXPECT_FALSE(canvas->getMenuBar()->isEnabled());
+        const size_t askedBefore = guard.prompter->asked.size();
+        const int setups = service->setups;
+        item->trigger();
+        EXPECT_TRUE(shownDialogs(mapWindow, title).isEmpty());
+        const bool area = title.startsWith(QLatin1String("Select"));
+        MapPictureFrame* second = job == PictureJob::Print
+            ? static_cast<MapPictureFrame*>(PrintMapFrame::open(canvas, area))
+            : ExportMapFrame::open(canvas, area, job == PictureJob::Upload);
+        ASSERT_NE(second, frame);
+        second->getSaveButton()->click();
+        EXPECT_EQ(second->getSaveFrame(), nullptr);
+        EXPECT_EQ(guard.prompter->asked.size(), askedBefore); // no chooser, no message
+        EXPECT_EQ(service->setups, setups);
+        EXPECT_EQ(CellSize::current(), jobCell);
+        second->close();
+        EXPECT_FALSE(data->isSelectingAreaForSave());
+
+        // The job ends on its own, and only then does the dialog's object go.
+        bool releasedEarly = false;
+        ASSERT_TRUE(waitFor([&] {
+            releasedEarly = releasedEarly || (alive.isNull() && canvas->isJobRunning());
+            return alive.isNull() && !canvas->isJobRunning();
+        }));
+        EXPECT_FALSE(releasedEarly);
+        EXPECT_TRUE(progress.isNull());
+        EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
+        EXPECT_EQ(data->getHexWidth(), 22);
+        EXPECT_EQ(data->getHexHeight(), 20);
+        EXPECT_FALSE(app->getEditorWindow()->isEditingBlocked());
+        switch (job) {
+        case PictureJob::Export:
+            ASSERT_EQ(guard.prompter->asked.size(), 2u); // the chooser, then the message
+            EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("File Saved"));
+            EXPECT_EQ(guard.prompter->asked.back().text, QStringLiteral("File saved successfully:\n") + png);
+            EXPECT_FALSE(QImage(png).isNull());
+            break;
+        case PictureJob::Upload:
+            ASSERT_EQ(guard.prompter->asked.size(), 1u);
+            EXPECT_EQ(guard.prompter->asked.back().title, QStringLiteral("Upload Successful"));
+            EXPECT_TRUE(server.body.startsWith("id=H77&content="));
+            break;
+        case PictureJob::Print: {
+            EXPECT_TRUE(guard.prompter->asked.empty());
+            // A whole document, read without a second process (which the thread sanitizer cannot
+            // follow while jobs run).
+            QFile printed(pdf);
+            ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+            const QByteArray bytes = printed.readAll();
+            EXPECT_TRUE(bytes.startsWith("%PDF"));
+            EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+            break;
+        }
+        }
+    }
+    PrintMapFrame::setPrintService(nullptr);
+    ExportMapFrame::setUploadBase(QStringLiteral("https://maps.townsketcher.example/"));
+}
+
+} // namespace
+
+TEST_F(Output, ClosingAPictureDialogLetsItsExportOrPrintRunToItsEnd)
+{
+    CityMapPanel* canvas = open(city(30, 24, 1000));
+    for (const char* item : {"Resize and Export as PNG Image", "Select Area, Resize and Export as PNG Image"})
+        closeEachWayWhileTheJobRuns(canvas, item, PictureJob::Export);
+    for (const char* item : {"Print", "Select and Print Area"})
+        closeEachWayWhileTheJobRuns(canvas, item, PictureJob::Print);
+}
+
+// A job that fails after its dialog was closed still says why, and the dialog's object goes then
+// instead of waiting, hidden, for another try.
+TEST_F(Output, ClosingAPictureDialogStillShowsItsJobsError)
+{
+    CityMapPanel* canvas = open(std::make_shared<MapData>(12, 10, QString()));
+    auto service = std::make_shared<PdfService>(QStringLiteral("/nonexistent-folder/deeper/map.pdf"));
+    PrintMapFrame::setPrintService(service);
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print" : "export");
+        guard.prompter->asked.clear();
+        guard.prompter->files = {QStringLiteral("/nonexistent-folder/deeper/map.png")};
+        MapPictureFrame* frame = print ? static_cast<MapPictureFrame*>(PrintMapFrame::open(canvas, false))
+                                       : ExportMapFrame::open(canvas, false, false);
+        QPointer<MapPictureFrame> alive(frame);
+        frame->getDotsPerInchList()->setCurrentIndex(4);
+        frame->getSaveButton()->click();
+        ASSERT_TRUE(canvas->isJobRunning());
+        frame->getCancelButton()->click();
+        EXPECT_FALSE(frame->isVisible());
+        const QString title = print ? QStringLiteral("Error printing map") : QStringLiteral("Error exporting map");
+        ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, title); }));
+        ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 5000));
+        EXPECT_FALSE(canvas->isJobRunning());
+        EXPECT_EQ(CellSize::current(), (CellSize::Size{22, 20}));
+    }
+    PrintMapFrame::setPrintService(nullptr);
+}
+
+TEST_F(Output, ClosingTheUploadDialogLetsItsUploadRunToItsEnd)
+{
+    closeEachWayWhileTheJobRuns(open(city(30, 24, 1000)), "Upload", PictureJob::Upload);
+}
+
 // ---------------------------------------------------------------- pictures without the screen's marks
 
 namespace {
@@ -811,10 +991,14 @@ TEST_F(Output, NotesExportRunsAsAJobThatCountsAndCanBeCancelled)
     ASSERT_NE(window, nullptr);
     QTemporaryDir folder;
 
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    // Its close box and Escape cancel it as its Cancel button does.
+    enum class Way { None, Cancel, CloseBox, Escape };
+    int run = 0;
+    for (const Way way : {Way::None, Way::Cancel, Way::CloseBox, Way::Escape}) {
+        const bool cancel = way != Way::None;
+        SCOPED_TRACE(int(way));
         guard.prompter->asked.clear();
-        const QString page = folder.filePath(cancel ? QStringLiteral("cancelled.html") : QStringLiteral("notes.html"));
+        const QString page = folder.filePath(QStringLiteral("notes%1.html").arg(++run));
         guard.prompter->files.push_back(page);
         CityNotesExport::exportNotes(canvas);
         ASSERT_NE(CityNotesExport::running(canvas), nullptr);
@@ -834,8 +1018,18 @@ TEST_F(Output, NotesExportRunsAsAJobThatCountsAndCanBeCancelled)
         QPushButton* cancelButton = progress->findChild<QPushButton*>();
         ASSERT_NE(cancelButton, nullptr);
         EXPECT_EQ(cancelButton->text(), QStringLiteral("Cancel"));
-        if (cancel)
+        if (way == Way::Cancel)
             cancelButton->click();
+        else if (way == Way::CloseBox)
+            progress->close();
+        else if (way == Way::Escape)
+            QTest::keyClick(progress, Qt::Key_Escape);
+        if (cancel) {
+            // The window says so and stays until the job has stopped.
+            EXPECT_TRUE(progress->isVisible());
+            EXPECT_FALSE(cancelButton->isEnabled());
+            EXPECT_EQ(progress->text(), QStringLiteral("Cancelling..."));
+        }
         ASSERT_TRUE(waitFor([&] { return CityNotesExport::running(canvas) == nullptr; }));
         EXPECT_TRUE(progress.isNull() || !progress->isVisible());
         EXPECT_FALSE(canvas->isJobRunning());

@@ -263,9 +263,7 @@ public:
         RenderState state = MapRenderJob::renderStateFor(canvas, QSize(W, H));
 
         progress_ = new ProgressWindow(QStringLiteral("Exporting"), QStringLiteral("Creating the pictures..."));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), progress_);
-        if (progress_->layout())
-            progress_->layout()->addWidget(cancel);
+        QPushButton* cancel = progress_->addCancelButton();
         connect(cancel, &QPushButton::clicked, this, [this, cancel] {
             {
                 const std::lock_guard lock(mutex_);

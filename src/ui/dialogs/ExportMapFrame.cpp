@@ -180,9 +180,12 @@ QString ExportMapFrame::titleFor(bool isArea, bool isUpload)
 
 void ExportMapFrame::cancelPressed()
 {
-    if (isWorking())
-        return;
     close();
+}
+
+bool ExportMapFrame::isWorking() const
+{
+    return uploading || MapPictureFrame::isWorking();
 }
 
 void ExportMapFrame::showProgress()
@@ -212,11 +215,13 @@ void ExportMapFrame::savePressed()
         traceLine(QStringLiteral("ExportMapFrame run"));
         if (isUpload) {
             saveButton->setEnabled(false);
+            uploading = true;
             upload(mapPanel, type, isArea, saveFrame, this);
             return;
         }
         runExport();
     } catch (const std::exception& e) {
+        uploading = false;
         closeSaveFrame();
         saveButton->setEnabled(true);
         Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Error exporting map"),
@@ -278,7 +283,6 @@ void ExportMapFrame::runExport()
     std::shared_ptr<MapData> document = mapPanel->getData();
     auto progress = percent;
     progress->store(0);
-    job = std::make_unique<MapRenderJob>(mapPanel, cell);
     saveButton->setEnabled(false);
     if (!progressTimer) {
         progressTimer = new QTimer(this);
@@ -289,7 +293,8 @@ void ExportMapFrame::runExport()
         });
     }
     progressTimer->start();
-    job->start(
+    startJob(
+        cell,
         [document, state, area, cell, path, dpiValue, isometric, progress] {
             if (isometric) {
                 // The shear needs the whole picture at once.
@@ -340,6 +345,8 @@ void ExportMapFrame::exportFinished(std::exception_ptr failure, const QString& p
         }
         traceLine(text);
         prompter.message(this, Prompter::Kind::Error, title, text);
+        // Open for another try, unless it was closed meanwhile.
+        disposeIfDismissed();
         return;
     }
     hide();
@@ -347,8 +354,7 @@ void ExportMapFrame::exportFinished(std::exception_ptr failure, const QString& p
                      QStringLiteral("File saved successfully:\n") + path);
     FileChooser::rememberFile(path);
     // This runs inside the job's own end; it goes once that has returned.
-    job.release()->deleteLater();
-    deleteLater();
+    dispose();
 }
 
 QImage ExportMapFrame::apply(const QImage& image, const QTransform& t)

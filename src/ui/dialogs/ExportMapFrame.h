@@ -54,8 +54,9 @@ public:
     static QString galleryAddress(bool squares);
 
     // For tests and the menu owner.
-    QPushButton* getCancelButton() const { return cancelButton; }
     QCheckBox* getIsometricCheckBox() const { return isometricCheckBox; }
+    // An upload runs as a job of its own, not the window's; it counts as the window's work.
+    bool isWorking() const override;
 
 protected:
     // Stops the progress text too.
@@ -70,6 +71,8 @@ private:
     void showProgress();
 
     bool isUpload = false;
+    // The upload started from this window runs; it disposes of the window when it has reported.
+    bool uploading = false;
     QCheckBox* isometricCheckBox = nullptr;
     std::shared_ptr<std::atomic<int>> percent;
     QTimer* progressTimer = nullptr;

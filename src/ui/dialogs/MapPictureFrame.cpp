@@ -50,7 +50,11 @@ void MapPictureFrame::showOverMap()
 
 void MapPictureFrame::showProgressWindow(const QString& text)
 {
-    saveFrame = new ProgressWindow(QStringLiteral("Exporting"), text, this);
+    // A tool window of the map window, not of this one: it stays over the map while the job
+    // runs, also once this window has been closed, and leaves the keyboard to this window.
+    QWidget* owner = mapPanel ? mapPanel->window() : static_cast<QWidget*>(this);
+    saveFrame = new ProgressWindow(QStringLiteral("Exporting"), text, owner);
+    saveFrame->setWindowFlag(Qt::Tool);
     saveFrame->adjustSize();
     saveFrame->show();
     WidgetUtil::placeOverMapWindow(saveFrame, mapPanel, QPoint(400, y() + frameGeometry().height() + 10));
@@ -65,6 +69,16 @@ void MapPictureFrame::closeSaveFrame()
     }
 }
 
+void MapPictureFrame::startJob(QSize cell, std::function<void()> work, std::function<void(std::exception_ptr)> done)
+{
+    job = std::make_unique<MapRenderJob>(mapPanel, cell);
+    job->start(std::move(work), std::move(done));
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
 bool MapPictureFrame::isWorking() const
 {
     return job && job->isRunning();
@@ -72,16 +86,33 @@ bool MapPictureFrame::isWorking() const
 
 void MapPictureFrame::closeEvent(QCloseEvent* event)
 {
-    // A running job ends on its own; the window goes once it has.
-    if (isWorking()) {
-        event->ignore();
-        return;
-    }
     if (mapPanel) {
         mapPanel->getData()->setSelectingAreaForSave(false);
         mapPanel->update();
     }
+    // The window goes from the screen now; a running job still reports through this object at
+    // its end, so the object waits for that.
+    if (isWorking()) {
+        dismissed = true;
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
     event->accept();
+}
+
+void MapPictureFrame::dispose()
+{
+    hide();
+    if (job)
+        job.release()->deleteLater();
+    deleteLater();
+}
+
+bool MapPictureFrame::disposeIfDismissed()
+{
+    if (!dismissed)
+        return false;
+    dispose();
+    return true;
 }
 
 std::optional<int> MapPictureFrame::cellSideFromFields(int dpi, const QString& fieldWord)

@@ -3,11 +3,17 @@
 // document's area selection on while it is open, the resolution fields, the progress window, the
 // render job, and the checks that turn the fields and the selection into a cell size and the part
 // of the map to draw, each refusing what cannot be drawn with its error dialog.
+//
+// Cancel, the close box and Escape close the window at once, also while its job runs. The job
+// then runs on to its own end (progress window, cell size put back, its closing message) and the
+// window's object goes only after that, since the job's end still reports through it.
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,10 +33,12 @@ public:
     ~MapPictureFrame() override;
 
     QPushButton* getSaveButton() const { return saveButton; }
+    QPushButton* getCancelButton() const { return cancelButton; }
     QComboBox* getDotsPerInchList() const { return dotsPerInchList; }
     QLineEdit* getSquaresPerInchTF() const { return squaresPerInchTF; }
     ProgressWindow* getSaveFrame() const { return saveFrame; }
-    bool isWorking() const;
+    // Whether the window's job (rendering, writing, sending, printing) is running.
+    virtual bool isWorking() const;
 
 protected:
     // A tool window of the map window: it stays above the map while an area is chosen there.
@@ -43,6 +51,15 @@ protected:
     // Shows the progress window with the given text below this window.
     void showProgressWindow(const QString& text);
     virtual void closeSaveFrame();
+    // Starts the window's job at that cell size (MapRenderJob::start) and gives this window the
+    // keyboard back from the choosers and print dialogs before it, so that Escape reaches it.
+    void startJob(QSize cell, std::function<void()> work, std::function<void(std::exception_ptr)> done);
+    // The window is done with: hidden now, and it and its job go once the event loop is back
+    // (this may run inside the job's own end).
+    void dispose();
+    // At a job's end that would keep the window open for another try: a window closed
+    // meanwhile is disposed of instead. True when it was.
+    bool disposeIfDismissed();
 
     // The cell side in pixels the fields give at `dpi`; nothing, after the error dialog and with
     // the progress window closed, when the typed number is not positive or makes a cell smaller
@@ -70,6 +87,8 @@ protected:
     QPushButton* cancelButton = nullptr;
     QPointer<ProgressWindow> saveFrame;
     std::unique_ptr<MapRenderJob> job;
+    // Closed while its job ran: off the screen, waiting for the job's end to go.
+    bool dismissed = false;
 };
 
 } // namespace mapgen

@@ -204,10 +204,7 @@ PrintMapFrame::PrintMapFrame(MapPanel* panel, const QString& cellWord, bool true
     south->addWidget(saveButton);
     layout->addLayout(south);
     connect(saveButton, &QPushButton::clicked, this, &PrintMapFrame::savePressed);
-    connect(cancelButton, &QPushButton::clicked, this, [this] {
-        if (!isWorking())
-            close();
-    });
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
     WidgetUtil::closeOnEscape(this, cancelButton);
     showOverMap();
 }
@@ -331,8 +328,7 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
     if (!printService().printDialog(*printer, this)) {
         // Declined: nothing is printed and the dialog closes.
         closeSaveFrame();
-        hide();
-        deleteLater();
+        dispose();
         return;
     }
     int first = 0, last = pages.pageCount() - 1;
@@ -341,8 +337,8 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
         last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
     }
     saveButton->setEnabled(false);
-    job = std::make_unique<MapRenderJob>(mapPanel, cell);
-    job->start(
+    startJob(
+        cell,
         [printer, panel, printable, first, last] {
             QPainter g;
             if (!g.begin(printer.get()))
@@ -377,11 +373,11 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
                 }
                 traceLine(text);
                 prompter.message(this, Prompter::Kind::Error, title, text);
+                // Open for another try, unless it was closed meanwhile.
+                disposeIfDismissed();
                 return;
             }
-            hide();
-            job.release()->deleteLater();
-            deleteLater();
+            dispose();
         });
 }
 

@@ -1,9 +1,13 @@
 #include "dialogs/ProgressWindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include "base/WidgetUtil.h"
 
 namespace mapgen {
 
@@ -30,6 +34,28 @@ void ProgressWindow::setText(const QString& text)
 QString ProgressWindow::text() const
 {
     return label_->text();
+}
+
+QPushButton* ProgressWindow::addCancelButton()
+{
+    if (!cancel_) {
+        cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+        layout()->addWidget(cancel_);
+        WidgetUtil::closeOnEscape(this, cancel_);
+    }
+    return cancel_;
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event)
+{
+    if (!cancel_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Closing asks the job to stop, as Cancel does; the job closes the window when it has.
+    if (cancel_->isEnabled())
+        cancel_->click();
+    event->ignore();
 }
 
 } // namespace mapgen

@@ -168,10 +168,8 @@ void PhaseJob::begin()
     population_ = canvas->getPopulation();
 
     progress_ = new ProgressWindow(title_, status_);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), progress_);
+    QPushButton* cancel = progress_->addCancelButton();
     cancelButton_ = cancel;
-    if (progress_->layout())
-        progress_->layout()->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &PhaseJob::cancel);
     progress_->show();
 
