@@ -34,9 +34,7 @@ public:
                     if (complete(*buffer)) {
                         requests_.append(*buffer);
                         buffer->clear();
-                        socket->write("HTTP/1.1 " + status_ + "\r\nContent-Length: " + QByteArray::number(body_.size())
-                                      + "\r\nConnection: close\r\n\r\n" + body_);
-                        socket->disconnectFromHost();
+                        answer(socket);
                     }
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
@@ -52,10 +50,36 @@ public:
         status_ = status;
         body_ = body;
     }
+    // How a service that misbehaves answers: not at all, a byte now and then without end, or
+    // more than any reply of the service.
+    enum class Manner { Whole, Silent, Trickle, Flood };
+    void answerIn(Manner manner) { manner_ = manner; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/maps/").arg(server_.serverPort()); }
     const QList<QByteArray>& requests() const { return requests_; }
 
 private:
+    void answer(QTcpSocket* socket)
+    {
+        switch (manner_) {
+        case Manner::Whole:
+            socket->write("HTTP/1.1 " + status_ + "\r\nContent-Length: " + QByteArray::number(body_.size())
+                          + "\r\nConnection: close\r\n\r\n" + body_);
+            socket->disconnectFromHost();
+            break;
+        case Manner::Silent: break;
+        case Manner::Trickle: {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            auto* drip = new QTimer(socket);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            drip->start(50);
+            break;
+        }
+        case Manner::Flood:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 8000000\r\n\r\n" + QByteArray(8000000, 'x'));
+            break;
+        }
+    }
+
     static bool complete(const QByteArray& request)
     {
         const qsizetype end = request.indexOf("\r\n\r\n");
@@ -72,6 +96,7 @@ private:
     QTcpServer server_;
     QByteArray status_ = "200 OK";
     QByteArray body_;
+    Manner manner_ = Manner::Whole;
     QList<QByteArray> requests_;
 };
 
@@ -195,4 +220,30 @@ TEST(UploadRequest, RunsOnAWorkerThread)
     delete worker;
     EXPECT_EQ(result, base + "XH9");
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A service that stops answering, answers without end or answers too much ends the upload with
+// the cause after the limits given, rather than holding the waiting map window for ever.
+TEST(UploadRequest, AServiceThatMisbehavesEndsTheUploadWithTheCause)
+{
+    struct Case {
+        const char* name;
+        TestServer::Manner manner;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"silent", TestServer::Manner::Silent, "the service sent nothing for 0.4 seconds"},
+        {"trickle", TestServer::Manner::Trickle, "the upload took longer than 1.5 seconds"},
+        {"flood", TestServer::Manner::Flood, "the service's reply is larger than 1048576 bytes"},
+    };
+    UploadRequest::Limits limits;
+    limits.quietMs = 400;
+    limits.wholeMs = 1500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServer server;
+        server.answerIn(c.manner);
+        const QString result = UploadRequest::postFile(mapImage(), "png", server.base(), "H3", limits);
+        EXPECT_EQ(result, QStringLiteral("Error IOException") + c.cause);
+    }
 }

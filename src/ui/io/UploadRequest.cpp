@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
@@ -59,6 +60,12 @@ QString ioError(const QString& cause)
 
 QString UploadRequest::postFile(const QImage& image, const QString& format, const QString& base, const QString& id)
 {
+    return postFile(image, format, base, id, Limits());
+}
+
+QString UploadRequest::postFile(const QImage& image, const QString& format, const QString& base, const QString& id,
+                                const Limits& limits)
+{
     const QString address = base + QStringLiteral("imagereceiver.jsp");
     const QUrl url(address, QUrl::StrictMode);
     QString malformed;
@@ -92,11 +99,40 @@ QString UploadRequest::postFile(const QImage& image, const QString& format, cons
     // The service has always received this, the default for a plain POST body.
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    // The service is outside the program: one that stops answering, or answers without end, must
+    // not hold the map window (whose editing waits for the upload) for ever.
+    QString stopped;
     if (!reply->isFinished()) {
         QEventLoop loop;
+        QTimer quiet, whole;
+        quiet.setSingleShot(true);
+        whole.setSingleShot(true);
+        auto stop = [&](const QString& cause) {
+            if (stopped.isEmpty())
+                stopped = cause;
+            reply->abort();
+        };
+        QObject::connect(&quiet, &QTimer::timeout, &loop, [&] {
+            stop(QStringLiteral("the service sent nothing for %1 seconds").arg(limits.quietMs / 1000.0));
+        });
+        QObject::connect(&whole, &QTimer::timeout, &loop, [&] {
+            stop(QStringLiteral("the upload took longer than %1 seconds").arg(limits.wholeMs / 1000.0));
+        });
+        auto moved = [&] { quiet.start(limits.quietMs); };
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, moved);
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+            moved();
+            if (received > limits.replyBytes)
+                stop(QStringLiteral("the service's reply is larger than %1 bytes").arg(limits.replyBytes));
+        });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+        quiet.start(limits.quietMs);
+        whole.start(limits.wholeMs);
+        if (!reply->isFinished())
+            loop.exec();
     }
+    if (!stopped.isEmpty())
+        return ioError(stopped);
     if (reply->error() != QNetworkReply::NoError)
         return ioError(reply->errorString());
 
