@@ -392,18 +392,10 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     QSize* decodedSize, QString* why)
 {
     const qint64 start = device.pos();
-    QSize canvas = size;
-    int bits = decodedFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decodedFormat).bitsPerPixel();
-    if (format == "gif") {
-        // The decoder fills a canvas of the screen's size, whatever the first frame claims.
-        QSize screen;
-        if (!scan::gifComplete(device, &screen))
-            return failedImage(why, incompleteText());
-        canvas = canvas.expandedTo(screen);
-        bits = 32;
-    } else if (format == "bmp" && !scan::bmpComplete(device)) {
+    const QSize canvas = size;
+    const int bits = decodedFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decodedFormat).bitsPerPixel();
+    if (format == "bmp" && !scan::bmpComplete(device))
         return failedImage(why, incompleteText());
-    }
     const auto cost = [bits](QSize at) {
         const QSize held = tracingSize(at);
         return (area(at) * bits + 7) / 8 + (held != at ? area(held) * 4 : 0);
@@ -434,6 +426,45 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     return image;
 }
 
+// A GIF's first frame, read by the scan reader's own decoder: Qt's fills a canvas of the screen's
+// size whatever the frame holds. What a GIF costs is its frame's data and the picture it is held
+// at; the screen around the frame costs nothing more.
+QImage readGifScan(QIODevice& device, QSize* fullSize, QString* why)
+{
+    const scan::GifLayout layout = scan::gifLayout(device);
+    if (layout.broken)
+        return failedImage(why, QStringLiteral("The image data is corrupt (a block of it begins with a byte no GIF "
+                                               "holds)."));
+    if (!layout.isGif || !layout.framed)
+        return failedImage(why, incompleteText());
+    if (layout.frame.isEmpty())
+        return failedImage(why, noPixelsText(layout.frame.size()));
+    const QSize canvas = scan::gifCanvas(layout);
+    if (canvas.width() > TableLoader::kMaxScanSide || canvas.height() > TableLoader::kMaxScanSide
+        || area(canvas) > TableLoader::kMaxScanPixels)
+        return failedImage(why, tooLargeText(canvas));
+    // Every index of the frame is decoded, at a byte each, however little of it the screen shows.
+    if (const qint64 indexes = area(layout.frame.size()); indexes > TableLoader::kMaxScanDataBytes) {
+        const double k = std::sqrt(double(TableLoader::kMaxScanDataBytes) / double(indexes));
+        return failedImage(why,
+            QStringLiteral("A GIF image's frame is decoded whole, a byte a pixel, even when the picture is held "
+                           "smaller: this one, %1 x %2 pixels, holds %3 MB of it, more than the %4 MB a tracing image "
+                           "may hold. The largest of its proportions that can be read is %5 x %6 pixels.")
+                .arg(layout.frame.width())
+                .arg(layout.frame.height())
+                .arg((indexes + kMegabyte - 1) / kMegabyte)
+                .arg(TableLoader::kMaxScanDataBytes / kMegabyte)
+                .arg(std::max(1, int(layout.frame.width() * k)))
+                .arg(std::max(1, int(layout.frame.height() * k))));
+    }
+    if (layout.dataMissing)
+        return failedImage(why, incompleteText());
+    QImage image = scan::readGif(device, layout, tracingSize(canvas), why);
+    if (!image.isNull())
+        *fullSize = canvas;
+    return image;
+}
+
 } // namespace
 
 QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString* why)
@@ -448,8 +479,17 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     {
         QImageReader reader(&device);
         reader.setDecideFormatFromContent(true);
-        size = reader.size();
         format = reader.format();
+        if (format == "gif") {
+            if (!device.seek(start))
+                return failedImage(why, device.errorString());
+            QSize full;
+            QImage image = readGifScan(device, &full, why);
+            if (!image.isNull() && fullSize)
+                *fullSize = full;
+            return image;
+        }
+        size = reader.size();
         decodedFormat = reader.imageFormat();
         if (size.isEmpty()) {
             // No size in the header, or a side of no pixels: the reader's own error names the cause
