@@ -1,11 +1,14 @@
-// The scan reader (TableLoader::readScaledImage): every PNG kind read as Qt decodes it and scaled
-// down while it is read, files whose picture data is missing refused, and pictures whose reading
-// would hold more than a scan may refused with the largest size that can be read.
+// The scan reader (TableLoader::readScaledImage): every PNG kind and GIF shape read as Qt decodes
+// it and scaled down while it is read, files whose picture data is missing refused, and pictures
+// whose reading would hold more than a scan may refused with the largest size that can be read;
+// and map object pictures (TableLoader::readImageByContent) beyond Qt's own limit.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <array>
@@ -604,4 +607,70 @@ TEST(ScanImages, AGifsScreenCostsOnlyThePictureItIsHeldAt)
     const Read wide = readScan(gifClaimingFrame(QSize(8, 8), QSize(65535, 8193)));
     EXPECT_TRUE(wide.image.isNull());
     EXPECT_EQ(wide.why, QStringLiteral("The image is too large (65535 x 8193 pixels)."));
+}
+
+namespace {
+
+Read readByContent(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Read r;
+    r.image = TableLoader::readImageByContent(buffer, &r.why);
+    return r;
+}
+
+} // namespace
+
+// A map object's picture of up to 64 million pixels is read whatever its format holds: Qt's
+// readers count four bytes a pixel against the process's allocation limit, which is shared and
+// left alone, so a PNG beyond it is decoded by the scan reader's decoder (an opaque grey one at a
+// byte a pixel), and any other format beyond it is refused from its header naming the true limit.
+TEST(ScanImages, MapObjectPicturesBeyondQtsLimitAreReadOrRefusedNamingIt)
+{
+    ASSERT_EQ(QImageReader::allocationLimit(), 128) << "Qt's default";
+    {
+        // 64 MB at a byte a pixel; 256 MB to Qt.
+        const PngShape shape(8192, 8192, 0, 8);
+        const Read r = readByContent(hostileimages::png(shape, varied(shape), false, 1));
+        ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+        EXPECT_EQ(r.image.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(r.image.size(), QSize(8192, 8192));
+        std::vector<uchar> row(8192);
+        for (const int y : {0, 4000, 8191}) {
+            varied(shape)(y, row.data());
+            for (const int x : {0, 77, 8191})
+                EXPECT_EQ(qGray(r.image.pixel(x, y)), row[size_t(x)]) << x << "," << y;
+        }
+    }
+    const Read jpeg = readByContent(hostileimages::jpegClaimWithoutData(8192, 8192));
+    EXPECT_TRUE(jpeg.image.isNull());
+    EXPECT_EQ(jpeg.why, QStringLiteral("The image is too large (8192 x 8192 pixels): a JPEG image may have at most "
+                                       "33,554,432 pixels; saved as a PNG it may have 67,108,864."));
+
+    // Every kind of PNG, beyond a lower limit and within it, shows what Qt's reader shows.
+    const int kept = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([kept] { QImageReader::setAllocationLimit(kept); });
+    for (const Kind& kind : everyKind()) {
+        for (const bool interlaced : {false, true}) {
+            for (const QSize size : {QSize(600, 600), QSize(512, 512)}) {
+                const PngShape shape = shapeOf(kind, size.width(), size.height(), interlaced);
+                const QByteArray bytes = hostileimages::png(shape, varied(shape));
+                SCOPED_TRACE(nameOf(kind, interlaced) + " at " + std::to_string(size.width()) + " x "
+                    + std::to_string(size.height()));
+                QImageReader::setAllocationLimit(kept);
+                const QImage qt = decodedByQt(shape, bytes);
+                // 262,144 pixels to Qt at up to four bytes a pixel (half as many at eight): the first
+                // size is beyond it, the second just within.
+                QImageReader::setAllocationLimit(1);
+                const Read r = readByContent(bytes);
+                ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+                EXPECT_EQ(r.image.size(), size);
+                EXPECT_LE(largestDifference(r.image, qt), kind.depth == 16 ? 1 : 0);
+                if (size.width() == 512 && qt.depth() <= 32) {
+                    EXPECT_EQ(r.image.format(), qt.format()) << "read by Qt as before";
+                }
+            }
+        }
+    }
 }

@@ -13,11 +13,12 @@ BoxScaler::BoxScaler(QSize source, QSize target, Kind kind, bool passes)
     , out_(target, kind == Kind::Grey ? QImage::Format_Grayscale8
                    : kind == Kind::Opaque ? QImage::Format_RGB32
                                           : QImage::Format_ARGB32_Premultiplied)
-    , passes_(passes)
+    , passes_(passes && source != target)
 {
     if (out_.isNull())
         return;
-    if (passes) {
+    // Held at its own size, a picture read in passes has each pixel written once by one of them.
+    if (passes_) {
         // Passes merge into what earlier ones left: the target starts at zero, as its counts do.
         countsArea_ = QRect(QPoint(0, 0), target);
         counts_.assign(size_t(target.width()) * size_t(target.height()), 0);
@@ -34,7 +35,7 @@ BoxScaler::BoxScaler(QSize source, QSize target, Kind kind, bool passes, quint32
     , out_(target, kind == Kind::Grey ? QImage::Format_Grayscale8
                    : kind == Kind::Opaque ? QImage::Format_RGB32
                                           : QImage::Format_ARGB32_Premultiplied)
-    , passes_(passes)
+    , passes_(passes && source != target)
     , hasBackground_(true)
     , background_(background)
 {
@@ -44,7 +45,7 @@ BoxScaler::BoxScaler(QSize source, QSize target, Kind kind, bool passes, quint32
         out_.fill(uint(background & 0xff));
     else
         out_.fill(background);
-    if (passes) {
+    if (passes_) {
         // Only the target pixels that the window's pixels fall in keep a count.
         window &= QRect(QPoint(0, 0), source);
         const auto to = [](int v, int from, int into) { return int(qint64(v) * into / from); };
@@ -74,7 +75,8 @@ void BoxScaler::beginPass(int x0, int dx, int width)
 {
     x0_ = x0;
     width_ = width;
-    direct_ = !passes_ && source_ == target_ && dx == 1;
+    dx_ = dx;
+    direct_ = source_ == target_;
     touched_.clear();
     ends_.clear();
     std::fill(counted_.begin(), counted_.end(), 0);
@@ -101,7 +103,16 @@ void BoxScaler::addRow(int y, const void* pixels)
 {
     const int oy = int(qint64(y) * target_.height() / source_.height());
     if (direct_) {
-        std::memcpy(out_.scanLine(oy) + size_t(x0_) * size_t(channels_), pixels, size_t(width_) * size_t(channels_));
+        uchar* line = out_.scanLine(oy);
+        if (dx_ == 1) {
+            std::memcpy(line + size_t(x0_) * size_t(channels_), pixels, size_t(width_) * size_t(channels_));
+        } else if (channels_ == 1) {
+            for (int i = 0; i < width_; ++i)
+                line[x0_ + i * dx_] = static_cast<const uchar*>(pixels)[i];
+        } else {
+            for (int i = 0; i < width_; ++i)
+                reinterpret_cast<quint32*>(line)[x0_ + i * dx_] = static_cast<const quint32*>(pixels)[i];
+        }
         return;
     }
     if (oy != band_) {

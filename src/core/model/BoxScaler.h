@@ -73,6 +73,7 @@ private:
     std::vector<quint32> sums_;
     std::vector<quint32> columnCover_; // per target column, the picture's columns it covers
     int x0_ = 0;
+    int dx_ = 1;
     int width_ = 0;
     int band_ = -1;
     quint32 rows_ = 0;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QSet>
 #include <iostream>
 
@@ -118,6 +119,27 @@ QImage failedImage(QString* why, const QString& reason)
 QString tooLargeText(QSize size)
 {
     return QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height());
+}
+
+// The most pixels Qt's readers take of a picture decoded as `decoded` under the allocation limit
+// in force: they count at least four bytes a pixel, whatever the format holds.
+qint64 qtReadablePixels(QImage::Format decoded)
+{
+    const qint64 megabytes = QImageReader::allocationLimit();
+    const int bits = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
+    return megabytes > 0 ? megabytes * 1024 * 1024 / (std::max(32, bits) / 8) : TableLoader::kMaxImagePixels;
+}
+
+QString beyondQtText(QSize size, const QByteArray& format, QImage::Format decoded)
+{
+    const QLocale numbers(QLocale::English);
+    return QStringLiteral("The image is too large (%1 x %2 pixels): a %3 image may have at most %4 pixels; saved as a "
+                          "PNG it may have %5.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QString::fromLatin1(format).toUpper())
+        .arg(numbers.toString(std::min(qtReadablePixels(decoded), TableLoader::kMaxImagePixels)),
+            numbers.toString(TableLoader::kMaxImagePixels));
 }
 
 QString noPixelsText(QSize size)
@@ -238,6 +260,7 @@ QImage TableLoader::readImageByContent(const QString& path, QString* why)
 
 QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
 {
+    const qint64 start = device.pos();
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     // A picture of a few map cells; a header claiming more is refused before any pixels are held.
@@ -247,8 +270,18 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
         return failedImage(why, tooLargeText(size));
     if (size.isValid() && size.isEmpty())
         return failedImage(why, noPixelsText(size));
-    // Read under the process's own allocation limit: pictures are read by content from painting
-    // threads too, and the limit is one number that every reader in the process shares.
+    // Qt's readers refuse a picture that would take more than the process's allocation limit at
+    // four bytes a pixel, whatever its format holds. The limit is one number that every reader in
+    // the process shares (pictures are read by content from painting threads too), so it is left
+    // as it is: a PNG beyond it is decoded here, at a byte a pixel when it is opaque grey; any
+    // other format is refused from its header, naming the most pixels it may have.
+    if (size.isValid() && qint64(size.width()) * size.height() > qtReadablePixels(reader.imageFormat())) {
+        if (reader.format() != "png")
+            return failedImage(why, beyondQtText(size, reader.format(), reader.imageFormat()));
+        if (!device.seek(start))
+            return failedImage(why, device.errorString());
+        return scan::readPng(device, size, kMaxScanDataBytes, why);
+    }
     QImage image;
     if (!reader.read(&image))
         return failedImage(why, reader.errorString());
