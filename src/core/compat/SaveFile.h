@@ -7,7 +7,9 @@
 // then ".saving-", the machine, the process and a count ("map.twx.saving-atlas-4711-1"). Every
 // save removes the ones beside its target that are surely stale: of exactly that naming, regular
 // files of this user, left by a process of this machine that has ended. Another process's save
-// in progress, another machine's (a shared folder) and any other file are left alone.
+// in progress, another machine's (a shared folder) and any other file are left alone. A folder's
+// names are read at most once every ten seconds in a process (an export saves thousands of
+// pictures into one), so what a save killed meanwhile left goes at a later save.
 #include <QFile>
 #include <QString>
 
