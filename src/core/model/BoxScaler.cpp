@@ -164,7 +164,7 @@ namespace {
 
 // A target pixel covers at most 9 x 12 pixels of a scan (sides of 65535 held at 8192, a short
 // side rounded down): dividing is a multiplication by a kept reciprocal.
-quint32 meanOf(quint32 sum, quint32 total, const std::array<quint32, 256>& reciprocals)
+inline quint32 meanOf(quint32 sum, quint32 total, const std::array<quint32, 256>& reciprocals)
 {
     sum += total / 2;
     return total < reciprocals.size() ? quint32(quint64(sum) * reciprocals[total] >> 24) : sum / total;
@@ -173,43 +173,64 @@ quint32 meanOf(quint32 sum, quint32 total, const std::array<quint32, 256>& recip
 } // namespace
 
 // The rows of the band so far into the target row, merged with the means of earlier passes.
-// Without passes a target pixel gets all its rows at once: the rest of what it covers is
-// background.
+// Without passes a target pixel gets all its rows at once: on a background, the rest of what it
+// covers is background.
 void BoxScaler::flush()
 {
     if (band_ < 0 || rows_ == 0)
         return;
     uchar* line = out_.scanLine(band_);
-    // Rows come only where the counts are kept.
-    const bool counting = passes_ && band_ >= countsArea_.top() && band_ <= countsArea_.bottom();
-    uchar* counts = counting ? countsOf(band_) : nullptr;
-    const bool background = hasBackground_ && !passes_;
-    const quint32 bandRows = background ? quint32(covered(band_, source_.height(), target_.height())) : 0;
     quint32* sums = sums_.data();
+    if (hasBackground_ && !passes_) {
+        const quint32 bandRows = quint32(covered(band_, source_.height(), target_.height()));
+        for (const int ox : touched_) {
+            const quint32 fed = counted_[size_t(ox)] * rows_;
+            const quint32 total = columnCover_[size_t(ox)] * bandRows;
+            const quint32 rest = total - fed;
+            const auto mean = [total, rest, this](quint32 sum, int shift) {
+                return meanOf(sum + rest * ((background_ >> shift) & 0xff), total, kReciprocals);
+            };
+            quint32* s = sums + size_t(ox) * size_t(channels_);
+            if (channels_ == 1) {
+                line[ox] = uchar(mean(s[0], 0));
+                s[0] = 0;
+            } else {
+                reinterpret_cast<quint32*>(line)[ox] =
+                    mean(s[0], 24) << 24 | mean(s[1], 16) << 16 | mean(s[2], 8) << 8 | mean(s[3], 0);
+                s[0] = s[1] = s[2] = s[3] = 0;
+            }
+        }
+        rows_ = 0;
+        return;
+    }
+    // Rows come only where the counts are kept.
+    uchar* counts = nullptr;
+    int first = 0;
+    if (passes_ && band_ >= countsArea_.top() && band_ <= countsArea_.bottom()) {
+        counts = countsOf(band_);
+        first = countsArea_.x();
+    }
     for (const int ox : touched_) {
-        const int at = ox - countsArea_.x();
-        uchar* count = counts && at >= 0 && at < countsArea_.width() ? counts + at : nullptr;
-        const quint32 before = count ? *count : 0;
-        const quint32 fed = counted_[size_t(ox)] * rows_;
-        const quint32 rest = background ? columnCover_[size_t(ox)] * bandRows - fed : 0;
-        const quint32 total = before + fed + rest;
+        const quint32 before = counts ? counts[ox - first] : 0;
+        const quint32 total = before + counted_[size_t(ox)] * rows_;
         const auto mean = [total](quint32 sum) { return meanOf(sum, total, kReciprocals); };
-        const auto part = [this, rest](int shift) { return rest * ((background_ >> shift) & 0xff); };
         quint32* s = sums + size_t(ox) * size_t(channels_);
         if (channels_ == 1) {
-            line[ox] = uchar(mean((before ? line[ox] * before : 0) + s[0] + part(0)));
+            line[ox] = uchar(mean((before ? line[ox] * before : 0) + s[0]));
             s[0] = 0;
         } else {
             quint32& px = reinterpret_cast<quint32*>(line)[ox];
-            const quint32 old = before ? px : 0;
-            px = mean((old >> 24) * before + s[0] + part(24)) << 24
-                | mean(((old >> 16) & 0xff) * before + s[1] + part(16)) << 16
-                | mean(((old >> 8) & 0xff) * before + s[2] + part(8)) << 8
-                | mean((old & 0xff) * before + s[3] + part(0));
+            if (before) {
+                const quint32 old = px;
+                px = mean((old >> 24) * before + s[0]) << 24 | mean(((old >> 16) & 0xff) * before + s[1]) << 16
+                    | mean(((old >> 8) & 0xff) * before + s[2]) << 8 | mean((old & 0xff) * before + s[3]);
+            } else {
+                px = mean(s[0]) << 24 | mean(s[1]) << 16 | mean(s[2]) << 8 | mean(s[3]);
+            }
             s[0] = s[1] = s[2] = s[3] = 0;
         }
-        if (count)
-            *count = uchar(total);
+        if (counts)
+            counts[ox - first] = uchar(total);
     }
     rows_ = 0;
 }
