@@ -5,6 +5,7 @@
 // < 512 MB for scans, valid ones of every kind and lying or bomb ones, read as the hex-map tool
 // reads them. Each read runs in a child process of its own so that its peak is its own.
 // Usage: bench_hostile_data
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/TableLoader.h"
+#include "world/WorldBook.h"
 
 using mapgen::model::GeneratorData;
 using mapgen::model::GeneratorDataException;
@@ -224,7 +227,7 @@ bool scanReads(const QString& path)
         {"progressive JPEG claiming 16000 x 16000",
          [] { return hostileimages::progressiveClaimWithFiller(16000, 16000, 600000); }, false},
         {"GIF of 8 x 8 on a 20000 x 20000 screen", [] { return hostileimages::gif(8, 8, QSize(20000, 20000)); },
-         false},
+         true},
         {"interlaced RGBA 10000 x 10000 of zeros", [] { return hostileimages::png({10000, 10000, 6, 8, true}); },
          true},
         {"grey 8193 x 8193 of zeros", [] { return hostileimages::png({8193, 8193, 0, 8}); }, true},
@@ -271,6 +274,206 @@ bool scanReads(const QString& path)
     return allMet;
 }
 
+
+// ---- pictures that claim more than their data holds, large map-object pictures, name data ----
+
+// The megabytes a read's outcome says it holds ("held 14.8 MB"), 0 when it names none.
+double heldMb(const char* outcome)
+{
+    const char* at = std::strstr(outcome, "held ");
+    double mb = 0;
+    if (at)
+        std::sscanf(at, "held %lf", &mb);
+    return mb;
+}
+
+std::string describeRead(const QImage& image, const QString& why, QSize full = {})
+{
+    if (image.isNull())
+        return "refused: " + why.left(150).toStdString();
+    char text[160];
+    std::snprintf(text, sizeof text, "read %d x %d (held %.1f MB)", image.width(), image.height(),
+        image.sizeInBytes() / (1024.0 * 1024.0));
+    std::string line = text;
+    if (full.isValid())
+        line += " of " + std::to_string(full.width()) + " x " + std::to_string(full.height());
+    return line;
+}
+
+struct PictureCase {
+    const char* name;
+    std::function<QByteArray()> make;
+    double targetMs;
+    double targetMb; // besides the picture held
+};
+
+// Each file read by `read` in a child of its own; its memory counted besides the picture it holds.
+bool pictureReads(const char* title, const QString& path, const std::vector<PictureCase>& cases,
+    const std::function<std::string()>& read)
+{
+    std::printf("\n%s (targets per case; memory added at peak besides the picture held)\n", title);
+    bool allMet = true;
+    for (const PictureCase& c : cases) {
+        const QByteArray bytes = c.make();
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return false;
+            }
+        }
+        benchsupport::ChildResult r;
+        if (!benchsupport::measureInChild(read, r)) {
+            std::printf("%-52s the reading process failed\n", c.name);
+            allMet = false;
+            continue;
+        }
+        benchsupport::ChildResult besides = r;
+        besides.addedMb = std::max(0.0, r.addedMb - heldMb(r.outcome));
+        allMet = benchsupport::printFileRead(c.name, 52, bytes.size(), besides, c.targetMs, c.targetMb) && allMet;
+    }
+    return allMet;
+}
+
+// A GIF of one frame of `frame` at `at` on a screen of `screen`, every pixel of the frame the
+// colour at index 1 of four (grey ones when `grey`); interlaced when asked.
+QByteArray gifFrame(QSize screen, QPoint at, QSize frame, bool grey = false, bool interlaced = false)
+{
+    QByteArray g = hostileimages::gif(frame.width(), frame.height(), screen);
+    // The frame's position and interlacing, in its image descriptor after the four colours.
+    qToLittleEndian<quint16>(quint16(at.x()), g.data() + 13 + 12 + 1);
+    qToLittleEndian<quint16>(quint16(at.y()), g.data() + 13 + 12 + 3);
+    if (interlaced)
+        g[13 + 12 + 9] = char(0x40);
+    if (grey)
+        for (int i = 0; i < 12; ++i)
+            g[13 + i] = char(i / 3 * 80);
+    return g;
+}
+
+// A frame of one colour throughout at the screen's top left, coded as tightly as LZW allows.
+QByteArray gifOfOneColour(QSize frame, QSize screen)
+{
+    hostileimages::GifShape shape;
+    shape.screen = screen;
+    shape.frame = QRect(QPoint(0, 0), frame);
+    shape.global = {qRgb(20, 60, 90), qRgb(200, 180, 40)};
+    shape.globalBits = 0;
+    shape.codeSize = 2;
+    return hostileimages::gifOfOneIndex(shape, 1);
+}
+
+// Tracing scans whose header claims a large picture that their data does not fill: a GIF's
+// screen around a small frame, a PNG or JPEG whose data stops at once. Each costs what its data
+// and the picture it is held at cost, not what it claims: the file of the issue < 100 ms and
+// < 64 MB; the others < 100 ms where they are refused, and where they are read, within the time
+// that filling the picture held takes (a quarter of a second for 256 MB) and 64 MB besides it;
+// frames of hundreds of millions of pixels within the scan reads' 2 s.
+bool claimedScreenReads(const QString& path)
+{
+    constexpr double kFilled = 250;
+    const std::vector<PictureCase> cases = {
+        {"30-byte GIF: 4233 x 18254 screen, 161 x 0 frame",
+         [] { return QByteArray::fromBase64("R0lGODlhiRBORw0KACx6ADgAoQAAAAAERk5ErgE7"); }, 100, 64},
+        {"GIF: 161 x 1 frame on a 4233 x 18254 screen",
+         [] { return gifFrame(QSize(4233, 18254), QPoint(122, 56), QSize(161, 1)); }, kFilled, 64},
+        {"grey GIF: 161 x 1 frame on a 4233 x 18254 screen",
+         [] { return gifFrame(QSize(4233, 18254), QPoint(122, 56), QSize(161, 1), true); }, kFilled, 64},
+        {"GIF: 1 x 1 frame on a 16384 x 16384 screen",
+         [] { return gifFrame(QSize(16384, 16384), QPoint(5000, 7000), QSize(1, 1)); }, kFilled, 64},
+        {"GIF: interlaced 300 x 200 frame on 20000 x 20000",
+         [] { return gifFrame(QSize(20000, 20000), QPoint(100, 100), QSize(300, 200), false, true); }, kFilled, 64},
+        {"GIF: 4000 x 4000 frame on a 9000 x 9000 screen",
+         [] { return gifFrame(QSize(9000, 9000), QPoint(0, 0), QSize(4000, 4000)); }, 1000, 64},
+        // Every index decoded and shown: the most pixels a scan may have, in a few hundred KB.
+        {"GIF: one colour, 22000 x 23000 (most pixels)", [] { return gifOfOneColour(QSize(22000, 23000), QSize(22000, 23000)); },
+         2000, 64},
+        // Every index decoded, one column of them shown.
+        {"GIF: 65535 x 11000 frame on a 1 x 11000 screen", [] { return gifOfOneColour(QSize(65535, 11000), QSize(1, 11000)); },
+         1000, 64},
+        {"interlaced RGBA PNG claiming 8192 x 8192, no data",
+         [] { return hostileimages::pngClaim({8192, 8192, 6, 8, true}); }, 100, 64},
+        {"interlaced RGBA PNG of 8192 x 8192 cut to 1 KB",
+         [] { return hostileimages::png({8192, 8192, 6, 8, true}).left(1024); }, 100, 64},
+        {"JPEG claiming 8192 x 8192, no data", [] { return hostileimages::jpegClaimWithoutData(8192, 8192); }, 100, 64},
+    };
+    return pictureReads("tracing scans claiming more than their data holds", path, cases, [&path]() -> std::string {
+        QSize full;
+        QString why;
+        const QImage image = mapgen::model::TableLoader::readScaledImage(path, &full, &why);
+        return describeRead(image, why, full);
+    });
+}
+
+// A custom map object's picture of 8192 x 8192, the most pixels the program takes, in the
+// colour types of a PNG, and the same claim in a JPEG.
+bool mapObjectPictureReads(const QString& path)
+{
+    using hostileimages::PngShape;
+    const auto palette = [] {
+        PngShape shape(8192, 8192, 3, 8);
+        for (int i = 0; i < 256; ++i)
+            shape.palette += QByteArray(1, char(i)) + char(255 - i) + char(i / 2);
+        return shape;
+    };
+    const std::vector<PictureCase> cases = {
+        {"grey PNG of 8192 x 8192", [] { return rampScan({8192, 8192, 0, 8}); }, 1000, 32},
+        {"16-bit grey PNG of 8192 x 8192", [] { return rampScan({8192, 8192, 0, 16}); }, 1000, 32},
+        {"grey and alpha PNG of 8192 x 8192", [] { return rampScan({8192, 8192, 4, 8}); }, 1000, 32},
+        {"palette PNG of 8192 x 8192", [&] { return rampScan(palette()); }, 1000, 32},
+        {"RGB PNG of 8192 x 8192", [] { return rampScan({8192, 8192, 2, 8}); }, 1000, 32},
+        {"grey JPEG of 8192 x 8192",
+         [] {
+             QImage picture(8192, 8192, QImage::Format_Grayscale8);
+             picture.fill(90);
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             picture.save(&buffer, "JPEG", 80);
+             return bytes;
+         },
+         1000, 32},
+    };
+    return pictureReads("map object pictures (Import Map Object)", path, cases, [&path]() -> std::string {
+        QString why;
+        return describeRead(mapgen::model::TableLoader::readImageByContent(path, &why), why);
+    });
+}
+
+// The world book's name data from places that are not name files: each refused at once.
+bool nameDataReads(const QTemporaryDir& dir)
+{
+    const QString fifo = dir.filePath(QStringLiteral("names.fifo"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {{"name data: a FIFO with no writer", fifo}, {"name data: /dev/zero", QStringLiteral("/dev/zero")}};
+    std::printf("\nworld book name data (targets: < %.0f ms, < 16 MB added at peak)\n", kTargetMs);
+    bool allMet = true;
+    for (const auto& c : cases) {
+        benchsupport::ChildResult r;
+        const bool ran = benchsupport::measureInChild(
+            [&]() -> std::string {
+                // A read that waits for good ends here instead of holding the benchmark.
+                ::alarm(20);
+                try {
+                    worldbook::WorldBook book(c.path);
+                    return "read";
+                } catch (const std::exception& e) {
+                    return std::string("refused: ") + e.what();
+                }
+            },
+            r);
+        if (!ran) {
+            std::printf("%-52s the reading process failed or was stopped after 20 s\n", c.name);
+            allMet = false;
+            continue;
+        }
+        allMet = benchsupport::printFileRead(c.name, 52, 0, r, kTargetMs, 16) && allMet;
+    }
+    return allMet;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -319,6 +522,9 @@ int main(int argc, char** argv)
     }
     allMet = tileMaps(dir) && allMet;
     allMet = scanReads(dir.filePath(QStringLiteral("scan"))) && allMet;
+    allMet = claimedScreenReads(dir.filePath(QStringLiteral("claim"))) && allMet;
+    allMet = mapObjectPictureReads(dir.filePath(QStringLiteral("object"))) && allMet;
+    allMet = nameDataReads(dir) && allMet;
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return allMet ? 0 : 2;
 }

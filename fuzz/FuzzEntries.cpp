@@ -514,9 +514,10 @@ Outcome customImage(const QByteArray& data)
     QString why;
     // Decoding costs the pixels a header claims, whatever the bytes hold: a claim of tens of
     // millions takes the readers a second to fill, all of it in Qt's decoders. Such claims are left
-    // to the readers' tests, so that the fuzzer spends its runs on headers and data. A GIF's
-    // decoder fills its whole screen, whatever its first frame claims; the scan reader holds no
-    // more than the frame claims, the picture reader as much as the screen.
+    // to the readers' tests, so that the fuzzer spends its runs on headers and data. Qt's GIF
+    // decoder fills its whole screen, whatever its first frame claims, so the picture reader holds
+    // as much as the screen; the scan reader decodes GIFs itself and holds no more than the
+    // picture scaled to its tracing size, whatever the screen.
     QSize claimed;
     {
         QBuffer probe(&bytes);

@@ -1,11 +1,14 @@
-// The scan reader (TableLoader::readScaledImage): every PNG kind read as Qt decodes it and scaled
-// down while it is read, files whose picture data is missing refused, and pictures whose reading
-// would hold more than a scan may refused with the largest size that can be read.
+// The scan reader (TableLoader::readScaledImage): every PNG kind and GIF shape read as Qt decodes
+// it and scaled down while it is read, files whose picture data is missing refused, and pictures
+// whose reading would hold more than a scan may refused with the largest size that can be read;
+// and map object pictures (TableLoader::readImageByContent) beyond Qt's own limit.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <array>
@@ -179,6 +182,30 @@ std::string nameOf(const Kind& kind, bool interlaced)
 {
     return "type " + std::to_string(kind.colourType) + ", " + std::to_string(kind.depth) + " bits"
         + (kind.transparency ? ", tRNS" : "") + (interlaced ? ", interlaced" : "");
+}
+
+
+// A GIF of 8 x 8 pixels whose screen and frame claim those sizes: its data stops at once.
+QByteArray gifClaimingFrame(QSize frame, QSize screen)
+{
+    QByteArray g = hostileimages::gif(8, 8, screen);
+    qToLittleEndian<quint16>(quint16(frame.width()), g.data() + 13 + 12 + 5);
+    qToLittleEndian<quint16>(quint16(frame.height()), g.data() + 13 + 12 + 7);
+    return g;
+}
+
+const std::vector<QRgb> kFourColours = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(250, 250, 0)};
+
+// A frame of four colours in a pattern that differs from row to row, on a screen of its own.
+hostileimages::GifShape gifShape(QSize screen, QRect frame)
+{
+    hostileimages::GifShape shape;
+    shape.screen = screen;
+    shape.frame = frame;
+    shape.global = kFourColours;
+    shape.codeSize = 3;
+    shape.index = [](int row, int x) { return (row * 7 + x * 3 + row * x) % 4; };
+    return shape;
 }
 
 } // namespace
@@ -384,11 +411,11 @@ TEST(ScanImages, ReadingsBeyondTheBudgetAreRefusedNamingTheLargestSize)
          QStringLiteral("A PNG image's pixel data is decoded whole, even when the picture is held smaller: this one, "
                         "32768 x 16384 pixels at 32 bits a pixel, holds "),
          QStringLiteral("20065 x 10032")},
-        // A GIF fills a canvas of its screen's size: four bytes a pixel.
-        {"GIF", hostileimages::gif(8, 8, QSize(20000, 20000)),
-         QStringLiteral("A GIF image is decoded whole before it is scaled down: this one, 20000 x 20000 pixels, "
-                        "would need "),
-         QStringLiteral("8192 x 8192")},
+        // A GIF's frame is decoded whole, a byte a pixel, whatever part of it its screen shows: 859 MB.
+        {"GIF", gifClaimingFrame(QSize(30000, 30000), QSize(100, 100)),
+         QStringLiteral("A GIF image's frame is decoded whole, a byte a pixel, even when the picture is held smaller: "
+                        "this one, 30000 x 30000 pixels, holds "),
+         QStringLiteral("28377 x 28377")},
     };
     for (const auto& c : refused) {
         const Read r = readScan(c.bytes);
@@ -407,8 +434,243 @@ TEST(ScanImages, ReadingsBeyondTheBudgetAreRefusedNamingTheLargestSize)
     EXPECT_FALSE(readScan(hostileimages::pngClaim({10033, 10033, 6, 16})).why.startsWith(opening));
     EXPECT_TRUE(readScan(hostileimages::pngClaim({10034, 10034, 6, 16})).why.startsWith(opening));
 
-    // Within the budget: a GIF longer than the tracing side, decoded whole and scaled down.
+    // Within the budget: a GIF longer than the tracing side, scaled down while it is decoded.
     const Read r = readScan(hostileimages::gif(9000, 30));
     EXPECT_EQ(r.image.size(), QSize(8192, 27)) << r.why.toStdString();
     EXPECT_EQ(r.full, QSize(9000, 30));
+}
+
+// Every shape of GIF reads as Qt's reader shows its first frame: a frame on a larger screen laid
+// on the background colour, or on the transparent one, or on black; frames past the screen's
+// edges or beside it; no screen at all; indexes past the colour table; and interlaced frames of
+// every height, also cut by the screen, where Qt's reader takes its own way through the passes.
+TEST(ScanImages, GifsReadAsQtShowsTheirFirstFrame)
+{
+    using hostileimages::GifShape;
+    struct Case {
+        std::string name;
+        GifShape shape;
+    };
+    std::vector<Case> cases;
+    const auto add = [&cases](std::string name, GifShape shape) { cases.push_back({std::move(name), std::move(shape)}); };
+    add("frame filling the screen", gifShape(QSize(23, 17), QRect(0, 0, 23, 17)));
+    {
+        GifShape s = gifShape(QSize(30, 20), QRect(5, 3, 11, 7));
+        s.background = 2;
+        add("frame on the background colour", s);
+        s.transparent = 1;
+        add("frame on the transparent colour", s);
+        s.global = {qRgb(0, 0, 0), qRgb(90, 90, 90), qRgb(200, 200, 200), qRgb(255, 255, 255)};
+        s.transparent = -1;
+        add("grey colours", s);
+        s.global.clear();
+        s.local = kFourColours;
+        add("the frame's own colours and no screen colours", s);
+        s.local.clear();
+        add("no colours at all", s);
+    }
+    {
+        GifShape s = gifShape(QSize(23, 17), QRect(0, 0, 23, 17));
+        s.transparent = 3;
+        add("transparent index, the frame filling the screen", s);
+    }
+    {
+        GifShape s = gifShape(QSize(20, 12), QRect(14, 8, 10, 9));
+        s.background = 1;
+        add("frame past the right and bottom edges", s);
+        s.frame = QRect(25, 2, 5, 5);
+        add("frame right of the screen", s);
+        s.frame = QRect(2, 15, 5, 5);
+        add("frame below the screen", s);
+        s.screen = QSize(0, 0);
+        s.frame = QRect(4, 3, 9, 6);
+        add("a screen of no pixels", s);
+    }
+    {
+        GifShape s = gifShape(QSize(16, 12), QRect(2, 2, 11, 8));
+        s.index = [](int row, int x) { return (row * 3 + x) % 8; };
+        add("indexes past the colour table", s);
+        s.transparent = 6;
+        add("indexes past the colour table, one transparent", s);
+    }
+    for (const int rows : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17}) {
+        for (const int transparent : {-1, 2}) {
+            GifShape s = gifShape(QSize(14, rows + 3), QRect(2, 1, 9, rows));
+            s.interlaced = true;
+            s.background = 1;
+            s.transparent = transparent;
+            add("interlaced, " + std::to_string(rows) + " rows" + (transparent >= 0 ? ", transparent" : ""), s);
+        }
+    }
+    for (const bool interlaced : {false, true}) {
+        GifShape s = gifShape(QSize(12, 10), QRect(1, 2, 8, 19));
+        s.interlaced = interlaced;
+        add(std::string(interlaced ? "interlaced " : "") + "frame taller than the screen", s);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = hostileimages::gifOf(c.shape);
+        const QImage qt = QImage::fromData(bytes, "GIF");
+        ASSERT_FALSE(qt.isNull());
+        const Read r = readScan(bytes);
+        ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+        EXPECT_EQ(r.full, qt.size());
+        EXPECT_EQ(r.image.size(), qt.size());
+        const QImage::Format expected = c.shape.transparent >= 0 ? QImage::Format_ARGB32_Premultiplied
+            : c.name == "grey colours" || c.name == "no colours at all" ? QImage::Format_Grayscale8
+                                                                        : QImage::Format_RGB32;
+        EXPECT_EQ(r.image.format(), expected);
+        EXPECT_EQ(largestDifference(r.image, qt), 0);
+    }
+}
+
+// A GIF whose screen is longer than the tracing side is held scaled down, each target pixel the
+// mean of the pixels of Qt's picture it covers, the screen around the frame included.
+TEST(ScanImages, GifsLongerThanTheTracingSideAreHeldScaledDown)
+{
+    using hostileimages::GifShape;
+    const QSize screen(9000, 30);
+    const QSize held(TableLoader::kMaxTracingSide, 27); // 30 * 8192 / 9000 = 27.3
+    for (const QRect frame : {QRect(100, 3, 40, 20), QRect(8990, 0, 10, 30), QRect(0, 0, 9000, 30), QRect(4501, 29, 3, 1)})
+        for (const bool interlaced : {false, true})
+            for (const int transparent : {-1, 1, -2}) {
+                // -2: opaque in greys, held at a byte a pixel.
+                SCOPED_TRACE(std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " "
+                    + std::to_string(frame.width()) + " x " + std::to_string(frame.height())
+                    + (interlaced ? ", interlaced" : "") + (transparent >= 0 ? ", transparent" : "")
+                    + (transparent == -2 ? ", grey" : ""));
+                GifShape s = gifShape(screen, frame);
+                if (transparent == -2)
+                    s.global = {qRgb(0, 0, 0), qRgb(90, 90, 90), qRgb(200, 200, 200), qRgb(255, 255, 255)};
+                s.background = 3;
+                s.interlaced = interlaced;
+                s.transparent = transparent;
+                const QByteArray bytes = hostileimages::gifOf(s);
+                const Read r = readScan(bytes);
+                ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+                EXPECT_EQ(r.full, screen);
+                ASSERT_EQ(r.image.size(), held);
+                EXPECT_EQ(r.image.format(), transparent >= 0 ? QImage::Format_ARGB32_Premultiplied
+                        : transparent == -2                 ? QImage::Format_Grayscale8
+                                                            : QImage::Format_RGB32);
+                // An interlaced frame's passes are merged as they come, each rounded.
+                EXPECT_LE(largestDifference(r.image, meanOfCovered(QImage::fromData(bytes, "GIF"), held)),
+                    interlaced ? 1 : 0);
+            }
+}
+
+// A GIF costs its frame's data and the picture it is held at, not the screen it claims: a small
+// frame on a screen of hundreds of millions of pixels is read, the screen around it its
+// background; a frame of no pixels is refused, as a picture of no pixels is.
+TEST(ScanImages, AGifsScreenCostsOnlyThePictureItIsHeldAt)
+{
+    using hostileimages::GifShape;
+    // A 161 x 0 frame on a screen of 4233 x 18254, in 30 bytes.
+    const Read empty = readScan(QByteArray::fromBase64("R0lGODlhiRBORw0KACx6ADgAoQAAAAAERk5ErgE7"));
+    EXPECT_TRUE(empty.image.isNull());
+    EXPECT_EQ(empty.why, QStringLiteral("The image claims a side of no pixels (161 x 0)."));
+
+    const QSize screen(16384, 16384);
+    const QSize held(8192, 8192);
+    const QRgb ground = kFourColours[2];
+    const QRgb ink = kFourColours[1];
+    {
+        // One pixel: its target pixel is the mean of it and three of the background.
+        GifShape s = gifShape(screen, QRect(5000, 7000, 1, 1));
+        s.background = 2;
+        s.index = [](int, int) { return 1; };
+        const Read r = readScan(hostileimages::gifOf(s));
+        ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+        EXPECT_EQ(r.full, screen);
+        EXPECT_EQ(r.image.size(), held);
+        EXPECT_EQ(r.image.pixel(0, 0), ground);
+        EXPECT_EQ(r.image.pixel(8191, 8191), ground);
+        const auto mean = [](int a, int b) { return (a + 3 * b + 2) / 4; };
+        EXPECT_EQ(r.image.pixel(2500, 3500),
+            qRgb(mean(qRed(ink), qRed(ground)), mean(qGreen(ink), qGreen(ground)), mean(qBlue(ink), qBlue(ground))));
+    }
+    {
+        // A frame of 36 million pixels in a few kilobytes of tightly coded data.
+        GifShape s = gifShape(screen, QRect(1000, 1000, 6000, 6000));
+        s.background = 2;
+        const QByteArray bytes = hostileimages::gifOfOneIndex(s, 1);
+        EXPECT_LT(bytes.size(), 20000);
+        const Read r = readScan(bytes);
+        ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+        EXPECT_EQ(r.full, screen);
+        EXPECT_EQ(r.image.pixel(499, 499), ground);
+        EXPECT_EQ(r.image.pixel(500, 500), ink);
+        EXPECT_EQ(r.image.pixel(3499, 3499), ink);
+        EXPECT_EQ(r.image.pixel(3500, 3500), ground);
+    }
+    // A screen past the most pixels a scan may have is refused from the header, as any scan's.
+    const Read wide = readScan(gifClaimingFrame(QSize(8, 8), QSize(65535, 8193)));
+    EXPECT_TRUE(wide.image.isNull());
+    EXPECT_EQ(wide.why, QStringLiteral("The image is too large (65535 x 8193 pixels)."));
+}
+
+namespace {
+
+Read readByContent(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Read r;
+    r.image = TableLoader::readImageByContent(buffer, &r.why);
+    return r;
+}
+
+} // namespace
+
+// A map object's picture of up to 64 million pixels is read whatever its format holds: Qt's
+// readers count four bytes a pixel against the process's allocation limit, which is shared and
+// left alone, so a PNG beyond it is decoded by the scan reader's decoder (an opaque grey one at a
+// byte a pixel), and any other format beyond it is refused from its header naming the true limit.
+TEST(ScanImages, MapObjectPicturesBeyondQtsLimitAreReadOrRefusedNamingIt)
+{
+    ASSERT_EQ(QImageReader::allocationLimit(), 128) << "Qt's default";
+    {
+        // 64 MB at a byte a pixel; 256 MB to Qt.
+        const PngShape shape(8192, 8192, 0, 8);
+        const Read r = readByContent(hostileimages::png(shape, varied(shape), false, 1));
+        ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+        EXPECT_EQ(r.image.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(r.image.size(), QSize(8192, 8192));
+        std::vector<uchar> row(8192);
+        for (const int y : {0, 4000, 8191}) {
+            varied(shape)(y, row.data());
+            for (const int x : {0, 77, 8191})
+                EXPECT_EQ(qGray(r.image.pixel(x, y)), row[size_t(x)]) << x << "," << y;
+        }
+    }
+    const Read jpeg = readByContent(hostileimages::jpegClaimWithoutData(8192, 8192));
+    EXPECT_TRUE(jpeg.image.isNull());
+    EXPECT_EQ(jpeg.why, QStringLiteral("The image is too large (8192 x 8192 pixels): a JPEG image may have at most "
+                                       "33,554,432 pixels; saved as a PNG it may have 67,108,864."));
+
+    // Every kind of PNG, beyond a lower limit and within it, shows what Qt's reader shows.
+    const int kept = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([kept] { QImageReader::setAllocationLimit(kept); });
+    for (const Kind& kind : everyKind()) {
+        for (const bool interlaced : {false, true}) {
+            for (const QSize size : {QSize(600, 600), QSize(512, 512)}) {
+                const PngShape shape = shapeOf(kind, size.width(), size.height(), interlaced);
+                const QByteArray bytes = hostileimages::png(shape, varied(shape));
+                SCOPED_TRACE(nameOf(kind, interlaced) + " at " + std::to_string(size.width()) + " x "
+                    + std::to_string(size.height()));
+                QImageReader::setAllocationLimit(kept);
+                const QImage qt = decodedByQt(shape, bytes);
+                // 262,144 pixels to Qt at up to four bytes a pixel (half as many at eight): the first
+                // size is beyond it, the second just within.
+                QImageReader::setAllocationLimit(1);
+                const Read r = readByContent(bytes);
+                ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
+                EXPECT_EQ(r.image.size(), size);
+                EXPECT_LE(largestDifference(r.image, qt), kind.depth == 16 ? 1 : 0);
+                if (size.width() == 512 && qt.depth() <= 32) {
+                    EXPECT_EQ(r.image.format(), qt.format()) << "read by Qt as before";
+                }
+            }
+        }
+    }
 }

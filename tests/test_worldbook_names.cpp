@@ -3,6 +3,14 @@
 
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "compat/Properties.h"
@@ -277,4 +285,71 @@ TEST(WorldBookNameData, MissingOrUnreadableResourceIsReported)
     // A malformed escape makes the properties text unreadable.
     const QString bad = testsupport::fixturePath("worldbook/bad-escape.properties");
     EXPECT_THROW(WorldBook{bad}, NameDataException);
+}
+
+namespace {
+
+// Opens the FIFO for writing and closes it at once, so that a reader waiting on it gets its end,
+// until told to stop: a reader that waits is let go, and a test of it fails instead of hanging.
+class FifoRelease {
+public:
+    explicit FifoRelease(const QString& fifo)
+        : thread_([this, path = QFile::encodeName(fifo)] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!done_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+                    continue;
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        })
+    {
+    }
+    ~FifoRelease()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+// Name data is read from a resource or a regular file only: a FIFO, a device or a folder is
+// refused at once, unread and not waited on, and a file past the size of name data is refused.
+TEST(WorldBookNameData, SpecialFilesAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("names.properties"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const FifoRelease release(fifo);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        WorldBook::NAME_TYPES = {"before"};
+        try {
+            WorldBook book(path);
+            ADD_FAILURE() << "read";
+        } catch (const NameDataException& e) {
+            EXPECT_EQ(std::string(e.what()),
+                QStringLiteral("The name data \"%1\" could not be read: it is not a regular file.").arg(path).toStdString());
+        }
+        EXPECT_EQ(WorldBook::NAME_TYPES, QStringList{"before"});
+    }
+    QFile large(dir.filePath(QStringLiteral("large.properties")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(QByteArray(4 * 1024 * 1024 + 1, '#'));
+    large.close();
+    try {
+        WorldBook book(large.fileName());
+        ADD_FAILURE() << "read";
+    } catch (const NameDataException& e) {
+        EXPECT_EQ(std::string(e.what()),
+            QStringLiteral("The name data \"%1\" is too large to be name data.").arg(large.fileName()).toStdString());
+    }
 }

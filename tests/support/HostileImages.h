@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QRect>
+#include <QRgb>
 #include <QtEndian>
 
 #include <algorithm>
@@ -302,6 +304,150 @@ inline QByteArray gif(int width, int height, QSize screen = {})
         g += data.mid(i, length);
     }
     g += char(0);
+    g += ';';
+    return g;
+}
+
+
+// A GIF of one frame, built piece by piece: for readers that must show every shape of GIF as
+// Qt's reader does.
+struct GifShape {
+    QSize screen;
+    QRect frame;
+    bool interlaced = false;
+    std::vector<QRgb> global; // the screen's colour table; none when empty
+    int globalBits = 1;       // its size in the header, 2 << bits colours (the table is padded to it)
+    std::vector<QRgb> local;  // the frame's own table; none when empty
+    int localBits = 1;
+    int background = 0;
+    int transparent = -1; // a graphic control block names it when not -1
+    int codeSize = 8;     // the LZW code size: indexes up to 2^codeSize - 1
+    std::function<int(int row, int x)> index; // each pixel of the frame, data row by data row
+};
+
+namespace detail {
+
+// Codes of `width` bits each, packed as GIF packs them, in data blocks ended by an empty one.
+inline void gifCodes(QByteArray& g, const std::vector<std::pair<int, int>>& codes)
+{
+    QByteArray data;
+    quint32 bits = 0;
+    int held = 0;
+    for (const auto& [code, width] : codes) {
+        bits |= quint32(code) << held;
+        held += width;
+        while (held >= 8) {
+            data += char(bits & 255);
+            bits >>= 8;
+            held -= 8;
+        }
+    }
+    if (held)
+        data += char(bits & 255);
+    for (qsizetype i = 0; i < data.size(); i += 255) {
+        const qsizetype length = std::min<qsizetype>(255, data.size() - i);
+        g += char(length);
+        g += data.mid(i, length);
+    }
+    g += char(0);
+}
+
+inline void gifTable(QByteArray& g, const std::vector<QRgb>& colours, int bits)
+{
+    for (int i = 0; i < (2 << bits); ++i) {
+        const QRgb c = size_t(i) < colours.size() ? colours[size_t(i)] : qRgb(0, 0, 0);
+        g += char(qRed(c));
+        g += char(qGreen(c));
+        g += char(qBlue(c));
+    }
+}
+
+// The file up to the frame's code size byte.
+inline QByteArray gifStart(const GifShape& shape)
+{
+    QByteArray g("GIF89a");
+    const auto word = [&g](int v) {
+        g += char(v & 255);
+        g += char((v >> 8) & 255);
+    };
+    word(shape.screen.width());
+    word(shape.screen.height());
+    g += char((shape.global.empty() ? 0 : 0x80) | shape.globalBits);
+    g += char(shape.background);
+    g += char(0);
+    if (!shape.global.empty())
+        gifTable(g, shape.global, shape.globalBits);
+    if (shape.transparent >= 0) {
+        g += "\x21\xf9\x04\x01";
+        word(0);
+        g += char(shape.transparent);
+        g += char(0);
+    }
+    g += ',';
+    word(shape.frame.x());
+    word(shape.frame.y());
+    word(shape.frame.width());
+    word(shape.frame.height());
+    g += char((shape.local.empty() ? 0 : 0x80 | shape.localBits) | (shape.interlaced ? 0x40 : 0));
+    if (!shape.local.empty())
+        gifTable(g, shape.local, shape.localBits);
+    g += char(shape.codeSize);
+    return g;
+}
+
+} // namespace detail
+
+// The frame's indexes written plainly: a clear code before every two, so that codes keep their
+// first width.
+inline QByteArray gifOf(const GifShape& shape)
+{
+    QByteArray g = detail::gifStart(shape);
+    const int clear = 1 << shape.codeSize;
+    const int width = shape.codeSize + 1;
+    std::vector<std::pair<int, int>> codes;
+    qint64 n = 0;
+    for (int row = 0; row < shape.frame.height(); ++row)
+        for (int x = 0; x < shape.frame.width(); ++x, ++n) {
+            if (n % 2 == 0)
+                codes.emplace_back(clear, width);
+            codes.emplace_back(shape.index ? shape.index(row, x) : 0, width);
+        }
+    codes.emplace_back(clear + 1, width);
+    detail::gifCodes(g, codes);
+    g += ';';
+    return g;
+}
+
+// A frame of one index throughout, coded as tightly as LZW codes it (thousands of pixels a code),
+// so that a file of a few hundred kilobytes holds a frame of hundreds of millions of pixels.
+inline QByteArray gifOfOneIndex(GifShape shape, int index)
+{
+    QByteArray g = detail::gifStart(shape);
+    const int clear = 1 << shape.codeSize;
+    int width = shape.codeSize + 1;
+    int next = clear + 2; // the code the reader adds on the next code it reads
+    std::vector<std::pair<int, int>> codes;
+    qint64 left = qint64(shape.frame.width()) * shape.frame.height();
+    // A run of L pixels is the code clear + L once it is made (the code for L = 1 is the index).
+    qint64 run = 1;
+    bool firstCode = true;
+    while (left > 0) {
+        // The runs the reader knows, and the one it is making (until its table is full).
+        const qint64 longest = std::min<qint64>(run, next < 4096 ? next - clear : 4095 - clear);
+        const qint64 take = std::min(left, longest);
+        codes.emplace_back(take == 1 ? index : int(clear + take), width);
+        left -= take;
+        if (firstCode) {
+            firstCode = false;
+        } else if (next < 4096) {
+            ++next;
+            if (next == (1 << width) && width < 12)
+                ++width;
+        }
+        ++run;
+    }
+    codes.emplace_back(clear + 1, width);
+    detail::gifCodes(g, codes);
     g += ';';
     return g;
 }

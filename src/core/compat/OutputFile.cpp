@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+
+#include "compat/SaveFile.h"
 
 namespace util {
 
@@ -101,7 +102,7 @@ bool OutputFile::open()
     if (inPlace_)
         file_ = std::make_unique<QFile>(path_);
     else
-        file_ = std::make_unique<QSaveFile>(path_);
+        file_ = std::make_unique<mapgen::SaveFile>(path_);
     // Unbuffered: a failing write reports its own cause at once, and callers write in blocks.
     errno = 0;
     if (file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -133,7 +134,7 @@ bool OutputFile::commit()
     if (failed_ || !file_ || !file_->isOpen())
         return false;
     errno = 0;
-    if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) {
+    if (auto* save = dynamic_cast<mapgen::SaveFile*>(file_.get())) {
         if (!save->commit())
             return failed(errno);
         return true;
@@ -148,7 +149,7 @@ void OutputFile::cancel()
 {
     if (!file_ || !file_->isOpen())
         return;
-    if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) {
+    if (auto* save = dynamic_cast<mapgen::SaveFile*>(file_.get())) {
         // A save file is never closed by hand: dropping it removes its temporary file.
         save->cancelWriting();
         file_.reset();

@@ -3,7 +3,6 @@
 #include "io/MapLoadSave.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
+#include "compat/SaveFile.h"
 #include "io/MapFileFormat.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
@@ -504,7 +504,7 @@ void mapfile::refuseIrregularTarget(const QString& path)
 void MapLoadSave::writeFile(const QString& path, const QByteArray& text)
 {
     mapfile::refuseIrregularTarget(path);
-    QSaveFile file(path);
+    SaveFile file(path);
     // The device's own text may be the generic one; the system's cause (a full disk) says more.
     const auto failure = [&](int cause) {
         QString error = file.errorString();

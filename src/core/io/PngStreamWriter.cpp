@@ -1,6 +1,5 @@
 #include "io/PngStreamWriter.h"
 
-#include <QSaveFile>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "compat/SaveFile.h"
 #include "io/Util.h"
 
 namespace mapgen {
@@ -167,7 +167,7 @@ struct Done {
 
 struct PngStreamWriter::State {
     QString path;
-    QSaveFile file;
+    SaveFile file;
     int threads = 1;
     bool headerWritten = false;
     quint32 adler = 1;

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <cstdio>
 #include <stdexcept>
 
 #include "compat/IntMath.h"
+#include "compat/SaveFile.h"
 #include "compat/TextSplit.h"
 #include "model/TableLoader.h"
 
@@ -26,7 +26,7 @@ void writeImageFile(const QImage& image, const QByteArray& format, const QString
     auto fail = [&](const QString& cause) {
         return std::runtime_error(("Cannot write image file " + path + ": " + cause).toStdString());
     };
-    QSaveFile file(path);
+    SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw fail(file.errorString());
     QImageWriter writer(&file, format);

@@ -1,5 +1,7 @@
 #include "model/ScanDecoding.h"
 
+#include "model/BoxScaler.h"
+
 #include <QRgb>
 #include <QtEndian>
 
@@ -13,187 +15,6 @@
 namespace mapgen::model::scan {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Box scaling of rows as they arrive
-
-// Scales rows down to the target as they come, top to bottom within each pass of an interlaced
-// picture: each target pixel is the mean of the picture's pixels it covers. A pass adds its
-// pixels to the means of the passes before it, so an interlaced picture needs a count of the
-// pixels each target pixel has taken so far, and nothing of the picture itself.
-class BoxScaler {
-public:
-    enum class Kind { Grey, Opaque, Alpha }; // held as Grayscale8, RGB32, ARGB32_Premultiplied
-
-    BoxScaler(QSize source, QSize target, Kind kind, bool passes)
-        : source_(source)
-        , target_(target)
-        , channels_(kind == Kind::Grey ? 1 : 4)
-        , out_(target, kind == Kind::Grey ? QImage::Format_Grayscale8
-                       : kind == Kind::Opaque ? QImage::Format_RGB32
-                                              : QImage::Format_ARGB32_Premultiplied)
-    {
-        if (out_.isNull())
-            return;
-        direct_ = !passes && source == target;
-        if (passes) {
-            counts_.assign(size_t(target.width()) * size_t(target.height()), 0);
-            out_.fill(0);
-        }
-        sums_.assign(size_t(target.width()) * size_t(channels_), 0);
-        counted_.assign(size_t(target.width()), 0);
-    }
-
-    bool ok() const { return !out_.isNull(); }
-    int channels() const { return channels_; }
-
-    // The pass's columns: x0, x0 + dx, ... (`width` of them).
-    void beginPass(int x0, int dx, int width)
-    {
-        width_ = width;
-        touched_.clear();
-        ends_.clear();
-        std::fill(counted_.begin(), counted_.end(), 0);
-        // The pass's pixels fall in the target columns in order: a run of them for each.
-        for (int i = 0; i < width; ++i) {
-            const qint64 x = x0 + qint64(i) * dx;
-            const int ox = int(x * target_.width() / source_.width());
-            if (counted_[size_t(ox)]++ == 0) {
-                if (!touched_.empty())
-                    ends_.push_back(i);
-                touched_.push_back(ox);
-            }
-        }
-        ends_.push_back(width);
-        // Two channels share a word while a run is summed: at most 257 pixels of 255 fit.
-        longRuns_ = false;
-        for (size_t run = 0, begin = 0; run < ends_.size(); begin = size_t(ends_[run++]))
-            longRuns_ = longRuns_ || size_t(ends_[run]) - begin > 257;
-        band_ = -1;
-        rows_ = 0;
-    }
-
-    // Row y of the pass: one byte a pixel (Grey) or one premultiplied ARGB word (otherwise).
-    void addRow(int y, const void* pixels)
-    {
-        const int oy = int(qint64(y) * target_.height() / source_.height());
-        if (direct_) {
-            std::memcpy(out_.scanLine(oy), pixels, size_t(width_) * size_t(channels_));
-            return;
-        }
-        if (oy != band_) {
-            flush();
-            band_ = oy;
-        }
-        ++rows_;
-        quint32* sums = sums_.data();
-        int i = 0;
-        if (channels_ == 1) {
-            const uchar* p = static_cast<const uchar*>(pixels);
-            for (size_t run = 0; run < touched_.size(); ++run) {
-                quint32 g = 0;
-                for (const int end = ends_[run]; i < end; ++i)
-                    g += p[i];
-                sums[touched_[run]] += g;
-            }
-            return;
-        }
-        const quint32* p = static_cast<const quint32*>(pixels);
-        if (longRuns_) {
-            for (size_t run = 0; run < touched_.size(); ++run) {
-                quint32* s = sums + size_t(touched_[run]) * 4;
-                for (const int end = ends_[run]; i < end; ++i) {
-                    s[0] += p[i] >> 24;
-                    s[1] += (p[i] >> 16) & 0xff;
-                    s[2] += (p[i] >> 8) & 0xff;
-                    s[3] += p[i] & 0xff;
-                }
-            }
-            return;
-        }
-        for (size_t run = 0; run < touched_.size(); ++run) {
-            // Alpha and green, red and blue, two channels to a word: a run is at most a few pixels.
-            quint64 ag = 0, rb = 0;
-            for (const int end = ends_[run]; i < end; ++i) {
-                ag += (p[i] >> 8) & 0x00ff00ffu;
-                rb += p[i] & 0x00ff00ffu;
-            }
-            quint32* s = sums + size_t(touched_[run]) * 4;
-            s[0] += quint32(ag >> 16);
-            s[1] += quint32(rb >> 16);
-            s[2] += quint32(ag & 0xffff);
-            s[3] += quint32(rb & 0xffff);
-        }
-    }
-
-    void endPass() { flush(); }
-
-    QImage take() { return std::move(out_); }
-
-private:
-    // The rows of the band so far into the target row, merged with the means of earlier passes.
-    void flush()
-    {
-        if (band_ < 0 || rows_ == 0)
-            return;
-        uchar* line = out_.scanLine(band_);
-        uchar* counts = counts_.empty() ? nullptr : counts_.data() + size_t(band_) * size_t(target_.width());
-        quint32* sums = sums_.data();
-        for (const int ox : touched_) {
-            const quint32 before = counts ? counts[ox] : 0;
-            const quint32 total = before + counted_[size_t(ox)] * rows_;
-            // A target pixel covers at most 9 x 9 pixels of a scan (sides of 65535 held at 8192):
-            // dividing is a multiplication by a kept reciprocal.
-            const quint64 reciprocal = total < kReciprocals.size() ? kReciprocals[total] : 0;
-            const auto mean = [total, reciprocal](quint32 sum) {
-                sum += total / 2;
-                return reciprocal ? quint32(sum * reciprocal >> 24) : sum / total;
-            };
-            quint32* s = sums + size_t(ox) * size_t(channels_);
-            if (channels_ == 1) {
-                line[ox] = uchar(mean((before ? line[ox] * before : 0) + s[0]));
-                s[0] = 0;
-            } else {
-                quint32& px = reinterpret_cast<quint32*>(line)[ox];
-                if (before) {
-                    const quint32 old = px;
-                    px = mean((old >> 24) * before + s[0]) << 24 | mean(((old >> 16) & 0xff) * before + s[1]) << 16
-                        | mean(((old >> 8) & 0xff) * before + s[2]) << 8 | mean((old & 0xff) * before + s[3]);
-                } else {
-                    px = mean(s[0]) << 24 | mean(s[1]) << 16 | mean(s[2]) << 8 | mean(s[3]);
-                }
-                s[0] = s[1] = s[2] = s[3] = 0;
-            }
-            if (counts)
-                counts[ox] = uchar(total);
-        }
-        rows_ = 0;
-    }
-
-    // ceil(2^24 / d): (x * kReciprocals[d]) >> 24 is x / d rounded down for every x below
-    // 65536, which a sum of 255 for each of fewer than 256 pixels, rounded, stays.
-    static constexpr std::array<quint32, 256> kReciprocals = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 1; i < 256; ++i)
-            t[i] = ((1u << 24) + i - 1) / i;
-        return t;
-    }();
-
-    QSize source_;
-    QSize target_;
-    int channels_;
-    QImage out_;
-    bool direct_ = false;
-    std::vector<uchar> counts_;    // per target pixel, for pictures read in passes
-    std::vector<quint32> counted_; // per target column: the pass's pixels in it
-    std::vector<int> touched_;     // the target columns that the pass's pixels fall in, in order
-    std::vector<int> ends_;        // for each, the end of its run of the pass's pixels
-    bool longRuns_ = false;
-    std::vector<quint32> sums_;
-    int width_ = 0;
-    int band_ = -1;
-    quint32 rows_ = 0;
-};
 
 QImage failed(QString* why, const QString& reason)
 {
@@ -690,7 +511,8 @@ private:
 
 // The pixels a GIF picture's LZW data codes (its code size, then data blocks up to the empty
 // one), without keeping them: each code stands for a string one longer than an earlier one.
-qint64 lzwPixels(ByteWalk& walk)
+// Counting stops once `enough` are coded.
+qint64 lzwPixels(ByteWalk& walk, qint64 enough)
 {
     const int minimum = walk.get();
     if (minimum < 1 || minimum > 11)
@@ -740,6 +562,8 @@ qint64 lzwPixels(ByteWalk& walk)
         else
             return pixels; // a code no decoder can follow
         pixels += count;
+        if (pixels >= enough)
+            return pixels;
         if (previous >= 0 && next < 4096) {
             length[size_t(next)] = length[size_t(previous)] + 1;
             ++next;
@@ -794,6 +618,29 @@ qint64 pngDataBytes(const PngFormat& f, QSize size)
     }
     return bytes;
 }
+
+namespace {
+
+// The bytes of compressed picture data the file holds from here on: the rest of the IDAT chunk
+// whose header was read (`length` long) and the IDAT chunks that follow it, as far as the file
+// goes. Only the chunks' headers are read.
+qint64 idatBytesPresent(QIODevice& device, quint32 length)
+{
+    const KeepPosition back(device);
+    const qint64 size = device.size();
+    qint64 present = 0;
+    for (;;) {
+        const qint64 at = device.pos();
+        present += std::min<qint64>(length, std::max<qint64>(0, size - at));
+        Chunk next;
+        if (at + qint64(length) + 4 > size || !device.seek(at + qint64(length) + 4) || !readChunkHeader(device, next)
+            || !next.is("IDAT"))
+            return present;
+        length = next.length;
+    }
+}
+
+} // namespace
 
 QString dataTooLargeText(const PngFormat& f, qint64 bytes, qint64 maxDataBytes)
 {
@@ -887,6 +734,11 @@ QImage readPng(QIODevice& device, QSize target, qint64 maxDataBytes, QString* wh
     }
     if (f.colourType == 3 && f.palette.isEmpty())
         return failed(why, corruptText(QStringLiteral("its palette is missing")));
+    // Deflate codes at most 258 bytes in two bits: compressed data shorter than that allows cannot
+    // hold the picture, which is then refused before anything of its claimed size is held.
+    if (const qint64 present = idatBytesPresent(device, chunk.length);
+        present < pngDataBytes(f, QSize(f.width, f.height)) / 1032)
+        return failed(why, incompleteText());
     const bool keyed = (f.colourType == 0 && f.transparency.size() >= 2)
         || (f.colourType == 2 && f.transparency.size() >= 6)
         || (f.colourType == 3 && !f.transparency.isEmpty() && f.transparency.size() <= f.palette.size() / 3);
@@ -1050,49 +902,100 @@ JpegLayout jpegLayout(QIODevice& device)
     return layout;
 }
 
-bool gifComplete(QIODevice& device, QSize* screen)
+GifLayout gifLayout(QIODevice& device)
 {
     const KeepPosition back(device);
+    const qint64 start = device.pos();
     ByteWalk walk(device);
-    for (int i = 0; i < 6; ++i)
-        walk.get();
+    GifLayout layout;
+    char signature[6];
+    for (char& c : signature)
+        c = char(walk.get());
+    if (std::memcmp(signature, "GIF87a", 6) != 0 && std::memcmp(signature, "GIF89a", 6) != 0)
+        return layout;
+    layout.isGif = true;
+    layout.dataMissing = true; // until the first frame's codes are all there
     const auto word = [&walk] {
         const int a = walk.get();
         const int b = walk.get();
         return a < 0 || b < 0 ? -1 : a | b << 8;
     };
+    // The colours of a table of 2 << (flags & 7) entries, when the flags say there is one.
+    const auto table = [&walk](int flags, std::vector<QRgb>& colours) {
+        if (!(flags & 0x80))
+            return true;
+        colours.resize(size_t(2) << (flags & 7));
+        for (QRgb& colour : colours) {
+            const int r = walk.get();
+            const int g = walk.get();
+            const int b = walk.get();
+            if (b < 0)
+                return false;
+            colour = qRgb(r, g, b);
+        }
+        return true;
+    };
     const int wide = word();
     const int high = word();
     const int flags = walk.get();
-    if (wide < 0 || high < 0 || flags < 0 || walk.get() < 0 || walk.get() < 0)
-        return false;
-    if (screen)
-        *screen = QSize(wide, high);
-    if ((flags & 0x80) && !walk.skip(3LL << ((flags & 7) + 1)))
-        return false;
+    const int background = walk.get();
+    if (wide < 0 || high < 0 || flags < 0 || background < 0 || walk.get() < 0)
+        return layout;
+    layout.screen = QSize(wide, high);
+    layout.globalCount = 2 << (flags & 7);
+    if (flags & 0x80)
+        layout.background = background;
+    if (!table(flags, layout.globalColours))
+        return layout;
     for (;;) {
         const int b = walk.get();
         if (b == 0x21) {
-            // An extension: its label, then data blocks up to the empty one that ends them.
-            if (walk.get() < 0)
-                return false;
-            for (int size = walk.get(); size != 0; size = walk.get()) {
-                if (size < 0 || !walk.skip(size))
-                    return false;
+            // An extension: its label, then data blocks up to the empty one that ends them. A
+            // graphic control block says which index, if any, is transparent.
+            const int label = walk.get();
+            if (label < 0)
+                return layout;
+            bool first = true;
+            for (int size = walk.get(); size != 0; size = walk.get(), first = false) {
+                if (size < 0)
+                    return layout;
+                if (label == 0xf9 && first && size >= 4) {
+                    const int controls = walk.get();
+                    walk.get();
+                    walk.get();
+                    const int index = walk.get();
+                    if (index < 0 || !walk.skip(size - 4))
+                        return layout;
+                    layout.transparent = (controls & 1) ? index : -1;
+                } else if (!walk.skip(size)) {
+                    return layout;
+                }
             }
         } else if (b == 0x2c) {
-            if (!walk.skip(4))
-                return false;
+            const int left = word();
+            const int top = word();
             const int frameWide = word();
             const int frameHigh = word();
             const int local = walk.get();
-            if (frameHigh < 0 || local < 0 || ((local & 0x80) && !walk.skip(3LL << ((local & 7) + 1))))
-                return false;
-            return lzwPixels(walk) >= qint64(frameWide) * frameHigh;
+            if (local < 0)
+                return layout;
+            layout.frame = QRect(left, top, frameWide, frameHigh);
+            layout.interlaced = (local & 0x40) != 0;
+            layout.localCount = (local & 0x80) ? 2 << (local & 7) : 0;
+            if (!table(local, layout.localColours))
+                return layout;
+            layout.framed = true;
+            layout.dataStart = start + walk.consumed();
+            const qint64 pixels = qint64(frameWide) * frameHigh;
+            layout.codedPixels = lzwPixels(walk, pixels);
+            layout.dataMissing = layout.codedPixels < pixels;
+            return layout;
         } else {
-            // The end (no picture), the file's end, or a byte no GIF holds: only the last is
-            // left to the decoder.
-            return b != 0x3b && b >= 0;
+            // The end with no picture, or the file's end: the picture is missing; any other
+            // byte is one no GIF holds.
+            layout.broken = b >= 0 && b != 0x3b;
+            layout.dataMissing = !layout.broken;
+            return layout;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QSet>
 #include <iostream>
 
@@ -118,6 +119,27 @@ QImage failedImage(QString* why, const QString& reason)
 QString tooLargeText(QSize size)
 {
     return QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height());
+}
+
+// The most pixels Qt's readers take of a picture decoded as `decoded` under the allocation limit
+// in force: they count at least four bytes a pixel, whatever the format holds.
+qint64 qtReadablePixels(QImage::Format decoded)
+{
+    const qint64 megabytes = QImageReader::allocationLimit();
+    const int bits = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
+    return megabytes > 0 ? megabytes * 1024 * 1024 / (std::max(32, bits) / 8) : TableLoader::kMaxImagePixels;
+}
+
+QString beyondQtText(QSize size, const QByteArray& format, QImage::Format decoded)
+{
+    const QLocale numbers(QLocale::English);
+    return QStringLiteral("The image is too large (%1 x %2 pixels): a %3 image may have at most %4 pixels; saved as a "
+                          "PNG it may have %5.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QString::fromLatin1(format).toUpper())
+        .arg(numbers.toString(std::min(qtReadablePixels(decoded), TableLoader::kMaxImagePixels)),
+            numbers.toString(TableLoader::kMaxImagePixels));
 }
 
 QString noPixelsText(QSize size)
@@ -238,6 +260,7 @@ QImage TableLoader::readImageByContent(const QString& path, QString* why)
 
 QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
 {
+    const qint64 start = device.pos();
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     // A picture of a few map cells; a header claiming more is refused before any pixels are held.
@@ -247,8 +270,18 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
         return failedImage(why, tooLargeText(size));
     if (size.isValid() && size.isEmpty())
         return failedImage(why, noPixelsText(size));
-    // Read under the process's own allocation limit: pictures are read by content from painting
-    // threads too, and the limit is one number that every reader in the process shares.
+    // Qt's readers refuse a picture that would take more than the process's allocation limit at
+    // four bytes a pixel, whatever its format holds. The limit is one number that every reader in
+    // the process shares (pictures are read by content from painting threads too), so it is left
+    // as it is: a PNG beyond it is decoded here, at a byte a pixel when it is opaque grey; any
+    // other format is refused from its header, naming the most pixels it may have.
+    if (size.isValid() && qint64(size.width()) * size.height() > qtReadablePixels(reader.imageFormat())) {
+        if (reader.format() != "png")
+            return failedImage(why, beyondQtText(size, reader.format(), reader.imageFormat()));
+        if (!device.seek(start))
+            return failedImage(why, device.errorString());
+        return scan::readPng(device, size, kMaxScanDataBytes, why);
+    }
     QImage image;
     if (!reader.read(&image))
         return failedImage(why, reader.errorString());
@@ -392,18 +425,10 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     QSize* decodedSize, QString* why)
 {
     const qint64 start = device.pos();
-    QSize canvas = size;
-    int bits = decodedFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decodedFormat).bitsPerPixel();
-    if (format == "gif") {
-        // The decoder fills a canvas of the screen's size, whatever the first frame claims.
-        QSize screen;
-        if (!scan::gifComplete(device, &screen))
-            return failedImage(why, incompleteText());
-        canvas = canvas.expandedTo(screen);
-        bits = 32;
-    } else if (format == "bmp" && !scan::bmpComplete(device)) {
+    const QSize canvas = size;
+    const int bits = decodedFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decodedFormat).bitsPerPixel();
+    if (format == "bmp" && !scan::bmpComplete(device))
         return failedImage(why, incompleteText());
-    }
     const auto cost = [bits](QSize at) {
         const QSize held = tracingSize(at);
         return (area(at) * bits + 7) / 8 + (held != at ? area(held) * 4 : 0);
@@ -434,6 +459,45 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     return image;
 }
 
+// A GIF's first frame, read by the scan reader's own decoder: Qt's fills a canvas of the screen's
+// size whatever the frame holds. What a GIF costs is its frame's data and the picture it is held
+// at; the screen around the frame costs nothing more.
+QImage readGifScan(QIODevice& device, QSize* fullSize, QString* why)
+{
+    const scan::GifLayout layout = scan::gifLayout(device);
+    if (layout.broken)
+        return failedImage(why, QStringLiteral("The image data is corrupt (a block of it begins with a byte no GIF "
+                                               "holds)."));
+    if (!layout.isGif || !layout.framed)
+        return failedImage(why, incompleteText());
+    if (layout.frame.isEmpty())
+        return failedImage(why, noPixelsText(layout.frame.size()));
+    const QSize canvas = scan::gifCanvas(layout);
+    if (canvas.width() > TableLoader::kMaxScanSide || canvas.height() > TableLoader::kMaxScanSide
+        || area(canvas) > TableLoader::kMaxScanPixels)
+        return failedImage(why, tooLargeText(canvas));
+    // Every index of the frame is decoded, at a byte each, however little of it the screen shows.
+    if (const qint64 indexes = area(layout.frame.size()); indexes > TableLoader::kMaxScanDataBytes) {
+        const double k = std::sqrt(double(TableLoader::kMaxScanDataBytes) / double(indexes));
+        return failedImage(why,
+            QStringLiteral("A GIF image's frame is decoded whole, a byte a pixel, even when the picture is held "
+                           "smaller: this one, %1 x %2 pixels, holds %3 MB of it, more than the %4 MB a tracing image "
+                           "may hold. The largest of its proportions that can be read is %5 x %6 pixels.")
+                .arg(layout.frame.width())
+                .arg(layout.frame.height())
+                .arg((indexes + kMegabyte - 1) / kMegabyte)
+                .arg(TableLoader::kMaxScanDataBytes / kMegabyte)
+                .arg(std::max(1, int(layout.frame.width() * k)))
+                .arg(std::max(1, int(layout.frame.height() * k))));
+    }
+    if (layout.dataMissing)
+        return failedImage(why, incompleteText());
+    QImage image = scan::readGif(device, layout, tracingSize(canvas), why);
+    if (!image.isNull())
+        *fullSize = canvas;
+    return image;
+}
+
 } // namespace
 
 QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString* why)
@@ -448,8 +512,17 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
     {
         QImageReader reader(&device);
         reader.setDecideFormatFromContent(true);
-        size = reader.size();
         format = reader.format();
+        if (format == "gif") {
+            if (!device.seek(start))
+                return failedImage(why, device.errorString());
+            QSize full;
+            QImage image = readGifScan(device, &full, why);
+            if (!image.isNull() && fullSize)
+                *fullSize = full;
+            return image;
+        }
+        size = reader.size();
         decodedFormat = reader.imageFormat();
         if (size.isEmpty()) {
             // No size in the header, or a side of no pixels: the reader's own error names the cause

@@ -1,10 +1,10 @@
 #include "WorldBook.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <stdexcept>
 
+#include "compat/BoundedFile.h"
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
@@ -115,14 +115,15 @@ WorldBook::WorldBook(const compat::Properties& props) : props(props)
 
 compat::Properties WorldBook::readNameData(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fault(QString("The name data \"%1\" could not be read: %2").arg(path, file.errorString()));
-    if (file.size() > MAX_NAME_DATA_BYTES)
-        fault(QString("The name data \"%1\" is too large to be name data.").arg(path));
-    const QByteArray bytes = file.read(MAX_NAME_DATA_BYTES + 1);
-    if (bytes.size() > MAX_NAME_DATA_BYTES)
-        fault(QString("The name data \"%1\" is too large to be name data.").arg(path));
+    // A resource or a regular file only: a FIFO or a device is refused without being waited on.
+    QByteArray bytes;
+    try {
+        bytes = mapgen::BoundedFile::read(path, MAX_NAME_DATA_BYTES);
+    } catch (const mapgen::FileReadError& e) {
+        if (e.reason() == mapgen::FileReadError::Reason::TooLarge)
+            fault(QString("The name data \"%1\" is too large to be name data.").arg(path));
+        fault(QString("The name data \"%1\" could not be read: %2.").arg(path, e.cause()));
+    }
     try {
         return compat::Properties::fromLatin1(bytes);
     } catch (const compat::PropertiesFormatException& e) {

@@ -5,7 +5,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <mutex>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "base/Prompter.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/MapPanel.h"
+#include "compat/SaveFile.h"
 #include "compat/TextSplit.h"
 #include "compat/Trace.h"
 #include "dialogs/MapRenderJob.h"
@@ -213,7 +213,7 @@ QString CityNotesExport::writePictures(MapData& data, const QString& htmlPath, i
 
 void CityNotesExport::writePage(const QString& htmlPath, const QString& html)
 {
-    QSaveFile file(htmlPath);
+    SaveFile file(htmlPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit()) {
         traceLine(file.errorString());
         throw Failure(QStringLiteral("Error writing notes"),

@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include "base/Prompter.h"
 #include "base/WidgetUtil.h"
 #include "canvas/CanvasImageExport.h"
+#include "compat/SaveFile.h"
 #include "compat/Trace.h"
 #include "dialogs/ExportMapFrame.h"
 #include "dialogs/PrintMapFrame.h"
@@ -884,7 +884,7 @@ void HexMapPanel::exportNotes()
     const NumberSettings numbers = numberSettings_ ? numberSettings_->values(getHexHeight()) : NumberSettings();
     const QByteArray bytes = notesHtml(*data, numbers).toUtf8();
     // Written whole or not at all: a failed write leaves any earlier file as it was.
-    QSaveFile file(*chosen);
+    SaveFile file(*chosen);
     QString error;
     if (!file.open(QIODevice::WriteOnly))
         error = file.errorString();

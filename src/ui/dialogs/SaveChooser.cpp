@@ -1,11 +1,11 @@
 #include "dialogs/SaveChooser.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 #include "base/FileChooser.h"
 #include "base/Prompter.h"
+#include "compat/SaveFile.h"
 
 namespace mapgen {
 
@@ -30,7 +30,7 @@ std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title
 
 void SaveChooser::writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
+    SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(file.errorString().toStdString());
     const QByteArray bytes = text.toUtf8();

@@ -5,6 +5,7 @@
 #include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "base/GenericFileFilter.h"
+#include "compat/SaveFile.h"
 #include "world/HexButton.h"
 #include "world/Map.h"
 #include "world/MapView.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -53,7 +53,7 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
     const auto failed = [&path](const QString& why) {
         return std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(path, why).toStdString());
     };
-    QSaveFile file(path);
+    mapgen::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
     if (file.write(bytes) != bytes.size()) {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QVBoxLayout>
 #include <iostream>
@@ -16,6 +15,7 @@
 #include "base/Prompter.h"
 #include "base/WidgetUtil.h"
 #include "canvas/MapPanel.h"
+#include "compat/SaveFile.h"
 #include "compat/Trace.h"
 #include "model/MapData.h"
 #include "model/MapItem.h"
@@ -166,7 +166,7 @@ bool SettingsUI::saveSettings(QWidget* parent)
             && !Prompter::instance().askOkCancel(parent, Prompter::Kind::Warning, QStringLiteral("Overwrite File?"),
                                                  QStringLiteral("A file with that name already exists.  Overwrite it?")))
             continue;
-        QSaveFile out(*file);
+        SaveFile out(*file);
         // Escaped properties text is plain ISO 8859-1 and reads back through any properties reader.
         const QByteArray bytes = compat::Properties::fromText(getSettingsAsString()).toLatin1();
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
