@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "HostileGeneratorData.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "model/GeneratorData.h"
 
@@ -372,6 +373,17 @@ TEST(GeneratorDataErrors, MalformedInputsLeaveTheTableAsItWas)
         {"nesting too deep", QByteArray("<datagen>") + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
                                  QByteArray("</datagen>"),
          "nested deeper than 256 levels"},
+        // Shapes whose cost in Qt's reader outgrows their size, refused before it reads them.
+        {"too many attributes", hostilexml::generatorDataBuildingWithAttributes(31),
+         "the element <building> at line 3 has more than 32 attributes, the most an element may have"},
+        {"an attribute flood", hostilexml::generatorDataBuildingWithAttributes(100000),
+         "the element <building> at line 3 has more than 32 attributes"},
+        {"namespace declarations piled up",
+         "<datagen>" + QByteArray("<x xmlns:a='u' xmlns:b='u' xmlns:c='u' xmlns:d='u'>").repeated(9)
+             + QByteArray("</x>").repeated(9) + "</datagen>",
+         "the element <x> at line 1 has more than 32 namespace declarations in force"},
+        {"an entity", "<!DOCTYPE datagen [\n<!ENTITY q \"<quirks options='a'/>\">]><datagen>&q;</datagen>",
+         "the element <datagen> at line 2 has a document type that declares entities or attribute lists"},
         {"tab without name",
          "<datagen><special_buildings options=\"Inn\"/><inn_tabs><inn_tab type=\"item\"/></inn_tabs></datagen>",
          "<inn_tab> at line 1: missing attribute \"name\""},

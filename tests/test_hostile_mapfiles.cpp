@@ -14,6 +14,7 @@
 #include "CityTestSupport.h"
 #include "test_city_buildings_fixture.h"
 #include "FuzzEntries.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
@@ -169,6 +170,13 @@ QByteArray line(const char* style, const char* width, const char* x2)
         + "\" y=\"600\"/>\n</line>\n";
 }
 
+// A line with `extra` attributes besides its nine.
+QByteArray lineWithExtraAttributes(qsizetype extra)
+{
+    return replaced(line("SOLID", "1.0", "600"), "hash-inverted=\"false\"",
+        "hash-inverted=\"false\"" + hostilexml::attributes(extra));
+}
+
 // A text-style table whose header lists the names and which holds no attribute of any of them.
 QString namesOnly(const QStringList& names)
 {
@@ -269,6 +277,22 @@ const Case kCases[] = {
         Outcome::Refused, "when the map is saved"},
     {"HugeMapItem", [] { return replaced(baseMap(), "rotation=\"0\" width=\"100\"", "rotation=\"0\" width=\"2147483647\""); },
         Outcome::Refused, "\"width\""},
+    // XML whose cost in Qt's reader outgrows its size: refused before that reader reads it.
+    {"AttributeFloodOnALine",
+        [] { return withChild(baseMap(), lineWithExtraAttributes(100000)); }, Outcome::Refused,
+        "the element \"line\" has more than 32 attributes, the most an element may have"},
+    {"LineWithAsManyAttributesAsAllowed", [] { return withChild(baseMap(), lineWithExtraAttributes(32 - 9)); },
+        Outcome::Loads, ""},
+    {"ElementsNestedTooDeep", [] { return withChild(baseMap(), hostilexml::nested(300000)); }, Outcome::Refused,
+        "the element \"x\" is nested deeper than 256 levels, the deepest an element may lie"},
+    {"ElementsNestedAsDeepAsAllowed", [] { return withChild(baseMap(), hostilexml::nested(255)); }, Outcome::Loads, ""},
+    {"NamespaceDeclarationsPiledUp",
+        [] { return withChild(baseMap(), QByteArray("<x xmlns:a='u' xmlns:b='u' xmlns:c='u' xmlns:d='u'>").repeated(9)
+                                             + QByteArray("</x>").repeated(9)); },
+        Outcome::Refused, "more than 32 namespace declarations in force"},
+    {"EntityDeclared",
+        [] { return "<!DOCTYPE townsketcher-map [<!ENTITY p \"<point x='1' y='1'/>\">]>\n" + baseMap(); },
+        Outcome::Refused, "line 1: the element \"townsketcher-map\" has a document type that declares entities"},
 };
 
 TEST_P(HostileMapFiles, AreRefusedOrLoadAndPaintWithinBounds)

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "FuzzEntries.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
@@ -955,8 +956,15 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
                 a += "a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\" ";
             return a;
         }() + "/>\n" + firstLine, false},
-        {"deep unknown element", firstLine, QByteArray("<x>").repeated(3000) + QByteArray("</x>").repeated(3000)
+        // Elements may nest 256 deep, the root at depth 1; deeper ones are refused by both readers.
+        {"deep unknown element", firstLine, QByteArray("<x>").repeated(255) + QByteArray("</x>").repeated(255)
             + "\n" + firstLine, true},
+        {"unknown element too deep", firstLine, QByteArray("<x>").repeated(256) + QByteArray("</x>").repeated(256)
+            + "\n" + firstLine, false},
+        {"too deep and empty", firstLine, QByteArray("<x>").repeated(255) + "<y/>" + QByteArray("</x>").repeated(255)
+            + "\n" + firstLine, false},
+        {"too many attributes", firstLine, "<extra" + hostilexml::attributes(33) + "/>\n" + firstLine, false},
+        {"as many attributes as allowed", firstLine, "<extra" + hostilexml::attributes(32) + "/>\n" + firstLine, true},
         {"CRLF line ends", "\n", "\r\n", false},
         // attribute values
         {"character references", title, "&#65;&#x42;&#x1f3f0;&#0065;&#x10FFFF;&#13;&#10;", true},
@@ -1002,12 +1010,16 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
         {"control in text", row, "a\x02" "b", false},
         {"line breaks in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9tYXBz\r\nL2ludGVyaW9ycw==", false},
         {"element in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9t<b>YXBzL2lu</b>dGVyaW9ycw==", true},
-        // Read without recursion by either reader (the comment leaves it to the general one).
+        // Read by either reader (the comment leaves it to the general one) as deep as elements may
+        // nest, and refused by both beyond.
         {"deeply nested blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
-            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + QByteArray("</b>").repeated(300000)
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(254) + QByteArray("</b>").repeated(254)
                 + "YXBzL2ludGVyaW9ycw==", true},
         {"deeply nested blob and a comment", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
-            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + "<!-- c -->" + QByteArray("</b>").repeated(300000)
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(254) + "<!-- c -->" + QByteArray("</b>").repeated(254)
+                + "YXBzL2ludGVyaW9ycw==", false},
+        {"blob nested too deep", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + QByteArray("</b>").repeated(300000)
                 + "YXBzL2ludGVyaW9ycw==", false},
         // faults of the map, not of the XML
         {"bad width", "width=\"2.5\"", "width=\"x\"", false},

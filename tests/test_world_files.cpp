@@ -1,6 +1,7 @@
 // The world-map files: the design file (save, load, refusal) and the tile-map text export.
 #include <gtest/gtest.h>
 
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "world/Hex.h"
 #include "world/Map.h"
@@ -295,6 +296,48 @@ TEST(WorldDesignFile, BrokenFilesAreRefusedWholeAndChangeNothing)
         }
         EXPECT_EQ(WorldMapFiles::designText(*m), before) << what;
         EXPECT_EQ(m->getHex(5, 0), pole) << what;
+    }
+}
+
+// Shapes that would cost Qt's reader far more than their size are refused before it reads them,
+// naming the element, its line and the limit; a design at the limits loads.
+TEST(WorldDesignFile, FloodsOfAttributesAndDeepNestingAreRefusedNamingTheElement)
+{
+    auto m = planet(3);
+    const QByteArray design = WorldMapFiles::designText(*m);
+    const QByteArray hexdata = design.left(design.indexOf('>', design.indexOf("<hexdata")));
+    const auto changed = [&](const QByteArray& from, const QByteArray& to) {
+        return QByteArray(design).replace(design.indexOf(from), from.size(), to);
+    };
+    const QByteArray firstCell = "<hex ";
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* says; // none: loads
+    };
+    const Case cases[] = {
+        {"32 attributes on hexdata", changed(hexdata, hexdata + hostilexml::attributes(30)), nullptr},
+        {"33 attributes on hexdata", changed(hexdata, hexdata + hostilexml::attributes(31)),
+         "The element \"hexdata\" on line 2 has more than 32 attributes, the most an element may have."},
+        {"100,000 attributes on hexdata", changed(hexdata, hexdata + hostilexml::attributes(100000)),
+         "The element \"hexdata\" on line 2 has more than 32 attributes"},
+        {"nested 256 deep", changed(firstCell, hostilexml::nested(254) + firstCell), nullptr},
+        {"nested 257 deep", changed(firstCell, hostilexml::nested(255) + firstCell),
+         "The element \"x\" on line 3 is nested deeper than 256 levels, the deepest an element may lie."},
+        {"nested 9,000,000 deep", changed(firstCell, hostilexml::nested(9000000) + firstCell),
+         "is nested deeper than 256 levels"},
+        {"an entity", "<!DOCTYPE worldmap [<!ENTITY c \"<hex type='Ocean' x='0' y='0'/>\">]>\n" + design,
+         "The element \"worldmap\" on line 1 has a document type that declares entities or attribute lists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            WorldMapFiles::loadDesign(*m, c.data);
+            EXPECT_EQ(c.says, nullptr) << "loaded";
+        } catch (const DesignFileError& e) {
+            ASSERT_NE(c.says, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include "compat/Random.h"
 #include "compat/TextSplit.h"
 #include "compat/Trace.h"
+#include "compat/XmlLimits.h"
 #include "io/MapFileFormat.h"
 #include "io/QuickXmlReader.h"
 #include "model/GeneratorData.h"
@@ -989,8 +990,16 @@ std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, con
                 throw;
         }
     }
-    if (!map)
+    if (!map) {
+        // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads.
+        if (const auto excess = compat::XmlLimits::find(text))
+            throw MapFileException(QStringLiteral("line %1: the element \"%2\" %3")
+                                       .arg(excess->line)
+                                       .arg(excess->element, compat::XmlLimits::said(*excess))
+                                       .toStdString());
         map = Parser<QXmlStreamReader>(text, progress).parse();
+    }
+
     return buildDocument(std::move(*map), path, ui);
 }
 

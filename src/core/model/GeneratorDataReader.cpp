@@ -5,6 +5,7 @@
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/TextSplit.h"
+#include "compat/XmlLimits.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -88,7 +89,6 @@ struct Element {
 
 using Elements = std::vector<const Element*>;
 
-constexpr std::size_t kMaxDepth = 256;
 // Most groups of one kind of person in a note, and most people in one group.
 constexpr int kMaxPersonCount = 100;
 // What one kept element or one stored entry costs beyond its characters, for the memory budget.
@@ -181,6 +181,17 @@ private:
 
     void parseTree(const QByteArray& xml)
     {
+        // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads.
+        if (const auto excess = compat::XmlLimits::find(xml)) {
+            if (excess->kind == compat::XmlLimits::Excess::Kind::Depth)
+                fail(QStringLiteral("elements nested deeper than %1 levels at line %2")
+                         .arg(excess->limit)
+                         .arg(excess->line));
+            fail(QStringLiteral("the element <%1> at line %2 %3")
+                     .arg(excess->element)
+                     .arg(excess->line)
+                     .arg(compat::XmlLimits::said(*excess)));
+        }
         QXmlStreamReader xr(xml);
         std::vector<std::size_t> open; // kept elements still open, as positions in elements_
         std::vector<bool> kept;        // per open element: whether it was kept
@@ -190,10 +201,6 @@ private:
         while (!xr.atEnd()) {
             const auto token = xr.readNext();
             if (token == QXmlStreamReader::StartElement) {
-                if (kept.size() >= kMaxDepth)
-                    fail(QStringLiteral("elements nested deeper than %1 levels at line %2")
-                             .arg(kMaxDepth)
-                             .arg(xr.lineNumber()));
                 const qint64 pre = count++;
                 const QStringView tag = xr.name();
                 const bool keep = pre == 0 || isUsedTag(tag);

@@ -5,6 +5,7 @@
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/Trace.h"
+#include "compat/XmlLimits.h"
 #include "world/Map.h"
 
 #include <QFileInfo>
@@ -191,6 +192,12 @@ QByteArray WorldMapFiles::designText(const Map& map)
 
 WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
 {
+    // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads.
+    if (const auto excess = compat::XmlLimits::find(data))
+        fail(QStringLiteral("The element \"%1\" on line %2 %3.")
+                 .arg(excess->element)
+                 .arg(excess->line)
+                 .arg(compat::XmlLimits::said(*excess)));
     QXmlStreamReader xml(data);
     int topNodes = 0;
     QString firstName;
