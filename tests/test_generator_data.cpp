@@ -433,6 +433,30 @@ TEST(GeneratorDataLimits, OneHundredThousandBuildingRowsAreReadInFull)
     GeneratorData::reset();
 }
 
+// Rows more than the memory budget holds are refused from what the rows read so far will take,
+// while the document is still being read: a fault further on is never reached. Fewer of the same
+// rows are read in full.
+TEST(GeneratorDataLimits, RowsBeyondTheMemoryBudgetAreRefusedWhileTheyAreRead)
+{
+    GeneratorData::reset();
+    QByteArray xml = hostiledata::fullBuildingRows(100000);
+    ASSERT_GT(xml.size(), 12 * 1000 * 1000);
+    xml.replace("</buildings>", "</buildings><unclosed>");
+    try {
+        GeneratorData::parseSettings(xml, "rows.xml");
+        ADD_FAILURE() << "read";
+    } catch (const GeneratorDataException& e) {
+        EXPECT_EQ(e.cause().toStdString(), "the data would take more than 128 MB of memory");
+    }
+    EXPECT_TRUE(GeneratorData::dataProps()->empty());
+    GeneratorData::parseSettings(hostiledata::fullBuildingRows(40000), "rows.xml");
+    const auto buildings = GeneratorData::getBuildings();
+    ASSERT_TRUE(buildings);
+    EXPECT_EQ(buildings->size(), 40000u);
+    EXPECT_EQ(buildings->back().params.at("densepack"), "false");
+    GeneratorData::reset();
+}
+
 // Lookups by name reach elements at any depth, and an element inside several groups of one kind
 // counts once.
 TEST(GeneratorDataLimits, NestedGroupsCountEachElementOnce)

@@ -8,6 +8,7 @@
 #include "compat/XmlLimits.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -75,16 +76,31 @@ struct Element {
     // b lies below a exactly when a.pre < b.pre <= a.last.
     qint64 pre = 0;
     qint64 last = 0;
-    std::vector<std::pair<QString, QString>> attributes;
+    // The kept attributes' values one after another in one string, each found by its name's place
+    // in kKeptAttributes: one allocation per element however many attributes it has.
+    struct Span {
+        qsizetype key;
+        qsizetype from;
+        qsizetype size;
+    };
+    QString values;
+    QVarLengthArray<Span, 8> spans;
 
-    std::optional<QString> attribute(const QString& key) const
+    std::optional<QStringView> view(QStringView key) const
     {
-        for (const auto& [k, v] : attributes) {
-            if (k == key)
-                return v;
+        for (const Span& span : spans) {
+            if (kKeptAttributes[span.key] == key)
+                return QStringView(values).sliced(span.from, span.size);
         }
         return std::nullopt;
     }
+    std::optional<QString> attribute(const QString& key) const
+    {
+        if (const auto v = view(key))
+            return v->toString();
+        return std::nullopt;
+    }
+    qsizetype attributeSize(QStringView key) const { return view(key).value_or(QStringView()).size(); }
 };
 
 using Elements = std::vector<const Element*>;
@@ -153,12 +169,27 @@ private:
 
     // Everything read is charged to one budget, so that neither a huge value copied into many
     // keys nor elements nested inside each other can make the table outgrow the memory budget.
+    // What the building rows will be charged once stored is held back from the budget while the
+    // document is read, so that a document too large for it is refused before its rows are made.
     void charge(qsizetype bytes)
     {
         spent_ += bytes + kEntryBytes;
-        if (spent_ > GeneratorData::MAX_MEMORY_BYTES)
+        if (spent_ + reserved_ > GeneratorData::MAX_MEMORY_BYTES)
             fail(QStringLiteral("the data would take more than %1 MB of memory")
                      .arg(GeneratorData::MAX_MEMORY_BYTES / (1024 * 1024)));
+    }
+
+    // What parseBuildings will charge for a "building" inside a "buildings" element: each of its
+    // attributes under type + "." + name, and its type in the list of types.
+    static qsizetype buildingCharge(const Element& building)
+    {
+        const qsizetype type = building.attributeSize(u"type");
+        qsizetype bytes = 2 * (type + 1);
+        for (const QString& attr : kSortedBuildingAttributes) {
+            const qsizetype value = building.attributeSize(attr);
+            bytes += 2 * (type + 1 + attr.size() + value) + kEntryBytes;
+        }
+        return bytes;
     }
 
     // Stores a value; with a hint (the entry stored just before, whose key sorts right before
@@ -193,49 +224,67 @@ private:
                      .arg(compat::XmlLimits::said(*excess)));
         }
         QXmlStreamReader xr(xml);
+        enum class Open { Skipped, Kept, Buildings };
         std::vector<std::size_t> open; // kept elements still open, as positions in elements_
-        std::vector<bool> kept;        // per open element: whether it was kept
+        std::vector<Open> kept;        // per open element: whether it was kept
+        int buildingGroups = 0;        // "buildings" elements open
         qint64 count = 0;
         // Names of kept elements share one string each.
         QHash<QString, QString> names;
+        QString lastName;
         while (!xr.atEnd()) {
             const auto token = xr.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 const qint64 pre = count++;
                 const QStringView tag = xr.name();
                 const bool keep = pre == 0 || isUsedTag(tag);
-                kept.push_back(keep);
+                const bool group = keep && pre > 0 && tag == QLatin1String("buildings");
+                kept.push_back(group ? Open::Buildings : keep ? Open::Kept : Open::Skipped);
+                buildingGroups += group;
                 if (!keep)
                     continue;
                 Element el;
-                const QString tagText = tag.toString();
-                auto known = names.constFind(tagText);
-                if (known == names.constEnd())
-                    known = names.insert(tagText, tagText);
-                el.name = *known;
+                // Elements of one name mostly come in runs.
+                if (tag != lastName) {
+                    const QString tagText = tag.toString();
+                    auto known = names.constFind(tagText);
+                    if (known == names.constEnd())
+                        known = names.insert(tagText, tagText);
+                    lastName = *known;
+                }
+                el.name = lastName;
                 el.line = xr.lineNumber();
                 el.pre = pre;
                 qsizetype bytes = el.name.size();
                 const QXmlStreamAttributes attributes = xr.attributes();
+                qsizetype chars = 0;
+                for (const QXmlStreamAttribute& a : attributes)
+                    chars += a.value().size();
+                if (chars > 0)
+                    el.values.reserve(chars);
                 for (const QXmlStreamAttribute& a : attributes) {
                     if (!a.namespaceUri().isEmpty())
                         continue;
                     const qsizetype at = kKeptAttributes.indexOf(a.name());
                     if (at < 0)
                         continue;
-                    el.attributes.emplace_back(kKeptAttributes[at], a.value().toString());
+                    el.spans.append({at, el.values.size(), a.value().size()});
+                    el.values += a.value();
                     bytes += 2 * a.value().size() + 48;
                 }
+                if (buildingGroups > 0 && el.name == QLatin1String("building"))
+                    reserved_ += buildingCharge(el);
                 charge(bytes);
                 open.push_back(elements_.size());
                 elements_.push_back(std::move(el));
             } else if (token == QXmlStreamReader::EndElement) {
                 if (kept.empty())
                     continue;
-                if (kept.back()) {
+                if (kept.back() != Open::Skipped) {
                     elements_[open.back()].last = count - 1;
                     open.pop_back();
                 }
+                buildingGroups -= kept.back() == Open::Buildings;
                 kept.pop_back();
             }
         }
@@ -401,6 +450,8 @@ private:
 
     void parseBuildings()
     {
+        // The rows are charged as they are stored now.
+        reserved_ = 0;
         if (!all(QStringLiteral("buildings")).empty()) {
             QStringList types;
             for (const Element* b : inside(QStringLiteral("buildings"), QStringLiteral("building"))) {
@@ -518,6 +569,7 @@ private:
     std::vector<Element> elements_;
     std::map<QString, Elements> byTag_;
     qsizetype spent_ = 0;
+    qsizetype reserved_ = 0;
 };
 
 } // namespace
