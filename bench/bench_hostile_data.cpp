@@ -104,9 +104,10 @@ QString outline(int points, int digits)
 QString largestGrid()
 {
     static const char* const names[] = {"Ocean", "Blank", "Grassland", "Jungle", "Hills", "Mountains"};
-    QString text = QStringLiteral("1000,1000,26x28,truerows exported\n");
-    text.reserve(40 * 1000 * 1000);
-    for (int i = 0; i < 1000 * 1000; ++i) {
+    constexpr int side = mapgen::MapLoadSave::MAX_HEXES_PER_SIDE;
+    QString text = QStringLiteral("%1,%1,26x28,truerows exported\n").arg(side);
+    text.reserve(40 * side * side);
+    for (int i = 0; i < side * side; ++i) {
         text += QLatin1String(names[i % 6]);
         text += i % 7 == 0 ? QLatin1String("\televation:1\ticy\thasfeatures:0\n")
                            : QLatin1String("\televation:1\thasfeatures:0\n");
@@ -144,7 +145,7 @@ bool tileMaps(const QTemporaryDir& dir)
              return data + end;
          },
          {}},
-        {"largest grid: 1,000,000 cells", [] { return utf16(largestGrid() + outline(15, 1) + outline(15, 1)); }, {}},
+        {"largest grid: 500 x 500 cells", [] { return utf16(largestGrid() + outline(15, 1) + outline(15, 1)); }, {}},
         {"largest grid, its last line bad",
          [] { return utf16(largestGrid() + outline(15, 1) + QStringLiteral("Contour\n")); }, {}},
         {"two outlines of 100,000 long points",

@@ -140,6 +140,13 @@ protected:
     QTemporaryDir dir;
 };
 
+// A document as a map window leaves it: with a cell size, which a map file must hold.
+void giveCellSize(MapData& doc)
+{
+    doc.setHexWidth(40);
+    doc.setHexHeight(36);
+}
+
 NoteTabs staffTabs()
 {
     NoteTabs tabs;
@@ -395,6 +402,7 @@ TEST_F(MapFileTest, EmptyDocumentIsTheRootWithFiveAttributesAndFourTables)
 TEST_F(MapFileTest, NoteKeysCellsAndTexts)
 {
     MapData doc(6, 6, QString());
+    giveCellSize(doc);
     doc.getNotesMap()[QPoint(3, 4)] = std::make_shared<Note>(3, 4, QStringLiteral("Cell"), QString(),
         model::NoteDescription(QStringLiteral("x")));
     doc.getNotesMap()[QStringLiteral("a,b")] = std::make_shared<Note>(1, 1, QStringLiteral("Comma text"), QString(),
@@ -418,6 +426,7 @@ TEST_F(MapFileTest, NoteKeysCellsAndTexts)
 TEST_F(MapFileTest, NumberFormatsAndColours)
 {
     MapData doc(4, 4, QString());
+    giveCellSize(doc);
     auto line = std::make_shared<Line>(QStringLiteral("t"), QColor::fromRgba(0x80FF0000), 0.1, Line::Style::DASHED,
         false, Line::Creation_Style::BASIC);
     line->addAllPointsx({makePoint(1, 2)});
@@ -446,6 +455,7 @@ TEST_F(MapFileTest, NumberFormatsAndColours)
 TEST_F(MapFileTest, EmptyTabListComesBackAsEmptyValue)
 {
     MapData doc(4, 4, QString());
+    giveCellSize(doc);
     NoteTabs tabs;
     tabs.insert(QStringLiteral("Staff"), QStringList());
     doc.getNotesMap()[QPoint(1, 1)] =
@@ -486,6 +496,7 @@ TEST_F(MapFileTest, BytesThatAreNotUtf8AreReadAsLatin1)
     EXPECT_EQ(loaded->getTitle(), QStringLiteral("Caf\u00e9 Stra\u00dfe"));
 
     MapData doc(2, 2, QString());
+    giveCellSize(doc);
     doc.setTitle(QStringLiteral("Caf\u00e9 \U0001F3F0"));
     EXPECT_EQ(MapLoadSave::loadFromBytes(MapLoadSave::toXml(doc))->getTitle(), doc.getTitle());
 }
@@ -504,9 +515,9 @@ TEST_F(MapFileTest, BrokenFilesAreRefusedAndChangeNothingInForce)
         {"wrong-root.twx", "root element is \"datagen\""},
         {"missing-root-attribute.twx", "\"num-hexes-high\" of \"townsketcher-map\" is missing"},
         {"non-numeric-root-attribute.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is not an integer: \"ten\""},
-        {"huge-cell-count.twx", "10000 x 10000 cells is not possible"},
-        {"too-wide.twx", "2000000000 x 1 cells is not possible"},
-        {"negative-cell-count.twx", "-5 x 3 cells is not possible"},
+        {"huge-cell-count.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"10000\""},
+        {"too-wide.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"2000000000\""},
+        {"negative-cell-count.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"-5\""},
         {"unknown-line-style.twx", "\"style\" of \"line\" is not a known name: \"WAVY\""},
         {"unknown-note-type.twx", "\"type\" of \"note\" is not a known name: \"FOOTNOTE\""},
         {"bad-colour.twx", "\"fill\" of \"contour\" is not a colour: \"12-34\""},
@@ -600,6 +611,7 @@ TEST_F(MapFileTest, LoadFileReportsProgressAndFailures)
 TEST_F(MapFileTest, GeneratorDataFallbacks)
 {
     MapData doc(3, 3, QString());
+    giveCellSize(doc);
     // A named file is parsed, and its name is put in force so that the next save names it again.
     {
         const QByteArray bytes = MapLoadSave::toXml(doc);
@@ -873,7 +885,7 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"10\" hex-height=\"10\" "
                                             "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<line id-type=\"\" tags=\"\" "
                                             "texture=\"\" color=\"0\" width=\"1.0\" creation-style=\"BASIC\" "
                                             "style=\"SOLID\" snap-to-vertex=\"false\" hash-inverted=\"false\">\n"
@@ -886,7 +898,7 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
     // Beyond 100,000,000 units (over thirty times the largest map) a coordinate is refused, and so is NaN.
     for (const char* bad : {"", "-", "7-", "x7", "1,5", "100000001", "1234567890", "2147483648", "-99999999999", "NaN"}) {
         SCOPED_TRACE(bad);
-        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"10\" hex-height=\"10\" "
                                             "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<contour border=\"\" "
                                             "fill=\"\" creation-style=\"BASIC\" width=\"1.0\" opacity=\"1.0\" "
                                             "type=\"100\" layer=\"225\" closure=\"0\" start-angle=\"0\" "

@@ -320,23 +320,16 @@ private:
     {
         const Attributes& a = r.attributes();
         map.title = attr(a, QLatin1StringView("title"));
-        // A cell size the program cannot show (zoom and spinners keep 10 to 600 pixels) is brought
-        // back within those limits: it is a view setting, and the map's content does not depend on it.
-        map.hexWidth = std::clamp(intAttr(a, QLatin1StringView("hex-width")), MapLoadSave::MIN_CELL_PIXELS,
-            MapLoadSave::MAX_CELL_PIXELS);
-        map.hexHeight = std::clamp(intAttr(a, QLatin1StringView("hex-height")), MapLoadSave::MIN_CELL_PIXELS,
-            MapLoadSave::MAX_CELL_PIXELS);
-        map.numHexesWide = intAttr(a, QLatin1StringView("num-hexes-wide"));
-        map.numHexesHigh = intAttr(a, QLatin1StringView("num-hexes-high"));
-        const qint64 wide = map.numHexesWide;
-        const qint64 high = map.numHexesHigh;
-        if (wide < 1 || high < 1 || wide > MapLoadSave::MAX_HEXES_PER_SIDE || high > MapLoadSave::MAX_HEXES_PER_SIDE
-            || wide * high > MapLoadSave::MAX_HEXES)
-            fail(QStringLiteral("a map of %1 x %2 cells is not possible (at most %3 cells per side and %4 in all)")
-                     .arg(wide)
-                     .arg(high)
-                     .arg(MapLoadSave::MAX_HEXES_PER_SIDE)
-                     .arg(MapLoadSave::MAX_HEXES));
+        // Cell sizes and cell counts that the program's own fields cannot set are refused: the
+        // views are laid out for those ranges.
+        const auto inRange = [&](const char* name, int low, int high) {
+            const QLatin1StringView n(name);
+            return boundedInt(n, intAttr(a, n), low, high);
+        };
+        map.hexWidth = inRange("hex-width", MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
+        map.hexHeight = inRange("hex-height", MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
+        map.numHexesWide = inRange("num-hexes-wide", 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+        map.numHexesHigh = inRange("num-hexes-high", 1, MapLoadSave::MAX_HEXES_PER_SIDE);
     }
 
     // Every blob of the file draws its decompressed size from one budget, so a few small

@@ -283,8 +283,8 @@ public:
         const int h = header_->rows;
         const qint64 cells = qint64(w) * h;
         auto data = std::make_unique<MapData>(w, h, QString());
-        data->setHexWidth(std::clamp(header_->cellWidth, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS));
-        data->setHexHeight(std::clamp(header_->cellHeight, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS));
+        data->setHexWidth(header_->cellWidth);
+        data->setHexHeight(header_->cellHeight);
         auto& terrain = data->getTerrain();
         qsizetype start = headerEnd_ + 2;
         for (qint64 i = 1; i < cells + 3; ++i) {
@@ -339,15 +339,19 @@ private:
         if (!header_)
             refuseLine(0, QStringLiteral("the header is not \"columns,rows,widthxheight,truerows ...\": \"%1\"")
                               .arg(line.left(60)));
-        const int w = header_->columns;
-        const int h = header_->rows;
-        if (w < 1 || h < 1 || w > MapLoadSave::MAX_HEXES_PER_SIDE || h > MapLoadSave::MAX_HEXES_PER_SIDE
-            || qint64(w) * h > MapLoadSave::MAX_HEXES)
-            refuseLine(0, QStringLiteral("a grid of %1 x %2 cells is outside 1 to %3 a side and %4 in all")
-                              .arg(w)
-                              .arg(h)
-                              .arg(MapLoadSave::MAX_HEXES_PER_SIDE)
-                              .arg(MapLoadSave::MAX_HEXES));
+        // Sizes that the program's own fields cannot set are refused, as in a map file.
+        const auto inRange = [](const char* what, int value, int low, int high) {
+            if (value < low || value > high)
+                refuseLine(0, QStringLiteral("the %1 %2 is outside %3 to %4")
+                                  .arg(QLatin1String(what))
+                                  .arg(value)
+                                  .arg(low)
+                                  .arg(high));
+        };
+        inRange("number of columns", header_->columns, 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+        inRange("number of rows", header_->rows, 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+        inRange("cell width", header_->cellWidth, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
+        inRange("cell height", header_->cellHeight, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
         return true;
     }
 
