@@ -384,6 +384,12 @@ TEST(GeneratorDataErrors, MalformedInputsLeaveTheTableAsItWas)
          "the element <x> at line 1 has more than 32 namespace declarations in force"},
         {"an entity", "<!DOCTYPE datagen [\n<!ENTITY q \"<quirks options='a'/>\">]><datagen>&q;</datagen>",
          "the element <datagen> at line 2 has a document type that declares entities or attribute lists"},
+        // What prints as nothing is named by its code.
+        {"a control character", "<datagen><quirks options=\"a\x01" "b\"/></datagen>",
+         "not well-formed XML at line 1, column 28: Unexpected 'U+0001'."},
+        {"an invisible character in a number",
+         "<datagen><buildings><building type=\"Inn\" size=\"1\xE2\x80\x8B\"/></buildings></datagen>",
+         "attribute \"size\" is not a whole number: \"1U+200B\""},
         {"tab without name",
          "<datagen><special_buildings options=\"Inn\"/><inn_tabs><inn_tab type=\"item\"/></inn_tabs></datagen>",
          "<inn_tab> at line 1: missing attribute \"name\""},

@@ -873,6 +873,39 @@ TEST_F(MapFileTest, TextXmlCannotCarryIsRefusedOnSave)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("bell.twx"))));
 }
 
+// A character that prints as nothing is named by its code wherever a refusal quotes the file, by
+// either XML reader.
+TEST_F(MapFileTest, RefusalsShowInvisibleCharactersAsTheirCode)
+{
+    const QByteArray valid = testsupport::readFixture(QStringLiteral("mapfile/valid-small.twx"));
+    struct Case {
+        QByteArray from, to;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"title=\"Fixture\"", "title=\"Fix\x01ture\"", "line 1: not a well-formed XML file: Unexpected 'U+0001'."},
+        {"<line id-type", "\x02<line id-type", "not a well-formed XML file: Unexpected 'U+0002'."},
+        {"color=\"-16777216\"", "color=\"-1\xC2\x85\"",
+            "the attribute \"color\" of \"line\" is not a colour: \"-1U+0085\""},
+        {"style=\"SOLID\"", "style=\"SOLID\xE2\x80\x8B\"",
+            "the attribute \"style\" of \"line\" is not a known name: \"SOLIDU+200B\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        QByteArray text = valid;
+        text.replace(text.indexOf(c.from), c.from.size(), c.to);
+        for (const auto reading : {MapLoadSave::XmlReading::Automatic, MapLoadSave::XmlReading::GeneralOnly}) {
+            ScriptedUi ui;
+            try {
+                MapLoadSave::loadFromBytes(text, QString(), ui, reading);
+                ADD_FAILURE() << "loaded";
+            } catch (const MapFileException& e) {
+                EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
 TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
 {
     struct Case {

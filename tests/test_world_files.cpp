@@ -300,7 +300,8 @@ TEST(WorldDesignFile, BrokenFilesAreRefusedWholeAndChangeNothing)
 }
 
 // Shapes that would cost Qt's reader far more than their size are refused before it reads them,
-// naming the element, its line and the limit; a design at the limits loads.
+// naming the element, its line and the limit; a design at the limits loads. What a message quotes
+// from the file is shown as text.
 TEST(WorldDesignFile, FloodsOfAttributesAndDeepNestingAreRefusedNamingTheElement)
 {
     auto m = planet(3);
@@ -328,6 +329,9 @@ TEST(WorldDesignFile, FloodsOfAttributesAndDeepNestingAreRefusedNamingTheElement
          "is nested deeper than 256 levels"},
         {"an entity", "<!DOCTYPE worldmap [<!ENTITY c \"<hex type='Ocean' x='0' y='0'/>\">]>\n" + design,
          "The element \"worldmap\" on line 1 has a document type that declares entities or attribute lists"},
+        {"a control character", changed(firstCell, "<hex a=\"\x01\" "), "Unexpected 'U+0001'."},
+        {"an invisible character in a type", QByteArray(design).replace("type=\"Ocean\"", "type=\"Ocean\u200B\""),
+         "The cell type \"OceanU+200B\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -560,6 +564,8 @@ TEST(WorldTileMap, HexToolRefusesWhatIsNotATileMapSayingWhy)
          "wrong number of lines"},
         {"unknown terrain", utf16(with(3, QStringLiteral("Lava\televation:1\thasfeatures:0"))),
          "line 4: unknown terrain name \"Lava\""},
+        {"unknown terrain with a control character", utf16(with(3, QStringLiteral("La\x01va\televation:1\thasfeatures:0"))),
+         "line 4: unknown terrain name \"LaU+0001va\""},
         {"elevation not a number", utf16(with(2, QStringLiteral("Ocean\televation:deep\thasfeatures:0"))),
          "line 3: \"elevation:deep\""},
         {"a misspelt icy", utf16(with(2, QStringLiteral("Ocean\televation:-3\tice\thasfeatures:0"))),

@@ -24,7 +24,9 @@
 #include "compat/Random.h"
 #include "compat/TextSplit.h"
 #include "compat/Trace.h"
+#include "compat/VisibleText.h"
 #include "compat/XmlLimits.h"
+#include "compat/XmlText.h"
 #include "io/MapFileFormat.h"
 #include "io/QuickXmlReader.h"
 #include "model/GeneratorData.h"
@@ -132,6 +134,7 @@ class Parser {
 public:
     Parser(const QString& text, Progress& progress)
         : r(text)
+        , text(text)
         , progress(progress)
     {
     }
@@ -144,7 +147,7 @@ public:
         if (!r.isStartElement())
             fail(QStringLiteral("the file holds no element"));
         if (r.name() != kRoot)
-            fail(QStringLiteral("the root element is \"%1\", not \"%2\"").arg(r.name().toString(), kRoot));
+            fail(QStringLiteral("the root element is \"%1\", not \"%2\"").arg(compat::visibleText(r.name()), kRoot));
         readRoot();
         while (r.readNextStartElement())
             readChild();
@@ -164,8 +167,11 @@ private:
 
     void checkStream() const
     {
-        if (r.hasError())
-            fail(QStringLiteral("not a well-formed XML file: ") + r.errorString());
+        // The quick reader gives up on faults instead of reporting them.
+        if constexpr (std::is_same_v<Reader, QXmlStreamReader>) {
+            if (r.hasError())
+                fail(QStringLiteral("not a well-formed XML file: ") + compat::XmlText::errorString(r, text));
+        }
     }
 
     // ---- attributes ----
@@ -180,7 +186,8 @@ private:
     QString badValue(QLatin1StringView name, const QString& value, const char* what) const
     {
         return QStringLiteral("the attribute \"%1\" of \"%2\" is %3: \"%4\"")
-            .arg(QString(name), r.name().toString(), QString::fromLatin1(what), value.left(80));
+            .arg(QString(name), compat::visibleText(r.name()), QString::fromLatin1(what),
+                compat::visibleText(QStringView(value).left(80)));
     }
 
     int intAttr(const Attributes& a, QLatin1StringView name) const
@@ -230,7 +237,7 @@ private:
         QString v = attr(a, name);
         if (v.size() > MapLoadSave::MAX_LABEL_LENGTH)
             fail(QStringLiteral("the attribute \"%1\" of \"%2\" has %3 characters, more than the %4 a label may have")
-                     .arg(QString(name), r.name().toString())
+                     .arg(QString(name), compat::visibleText(r.name()))
                      .arg(v.size())
                      .arg(MapLoadSave::MAX_LABEL_LENGTH));
         return v;
@@ -650,6 +657,7 @@ private:
     }
 
     Reader r;
+    QStringView text;
     Progress& progress;
     ParsedMap map;
     qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
@@ -992,7 +1000,6 @@ std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, con
                                        .toStdString());
         map = Parser<QXmlStreamReader>(text, progress).parse();
     }
-
     return buildDocument(std::move(*map), path, ui);
 }
 

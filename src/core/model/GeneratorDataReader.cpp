@@ -5,7 +5,9 @@
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/TextSplit.h"
+#include "compat/VisibleText.h"
 #include "compat/XmlLimits.h"
+#include "compat/XmlText.h"
 
 #include <QHash>
 #include <QVarLengthArray>
@@ -164,7 +166,7 @@ private:
 
     [[noreturn]] void failAt(const Element& el, const QString& cause) const
     {
-        fail(QStringLiteral("<%1> at line %2: %3").arg(el.name).arg(el.line).arg(cause));
+        fail(QStringLiteral("<%1> at line %2: %3").arg(compat::visibleText(el.name)).arg(el.line).arg(cause));
     }
 
     // Everything read is charged to one budget, so that neither a huge value copied into many
@@ -292,11 +294,12 @@ private:
             fail(QStringLiteral("not well-formed XML at line %1, column %2: %3")
                      .arg(xr.lineNumber())
                      .arg(xr.columnNumber())
-                     .arg(xr.errorString()));
+                     .arg(compat::XmlText::errorString(xr, QByteArrayView(xml))));
         if (elements_.empty())
             fail(QStringLiteral("the document has no root element"));
         if (elements_.front().name != QLatin1String("datagen"))
-            fail(QStringLiteral("the root element is <%1>, not <datagen>").arg(elements_.front().name));
+            fail(QStringLiteral("the root element is <%1>, not <datagen>")
+                     .arg(compat::visibleText(elements_.front().name)));
         // The index points into elements_, which no longer grows.
         for (std::size_t i = 1; i < elements_.size(); ++i)
             byTag_[elements_[i].name].push_back(&elements_[i]);
@@ -360,7 +363,8 @@ private:
         try {
             compat::parseInt(value);
         } catch (const compat::NumberFormatException&) {
-            failAt(el, QStringLiteral("attribute \"%1\" is not a whole number: \"%2\"").arg(key, value));
+            failAt(el, QStringLiteral("attribute \"%1\" is not a whole number: \"%2\"")
+                           .arg(key, compat::visibleText(value)));
         }
     }
 
@@ -373,7 +377,7 @@ private:
             ok = false;
         }
         if (!ok)
-            failAt(el, QStringLiteral("attribute \"%1\" is not a number: \"%2\"").arg(key, value));
+            failAt(el, QStringLiteral("attribute \"%1\" is not a number: \"%2\"").arg(key, compat::visibleText(value)));
     }
 
     QString requiredInt(const Element& el, const QString& key) const

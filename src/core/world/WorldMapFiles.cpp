@@ -5,7 +5,9 @@
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/Trace.h"
+#include "compat/VisibleText.h"
 #include "compat/XmlLimits.h"
+#include "compat/XmlText.h"
 #include "world/Map.h"
 
 #include <QFileInfo>
@@ -45,7 +47,7 @@ struct HexData {
 
 QString shorten(const QString& text)
 {
-    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+    return text.size() > 40 ? compat::visibleText(text.left(40)) + QStringLiteral("...") : compat::visibleText(text);
 }
 
 int number(const QString& text, const QString& what, qint64 line)
@@ -228,7 +230,9 @@ WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
         }
     }
     if (xml.hasError())
-        fail(QStringLiteral("The file is not readable XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
+        fail(QStringLiteral("The file is not readable XML (line %1): %2")
+                 .arg(xml.lineNumber())
+                 .arg(compat::XmlText::errorString(xml, QByteArrayView(data))));
     mapgen::traceLine(QStringLiteral("topnodes:%1").arg(topNodes));
     mapgen::traceLine(QStringLiteral("top:") + firstName);
     if (!rootSeen)
