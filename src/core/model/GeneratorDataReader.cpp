@@ -79,30 +79,39 @@ struct Element {
     qint64 pre = 0;
     qint64 last = 0;
     // The kept attributes' values one after another in one string, each found by its name's place
-    // in kKeptAttributes: one allocation per element however many attributes it has.
+    // in kKeptAttributes: one allocation per element however many attributes it has. A value is
+    // made a string of its own when it is first asked for, and shared from then on.
     struct Span {
         qsizetype key;
         qsizetype from;
         qsizetype size;
+        mutable QString value;
     };
     QString values;
     QVarLengthArray<Span, 8> spans;
 
-    std::optional<QStringView> view(QStringView key) const
+    const Span* span(QStringView key) const
     {
-        for (const Span& span : spans) {
-            if (kKeptAttributes[span.key] == key)
-                return QStringView(values).sliced(span.from, span.size);
+        for (const Span& s : spans) {
+            if (kKeptAttributes[s.key] == key)
+                return &s;
         }
-        return std::nullopt;
+        return nullptr;
     }
     std::optional<QString> attribute(const QString& key) const
     {
-        if (const auto v = view(key))
-            return v->toString();
-        return std::nullopt;
+        const Span* s = span(key);
+        if (!s)
+            return std::nullopt;
+        if (s->value.size() != s->size)
+            s->value = QStringView(values).sliced(s->from, s->size).toString();
+        return s->value;
     }
-    qsizetype attributeSize(QStringView key) const { return view(key).value_or(QStringView()).size(); }
+    qsizetype attributeSize(QStringView key) const
+    {
+        const Span* s = span(key);
+        return s ? s->size : 0;
+    }
 };
 
 using Elements = std::vector<const Element*>;
@@ -270,7 +279,7 @@ private:
                     const qsizetype at = kKeptAttributes.indexOf(a.name());
                     if (at < 0)
                         continue;
-                    el.spans.append({at, el.values.size(), a.value().size()});
+                    el.spans.append({at, el.values.size(), a.value().size(), QString()});
                     el.values += a.value();
                     bytes += 2 * a.value().size() + 48;
                 }
