@@ -327,6 +327,12 @@ TEST(WorldDesignFile, FloodsOfAttributesAndDeepNestingAreRefusedNamingTheElement
          "The element \"x\" on line 3 is nested deeper than 256 levels, the deepest an element may lie."},
         {"nested 9,000,000 deep", changed(firstCell, hostilexml::nested(9000000) + firstCell),
          "is nested deeper than 256 levels"},
+        // A design holds one element per position and two more; four per position of the largest
+        // array are read.
+        {"as many elements as a design may hold",
+         changed(firstCell, QByteArray("<x/>").repeated(WorldMapFiles::kMaxElements - 2 - 51 * 28) + firstCell), nullptr},
+        {"elements beyond", changed(firstCell, QByteArray("<x/>").repeated(WorldMapFiles::kMaxElements - 1) + firstCell),
+         "The element \"x\" on line 3 is one more than the 89600 elements the document may hold."},
         {"an entity", "<!DOCTYPE worldmap [<!ENTITY c \"<hex type='Ocean' x='0' y='0'/>\">]>\n" + design,
          "The element \"worldmap\" on line 1 has a document type that declares entities or attribute lists"},
         {"a control character", changed(firstCell, "<hex a=\"\x01\" "), "Unexpected 'U+0001'."},

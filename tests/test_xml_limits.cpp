@@ -22,7 +22,7 @@ QString describe(const std::optional<XmlLimits::Excess>& e)
 {
     if (!e)
         return QStringLiteral("none");
-    static const char* const kinds[] = {"attributes", "depth", "namespaces", "declarations"};
+    static const char* const kinds[] = {"attributes", "depth", "namespaces", "declarations", "elements"};
     return QStringLiteral("%1 of \"%2\" on line %3").arg(QLatin1String(kinds[int(e->kind)]), e->element).arg(e->line);
 }
 
@@ -117,6 +117,11 @@ TEST(XmlLimits, EachBoundTakesItsLimitAndRefusesOneMore)
             EXPECT_LE(seen.depth, XmlLimits::MAX_DEPTH);
         }
     }
+    // An element budget, when one is given, counts every element, empty or not, at any depth.
+    const QString three = QStringLiteral("<r><a/>\n<b></b></r>");
+    EXPECT_EQ(describe(XmlLimits::find(three, 3)).toStdString(), "none");
+    EXPECT_EQ(describe(XmlLimits::find(three, 2)).toStdString(), "elements of \"b\" on line 2");
+    EXPECT_EQ(describe(XmlLimits::find(QByteArrayView("<r><a/><b/></r>"), 0)).toStdString(), "elements of \"r\" on line 1");
     // The element named in a message is shown as text.
     const auto odd = XmlLimits::find(QString(QStringLiteral("<a\x01" "b") + QString::fromUtf8(hostilexml::attributes(33))
                                              + QStringLiteral("/>")));

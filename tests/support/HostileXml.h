@@ -53,12 +53,18 @@ inline QByteArray designHexdataWithAttributes(qsizetype extra)
           "  </hexdata>\n</worldmap>\n";
 }
 
-// A world design of 2 x 1 cells whose "hexdata" holds `depth` nested elements before its cells.
-inline QByteArray designWithNesting(qsizetype depth)
+// A world design of 2 x 1 cells whose "hexdata" holds `content` before its cells.
+inline QByteArray designWith(const QByteArray& content)
 {
-    return "<worldmap version=\"0.3\">\n  <hexdata width=\"2\" height=\"1\">\n" + nested(depth)
+    return "<worldmap version=\"0.3\">\n  <hexdata width=\"2\" height=\"1\">\n" + content
         + "\n    <hex type=\"Ocean\" x=\"0\" y=\"0\"/>\n    <hex type=\"Hills\" x=\"1\" y=\"0\"/>\n"
           "  </hexdata>\n</worldmap>\n";
+}
+
+// The same with `depth` nested elements before its cells.
+inline QByteArray designWithNesting(qsizetype depth)
+{
+    return designWith(nested(depth));
 }
 
 } // namespace hostilexml

@@ -3,6 +3,7 @@
 #include "compat/VisibleText.h"
 #include "compat/XmlText.h"
 
+#include <limits>
 #include <vector>
 
 namespace compat {
@@ -25,10 +26,12 @@ bool isQuote(char16_t c)
 // the pass is linear in the text; what is kept is one count per open element.
 class Scanner {
 public:
-    explicit Scanner(QStringView text)
+    Scanner(QStringView text, qint64 maxElements)
         : text_(text)
         , s_(text.utf16())
         , n_(text.size())
+        , elementsLeft_(maxElements < 0 ? std::numeric_limits<qint64>::max() : maxElements)
+        , maxElements_(maxElements)
     {
     }
 
@@ -74,7 +77,7 @@ private:
         return at < 0 ? n_ : at + 1;
     }
 
-    void report(Excess::Kind kind, QStringView name, qsizetype at, int limit)
+    void report(Excess::Kind kind, QStringView name, qsizetype at, qint64 limit)
     {
         qint64 line = 1;
         for (qsizetype i = 0; i < at; ++i) {
@@ -94,6 +97,10 @@ private:
         const QStringView name(s_ + nameStart, i - nameStart);
         if (open_.size() >= std::size_t(XmlLimits::MAX_DEPTH)) {
             report(Excess::Kind::Depth, name, tag, XmlLimits::MAX_DEPTH);
+            return n_;
+        }
+        if (--elementsLeft_ < 0) {
+            report(Excess::Kind::Elements, name, tag, maxElements_);
             return n_;
         }
         int attributes = 0;
@@ -212,22 +219,24 @@ private:
     qsizetype n_;
     std::vector<int> open_; // per open element, the namespaces it declares
     int inForce_ = 0;       // namespace declarations of the open elements
+    qint64 elementsLeft_;
+    qint64 maxElements_;
     std::optional<Excess> found_;
 };
 
 } // namespace
 
-std::optional<XmlLimits::Excess> XmlLimits::find(QStringView text)
+std::optional<XmlLimits::Excess> XmlLimits::find(QStringView text, qint64 maxElements)
 {
-    return Scanner(text).run(0);
+    return Scanner(text, maxElements).run(0);
 }
 
-std::optional<XmlLimits::Excess> XmlLimits::find(QByteArrayView bytes)
+std::optional<XmlLimits::Excess> XmlLimits::find(QByteArrayView bytes, qint64 maxElements)
 {
     const std::optional<XmlText::Decoded> decoded = XmlText::decode(bytes);
     if (!decoded)
         return std::nullopt; // the reader reads nothing of these bytes
-    return Scanner(decoded->text).run(decoded->resumeAt);
+    return Scanner(decoded->text, maxElements).run(decoded->resumeAt);
 }
 
 QString XmlLimits::said(const Excess& excess)
@@ -240,6 +249,8 @@ QString XmlLimits::said(const Excess& excess)
     case Excess::Kind::Namespaces:
         return QStringLiteral("has more than %1 namespace declarations in force, the most there may be")
             .arg(excess.limit);
+    case Excess::Kind::Elements:
+        return QStringLiteral("is one more than the %1 elements the document may hold").arg(excess.limit);
     case Excess::Kind::Declarations:
         break;
     }

@@ -37,6 +37,8 @@ public:
             // the defaults they add to elements, escape the bounds above. No file of the program
             // has a document type declaration.
             Declarations,
+            // More elements than the caller's budget: the element past it.
+            Elements,
         };
         Kind kind;
         // The element's name (for Declarations, the name the document type gives), shown as
@@ -44,8 +46,9 @@ public:
         QString element;
         // The line of the element's start tag, counted from 1.
         qint64 line;
-        // The bound that was passed: MAX_ATTRIBUTES, MAX_DEPTH, MAX_NAMESPACES, or 0.
-        int limit;
+        // The bound that was passed: MAX_ATTRIBUTES, MAX_DEPTH, MAX_NAMESPACES, the element budget,
+        // or 0.
+        qint64 limit;
     };
 
     // The first place where a document's text goes beyond one of the bounds, or nothing. The text
@@ -53,11 +56,14 @@ public:
     // processing instructions, quoted values and the document type are skipped whole. A text that
     // is not well-formed is judged as far as it can be; the XML reader then refuses it for its
     // fault.
-    static std::optional<Excess> find(QStringView text);
+    // With an element budget, a document of more elements is refused too: Qt's reader spends a few
+    // hundred nanoseconds on each, and a reader whose format holds a known number of them need not
+    // read millions.
+    static std::optional<Excess> find(QStringView text, qint64 maxElements = -1);
     // The same for a document's bytes, decoded as QXmlStreamReader decodes bytes: by their
     // byte-order mark or first character, else as UTF-8, and from the end of an XML declaration
     // on in the encoding it names.
-    static std::optional<Excess> find(QByteArrayView bytes);
+    static std::optional<Excess> find(QByteArrayView bytes, qint64 maxElements = -1);
     // What is wrong, said of the element: "has more than 32 attributes, the most an element may
     // have". Each reader puts it after the element's name and its line, in its own words.
     static QString said(const Excess& excess);

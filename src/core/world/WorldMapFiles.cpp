@@ -92,7 +92,7 @@ HexData readHexData(QXmlStreamReader& xml)
             }
             data.entries.push_back(std::move(e));
             // A design never needs more entries than positions; a flood of them is refused early.
-            if (data.entries.size() > 4u * WorldMapFiles::kMaxColumns * WorldMapFiles::kMaxRows)
+            if (data.entries.size() > std::size_t(WorldMapFiles::kMaxElements))
                 fail(QStringLiteral("The design holds more cells than any map can have."));
         }
         xml.skipCurrentElement();
@@ -194,8 +194,9 @@ QByteArray WorldMapFiles::designText(const Map& map)
 
 WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
 {
-    // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads.
-    if (const auto excess = compat::XmlLimits::find(data))
+    // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads, and so
+    // is a design of more elements than one holds: a few per position of the largest map.
+    if (const auto excess = compat::XmlLimits::find(data, kMaxElements))
         fail(QStringLiteral("The element \"%1\" on line %2 %3.")
                  .arg(excess->element)
                  .arg(excess->line)
