@@ -79,38 +79,42 @@ struct Element {
     qint64 pre = 0;
     qint64 last = 0;
     // The kept attributes' values one after another in one string, each found by its name's place
-    // in kKeptAttributes: one allocation per element however many attributes it has. A value is
-    // made a string of its own when it is first asked for, and shared from then on.
+    // in kKeptAttributes: one allocation per element however many attributes it has (a value is at
+    // most MAX_DATA_BYTES long). A value is made a string of its own when it is first asked for,
+    // and shared from then on.
     struct Span {
-        qsizetype key;
-        qsizetype from;
-        qsizetype size;
-        mutable QString value;
+        qint32 key;
+        qint32 from;
+        qint32 size;
     };
     QString values;
     QVarLengthArray<Span, 8> spans;
+    mutable std::vector<QString> made; // per span, once asked for
 
-    const Span* span(QStringView key) const
+    qsizetype span(QStringView key) const
     {
-        for (const Span& s : spans) {
-            if (kKeptAttributes[s.key] == key)
-                return &s;
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            if (kKeptAttributes[spans[i].key] == key)
+                return i;
         }
-        return nullptr;
+        return -1;
     }
     std::optional<QString> attribute(const QString& key) const
     {
-        const Span* s = span(key);
-        if (!s)
+        const qsizetype i = span(key);
+        if (i < 0)
             return std::nullopt;
-        if (s->value.size() != s->size)
-            s->value = QStringView(values).sliced(s->from, s->size).toString();
-        return s->value;
+        if (made.empty())
+            made.resize(std::size_t(spans.size()));
+        QString& value = made[std::size_t(i)];
+        if (value.size() != spans[i].size)
+            value = QStringView(values).sliced(spans[i].from, spans[i].size).toString();
+        return value;
     }
     qsizetype attributeSize(QStringView key) const
     {
-        const Span* s = span(key);
-        return s ? s->size : 0;
+        const qsizetype i = span(key);
+        return i < 0 ? 0 : spans[i].size;
     }
 };
 
@@ -279,7 +283,7 @@ private:
                     const qsizetype at = kKeptAttributes.indexOf(a.name());
                     if (at < 0)
                         continue;
-                    el.spans.append({at, el.values.size(), a.value().size(), QString()});
+                    el.spans.append({qint32(at), qint32(el.values.size()), qint32(a.value().size())});
                     el.values += a.value();
                     bytes += 2 * a.value().size() + 48;
                 }
