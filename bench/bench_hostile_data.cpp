@@ -3,7 +3,9 @@
 // added, against the targets, whether the file is read or refused: < 1 s and < 256 MB for
 // generator data, < 1 s and < 3 times the file's size (at least 16 MB) for tile maps, < 2 s and
 // < 512 MB for scans, valid ones of every kind and lying or bomb ones, read as the hex-map tool
-// reads them. Each read runs in a child process of its own so that its peak is its own.
+// reads them; then XML shapes (attribute floods, deep nesting, large data) in every XML reader,
+// each against its own time target and < 256 MB. Each read runs in a child process of its own so
+// that its peak is its own.
 // Usage: bench_hostile_data
 #include <QBuffer>
 #include <QByteArray>
@@ -25,11 +27,16 @@
 #include "ChildMeasure.h"
 #include "HostileGeneratorData.h"
 #include "HostileImages.h"
+#include "HostileXml.h"
+#include "QuietStdout.h"
+#include "io/MapLoadSave.h"
 #include "io/TzkFile.h"
 #include "model/GeneratorData.h"
 #include "model/MapData.h"
 #include "model/TableLoader.h"
+#include "world/Map.h"
 #include "world/WorldBook.h"
+#include "world/WorldMapFiles.h"
 
 using mapgen::model::GeneratorData;
 using mapgen::model::GeneratorDataException;
@@ -100,9 +107,10 @@ QString outline(int points, int digits)
 QString largestGrid()
 {
     static const char* const names[] = {"Ocean", "Blank", "Grassland", "Jungle", "Hills", "Mountains"};
-    QString text = QStringLiteral("1000,1000,26x28,truerows exported\n");
-    text.reserve(40 * 1000 * 1000);
-    for (int i = 0; i < 1000 * 1000; ++i) {
+    constexpr int side = mapgen::MapLoadSave::MAX_HEXES_PER_SIDE;
+    QString text = QStringLiteral("%1,%1,26x28,truerows exported\n").arg(side);
+    text.reserve(40 * side * side);
+    for (int i = 0; i < side * side; ++i) {
         text += QLatin1String(names[i % 6]);
         text += i % 7 == 0 ? QLatin1String("\televation:1\ticy\thasfeatures:0\n")
                            : QLatin1String("\televation:1\thasfeatures:0\n");
@@ -140,7 +148,7 @@ bool tileMaps(const QTemporaryDir& dir)
              return data + end;
          },
          {}},
-        {"largest grid: 1,000,000 cells", [] { return utf16(largestGrid() + outline(15, 1) + outline(15, 1)); }, {}},
+        {"largest grid: 500 x 500 cells", [] { return utf16(largestGrid() + outline(15, 1) + outline(15, 1)); }, {}},
         {"largest grid, its last line bad",
          [] { return utf16(largestGrid() + outline(15, 1) + QStringLiteral("Contour\n")); }, {}},
         {"two outlines of 100,000 long points",
@@ -474,6 +482,95 @@ bool nameDataReads(const QTemporaryDir& dir)
     }
     return allMet;
 }
+// ---- XML shapes that cost a reader more than their size ----
+
+// Floods of attributes on one element and deep nesting, in every XML reader of the program: the
+// city map (also what the hex-map tool loads), generator data and the world design.
+bool xmlShapes(const QTemporaryDir& dir)
+{
+    enum class Reader { Map, Data, Design };
+    struct Case {
+        const char* name;
+        Reader reader;
+        std::function<QByteArray()> make;
+        double targetMs;
+    };
+    const Case cases[] = {
+        {"map: 100,000 attributes on a line", Reader::Map, [] { return hostilexml::mapFileLineWithAttributes(100000); },
+         500},
+        {"data: 100,000 attributes on a building", Reader::Data,
+         [] { return hostilexml::generatorDataBuildingWithAttributes(100000); }, 500},
+        {"design: 100,000 attributes on hexdata", Reader::Design,
+         [] { return hostilexml::designHexdataWithAttributes(100000); }, 500},
+        {"design: 3,000,000 attributes on hexdata", Reader::Design,
+         [] { return hostilexml::designHexdataWithAttributes(3000000); }, 1000},
+        {"design: 4,000,000 nested elements", Reader::Design, [] { return hostilexml::designWithNesting(4000000); },
+         1000},
+        {"design: 9,000,000 nested elements", Reader::Design, [] { return hostilexml::designWithNesting(9000000); },
+         1000},
+        {"design: 254 levels, repeated to 63 MB", Reader::Design,
+         [] { return hostilexml::designWith(hostilexml::nested(254).repeated(35000)); },
+         1000},
+        {"design: 9,000,000 elements side by side", Reader::Design,
+         [] { return hostilexml::designWith(QByteArray("<x/>").repeated(9000000)); },
+         1000},
+        {"map: 9,000,000 nested elements", Reader::Map,
+         [] { return hostilexml::mapFile(hostilexml::nested(9000000)); }, 1000},
+        {"data: 100,000 full building rows", Reader::Data, [] { return hostiledata::fullBuildingRows(100000); }, 500},
+    };
+    std::printf("\nXML shapes, every reader (targets: as shown, < %.0f MB added at peak)\n", kTargetMb);
+    bool allMet = true;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("shape.xml"));
+        qint64 size = 0;
+        {
+            const QByteArray xml = c.make();
+            size = xml.size();
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return false;
+            }
+        }
+        benchsupport::ChildResult r;
+        const bool ran = benchsupport::measureInChild(
+            [&]() -> std::string {
+                // A read that takes minutes ends here instead of holding the benchmark.
+                ::alarm(60);
+                const bench::QuietStdout quiet; // the loads' trace lines
+                try {
+                    switch (c.reader) {
+                    case Reader::Map: {
+                        const auto doc = mapgen::MapLoadSave::loadPath(path);
+                        return "read, " + std::to_string(doc->getLinesx().size()) + " lines";
+                    }
+                    case Reader::Data:
+                        GeneratorData::parseFile(path);
+                        return "read";
+                    case Reader::Design: {
+                        worldbook::Map map;
+                        worldbook::WorldMapFiles::loadDesignFile(map, path);
+                        return "read";
+                    }
+                    }
+                } catch (const GeneratorDataException& e) {
+                    return "refused: " + e.cause().toStdString();
+                } catch (const std::exception& e) {
+                    return std::string("refused: ") + e.what();
+                }
+                return {};
+            },
+            r);
+        if (!ran) {
+            std::printf("%-46s the reading process failed or was stopped after 60 s\n", c.name);
+            allMet = false;
+            continue;
+        }
+        allMet = benchsupport::printFileRead(c.name, 46, size, r, c.targetMs, kTargetMb) && allMet;
+    }
+    return allMet;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -525,6 +622,7 @@ int main(int argc, char** argv)
     allMet = claimedScreenReads(dir.filePath(QStringLiteral("claim"))) && allMet;
     allMet = mapObjectPictureReads(dir.filePath(QStringLiteral("object"))) && allMet;
     allMet = nameDataReads(dir) && allMet;
+    allMet = xmlShapes(dir) && allMet;
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
     return allMet ? 0 : 2;
 }

@@ -192,6 +192,17 @@ QString stateInForce()
         + QString::number(qulonglong(mapgen::MapItem::idSet.size()));
 }
 
+// A loaded map's cell size and grid lie within what the program's own fields set.
+bool withinFields(const mapgen::MapData& doc)
+{
+    using mapgen::MapLoadSave;
+    const auto inside = [](int v, int low, int high) { return v >= low && v <= high; };
+    return inside(doc.getHexWidth(), MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS)
+        && inside(doc.getHexHeight(), MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS)
+        && inside(doc.getNumHexesWide(), 1, MapLoadSave::MAX_HEXES_PER_SIDE)
+        && inside(doc.getNumHexesHigh(), 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+}
+
 } // namespace
 
 Outcome properties(const QByteArray& data)
@@ -395,6 +406,8 @@ Outcome mapFile(const QByteArray& data)
     }
     if (!doc)
         broken("map file: a load that did not fail gave no document");
+    if (!withinFields(*doc))
+        broken("map file: a cell size or grid the program's fields cannot set was accepted");
 
     QByteArray first;
     try {
@@ -580,6 +593,8 @@ Outcome tzkFile(const QByteArray& data)
         for (const auto& p : shape->getPoints())
             if (std::abs(p->x()) > MapLoadSave::MAX_COORDINATE || std::abs(p->y()) > MapLoadSave::MAX_COORDINATE)
                 broken("tile map: a point beyond the coordinate bound was accepted");
+    if (!withinFields(doc))
+        broken("tile map: a cell size or grid the program's fields cannot set was accepted");
     if (doc.getUndoStack().canUndo())
         broken("tile map: the new map has something to undo");
     return accepted();

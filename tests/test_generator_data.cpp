@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "HostileGeneratorData.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "model/GeneratorData.h"
 
@@ -372,6 +373,23 @@ TEST(GeneratorDataErrors, MalformedInputsLeaveTheTableAsItWas)
         {"nesting too deep", QByteArray("<datagen>") + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
                                  QByteArray("</datagen>"),
          "nested deeper than 256 levels"},
+        // Shapes whose cost in Qt's reader outgrows their size, refused before it reads them.
+        {"too many attributes", hostilexml::generatorDataBuildingWithAttributes(31),
+         "the element <building> at line 3 has more than 32 attributes, the most an element may have"},
+        {"an attribute flood", hostilexml::generatorDataBuildingWithAttributes(100000),
+         "the element <building> at line 3 has more than 32 attributes"},
+        {"namespace declarations piled up",
+         "<datagen>" + QByteArray("<x xmlns:a='u' xmlns:b='u' xmlns:c='u' xmlns:d='u'>").repeated(9)
+             + QByteArray("</x>").repeated(9) + "</datagen>",
+         "the element <x> at line 1 has more than 32 namespace declarations in force"},
+        {"an entity", "<!DOCTYPE datagen [\n<!ENTITY q \"<quirks options='a'/>\">]><datagen>&q;</datagen>",
+         "the element <datagen> at line 2 has a document type that declares entities or attribute lists"},
+        // What prints as nothing is named by its code.
+        {"a control character", "<datagen><quirks options=\"a\x01" "b\"/></datagen>",
+         "not well-formed XML at line 1, column 28: Unexpected 'U+0001'."},
+        {"an invisible character in a number",
+         "<datagen><buildings><building type=\"Inn\" size=\"1\xE2\x80\x8B\"/></buildings></datagen>",
+         "attribute \"size\" is not a whole number: \"1U+200B\""},
         {"tab without name",
          "<datagen><special_buildings options=\"Inn\"/><inn_tabs><inn_tab type=\"item\"/></inn_tabs></datagen>",
          "<inn_tab> at line 1: missing attribute \"name\""},
@@ -418,6 +436,30 @@ TEST(GeneratorDataLimits, OneHundredThousandBuildingRowsAreReadInFull)
     ASSERT_EQ(buildings->size(), 100000u);
     EXPECT_EQ(buildings->back().type, "B99999");
     EXPECT_EQ(buildings->back().params.at("sv"), "199");
+    GeneratorData::reset();
+}
+
+// Rows more than the memory budget holds are refused from what the rows read so far will take,
+// while the document is still being read: a fault further on is never reached. Fewer of the same
+// rows are read in full.
+TEST(GeneratorDataLimits, RowsBeyondTheMemoryBudgetAreRefusedWhileTheyAreRead)
+{
+    GeneratorData::reset();
+    QByteArray xml = hostiledata::fullBuildingRows(100000);
+    ASSERT_GT(xml.size(), 12 * 1000 * 1000);
+    xml.replace("</buildings>", "</buildings><unclosed>");
+    try {
+        GeneratorData::parseSettings(xml, "rows.xml");
+        ADD_FAILURE() << "read";
+    } catch (const GeneratorDataException& e) {
+        EXPECT_EQ(e.cause().toStdString(), "the data would take more than 128 MB of memory");
+    }
+    EXPECT_TRUE(GeneratorData::dataProps()->empty());
+    GeneratorData::parseSettings(hostiledata::fullBuildingRows(40000), "rows.xml");
+    const auto buildings = GeneratorData::getBuildings();
+    ASSERT_TRUE(buildings);
+    EXPECT_EQ(buildings->size(), 40000u);
+    EXPECT_EQ(buildings->back().params.at("densepack"), "false");
     GeneratorData::reset();
 }
 

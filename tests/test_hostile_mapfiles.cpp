@@ -14,6 +14,7 @@
 #include "CityTestSupport.h"
 #include "test_city_buildings_fixture.h"
 #include "FuzzEntries.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "city/CityGenReporter.h"
 #include "city/CityGeneration.h"
@@ -169,6 +170,13 @@ QByteArray line(const char* style, const char* width, const char* x2)
         + "\" y=\"600\"/>\n</line>\n";
 }
 
+// A line with `extra` attributes besides its nine.
+QByteArray lineWithExtraAttributes(qsizetype extra)
+{
+    return replaced(line("SOLID", "1.0", "600"), "hash-inverted=\"false\"",
+        "hash-inverted=\"false\"" + hostilexml::attributes(extra));
+}
+
 // A text-style table whose header lists the names and which holds no attribute of any of them.
 QString namesOnly(const QStringList& names)
 {
@@ -224,13 +232,15 @@ const Case kCases[] = {
         "\"width\""},
     {"HugeCellSize",
         [] { return replaced(baseMap(), "hex-width=\"44\" hex-height=\"40\"", "hex-width=\"100000\" hex-height=\"100000\""); },
-        Outcome::Loads, ""},
+        Outcome::Refused, "\"hex-width\" of \"townsketcher-map\" is outside 10 to 600"},
     {"CellWidthAtTheIntegerLimit",
-        [] { return replaced(baseMap(), "hex-width=\"44\"", "hex-width=\"2147483647\""); }, Outcome::Loads, ""},
+        [] { return replaced(baseMap(), "hex-width=\"44\"", "hex-width=\"2147483647\""); }, Outcome::Refused,
+        "\"hex-width\" of \"townsketcher-map\" is outside 10 to 600"},
     {"ZeroCellSize", [] { return replaced(baseMap(), "hex-width=\"44\" hex-height=\"40\"", "hex-width=\"0\" hex-height=\"-1\""); },
-        Outcome::Loads, ""},
+        Outcome::Refused, "\"hex-width\" of \"townsketcher-map\" is outside 10 to 600"},
     {"MostNegativeCellSize",
-        [] { return replaced(baseMap(), "hex-height=\"40\"", "hex-height=\"-2147483648\""); }, Outcome::Loads, ""},
+        [] { return replaced(baseMap(), "hex-height=\"40\"", "hex-height=\"-2147483648\""); }, Outcome::Refused,
+        "\"hex-height\" of \"townsketcher-map\" is outside 10 to 600"},
     {"HugeTextOutline",
         [] { return replaced(baseMap(), "outline-size=\"1.0\"", "outline-size=\"2.14748365E9\""); }, Outcome::Refused,
         "outline-size"},
@@ -247,7 +257,7 @@ const Case kCases[] = {
         "opacity"},
     {"ZeroByZeroGrid",
         [] { return replaced(baseMap(), "num-hexes-wide=\"12\" num-hexes-high=\"10\"", "num-hexes-wide=\"0\" num-hexes-high=\"0\""); },
-        Outcome::Refused, "0 x 0"},
+        Outcome::Refused, "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500"},
     // A few hundred kilobytes of names, each of which a save would write out as a whole entry.
     {"ManyNamesWithoutEntries",
         [] { return withChild(baseMap(), blob("text-settings", namesOnly(numberedNames(100000)), true)); },
@@ -269,6 +279,22 @@ const Case kCases[] = {
         Outcome::Refused, "when the map is saved"},
     {"HugeMapItem", [] { return replaced(baseMap(), "rotation=\"0\" width=\"100\"", "rotation=\"0\" width=\"2147483647\""); },
         Outcome::Refused, "\"width\""},
+    // XML whose cost in Qt's reader outgrows its size: refused before that reader reads it.
+    {"AttributeFloodOnALine",
+        [] { return withChild(baseMap(), lineWithExtraAttributes(100000)); }, Outcome::Refused,
+        "the element \"line\" has more than 32 attributes, the most an element may have"},
+    {"LineWithAsManyAttributesAsAllowed", [] { return withChild(baseMap(), lineWithExtraAttributes(32 - 9)); },
+        Outcome::Loads, ""},
+    {"ElementsNestedTooDeep", [] { return withChild(baseMap(), hostilexml::nested(300000)); }, Outcome::Refused,
+        "the element \"x\" is nested deeper than 256 levels, the deepest an element may lie"},
+    {"ElementsNestedAsDeepAsAllowed", [] { return withChild(baseMap(), hostilexml::nested(255)); }, Outcome::Loads, ""},
+    {"NamespaceDeclarationsPiledUp",
+        [] { return withChild(baseMap(), QByteArray("<x xmlns:a='u' xmlns:b='u' xmlns:c='u' xmlns:d='u'>").repeated(9)
+                                             + QByteArray("</x>").repeated(9)); },
+        Outcome::Refused, "more than 32 namespace declarations in force"},
+    {"EntityDeclared",
+        [] { return "<!DOCTYPE townsketcher-map [<!ENTITY p \"<point x='1' y='1'/>\">]>\n" + baseMap(); },
+        Outcome::Refused, "line 1: the element \"townsketcher-map\" has a document type that declares entities"},
 };
 
 TEST_P(HostileMapFiles, AreRefusedOrLoadAndPaintWithinBounds)
@@ -303,21 +329,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileMapFiles, ::testing::ValuesIn(kCases),
 
 using HostileValues = cityfixture::PackagedCitySuite<>;
 
-TEST_F(HostileValues, OutOfRangeValuesThatStoredMapsMayCarryAreBroughtWithinRange)
+// A cell size or a grid that the program's own fields cannot set is refused, naming the attribute
+// and the range the fields take (cells of 10 to 600 pixels, as zoom and the cell size spinners
+// keep them; up to 500 cells a side, as the new-map fields take); the ends of each range load.
+TEST_F(HostileValues, CellAndGridSizesOutsideWhatTheFieldsTakeAreRefused)
 {
+    const QByteArray root = "hex-width=\"44\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"10\"";
     struct Row {
-        QByteArray from, to;
-        int width, height;
+        QByteArray to;
+        const char* refusal; // none: loads with the sizes written
     } rows[] = {
-        {"hex-width=\"44\" hex-height=\"40\"", "hex-width=\"100000\" hex-height=\"5\"", 600, 10},
-        {"hex-width=\"44\" hex-height=\"40\"", "hex-width=\"0\" hex-height=\"-2147483648\"", 10, 10},
-        {"hex-width=\"44\" hex-height=\"40\"", "hex-width=\"44\" hex-height=\"40\"", 44, 40},
+        {"hex-width=\"0\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"10\"",
+            "line 1: the attribute \"hex-width\" of \"townsketcher-map\" is outside 10 to 600: \"0\""},
+        {"hex-width=\"9\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"10\"", "\"hex-width\""},
+        {"hex-width=\"-5\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"10\"", "\"hex-width\""},
+        {"hex-width=\"601\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"10\"", "\"hex-width\""},
+        {"hex-width=\"2000000000\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"10\"", "\"hex-width\""},
+        {"hex-width=\"44\" hex-height=\"601\" num-hexes-wide=\"12\" num-hexes-high=\"10\"",
+            "the attribute \"hex-height\" of \"townsketcher-map\" is outside 10 to 600: \"601\""},
+        {"hex-width=\"44\" hex-height=\"40\" num-hexes-wide=\"501\" num-hexes-high=\"10\"",
+            "the attribute \"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"501\""},
+        {"hex-width=\"44\" hex-height=\"40\" num-hexes-wide=\"12\" num-hexes-high=\"0\"",
+            "the attribute \"num-hexes-high\" of \"townsketcher-map\" is outside 1 to 500: \"0\""},
+        {"hex-width=\"10\" hex-height=\"600\" num-hexes-wide=\"500\" num-hexes-high=\"1\"", nullptr},
+        {"hex-width=\"600\" hex-height=\"10\" num-hexes-wide=\"1\" num-hexes-high=\"500\"", nullptr},
     };
     for (const Row& row : rows) {
-        auto doc = MapLoadSave::loadFromBytes(replaced(baseMap(), row.from, row.to));
-        EXPECT_EQ(doc->getHexWidth(), row.width) << row.to.constData();
-        EXPECT_EQ(doc->getHexHeight(), row.height) << row.to.constData();
+        SCOPED_TRACE(row.to.constData());
+        const QByteArray text = replaced(baseMap(), root, row.to);
+        if (row.refusal) {
+            for (const auto reading : {MapLoadSave::XmlReading::Automatic, MapLoadSave::XmlReading::GeneralOnly}) {
+                try {
+                    MapLoadSave::loadFromBytes(text, QString(), MapFileUi::headless(), reading);
+                    ADD_FAILURE() << "loaded";
+                } catch (const MapFileException& e) {
+                    EXPECT_NE(std::string(e.what()).find(row.refusal), std::string::npos) << e.what();
+                }
+            }
+            continue;
+        }
+        auto doc = MapLoadSave::loadFromBytes(text);
+        EXPECT_TRUE(MapLoadSave::toXml(*doc).contains(row.to));
     }
+}
+
+TEST_F(HostileValues, AnOpacityOutsideItsRangeIsBroughtWithinIt)
+{
     auto doc = MapLoadSave::loadFromBytes(replaced(baseMap(), "opacity=\"0.5\"", "opacity=\"1.5\""));
     ASSERT_EQ(doc->getContoursx().size(), 1);
     EXPECT_EQ(doc->getContoursx().first()->getOpacity(), 1.0);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "FuzzEntries.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
@@ -138,6 +139,13 @@ protected:
     testsupport::RandomGuard random{std::make_shared<compat::SeededRandom>(7)};
     QTemporaryDir dir;
 };
+
+// A document as a map window leaves it: with a cell size, which a map file must hold.
+void giveCellSize(MapData& doc)
+{
+    doc.setHexWidth(40);
+    doc.setHexHeight(36);
+}
 
 NoteTabs staffTabs()
 {
@@ -394,6 +402,7 @@ TEST_F(MapFileTest, EmptyDocumentIsTheRootWithFiveAttributesAndFourTables)
 TEST_F(MapFileTest, NoteKeysCellsAndTexts)
 {
     MapData doc(6, 6, QString());
+    giveCellSize(doc);
     doc.getNotesMap()[QPoint(3, 4)] = std::make_shared<Note>(3, 4, QStringLiteral("Cell"), QString(),
         model::NoteDescription(QStringLiteral("x")));
     doc.getNotesMap()[QStringLiteral("a,b")] = std::make_shared<Note>(1, 1, QStringLiteral("Comma text"), QString(),
@@ -417,6 +426,7 @@ TEST_F(MapFileTest, NoteKeysCellsAndTexts)
 TEST_F(MapFileTest, NumberFormatsAndColours)
 {
     MapData doc(4, 4, QString());
+    giveCellSize(doc);
     auto line = std::make_shared<Line>(QStringLiteral("t"), QColor::fromRgba(0x80FF0000), 0.1, Line::Style::DASHED,
         false, Line::Creation_Style::BASIC);
     line->addAllPointsx({makePoint(1, 2)});
@@ -445,6 +455,7 @@ TEST_F(MapFileTest, NumberFormatsAndColours)
 TEST_F(MapFileTest, EmptyTabListComesBackAsEmptyValue)
 {
     MapData doc(4, 4, QString());
+    giveCellSize(doc);
     NoteTabs tabs;
     tabs.insert(QStringLiteral("Staff"), QStringList());
     doc.getNotesMap()[QPoint(1, 1)] =
@@ -485,6 +496,7 @@ TEST_F(MapFileTest, BytesThatAreNotUtf8AreReadAsLatin1)
     EXPECT_EQ(loaded->getTitle(), QStringLiteral("Caf\u00e9 Stra\u00dfe"));
 
     MapData doc(2, 2, QString());
+    giveCellSize(doc);
     doc.setTitle(QStringLiteral("Caf\u00e9 \U0001F3F0"));
     EXPECT_EQ(MapLoadSave::loadFromBytes(MapLoadSave::toXml(doc))->getTitle(), doc.getTitle());
 }
@@ -503,9 +515,9 @@ TEST_F(MapFileTest, BrokenFilesAreRefusedAndChangeNothingInForce)
         {"wrong-root.twx", "root element is \"datagen\""},
         {"missing-root-attribute.twx", "\"num-hexes-high\" of \"townsketcher-map\" is missing"},
         {"non-numeric-root-attribute.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is not an integer: \"ten\""},
-        {"huge-cell-count.twx", "10000 x 10000 cells is not possible"},
-        {"too-wide.twx", "2000000000 x 1 cells is not possible"},
-        {"negative-cell-count.twx", "-5 x 3 cells is not possible"},
+        {"huge-cell-count.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"10000\""},
+        {"too-wide.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"2000000000\""},
+        {"negative-cell-count.twx", "\"num-hexes-wide\" of \"townsketcher-map\" is outside 1 to 500: \"-5\""},
         {"unknown-line-style.twx", "\"style\" of \"line\" is not a known name: \"WAVY\""},
         {"unknown-note-type.twx", "\"type\" of \"note\" is not a known name: \"FOOTNOTE\""},
         {"bad-colour.twx", "\"fill\" of \"contour\" is not a colour: \"12-34\""},
@@ -599,6 +611,7 @@ TEST_F(MapFileTest, LoadFileReportsProgressAndFailures)
 TEST_F(MapFileTest, GeneratorDataFallbacks)
 {
     MapData doc(3, 3, QString());
+    giveCellSize(doc);
     // A named file is parsed, and its name is put in force so that the next save names it again.
     {
         const QByteArray bytes = MapLoadSave::toXml(doc);
@@ -860,6 +873,39 @@ TEST_F(MapFileTest, TextXmlCannotCarryIsRefusedOnSave)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("bell.twx"))));
 }
 
+// A character that prints as nothing is named by its code wherever a refusal quotes the file, by
+// either XML reader.
+TEST_F(MapFileTest, RefusalsShowInvisibleCharactersAsTheirCode)
+{
+    const QByteArray valid = testsupport::readFixture(QStringLiteral("mapfile/valid-small.twx"));
+    struct Case {
+        QByteArray from, to;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"title=\"Fixture\"", "title=\"Fix\x01ture\"", "line 1: not a well-formed XML file: Unexpected 'U+0001'."},
+        {"<line id-type", "\x02<line id-type", "not a well-formed XML file: Unexpected 'U+0002'."},
+        {"color=\"-16777216\"", "color=\"-1\xC2\x85\"",
+            "the attribute \"color\" of \"line\" is not a colour: \"-1U+0085\""},
+        {"style=\"SOLID\"", "style=\"SOLID\xE2\x80\x8B\"",
+            "the attribute \"style\" of \"line\" is not a known name: \"SOLIDU+200B\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        QByteArray text = valid;
+        text.replace(text.indexOf(c.from), c.from.size(), c.to);
+        for (const auto reading : {MapLoadSave::XmlReading::Automatic, MapLoadSave::XmlReading::GeneralOnly}) {
+            ScriptedUi ui;
+            try {
+                MapLoadSave::loadFromBytes(text, QString(), ui, reading);
+                ADD_FAILURE() << "loaded";
+            } catch (const MapFileException& e) {
+                EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
 TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
 {
     struct Case {
@@ -872,7 +918,7 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"10\" hex-height=\"10\" "
                                             "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<line id-type=\"\" tags=\"\" "
                                             "texture=\"\" color=\"0\" width=\"1.0\" creation-style=\"BASIC\" "
                                             "style=\"SOLID\" snap-to-vertex=\"false\" hash-inverted=\"false\">\n"
@@ -885,7 +931,7 @@ TEST_F(MapFileTest, PointCoordinatesAreRealsCutTowardZero)
     // Beyond 100,000,000 units (over thirty times the largest map) a coordinate is refused, and so is NaN.
     for (const char* bad : {"", "-", "7-", "x7", "1,5", "100000001", "1234567890", "2147483648", "-99999999999", "NaN"}) {
         SCOPED_TRACE(bad);
-        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"1\" hex-height=\"1\" "
+        const QByteArray bytes = QByteArray("<townsketcher-map title=\"t\" hex-width=\"10\" hex-height=\"10\" "
                                             "num-hexes-wide=\"1\" num-hexes-high=\"1\">\n<contour border=\"\" "
                                             "fill=\"\" creation-style=\"BASIC\" width=\"1.0\" opacity=\"1.0\" "
                                             "type=\"100\" layer=\"225\" closure=\"0\" start-angle=\"0\" "
@@ -955,8 +1001,15 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
                 a += "a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\" ";
             return a;
         }() + "/>\n" + firstLine, false},
-        {"deep unknown element", firstLine, QByteArray("<x>").repeated(3000) + QByteArray("</x>").repeated(3000)
+        // Elements may nest 256 deep, the root at depth 1; deeper ones are refused by both readers.
+        {"deep unknown element", firstLine, QByteArray("<x>").repeated(255) + QByteArray("</x>").repeated(255)
             + "\n" + firstLine, true},
+        {"unknown element too deep", firstLine, QByteArray("<x>").repeated(256) + QByteArray("</x>").repeated(256)
+            + "\n" + firstLine, false},
+        {"too deep and empty", firstLine, QByteArray("<x>").repeated(255) + "<y/>" + QByteArray("</x>").repeated(255)
+            + "\n" + firstLine, false},
+        {"too many attributes", firstLine, "<extra" + hostilexml::attributes(33) + "/>\n" + firstLine, false},
+        {"as many attributes as allowed", firstLine, "<extra" + hostilexml::attributes(32) + "/>\n" + firstLine, true},
         {"CRLF line ends", "\n", "\r\n", false},
         // attribute values
         {"character references", title, "&#65;&#x42;&#x1f3f0;&#0065;&#x10FFFF;&#13;&#10;", true},
@@ -1002,12 +1055,16 @@ TEST_F(MapFileTest, QuickXmlReaderDecidesEveryTextAsTheGeneralReader)
         {"control in text", row, "a\x02" "b", false},
         {"line breaks in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9tYXBz\r\nL2ludGVyaW9ycw==", false},
         {"element in a blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==", "rO0ABXQADy9t<b>YXBzL2lu</b>dGVyaW9ycw==", true},
-        // Read without recursion by either reader (the comment leaves it to the general one).
+        // Read by either reader (the comment leaves it to the general one) as deep as elements may
+        // nest, and refused by both beyond.
         {"deeply nested blob", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
-            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + QByteArray("</b>").repeated(300000)
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(254) + QByteArray("</b>").repeated(254)
                 + "YXBzL2ludGVyaW9ycw==", true},
         {"deeply nested blob and a comment", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
-            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + "<!-- c -->" + QByteArray("</b>").repeated(300000)
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(254) + "<!-- c -->" + QByteArray("</b>").repeated(254)
+                + "YXBzL2ludGVyaW9ycw==", false},
+        {"blob nested too deep", "rO0ABXQADy9tYXBzL2ludGVyaW9ycw==",
+            "rO0ABXQADy9t" + QByteArray("<b>").repeated(300000) + QByteArray("</b>").repeated(300000)
                 + "YXBzL2ludGVyaW9ycw==", false},
         // faults of the map, not of the XML
         {"bad width", "width=\"2.5\"", "width=\"x\"", false},

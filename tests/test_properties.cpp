@@ -82,6 +82,13 @@ TEST(Properties, MalformedUnicodeEscapeIsAClearError)
             EXPECT_NE(std::string(e.what()).find("Malformed \\uxxxx encoding"), std::string::npos) << e.what();
         }
     }
+    // What the message quotes of the text shows a character that prints as nothing by its code.
+    try {
+        Properties::fromText(QStringLiteral("a=\\u1\x01" "2"));
+        FAIL() << "no exception";
+    } catch (const PropertiesFormatException& e) {
+        EXPECT_NE(std::string(e.what()).find("\"\\u1U+00012\""), std::string::npos) << e.what();
+    }
 }
 
 TEST(Properties, DistinguishesAbsentFromEmpty)

@@ -1,6 +1,7 @@
 // The world-map files: the design file (save, load, refusal) and the tile-map text export.
 #include <gtest/gtest.h>
 
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "world/Hex.h"
 #include "world/Map.h"
@@ -298,6 +299,58 @@ TEST(WorldDesignFile, BrokenFilesAreRefusedWholeAndChangeNothing)
     }
 }
 
+// Shapes that would cost Qt's reader far more than their size are refused before it reads them,
+// naming the element, its line and the limit; a design at the limits loads. What a message quotes
+// from the file is shown as text.
+TEST(WorldDesignFile, FloodsOfAttributesAndDeepNestingAreRefusedNamingTheElement)
+{
+    auto m = planet(3);
+    const QByteArray design = WorldMapFiles::designText(*m);
+    const QByteArray hexdata = design.left(design.indexOf('>', design.indexOf("<hexdata")));
+    const auto changed = [&](const QByteArray& from, const QByteArray& to) {
+        return QByteArray(design).replace(design.indexOf(from), from.size(), to);
+    };
+    const QByteArray firstCell = "<hex ";
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* says; // none: loads
+    };
+    const Case cases[] = {
+        {"32 attributes on hexdata", changed(hexdata, hexdata + hostilexml::attributes(30)), nullptr},
+        {"33 attributes on hexdata", changed(hexdata, hexdata + hostilexml::attributes(31)),
+         "The element \"hexdata\" on line 2 has more than 32 attributes, the most an element may have."},
+        {"100,000 attributes on hexdata", changed(hexdata, hexdata + hostilexml::attributes(100000)),
+         "The element \"hexdata\" on line 2 has more than 32 attributes"},
+        {"nested 256 deep", changed(firstCell, hostilexml::nested(254) + firstCell), nullptr},
+        {"nested 257 deep", changed(firstCell, hostilexml::nested(255) + firstCell),
+         "The element \"x\" on line 3 is nested deeper than 256 levels, the deepest an element may lie."},
+        {"nested 9,000,000 deep", changed(firstCell, hostilexml::nested(9000000) + firstCell),
+         "is nested deeper than 256 levels"},
+        // A design holds one element per position and two more; four per position of the largest
+        // array are read.
+        {"as many elements as a design may hold",
+         changed(firstCell, QByteArray("<x/>").repeated(WorldMapFiles::kMaxElements - 2 - 51 * 28) + firstCell), nullptr},
+        {"elements beyond", changed(firstCell, QByteArray("<x/>").repeated(WorldMapFiles::kMaxElements - 1) + firstCell),
+         "The element \"x\" on line 3 is one more than the 89600 elements the document may hold."},
+        {"an entity", "<!DOCTYPE worldmap [<!ENTITY c \"<hex type='Ocean' x='0' y='0'/>\">]>\n" + design,
+         "The element \"worldmap\" on line 1 has a document type that declares entities or attribute lists"},
+        {"a control character", changed(firstCell, "<hex a=\"\x01\" "), "Unexpected 'U+0001'."},
+        {"an invisible character in a type", QByteArray(design).replace("type=\"Ocean\"", "type=\"Ocean\u200B\""),
+         "The cell type \"OceanU+200B\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            WorldMapFiles::loadDesign(*m, c.data);
+            EXPECT_EQ(c.says, nullptr) << "loaded";
+        } catch (const DesignFileError& e) {
+            ASSERT_NE(c.says, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 // A design is read from a regular file within a byte budget counted while reading: /dev/zero and
 // a pipe report the size 0 and are refused unread, not read until memory runs out.
 TEST(WorldDesignFile, OnlyRegularFilesWithinTheBudgetAreLoaded)
@@ -501,13 +554,24 @@ TEST(WorldTileMap, HexToolRefusesWhatIsNotATileMapSayingWhy)
         {"only a byte-order mark", QByteArray("\xFE\xFF", 2), "empty"},
         {"a map file", utf16(QStringLiteral("<citymap>\n</citymap>\n")), "line 1: the header"},
         {"header without layout", utf16(with(0, QStringLiteral("11,6,26x28"))), "line 1: the header"},
-        {"grid too wide", utf16(with(0, QStringLiteral("20000,6,26x28,truerows x"))), "20000 x 6"},
-        {"grid of no cells", utf16(with(0, QStringLiteral("0,6,26x28,truerows x"))), "0 x 6"},
+        // Sizes the program's own fields cannot set, named with the range they take.
+        {"grid too wide", utf16(with(0, QStringLiteral("20000,6,26x28,truerows x"))),
+         "line 1: the number of columns 20000 is outside 1 to 500"},
+        {"grid of no cells", utf16(with(0, QStringLiteral("0,6,26x28,truerows x"))),
+         "line 1: the number of columns 0 is outside 1 to 500"},
+        {"grid too high", utf16(with(0, QStringLiteral("11,501,26x28,truerows x"))),
+         "line 1: the number of rows 501 is outside 1 to 500"},
+        {"cells of no width", utf16(with(0, QStringLiteral("11,6,0x28,truerows x"))),
+         "line 1: the cell width 0 is outside 10 to 600"},
+        {"cells too high", utf16(with(0, QStringLiteral("11,6,26x601,truerows x"))),
+         "line 1: the cell height 601 is outside 10 to 600"},
         {"a cell line missing", utf16(without(5)), "wrong number of lines"},
         {"a line too many", utf16(good + QStringLiteral("Ocean\televation:-3\thasfeatures:0\n")),
          "wrong number of lines"},
         {"unknown terrain", utf16(with(3, QStringLiteral("Lava\televation:1\thasfeatures:0"))),
          "line 4: unknown terrain name \"Lava\""},
+        {"unknown terrain with a control character", utf16(with(3, QStringLiteral("La\x01va\televation:1\thasfeatures:0"))),
+         "line 4: unknown terrain name \"LaU+0001va\""},
         {"elevation not a number", utf16(with(2, QStringLiteral("Ocean\televation:deep\thasfeatures:0"))),
          "line 3: \"elevation:deep\""},
         {"a misspelt icy", utf16(with(2, QStringLiteral("Ocean\televation:-3\tice\thasfeatures:0"))),

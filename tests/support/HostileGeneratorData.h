@@ -17,6 +17,21 @@ inline QByteArray buildingRows(int rows)
     return xml;
 }
 
+// A buildings list of `rows` rows with every attribute a building has, each with its own type
+// (about 120 bytes a row).
+inline QByteArray fullBuildingRows(int rows)
+{
+    QByteArray xml("<datagen>\n<buildings>\n");
+    xml.reserve(rows * 128 + 64);
+    for (int i = 0; i < rows; ++i)
+        xml += "<building type=\"Building-" + QByteArray::number(i).rightJustified(6, '0') + "\" sv=\""
+               + QByteArray::number(1000 + i % 9000)
+               + "\" size=\"100\" onroad=\"true\" isfarm=\"false\" placement=\"any\" distance=\"12\" "
+                 "densepack=\"false\"/>\n";
+    xml += "</buildings>\n</datagen>\n";
+    return xml;
+}
+
 // One option list whose single attribute is `bytes` long.
 inline QByteArray oneLargeAttribute(qsizetype bytes)
 {

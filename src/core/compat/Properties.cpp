@@ -1,6 +1,7 @@
 #include "Properties.h"
 
 #include "compat/TextHash.h"
+#include "compat/VisibleText.h"
 
 #include <algorithm>
 #include <array>
@@ -37,10 +38,10 @@ QString quoted(QStringView s, qsizetype at)
 {
     constexpr qsizetype kShown = 40;
     if (s.size() <= kShown)
-        return s.toString();
+        return visibleText(s);
     const QString before = at > 0 ? QStringLiteral("...") : QString();
     const QString after = at + kShown < s.size() ? QStringLiteral("...") : QString();
-    return before + s.mid(at, kShown).toString() + after;
+    return before + visibleText(s.mid(at, kShown)) + after;
 }
 
 // Resolves the escapes of one key or value.

@@ -24,6 +24,9 @@
 #include "compat/Random.h"
 #include "compat/TextSplit.h"
 #include "compat/Trace.h"
+#include "compat/VisibleText.h"
+#include "compat/XmlLimits.h"
+#include "compat/XmlText.h"
 #include "io/MapFileFormat.h"
 #include "io/QuickXmlReader.h"
 #include "model/GeneratorData.h"
@@ -131,6 +134,7 @@ class Parser {
 public:
     Parser(const QString& text, Progress& progress)
         : r(text)
+        , text(text)
         , progress(progress)
     {
     }
@@ -143,7 +147,7 @@ public:
         if (!r.isStartElement())
             fail(QStringLiteral("the file holds no element"));
         if (r.name() != kRoot)
-            fail(QStringLiteral("the root element is \"%1\", not \"%2\"").arg(r.name().toString(), kRoot));
+            fail(QStringLiteral("the root element is \"%1\", not \"%2\"").arg(compat::visibleText(r.name()), kRoot));
         readRoot();
         while (r.readNextStartElement())
             readChild();
@@ -163,8 +167,11 @@ private:
 
     void checkStream() const
     {
-        if (r.hasError())
-            fail(QStringLiteral("not a well-formed XML file: ") + r.errorString());
+        // The quick reader gives up on faults instead of reporting them.
+        if constexpr (std::is_same_v<Reader, QXmlStreamReader>) {
+            if (r.hasError())
+                fail(QStringLiteral("not a well-formed XML file: ") + compat::XmlText::errorString(r, text));
+        }
     }
 
     // ---- attributes ----
@@ -179,7 +186,8 @@ private:
     QString badValue(QLatin1StringView name, const QString& value, const char* what) const
     {
         return QStringLiteral("the attribute \"%1\" of \"%2\" is %3: \"%4\"")
-            .arg(QString(name), r.name().toString(), QString::fromLatin1(what), value.left(80));
+            .arg(QString(name), compat::visibleText(r.name()), QString::fromLatin1(what),
+                compat::visibleText(QStringView(value).left(80)));
     }
 
     int intAttr(const Attributes& a, QLatin1StringView name) const
@@ -229,7 +237,7 @@ private:
         QString v = attr(a, name);
         if (v.size() > MapLoadSave::MAX_LABEL_LENGTH)
             fail(QStringLiteral("the attribute \"%1\" of \"%2\" has %3 characters, more than the %4 a label may have")
-                     .arg(QString(name), r.name().toString())
+                     .arg(QString(name), compat::visibleText(r.name()))
                      .arg(v.size())
                      .arg(MapLoadSave::MAX_LABEL_LENGTH));
         return v;
@@ -319,23 +327,16 @@ private:
     {
         const Attributes& a = r.attributes();
         map.title = attr(a, QLatin1StringView("title"));
-        // A cell size the program cannot show (zoom and spinners keep 10 to 600 pixels) is brought
-        // back within those limits: it is a view setting, and the map's content does not depend on it.
-        map.hexWidth = std::clamp(intAttr(a, QLatin1StringView("hex-width")), MapLoadSave::MIN_CELL_PIXELS,
-            MapLoadSave::MAX_CELL_PIXELS);
-        map.hexHeight = std::clamp(intAttr(a, QLatin1StringView("hex-height")), MapLoadSave::MIN_CELL_PIXELS,
-            MapLoadSave::MAX_CELL_PIXELS);
-        map.numHexesWide = intAttr(a, QLatin1StringView("num-hexes-wide"));
-        map.numHexesHigh = intAttr(a, QLatin1StringView("num-hexes-high"));
-        const qint64 wide = map.numHexesWide;
-        const qint64 high = map.numHexesHigh;
-        if (wide < 1 || high < 1 || wide > MapLoadSave::MAX_HEXES_PER_SIDE || high > MapLoadSave::MAX_HEXES_PER_SIDE
-            || wide * high > MapLoadSave::MAX_HEXES)
-            fail(QStringLiteral("a map of %1 x %2 cells is not possible (at most %3 cells per side and %4 in all)")
-                     .arg(wide)
-                     .arg(high)
-                     .arg(MapLoadSave::MAX_HEXES_PER_SIDE)
-                     .arg(MapLoadSave::MAX_HEXES));
+        // Cell sizes and cell counts that the program's own fields cannot set are refused: the
+        // views are laid out for those ranges.
+        const auto inRange = [&](const char* name, int low, int high) {
+            const QLatin1StringView n(name);
+            return boundedInt(n, intAttr(a, n), low, high);
+        };
+        map.hexWidth = inRange("hex-width", MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
+        map.hexHeight = inRange("hex-height", MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
+        map.numHexesWide = inRange("num-hexes-wide", 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+        map.numHexesHigh = inRange("num-hexes-high", 1, MapLoadSave::MAX_HEXES_PER_SIDE);
     }
 
     // Every blob of the file draws its decompressed size from one budget, so a few small
@@ -656,6 +657,7 @@ private:
     }
 
     Reader r;
+    QStringView text;
     Progress& progress;
     ParsedMap map;
     qsizetype settingsBudget = MapLoadSave::MAX_SETTINGS_BYTES;
@@ -989,8 +991,15 @@ std::unique_ptr<MapData> MapLoadSave::loadFromBytes(const QByteArray& bytes, con
                 throw;
         }
     }
-    if (!map)
+    if (!map) {
+        // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads.
+        if (const auto excess = compat::XmlLimits::find(text))
+            throw MapFileException(QStringLiteral("line %1: the element \"%2\" %3")
+                                       .arg(excess->line)
+                                       .arg(excess->element, compat::XmlLimits::said(*excess))
+                                       .toStdString());
         map = Parser<QXmlStreamReader>(text, progress).parse();
+    }
     return buildDocument(std::move(*map), path, ui);
 }
 

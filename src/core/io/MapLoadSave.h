@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "io/MapFileUi.h"
+#include "model/CellSize.h"
 #include "model/Text.h"
 
 namespace mapgen {
@@ -23,10 +24,10 @@ public:
 
 class MapLoadSave {
 public:
-    // Largest grid a file may ask for: so many cells per side, and so many in all. Every cell is
-    // made at load, so the total stays near what the program can edit (new maps: 300 x 300).
-    static constexpr int MAX_HEXES_PER_SIDE = 10000;
-    static constexpr qint64 MAX_HEXES = 1000000;
+    // Largest grid a file may ask for: the most cells a side the new-map fields take (the hex-map
+    // tool's 500; the city tool's 300), and so many in all. Larger grids are refused on load.
+    static constexpr int MAX_HEXES_PER_SIDE = 500;
+    static constexpr qint64 MAX_HEXES = qint64(MAX_HEXES_PER_SIDE) * MAX_HEXES_PER_SIDE;
     // A map file larger than this is not read (the largest generated cities are a few MB); it
     // stops a device or an endless pipe, not a map.
     static constexpr qint64 MAX_FILE_BYTES = qint64(1) << 30;
@@ -42,9 +43,9 @@ public:
     static constexpr int MAX_ITEM_PERCENT = 100000;
     // Characters of a label that is painted (text labels and map-item labels).
     static constexpr qsizetype MAX_LABEL_LENGTH = Text::MAX_LABEL_LENGTH;
-    // Cell sizes outside these pixel limits are brought inside them on load.
-    static constexpr int MIN_CELL_PIXELS = 10;
-    static constexpr int MAX_CELL_PIXELS = 600;
+    // A cell width or height outside what zoom and the cell size fields allow is refused on load.
+    static constexpr int MIN_CELL_PIXELS = CellSize::MIN_CELL_PIXELS;
+    static constexpr int MAX_CELL_PIXELS = CellSize::MAX_CELL_PIXELS;
     // The generator data used when a file names none.
     static const QString DEFAULT_GENERATOR_DATA;
 

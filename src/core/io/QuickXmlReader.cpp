@@ -1,5 +1,7 @@
 #include "io/QuickXmlReader.h"
 
+#include "compat/XmlLimits.h"
+
 #include <algorithm>
 
 namespace mapgen {
@@ -191,6 +193,8 @@ void QuickXmlReader::readStartTag()
 {
     ++pos; // '<'
     const QStringView name = readName();
+    if (open.size() >= std::size_t(compat::XmlLimits::MAX_DEPTH))
+        giveUp();
     attrs.list.clear();
     attrs.decoded.clear();
     for (;;) {
@@ -226,7 +230,7 @@ void QuickXmlReader::readStartTag()
             giveUp();
         const char16_t quote = s[pos++];
         const QStringView value = readAttributeValue(quote);
-        if (attrs.list.size() >= MAX_ATTRIBUTES)
+        if (attrs.list.size() >= std::size_t(compat::XmlLimits::MAX_ATTRIBUTES))
             giveUp();
         for (const Attributes::Attribute& a : attrs.list) {
             if (sameText(a.name, attrName))

@@ -9,7 +9,9 @@
 // stays the judge of everything outside the subset. Inside the subset it yields exactly what
 // QXmlStreamReader yields.
 //
-// Time is linear in the text; memory is the open elements and one element's attributes.
+// Time is linear in the text; memory is the open elements and one element's attributes. Beyond
+// the bounds every XML reader of the program keeps (compat::XmlLimits: the attributes of an
+// element, the depth of elements) it gives up too, and the general reader's check refuses the text.
 #include <QString>
 #include <QStringView>
 #include <QXmlStreamReader>
@@ -87,9 +89,6 @@ public:
     QString errorString() const { return QString(); }
     // The line the reader has reached, counted when asked.
     qint64 lineNumber() const;
-
-    // The most attributes one start tag may have here: each is compared with those before it.
-    static constexpr int MAX_ATTRIBUTES = 64;
 
 private:
     [[noreturn]] static void giveUp() { throw Unsupported{}; }

@@ -7,6 +7,7 @@
 
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
+#include "compat/VisibleText.h"
 #include "io/MapLoadSave.h"
 #include "model/Contour.h"
 #include "model/MapData.h"
@@ -26,12 +27,18 @@ namespace {
     refuse(QStringLiteral("line %1: %2").arg(line + 1).arg(why));
 }
 
+// A field quoted in a refusal: its first characters, what prints as nothing shown by its code.
+QString shown(QStringView field)
+{
+    return compat::visibleText(field.left(40));
+}
+
 // A name or number longer than any the export writes is refused before it is copied.
 void checkLength(QStringView field, qsizetype line)
 {
     if (field.size() > TzkFile::MAX_FIELD_CHARS)
         refuseLine(line, QStringLiteral("\"%1...\" is longer than %2 characters")
-                             .arg(field.left(40))
+                             .arg(shown(field))
                              .arg(TzkFile::MAX_FIELD_CHARS));
 }
 
@@ -39,12 +46,12 @@ void checkLength(QStringView field, qsizetype line)
 int keyedInt(QStringView field, QLatin1StringView key, qsizetype line)
 {
     if (!field.startsWith(key))
-        refuseLine(line, QStringLiteral("\"%1\" expected, found \"%2\"").arg(key, field.left(40)));
+        refuseLine(line, QStringLiteral("\"%1\" expected, found \"%2\"").arg(key, shown(field)));
     checkLength(field, line);
     try {
         return compat::parseInt(field.mid(key.size()).toString());
     } catch (const std::exception&) {
-        refuseLine(line, QStringLiteral("\"%1\" is not a whole number").arg(field.left(40)));
+        refuseLine(line, QStringLiteral("\"%1\" is not a whole number").arg(shown(field)));
     }
 }
 
@@ -55,11 +62,11 @@ double realField(QStringView field, qsizetype line, double low, double high)
     try {
         v = compat::parseDouble(field.toString());
     } catch (const std::exception&) {
-        refuseLine(line, QStringLiteral("\"%1\" is not a number").arg(field.left(40)));
+        refuseLine(line, QStringLiteral("\"%1\" is not a number").arg(shown(field)));
     }
     if (!std::isfinite(v) || v < low || v > high)
         refuseLine(line, QStringLiteral("%1 is outside %2 to %3")
-                             .arg(field.left(40))
+                             .arg(shown(field))
                              .arg(low, 0, 'g', 12)
                              .arg(high, 0, 'g', 12));
     return v;
@@ -71,7 +78,7 @@ bool flagField(QStringView field, qsizetype line)
         return false;
     if (field == QLatin1String("1"))
         return true;
-    refuseLine(line, QStringLiteral("\"%1\" is not 0 or 1").arg(field.left(40)));
+    refuseLine(line, QStringLiteral("\"%1\" is not 0 or 1").arg(shown(field)));
 }
 
 // The TAB-separated fields of a line, one after the other, without copying them.
@@ -108,13 +115,13 @@ void readCell(QStringView text, qsizetype line, terrain::Hex& cell)
                                ? -1
                                : terrain::Hex::TYPES.indexOf(TzkFile::terrainName(name.toString()));
     if (type < 0)
-        refuseLine(line, QStringLiteral("unknown terrain name \"%1\"").arg(name.left(40)));
+        refuseLine(line, QStringLiteral("unknown terrain name \"%1\"").arg(shown(name)));
     keyedInt(fields.next(), QLatin1StringView("elevation:"), line);
     const bool icy = count == 4;
     if (icy) {
         const QStringView third = fields.next();
         if (third != QLatin1String("icy"))
-            refuseLine(line, QStringLiteral("\"icy\" expected, found \"%1\"").arg(third.left(40)));
+            refuseLine(line, QStringLiteral("\"icy\" expected, found \"%1\"").arg(shown(third)));
     }
     keyedInt(fields.next(), QLatin1StringView("hasfeatures:"), line);
     cell.setType(terrain::Hex::TYPES.at(type));
@@ -160,7 +167,7 @@ ContourPtr readOutline(QStringView text, qsizetype line)
         const QStringView point = fields.next();
         const qsizetype comma = point.indexOf(QLatin1Char(','));
         if (comma < 0 || point.indexOf(QLatin1Char(','), comma + 1) >= 0)
-            refuseLine(line, QStringLiteral("\"%1\" is not a point \"x,y\"").arg(point.left(40)));
+            refuseLine(line, QStringLiteral("\"%1\" is not a point \"x,y\"").arg(shown(point)));
         const double x = realField(point.left(comma), line, -limit, limit);
         const double y = realField(point.mid(comma + 1), line, -limit, limit);
         shape->addPtx(makePoint(qRound(x), qRound(y)));
@@ -283,8 +290,8 @@ public:
         const int h = header_->rows;
         const qint64 cells = qint64(w) * h;
         auto data = std::make_unique<MapData>(w, h, QString());
-        data->setHexWidth(std::clamp(header_->cellWidth, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS));
-        data->setHexHeight(std::clamp(header_->cellHeight, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS));
+        data->setHexWidth(header_->cellWidth);
+        data->setHexHeight(header_->cellHeight);
         auto& terrain = data->getTerrain();
         qsizetype start = headerEnd_ + 2;
         for (qint64 i = 1; i < cells + 3; ++i) {
@@ -338,16 +345,20 @@ private:
         header_ = parseHeader(line);
         if (!header_)
             refuseLine(0, QStringLiteral("the header is not \"columns,rows,widthxheight,truerows ...\": \"%1\"")
-                              .arg(line.left(60)));
-        const int w = header_->columns;
-        const int h = header_->rows;
-        if (w < 1 || h < 1 || w > MapLoadSave::MAX_HEXES_PER_SIDE || h > MapLoadSave::MAX_HEXES_PER_SIDE
-            || qint64(w) * h > MapLoadSave::MAX_HEXES)
-            refuseLine(0, QStringLiteral("a grid of %1 x %2 cells is outside 1 to %3 a side and %4 in all")
-                              .arg(w)
-                              .arg(h)
-                              .arg(MapLoadSave::MAX_HEXES_PER_SIDE)
-                              .arg(MapLoadSave::MAX_HEXES));
+                              .arg(compat::visibleText(QStringView(line).left(60))));
+        // Sizes that the program's own fields cannot set are refused, as in a map file.
+        const auto inRange = [](const char* what, int value, int low, int high) {
+            if (value < low || value > high)
+                refuseLine(0, QStringLiteral("the %1 %2 is outside %3 to %4")
+                                  .arg(QLatin1String(what))
+                                  .arg(value)
+                                  .arg(low)
+                                  .arg(high));
+        };
+        inRange("number of columns", header_->columns, 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+        inRange("number of rows", header_->rows, 1, MapLoadSave::MAX_HEXES_PER_SIDE);
+        inRange("cell width", header_->cellWidth, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
+        inRange("cell height", header_->cellHeight, MapLoadSave::MIN_CELL_PIXELS, MapLoadSave::MAX_CELL_PIXELS);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include "compat/TextSplit.h"
 #include "compat/NumberText.h"
 #include "compat/Random.h"
+#include "compat/VisibleText.h"
 
 #include <algorithm>
 #include <memory>
@@ -88,7 +89,8 @@ public:
 
     [[noreturn]] static void missing(const QString& key)
     {
-        throw GeneratorDataException(errorSource(), QStringLiteral("no value for \"%1\"").arg(key));
+        throw GeneratorDataException(errorSource(),
+                                     QStringLiteral("no value for \"%1\"").arg(compat::visibleText(key)));
     }
 
     QString needStr(const QString& key) const
@@ -123,7 +125,8 @@ public:
             return compat::parseInt(text);
         } catch (const compat::NumberFormatException&) {
             throw GeneratorDataException(errorSource(),
-                                         QStringLiteral("\"%1\" is not a whole number: \"%2\"").arg(key, text));
+                                         QStringLiteral("\"%1\" is not a whole number: \"%2\"")
+                                             .arg(compat::visibleText(key), compat::visibleText(text)));
         }
     }
 
@@ -133,7 +136,8 @@ public:
             return compat::parseDouble(text);
         } catch (const compat::NumberFormatException&) {
             throw GeneratorDataException(errorSource(),
-                                         QStringLiteral("\"%1\" is not a number: \"%2\"").arg(key, text));
+                                         QStringLiteral("\"%1\" is not a number: \"%2\"")
+                                             .arg(compat::visibleText(key), compat::visibleText(text)));
         }
     }
 

@@ -5,8 +5,12 @@
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/TextSplit.h"
+#include "compat/VisibleText.h"
+#include "compat/XmlLimits.h"
+#include "compat/XmlText.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -74,21 +78,48 @@ struct Element {
     // b lies below a exactly when a.pre < b.pre <= a.last.
     qint64 pre = 0;
     qint64 last = 0;
-    std::vector<std::pair<QString, QString>> attributes;
+    // The kept attributes' values one after another in one string, each found by its name's place
+    // in kKeptAttributes: one allocation per element however many attributes it has (a value is at
+    // most MAX_DATA_BYTES long). A value is made a string of its own when it is first asked for,
+    // and shared from then on.
+    struct Span {
+        qint32 key;
+        qint32 from;
+        qint32 size;
+    };
+    QString values;
+    QVarLengthArray<Span, 8> spans;
+    mutable std::vector<QString> made; // per span, once asked for
 
+    qsizetype span(QStringView key) const
+    {
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            if (kKeptAttributes[spans[i].key] == key)
+                return i;
+        }
+        return -1;
+    }
     std::optional<QString> attribute(const QString& key) const
     {
-        for (const auto& [k, v] : attributes) {
-            if (k == key)
-                return v;
-        }
-        return std::nullopt;
+        const qsizetype i = span(key);
+        if (i < 0)
+            return std::nullopt;
+        if (made.empty())
+            made.resize(std::size_t(spans.size()));
+        QString& value = made[std::size_t(i)];
+        if (value.size() != spans[i].size)
+            value = QStringView(values).sliced(spans[i].from, spans[i].size).toString();
+        return value;
+    }
+    qsizetype attributeSize(QStringView key) const
+    {
+        const qsizetype i = span(key);
+        return i < 0 ? 0 : spans[i].size;
     }
 };
 
 using Elements = std::vector<const Element*>;
 
-constexpr std::size_t kMaxDepth = 256;
 // Most groups of one kind of person in a note, and most people in one group.
 constexpr int kMaxPersonCount = 100;
 // What one kept element or one stored entry costs beyond its characters, for the memory budget.
@@ -148,17 +179,32 @@ private:
 
     [[noreturn]] void failAt(const Element& el, const QString& cause) const
     {
-        fail(QStringLiteral("<%1> at line %2: %3").arg(el.name).arg(el.line).arg(cause));
+        fail(QStringLiteral("<%1> at line %2: %3").arg(compat::visibleText(el.name)).arg(el.line).arg(cause));
     }
 
     // Everything read is charged to one budget, so that neither a huge value copied into many
     // keys nor elements nested inside each other can make the table outgrow the memory budget.
+    // What the building rows will be charged once stored is held back from the budget while the
+    // document is read, so that a document too large for it is refused before its rows are made.
     void charge(qsizetype bytes)
     {
         spent_ += bytes + kEntryBytes;
-        if (spent_ > GeneratorData::MAX_MEMORY_BYTES)
+        if (spent_ + reserved_ > GeneratorData::MAX_MEMORY_BYTES)
             fail(QStringLiteral("the data would take more than %1 MB of memory")
                      .arg(GeneratorData::MAX_MEMORY_BYTES / (1024 * 1024)));
+    }
+
+    // What parseBuildings will charge for a "building" inside a "buildings" element: each of its
+    // attributes under type + "." + name, and its type in the list of types.
+    static qsizetype buildingCharge(const Element& building)
+    {
+        const qsizetype type = building.attributeSize(u"type");
+        qsizetype bytes = 2 * (type + 1);
+        for (const QString& attr : kSortedBuildingAttributes) {
+            const qsizetype value = building.attributeSize(attr);
+            bytes += 2 * (type + 1 + attr.size() + value) + kEntryBytes;
+        }
+        return bytes;
     }
 
     // Stores a value; with a hint (the entry stored just before, whose key sorts right before
@@ -181,54 +227,79 @@ private:
 
     void parseTree(const QByteArray& xml)
     {
+        // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads.
+        if (const auto excess = compat::XmlLimits::find(xml)) {
+            if (excess->kind == compat::XmlLimits::Excess::Kind::Depth)
+                fail(QStringLiteral("elements nested deeper than %1 levels at line %2")
+                         .arg(excess->limit)
+                         .arg(excess->line));
+            fail(QStringLiteral("the element <%1> at line %2 %3")
+                     .arg(excess->element)
+                     .arg(excess->line)
+                     .arg(compat::XmlLimits::said(*excess)));
+        }
         QXmlStreamReader xr(xml);
+        enum class Open { Skipped, Kept, Buildings };
         std::vector<std::size_t> open; // kept elements still open, as positions in elements_
-        std::vector<bool> kept;        // per open element: whether it was kept
+        std::vector<Open> kept;        // per open element: whether it was kept
+        int buildingGroups = 0;        // "buildings" elements open
         qint64 count = 0;
         // Names of kept elements share one string each.
         QHash<QString, QString> names;
+        QString lastName;
         while (!xr.atEnd()) {
             const auto token = xr.readNext();
             if (token == QXmlStreamReader::StartElement) {
-                if (kept.size() >= kMaxDepth)
-                    fail(QStringLiteral("elements nested deeper than %1 levels at line %2")
-                             .arg(kMaxDepth)
-                             .arg(xr.lineNumber()));
                 const qint64 pre = count++;
                 const QStringView tag = xr.name();
                 const bool keep = pre == 0 || isUsedTag(tag);
-                kept.push_back(keep);
+                const bool group = keep && pre > 0 && tag == QLatin1String("buildings");
+                kept.push_back(group ? Open::Buildings : keep ? Open::Kept : Open::Skipped);
+                buildingGroups += group;
                 if (!keep)
                     continue;
                 Element el;
-                const QString tagText = tag.toString();
-                auto known = names.constFind(tagText);
-                if (known == names.constEnd())
-                    known = names.insert(tagText, tagText);
-                el.name = *known;
+                // Elements of one name mostly come in runs.
+                if (tag != lastName) {
+                    const QString tagText = tag.toString();
+                    auto known = names.constFind(tagText);
+                    if (known == names.constEnd())
+                        known = names.insert(tagText, tagText);
+                    lastName = *known;
+                }
+                el.name = lastName;
                 el.line = xr.lineNumber();
                 el.pre = pre;
                 qsizetype bytes = el.name.size();
                 const QXmlStreamAttributes attributes = xr.attributes();
+                qsizetype chars = 0;
+                for (const QXmlStreamAttribute& a : attributes)
+                    chars += a.value().size();
+                if (chars > 0)
+                    el.values.reserve(chars);
                 for (const QXmlStreamAttribute& a : attributes) {
                     if (!a.namespaceUri().isEmpty())
                         continue;
                     const qsizetype at = kKeptAttributes.indexOf(a.name());
                     if (at < 0)
                         continue;
-                    el.attributes.emplace_back(kKeptAttributes[at], a.value().toString());
+                    el.spans.append({qint32(at), qint32(el.values.size()), qint32(a.value().size())});
+                    el.values += a.value();
                     bytes += 2 * a.value().size() + 48;
                 }
+                if (buildingGroups > 0 && el.name == QLatin1String("building"))
+                    reserved_ += buildingCharge(el);
                 charge(bytes);
                 open.push_back(elements_.size());
                 elements_.push_back(std::move(el));
             } else if (token == QXmlStreamReader::EndElement) {
                 if (kept.empty())
                     continue;
-                if (kept.back()) {
+                if (kept.back() != Open::Skipped) {
                     elements_[open.back()].last = count - 1;
                     open.pop_back();
                 }
+                buildingGroups -= kept.back() == Open::Buildings;
                 kept.pop_back();
             }
         }
@@ -236,11 +307,12 @@ private:
             fail(QStringLiteral("not well-formed XML at line %1, column %2: %3")
                      .arg(xr.lineNumber())
                      .arg(xr.columnNumber())
-                     .arg(xr.errorString()));
+                     .arg(compat::XmlText::errorString(xr, QByteArrayView(xml))));
         if (elements_.empty())
             fail(QStringLiteral("the document has no root element"));
         if (elements_.front().name != QLatin1String("datagen"))
-            fail(QStringLiteral("the root element is <%1>, not <datagen>").arg(elements_.front().name));
+            fail(QStringLiteral("the root element is <%1>, not <datagen>")
+                     .arg(compat::visibleText(elements_.front().name)));
         // The index points into elements_, which no longer grows.
         for (std::size_t i = 1; i < elements_.size(); ++i)
             byTag_[elements_[i].name].push_back(&elements_[i]);
@@ -304,7 +376,8 @@ private:
         try {
             compat::parseInt(value);
         } catch (const compat::NumberFormatException&) {
-            failAt(el, QStringLiteral("attribute \"%1\" is not a whole number: \"%2\"").arg(key, value));
+            failAt(el, QStringLiteral("attribute \"%1\" is not a whole number: \"%2\"")
+                           .arg(key, compat::visibleText(value)));
         }
     }
 
@@ -317,7 +390,7 @@ private:
             ok = false;
         }
         if (!ok)
-            failAt(el, QStringLiteral("attribute \"%1\" is not a number: \"%2\"").arg(key, value));
+            failAt(el, QStringLiteral("attribute \"%1\" is not a number: \"%2\"").arg(key, compat::visibleText(value)));
     }
 
     QString requiredInt(const Element& el, const QString& key) const
@@ -394,6 +467,8 @@ private:
 
     void parseBuildings()
     {
+        // The rows are charged as they are stored now.
+        reserved_ = 0;
         if (!all(QStringLiteral("buildings")).empty()) {
             QStringList types;
             for (const Element* b : inside(QStringLiteral("buildings"), QStringLiteral("building"))) {
@@ -511,6 +586,7 @@ private:
     std::vector<Element> elements_;
     std::map<QString, Elements> byTag_;
     qsizetype spent_ = 0;
+    qsizetype reserved_ = 0;
 };
 
 } // namespace

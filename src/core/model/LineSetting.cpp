@@ -2,6 +2,7 @@
 
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
+#include "compat/VisibleText.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
@@ -56,10 +57,12 @@ void LineSetting::parseSettings(Table& table, const compat::Properties& props, b
         const auto style = attr("style");
         if (!style || !styleNames().contains(*style))
             throw SettingsException(QStringLiteral("Line type \"%1\" has %2 \"%3.style\": expected one of %4.")
-                                        .arg(detail::shortText(name),
-                                            style ? QStringLiteral("the unknown style \"%1\" as").arg(detail::shortText(*style))
+                                        .arg(compat::visibleText(detail::shortText(name)),
+                                            style ? QStringLiteral("the unknown style \"%1\" as")
+                                                        .arg(compat::visibleText(detail::shortText(*style)))
                                                   : QStringLiteral("no"),
-                                            detail::shortText(prefix), styleNames().join(QStringLiteral(", ")))
+                                            compat::visibleText(detail::shortText(prefix)),
+                                            styleNames().join(QStringLiteral(", ")))
                                         .toStdString());
         const float width = detail::readNumberIn<float>(attr("width"),
             [](const QString& t) { return compat::parseFloat(t); }, 3.0f,

@@ -5,6 +5,7 @@
 #include "compat/ColorText.h"
 #include "compat/TextSplit.h"
 #include "compat/NumberText.h"
+#include "compat/VisibleText.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"
 
@@ -68,7 +69,8 @@ void TextureSetting::parseSettings(Table& table, const compat::Properties& props
         const auto image = attr("image");
         if (!image)
             throw SettingsException(QStringLiteral("Texture \"%1\" has no \"%2.image\" value.")
-                                        .arg(detail::shortText(name), detail::shortText(prefix))
+                                        .arg(compat::visibleText(detail::shortText(name)),
+                                            compat::visibleText(detail::shortText(prefix)))
                                         .toStdString());
         const bool custom = detail::parseBoolean(attr("iscustom"));
         return std::make_shared<TextureSetting>(name, QImage(), color, custom, *image);

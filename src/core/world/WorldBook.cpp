@@ -9,6 +9,7 @@
 #include "compat/NumberText.h"
 #include "compat/Random.h"
 #include "compat/TextSplit.h"
+#include "compat/VisibleText.h"
 
 namespace worldbook {
 
@@ -22,9 +23,11 @@ constexpr qint64 MAX_NAME_DATA_BYTES = 4 * 1024 * 1024;
 // A world holds hundreds of names: rules that could build longer ones are faulty data, not names.
 constexpr qsizetype MAX_NAME_LENGTH = 200;
 
+// Names, keys and rules from the file are quoted in the message: what would print as nothing
+// is shown as its code.
 [[noreturn]] void fault(const QString& what)
 {
-    throw NameDataException(what.toStdString());
+    throw NameDataException(compat::visibleText(what).toStdString());
 }
 
 QString required(const compat::Properties& props, const QString& key)

@@ -5,6 +5,9 @@
 #include "compat/BoundedFile.h"
 #include "compat/NumberText.h"
 #include "compat/Trace.h"
+#include "compat/VisibleText.h"
+#include "compat/XmlLimits.h"
+#include "compat/XmlText.h"
 #include "world/Map.h"
 
 #include <QFileInfo>
@@ -44,7 +47,7 @@ struct HexData {
 
 QString shorten(const QString& text)
 {
-    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+    return text.size() > 40 ? compat::visibleText(text.left(40)) + QStringLiteral("...") : compat::visibleText(text);
 }
 
 int number(const QString& text, const QString& what, qint64 line)
@@ -89,7 +92,7 @@ HexData readHexData(QXmlStreamReader& xml)
             }
             data.entries.push_back(std::move(e));
             // A design never needs more entries than positions; a flood of them is refused early.
-            if (data.entries.size() > 4u * WorldMapFiles::kMaxColumns * WorldMapFiles::kMaxRows)
+            if (data.entries.size() > std::size_t(WorldMapFiles::kMaxElements))
                 fail(QStringLiteral("The design holds more cells than any map can have."));
         }
         xml.skipCurrentElement();
@@ -191,6 +194,13 @@ QByteArray WorldMapFiles::designText(const Map& map)
 
 WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
 {
+    // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads, and so
+    // is a design of more elements than one holds: a few per position of the largest map.
+    if (const auto excess = compat::XmlLimits::find(data, kMaxElements))
+        fail(QStringLiteral("The element \"%1\" on line %2 %3.")
+                 .arg(excess->element)
+                 .arg(excess->line)
+                 .arg(compat::XmlLimits::said(*excess)));
     QXmlStreamReader xml(data);
     int topNodes = 0;
     QString firstName;
@@ -221,7 +231,9 @@ WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
         }
     }
     if (xml.hasError())
-        fail(QStringLiteral("The file is not readable XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
+        fail(QStringLiteral("The file is not readable XML (line %1): %2")
+                 .arg(xml.lineNumber())
+                 .arg(compat::XmlText::errorString(xml, QByteArrayView(data))));
     mapgen::traceLine(QStringLiteral("topnodes:%1").arg(topNodes));
     mapgen::traceLine(QStringLiteral("top:") + firstName);
     if (!rootSeen)

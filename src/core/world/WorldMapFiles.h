@@ -33,6 +33,9 @@ public:
     // (194 x 106), and small enough that painting and exporting it stay bounded.
     static constexpr int kMaxColumns = 200;
     static constexpr int kMaxRows = 112;
+    // Most elements a design may hold: four per position of the largest array (a design holds one
+    // per position and two more).
+    static constexpr qint64 kMaxElements = qint64(4) * kMaxColumns * kMaxRows;
 
     // A design as read: the cell array column by column, seam cells shared.
     struct Design {
