@@ -514,6 +514,8 @@ bool xmlShapes(const QTemporaryDir& dir)
         {"design: 9,000,000 elements side by side", Reader::Design,
          [] { return hostilexml::designWith(QByteArray("<x/>").repeated(9000000)); },
          1000},
+        {"design: 12,000,000 references", Reader::Design,
+         [] { return hostilexml::designWith(QByteArray("&amp;").repeated(12000000)); }, 1000},
         {"map: 9,000,000 nested elements", Reader::Map,
          [] { return hostilexml::mapFile(hostilexml::nested(9000000)); }, 1000},
         {"data: 100,000 full building rows", Reader::Data, [] { return hostiledata::fullBuildingRows(100000); }, 500},

@@ -333,6 +333,14 @@ TEST(WorldDesignFile, FloodsOfAttributesAndDeepNestingAreRefusedNamingTheElement
          changed(firstCell, QByteArray("<x/>").repeated(WorldMapFiles::kMaxElements - 2 - 51 * 28) + firstCell), nullptr},
         {"elements beyond", changed(firstCell, QByteArray("<x/>").repeated(WorldMapFiles::kMaxElements - 1) + firstCell),
          "The element \"x\" on line 3 is one more than the 89600 elements the document may hold."},
+        // A design's writer writes no references; as many as it may hold elements are read.
+        {"as many references as a design may hold",
+         changed(firstCell, QByteArray("&amp;").repeated(WorldMapFiles::kMaxReferences) + firstCell), nullptr},
+        {"12,000,000 references", changed(firstCell, QByteArray("&amp;").repeated(12000000) + firstCell),
+         "The element \"hexdata\" on line 3 holds a reference past the 89600 character and entity references the "
+         "document may hold."},
+        {"references in a value", changed(firstCell, "<hex a=\"" + QByteArray("&#65;").repeated(100000) + "\" "),
+         "The element \"hex\" on line 3 holds a reference past the 89600"},
         {"an entity", "<!DOCTYPE worldmap [<!ENTITY c \"<hex type='Ocean' x='0' y='0'/>\">]>\n" + design,
          "The element \"worldmap\" on line 1 has a document type that declares entities or attribute lists"},
         {"a control character", changed(firstCell, "<hex a=\"\x01\" "), "Unexpected 'U+0001'."},

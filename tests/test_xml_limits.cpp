@@ -22,7 +22,8 @@ QString describe(const std::optional<XmlLimits::Excess>& e)
 {
     if (!e)
         return QStringLiteral("none");
-    static const char* const kinds[] = {"attributes", "depth", "namespaces", "declarations", "elements"};
+    static const char* const kinds[] = {"attributes", "depth", "namespaces", "declarations", "elements",
+                                        "references"};
     return QStringLiteral("%1 of \"%2\" on line %3").arg(QLatin1String(kinds[int(e->kind)]), e->element).arg(e->line);
 }
 
@@ -122,6 +123,15 @@ TEST(XmlLimits, EachBoundTakesItsLimitAndRefusesOneMore)
     EXPECT_EQ(describe(XmlLimits::find(three, 3)).toStdString(), "none");
     EXPECT_EQ(describe(XmlLimits::find(three, 2)).toStdString(), "elements of \"b\" on line 2");
     EXPECT_EQ(describe(XmlLimits::find(QByteArrayView("<r><a/><b/></r>"), 0)).toStdString(), "elements of \"r\" on line 1");
+    // A reference budget, when one is given, counts the references in text and in values, not
+    // those in comments, CDATA or instructions, and names the element that holds the one past it.
+    const QString refs = QStringLiteral("<r a='&amp;'>&#65;<!-- &amp; --><![CDATA[&amp;]]><?p &amp;?>\n<e b=\"&lt;\"/>&gt;</r>");
+    EXPECT_EQ(describe(XmlLimits::find(refs, -1, 4)).toStdString(), "none");
+    EXPECT_EQ(describe(XmlLimits::find(refs, -1, 3)).toStdString(), "references of \"r\" on line 2");
+    EXPECT_EQ(describe(XmlLimits::find(refs, -1, 2)).toStdString(), "references of \"e\" on line 2");
+    EXPECT_EQ(describe(XmlLimits::find(QByteArrayView("<r>&amp;</r>"), -1, 0)).toStdString(),
+              "references of \"r\" on line 1");
+    EXPECT_EQ(describe(XmlLimits::find(QStringView(u"&amp;<r/>"), -1, 0)).toStdString(), "references of \"\" on line 1");
     // The element named in a message is shown as text.
     const auto odd = XmlLimits::find(QString(QStringLiteral("<a\x01" "b") + QString::fromUtf8(hostilexml::attributes(33))
                                              + QStringLiteral("/>")));

@@ -26,12 +26,14 @@ bool isQuote(char16_t c)
 // the pass is linear in the text; what is kept is one count per open element.
 class Scanner {
 public:
-    Scanner(QStringView text, qint64 maxElements)
+    Scanner(QStringView text, qint64 maxElements, qint64 maxReferences)
         : text_(text)
         , s_(text.utf16())
         , n_(text.size())
         , elementsLeft_(maxElements < 0 ? std::numeric_limits<qint64>::max() : maxElements)
         , maxElements_(maxElements)
+        , referencesLeft_(maxReferences < 0 ? std::numeric_limits<qint64>::max() : maxReferences)
+        , maxReferences_(maxReferences)
     {
     }
 
@@ -39,8 +41,10 @@ public:
     {
         qsizetype i = from;
         while (!found_) {
+            const qsizetype from = i;
             i = text_.indexOf(u'<', i);
-            if (i < 0)
+            countReferences(from, i < 0 ? n_ : i);
+            if (i < 0 || found_)
                 break;
             if (startsWith(i, u"<!--"))
                 i = past(i + 4, u"-->");
@@ -77,6 +81,20 @@ private:
         return at < 0 ? n_ : at + 1;
     }
 
+    // Counts the character and entity references in [from, to) of text or a value against the
+    // budget; past it, the element they lie in is reported.
+    void countReferences(qsizetype from, qsizetype to)
+    {
+        if (maxReferences_ < 0)
+            return;
+        for (qsizetype i = from; i < to; ++i) {
+            if (s_[i] == u'&' && --referencesLeft_ < 0) {
+                report(Excess::Kind::References, names_.empty() ? QStringView() : names_.back(), i, maxReferences_);
+                return;
+            }
+        }
+    }
+
     void report(Excess::Kind kind, QStringView name, qsizetype at, qint64 limit)
     {
         qint64 line = 1;
@@ -110,6 +128,7 @@ private:
             const char16_t c = s_[i];
             if (c == u'>') {
                 open_.push_back(namespaces);
+                names_.push_back(name);
                 inForce_ += namespaces;
                 return i + 1;
             }
@@ -127,7 +146,13 @@ private:
                     return n_;
                 }
                 declaresNamespace = false;
+                const qsizetype value = i;
                 i = pastQuoted(i);
+                names_.push_back(name);
+                countReferences(value, i);
+                names_.pop_back();
+                if (found_)
+                    return n_;
                 continue;
             }
             if (isSpace(c) || c == u'=' || c == u'/') {
@@ -150,6 +175,7 @@ private:
         if (!open_.empty()) {
             inForce_ -= open_.back();
             open_.pop_back();
+            names_.pop_back();
         }
         const qsizetype at = text_.indexOf(u'>', i);
         return at < 0 ? n_ : at + 1;
@@ -218,25 +244,28 @@ private:
     const char16_t* s_;
     qsizetype n_;
     std::vector<int> open_; // per open element, the namespaces it declares
+    std::vector<QStringView> names_; // per open element, its name
     int inForce_ = 0;       // namespace declarations of the open elements
     qint64 elementsLeft_;
     qint64 maxElements_;
+    qint64 referencesLeft_;
+    qint64 maxReferences_;
     std::optional<Excess> found_;
 };
 
 } // namespace
 
-std::optional<XmlLimits::Excess> XmlLimits::find(QStringView text, qint64 maxElements)
+std::optional<XmlLimits::Excess> XmlLimits::find(QStringView text, qint64 maxElements, qint64 maxReferences)
 {
-    return Scanner(text, maxElements).run(0);
+    return Scanner(text, maxElements, maxReferences).run(0);
 }
 
-std::optional<XmlLimits::Excess> XmlLimits::find(QByteArrayView bytes, qint64 maxElements)
+std::optional<XmlLimits::Excess> XmlLimits::find(QByteArrayView bytes, qint64 maxElements, qint64 maxReferences)
 {
     const std::optional<XmlText::Decoded> decoded = XmlText::decode(bytes);
     if (!decoded)
         return std::nullopt; // the reader reads nothing of these bytes
-    return Scanner(decoded->text, maxElements).run(decoded->resumeAt);
+    return Scanner(decoded->text, maxElements, maxReferences).run(decoded->resumeAt);
 }
 
 QString XmlLimits::said(const Excess& excess)
@@ -251,6 +280,9 @@ QString XmlLimits::said(const Excess& excess)
             .arg(excess.limit);
     case Excess::Kind::Elements:
         return QStringLiteral("is one more than the %1 elements the document may hold").arg(excess.limit);
+    case Excess::Kind::References:
+        return QStringLiteral("holds a reference past the %1 character and entity references the document may hold")
+            .arg(excess.limit);
     case Excess::Kind::Declarations:
         break;
     }

@@ -39,15 +39,18 @@ public:
             Declarations,
             // More elements than the caller's budget: the element past it.
             Elements,
+            // More character and entity references ("&amp;", "&#65;") in values and text than the
+            // caller's budget: the element whose tag or content holds the one past it.
+            References,
         };
         Kind kind;
         // The element's name (for Declarations, the name the document type gives), shown as
         // visibleText shows it, at most 80 characters.
         QString element;
-        // The line of the element's start tag, counted from 1.
+        // The line of the element's start tag (for References, of the reference), counted from 1.
         qint64 line;
-        // The bound that was passed: MAX_ATTRIBUTES, MAX_DEPTH, MAX_NAMESPACES, the element budget,
-        // or 0.
+        // The bound that was passed: MAX_ATTRIBUTES, MAX_DEPTH, MAX_NAMESPACES, the element or
+        // reference budget, or 0.
         qint64 limit;
     };
 
@@ -58,12 +61,13 @@ public:
     // fault.
     // With an element budget, a document of more elements is refused too: Qt's reader spends a few
     // hundred nanoseconds on each, and a reader whose format holds a known number of them need not
-    // read millions.
-    static std::optional<Excess> find(QStringView text, qint64 maxElements = -1);
+    // read millions. A reference budget does the same for character and entity references, which
+    // cost Qt's reader as much each.
+    static std::optional<Excess> find(QStringView text, qint64 maxElements = -1, qint64 maxReferences = -1);
     // The same for a document's bytes, decoded as QXmlStreamReader decodes bytes: by their
     // byte-order mark or first character, else as UTF-8, and from the end of an XML declaration
     // on in the encoding it names.
-    static std::optional<Excess> find(QByteArrayView bytes, qint64 maxElements = -1);
+    static std::optional<Excess> find(QByteArrayView bytes, qint64 maxElements = -1, qint64 maxReferences = -1);
     // What is wrong, said of the element: "has more than 32 attributes, the most an element may
     // have". Each reader puts it after the element's name and its line, in its own words.
     static QString said(const Excess& excess);

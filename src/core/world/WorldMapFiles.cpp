@@ -195,8 +195,9 @@ QByteArray WorldMapFiles::designText(const Map& map)
 WorldMapFiles::Design WorldMapFiles::readDesign(const QByteArray& data)
 {
     // Shapes whose cost in QXmlStreamReader outgrows the text are refused before it reads, and so
-    // is a design of more elements than one holds: a few per position of the largest map.
-    if (const auto excess = compat::XmlLimits::find(data, kMaxElements))
+    // is a design of more elements, or references, than one holds: a few per position of the
+    // largest map.
+    if (const auto excess = compat::XmlLimits::find(data, kMaxElements, kMaxReferences))
         fail(QStringLiteral("The element \"%1\" on line %2 %3.")
                  .arg(excess->element)
                  .arg(excess->line)

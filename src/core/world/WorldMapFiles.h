@@ -36,6 +36,9 @@ public:
     // Most elements a design may hold: four per position of the largest array (a design holds one
     // per position and two more).
     static constexpr qint64 kMaxElements = qint64(4) * kMaxColumns * kMaxRows;
+    // Most character and entity references a design may hold: its writer writes none (the cell
+    // types are plain words), and each costs the XML reader as much as an element.
+    static constexpr qint64 kMaxReferences = kMaxElements;
 
     // A design as read: the cell array column by column, seam cells shared.
     struct Design {
