@@ -232,6 +232,73 @@ inline QByteArray outlinedLabelsMap(int count, int length, float size, float out
     return mapgen::MapLoadSave::toXml(*data);
 }
 
+// The text of a label of `length` characters, from words of a place name.
+inline QString labelText(int length)
+{
+    QString text;
+    const QString words = QStringLiteral("Harbour Ward of the Old Keep ");
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+// `count` labels of `length` characters, each starting at a point of its own in the 1500 x 1500
+// window at the map's top left, turned by `rotation` degrees (each its own way when negative), at
+// the given size and outline, black on a pale outline.
+inline QByteArray windowLabelsMap(int count, int length, float size, float outline, int cellPixels,
+    double rotation = 30.0)
+{
+    auto data = emptyMap(cellPixels);
+    const QString text = labelText(length);
+    const int side = 2 * windowMiddle(cellPixels);
+    Scatter scatter(31);
+    for (int i = 0; i < count; ++i) {
+        const int x = scatter.next(side), y = scatter.next(side);
+        data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(),
+            QStringLiteral("Arial"), 1, size, QColor(Qt::black), outline, QColor(255, 240, 200), x, y,
+            rotation < 0 ? scatter.next(360) : rotation));
+    }
+    return mapgen::MapLoadSave::toXml(*data);
+}
+
+// `count` copies of one opaque label on one spot, the middle of the window.
+inline QByteArray identicalLabelsMap(int count, const QString& text, float size, float outline, double rotation,
+    int cellPixels)
+{
+    auto data = emptyMap(cellPixels);
+    const int middle = windowMiddle(cellPixels);
+    for (int i = 0; i < count; ++i) {
+        data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(),
+            QStringLiteral("Arial"), 1, size, QColor(Qt::black), outline, QColor(255, 240, 200), middle, middle,
+            rotation));
+    }
+    return mapgen::MapLoadSave::toXml(*data);
+}
+
+// `count` ovals cut to arcs of their own (closure 0 open, 1 chord, 2 pie), each centred at a point
+// of its own in the window, `reach` model units across at most, filled and bordered `width` wide.
+inline QByteArray ovalsMap(int count, int closure, double width, int reach, int cellPixels, double opacity = 1.0)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    const int side = 2 * windowMiddle(cellPixels);
+    Scatter scatter(53);
+    for (int i = 0; i < count; ++i) {
+        auto shape = std::make_shared<Contour>(Contour::OVAL, Contour::ABOVE, false, true,
+            Fill(QColor::fromHsv(scatter.next(360), 120, 220)), Fill(QColor(Qt::black)), opacity, width, false,
+            Line::Creation_Style::BASIC);
+        const int x = scatter.next(side), y = scatter.next(side);
+        const int rx = 1 + scatter.next(reach / 2), ry = 1 + scatter.next(reach / 2);
+        shape->getPoints() = {makePoint(x - rx, y - ry), makePoint(x + rx, y + ry)};
+        shape->setClosurex(closure);
+        shape->setStartanglex(scatter.next(360));
+        shape->setEndanglex(30 + scatter.next(300));
+        data->addContour(shape);
+    }
+    return MapLoadSave::toXml(*data);
+}
+
 // A shape of creation style CURVE through `count` points scattered over the map, filled, with a
 // border of the given width.
 inline QByteArray curvedShapeMap(int count, double width, int cellPixels, double opacity = 1.0)

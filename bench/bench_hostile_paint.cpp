@@ -69,6 +69,8 @@ struct Case {
     std::function<QByteArray()> file;
     QSize window = QSize(1600, 1000);
     double targetMb = 256;
+    // The map's opacity, as the settings bar sets it: below 1, everything on the map is translucent.
+    double opacity = 1.0;
 };
 
 struct Measured {
@@ -108,6 +110,7 @@ std::optional<Measured> measure(const QByteArray& text, const Case& c, int secon
         const int W = doc->getHexWidth(), H = doc->getHexHeight();
         CellSize::setHexSize(W, H);
         RenderState state;
+        state.opacity = c.opacity;
         const QSize size = MapRenderer::mapSize(*doc, state, W, H);
         const QRect window(0, 0, std::min(size.width(), c.window.width()), std::min(size.height(), c.window.height()));
         QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
@@ -247,7 +250,7 @@ int main(int argc, char** argv)
                                  cell),
                 [=] { return hostilepaint::zigzagLineMap(style, 30000, 20001, cell); }, square, kGb});
         }
-        for (const Line::Style style : {Style::HASHED, Style::SOLID, Style::TEXTURED}) {
+        for (const Line::Style style : {Style::HASHED, Style::SOLID, Style::TEXTURED, Style::DASHED}) {
             cases.push_back({withCell("5,000 two-point " + std::string(styleName(style))
                                           + " lines across +-1e8, 30,000 wide",
                                  cell),
@@ -264,6 +267,35 @@ int main(int argc, char** argv)
         cases.push_back({withCell("curved shape, 100,000 points, 30,000-wide border, half opacity", cell),
             [=] { return hostilepaint::curvedShapeMap(100000, 30000, cell, 0.5); }, square, kGb});
     }
+    // Piles of objects over the window, each cheap alone, at 600 px cells; translucent at the map's
+    // half opacity.
+    constexpr int kLargest = 600;
+    for (const int count : {300, 1000}) {
+        const std::string labels = std::string(count == 300 ? "300" : "1,000") + " labels of 20 characters";
+        for (const double opacity : {1.0, 0.5}) {
+            cases.push_back({withCell(labels + " in the window, size 150, outline 255"
+                                          + (opacity < 1.0 ? ", at half opacity" : ""),
+                                 kLargest),
+                [=] { return hostilepaint::windowLabelsMap(count, 20, 150.0f, 255.0f, kLargest); }, square, 256,
+                opacity});
+        }
+        cases.push_back({withCell(labels + " in the window, size 60, outline 100", kLargest),
+            [=] { return hostilepaint::windowLabelsMap(count, 20, 60.0f, 100.0f, kLargest); }, square});
+    }
+    cases.push_back({withCell("300 labels of 257 characters in the window, size 150, outline 255", kLargest),
+        [=] { return hostilepaint::windowLabelsMap(300, 257, 150.0f, 255.0f, kLargest); }, square});
+    cases.push_back({withCell("2,000 identical labels on one spot, 20 Ws, size and outline 3,000, turned 45 degrees",
+                         kLargest),
+        [=] {
+            return hostilepaint::identicalLabelsMap(2000, QString(20, QLatin1Char('W')), 3000.0f, 3000.0f, 45.0,
+                kLargest);
+        },
+        square});
+    cases.push_back({withCell("2,000 labels of 10,000 characters, size and outline 30,000", kLargest),
+        [=] { return hostilepaint::outlinedLabelsMap(2000, 10000, 30000.0f, 30000.0f, 0.0, kLargest); }, square,
+        kGb});
+    cases.push_back({withCell("2,000 ovals cut as pies, up to 3,000 across, 30-wide border", kLargest),
+        [=] { return hostilepaint::ovalsMap(2000, 2, 30, 3000, kLargest); }, square});
     bool allMet = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case& c : cases) {

@@ -166,19 +166,37 @@ void CoverageFill::deposit(const Edge& e, int top, int bottom, double* cells, in
 }
 
 void CoverageFill::depositBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,
-                               std::vector<double>& cells) const
+                               std::vector<double>& cells, int width) const
 {
-    cells.assign(std::size_t(rows) * stride, 0.0);
+    // Nothing is covered left of the leftmost edge: the running sums start there.
+    double leftmost = width_;
     for (const Edge* e : active)
+        leftmost = std::min({leftmost, e->x0, e->x1});
+    const int from = std::min(floorOf(leftmost), width);
+    // The cells are all clear between bands: each band clears those its edges reached. An edge
+    // that starts right of the columns wanted changes none of them.
+    if (cells.size() < std::size_t(rows) * stride)
+        cells.assign(std::size_t(rows) * stride, 0.0);
+    double rightmost = 0.0;
+    for (const Edge* e : active) {
+        if (std::min(e->x0, e->x1) >= width)
+            continue;
+        rightmost = std::max({rightmost, e->x0, e->x1});
         deposit(*e, top, top + rows, cells.data(), stride);
+    }
+    const int to = std::min(stride, ceilingOf(rightmost) + 2);
     for (int i = 0; i < rows; ++i) {
-        const double* line = cells.data() + qsizetype(i) * stride;
+        double* line = cells.data() + qsizetype(i) * stride;
         uchar* out = coverage + qsizetype(i) * stride;
+        std::fill(out, out + from, uchar(0));
         double sum = 0.0;
-        for (int x = 0; x < width_; ++x) {
+        for (int x = from; x < width; ++x) {
             sum += line[x];
             out[x] = uchar(std::min(1.0, std::abs(sum)) * 255.0 + 0.5);
         }
+        // Columns right of the wanted parts are left as they are: none reads them.
+        if (to > from)
+            std::fill(line + from, line + to, 0.0);
     }
 }
 
@@ -248,13 +266,37 @@ void CoverageFill::forEachBand(const BandFn& band) const
             active.append(byTop[next++]);
         if (active.isEmpty())
             continue;
+        // The columns the wanted parts need in this band: the running sum runs from the left.
+        int width = width_;
+        if (!parts_.isEmpty()) {
+            width = 0;
+            for (const QRect& part : parts_) {
+                if (part.top() < bottom && part.bottom() >= top)
+                    width = std::max(width, std::min(width_, part.right() + 1));
+            }
+            if (width <= 0)
+                continue;
+        }
         if (rule_ == Qt::OddEvenFill)
             sampleBand(active, top, rows, coverage.data(), stride, bits);
         else
-            depositBand(active, top, rows, coverage.data(), stride, cells);
-        const auto [from, to] = coveredColumns(coverage.data(), rows, stride, width_);
-        if (from < to)
-            band(top, rows, coverage.data(), stride, from, to);
+            depositBand(active, top, rows, coverage.data(), stride, cells, width);
+        if (parts_.isEmpty()) {
+            const auto [from, to] = coveredColumns(coverage.data(), rows, stride, width_);
+            if (from < to)
+                band(top, rows, coverage.data(), stride, from, to);
+            continue;
+        }
+        for (const QRect& part : parts_) {
+            const int first = std::max(top, part.top()), last = std::min(bottom, part.bottom() + 1);
+            const int left = std::max(0, part.left()), right = std::min(width_, part.right() + 1);
+            if (first >= last || left >= right)
+                continue;
+            const uchar* cover = coverage.data() + qsizetype(first - top) * stride;
+            const auto [from, to] = coveredColumns(cover + left, last - first, stride, right - left);
+            if (from < to)
+                band(first, last - first, cover, stride, left + from, left + to);
+        }
     }
 }
 
@@ -275,23 +317,82 @@ std::pair<int, int> CoverageFill::coveredColumns(const uchar* coverage, int rows
     return {from, to};
 }
 
-void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip)
+namespace {
+
+// The outline with each curve whose control points all lie beyond `area` (device pixels, through
+// `m`) replaced by its chord: within the area every pixel keeps its coverage, as what lies above,
+// below or right of it is dropped and what lies left of it counts only by where it starts and ends
+// in each row. Only the curves that can be seen are flattened.
+QPainterPath chordsBeyond(const QPainterPath& outline, const QTransform& m, const QRectF& area)
 {
-    const QTransform m = g.deviceTransform();
+    const int n = outline.elementCount();
+    bool curves = false;
+    for (int i = 0; i < n && !curves; ++i)
+        curves = outline.elementAt(i).isCurveTo();
+    if (!curves)
+        return outline;
+    QPainterPath near;
+    near.setFillRule(outline.fillRule());
+    QPointF at;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        if (e.isMoveTo()) {
+            near.moveTo(e);
+        } else if (e.isLineTo()) {
+            near.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < n) {
+            const QPointF c1 = e, c2 = outline.elementAt(i + 1), to = outline.elementAt(i + 2);
+            const QPointF p0 = m.map(at), p1 = m.map(c1), p2 = m.map(c2), p3 = m.map(to);
+            const QRectF hull(QPointF(std::min({p0.x(), p1.x(), p2.x(), p3.x()}), std::min({p0.y(), p1.y(), p2.y(), p3.y()})),
+                              QPointF(std::max({p0.x(), p1.x(), p2.x(), p3.x()}), std::max({p0.y(), p1.y(), p2.y(), p3.y()})));
+            if (hull.intersects(area))
+                near.cubicTo(c1, c2, to);
+            else
+                near.lineTo(to);
+            i += 2;
+            at = to;
+            continue;
+        }
+        at = e;
+    }
+    return near;
+}
+
+} // namespace
+
+void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip,
+                        const QRegion& within, const QTransform& place)
+{
+    const QTransform device = g.deviceTransform();
+    const QTransform m = place * device;
     const double dpr = g.device() ? g.device()->devicePixelRatio() : 1.0;
-    const QRect area = m.mapRect(clip).toAlignedRect();
+    QRect area = device.mapRect(clip).toAlignedRect();
+    QList<QRect> parts;
+    if (!within.isEmpty() && device.type() <= QTransform::TxScale) {
+        for (const QRect& r : within)
+            parts.append(device.mapRect(QRectF(r)).toAlignedRect() & area);
+        QRect bounds;
+        for (const QRect& r : std::as_const(parts))
+            bounds |= r;
+        area &= bounds;
+        for (QRect& r : parts)
+            r.translate(-area.topLeft());
+    }
     if (area.isEmpty())
         return;
     CoverageFill coverage(area.size(), outline.fillRule());
+    coverage.restrictTo(parts);
     // Curves are flattened finer than the painter's filler flattens them, so their edge pixels stay close.
     constexpr double kFiner = 8.0;
     const QTransform back = QTransform::fromScale(1.0 / kFiner, 1.0 / kFiner)
                             * QTransform::fromTranslate(-area.x(), -area.y());
-    for (const QPolygonF& ring : outline.toSubpathPolygons(m * QTransform::fromScale(kFiner, kFiner)))
+    const QPainterPath near = chordsBeyond(outline, m, QRectF(area).adjusted(-1, -1, 1, 1));
+    for (const QPolygonF& ring : near.toSubpathPolygons(m * QTransform::fromScale(kFiner, kFiner)))
         coverage.addRing(back.map(ring));
     // The brush's pattern keeps its place on the map: from its own space to the device's pixels.
     QBrush placed = brush;
-    placed.setTransform(brush.transform() * QTransform::fromTranslate(g.brushOrigin().x(), g.brushOrigin().y()) * m);
+    placed.setTransform(brush.transform() * QTransform::fromTranslate(g.brushOrigin().x(), g.brushOrigin().y())
+                        * device);
     g.save();
     g.resetTransform();
     coverage.paintThrough(g, placed, area.topLeft(), dpr);
@@ -308,9 +409,17 @@ void CoverageFill::paintThrough(QPainter& g, const QBrush& brush, QPoint at, dou
 void CoverageFill::paintBand(QPainter& g, const QBrush& brush, QPoint corner, int rows, const uchar* cover,
                              int stride, int width, double dpr)
 {
-    QImage layer(width, rows, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
+    // One buffer per thread for the bands' pixels: a band's worth of memory asked of the system
+    // and given back for every band costs more than painting it.
+    thread_local std::vector<QRgb> pixels;
+    if (pixels.size() < std::size_t(width) * std::size_t(rows))
+        pixels.resize(std::size_t(width) * std::size_t(rows));
+    QImage layer(reinterpret_cast<uchar*>(pixels.data()), width, rows, width * int(sizeof(QRgb)),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (brush.style() == Qt::SolidPattern) {
+        layer.fill(qPremultiply(brush.color().rgba()));
+    } else {
+        layer.fill(Qt::transparent);
         QPainter p(&layer);
         QBrush placed = brush;
         placed.setTransform(brush.transform() * QTransform::fromTranslate(-corner.x(), -corner.y()));

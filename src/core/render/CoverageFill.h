@@ -11,6 +11,8 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -51,10 +53,18 @@ public:
     static void paintBand(QPainter& g, const QBrush& brush, QPoint corner, int rows, const uchar* cover, int stride,
                           int width, double dpr = 1.0);
 
-    // Fills `outline` (under its fill rule; curves flattened finely) with `brush` within `clip`, in
-    // logical coordinates of `g`, honouring the painter's transform, opacity and composition. Each
-    // pixel is painted once, so translucent brushes blend as the painter's own fill would.
-    static void fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip);
+    // Fills `outline` (under its fill rule; curves flattened finely), placed by `place`, with
+    // `brush` within `clip`, in logical coordinates of `g`, honouring the painter's transform,
+    // opacity and composition. Each pixel is painted once, so translucent brushes blend as the
+    // painter's own fill would. When `within` is given (logical coordinates too, under a transform
+    // that only moves and scales), only its pixels are painted, and the work follows them. The
+    // outline is only read.
+    static void fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip,
+                     const QRegion& within = QRegion(), const QTransform& place = QTransform());
+
+    // Only the pixels of these rectangles (relative to the area's top left) are worked out and
+    // handed on; all of them when none are given.
+    void restrictTo(QList<QRect> parts) { parts_ = std::move(parts); }
 
     // Whether rings with this many edges (cut to the area) are cheaper filled here than by the
     // painter's own filler, square by square or whole.
@@ -69,7 +79,7 @@ private:
     void addEdge(QPointF a, QPointF b);
     void deposit(const Edge& e, int top, int bottom, double* cells, int stride) const;
     void depositBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,
-                     std::vector<double>& cells) const;
+                     std::vector<double>& cells, int width) const;
     void sampleBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,
                     std::vector<quint16>& bits) const;
 
@@ -79,6 +89,7 @@ private:
     int height_;
     Qt::FillRule rule_;
     QList<Edge> edges_;
+    QList<QRect> parts_;
 };
 
 } // namespace mapgen

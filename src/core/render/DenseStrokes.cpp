@@ -32,8 +32,8 @@ constexpr int kSettledFills = 256;
 // filled or left out as its plan says.
 class SegmentStroker {
 public:
-    SegmentStroker(QPainter& g, const Clip& clip, bool integer)
-        : g_(g), clip_(clip), integer_(integer)
+    SegmentStroker(QPainter& g, const Clip& clip, bool integer, bool bounded = false)
+        : g_(g), clip_(clip), integer_(integer), bounded_(bounded)
     {
     }
 
@@ -257,7 +257,7 @@ private:
             return only(Kind::Cover);
         // Dashes wide enough that each point of their band lies under several of them cost the
         // filler every dash's edge on every row: their union is drawn by its outline instead.
-        if (2.0 * half_ >= kOverlappingDashes * period && on + 2.0 * half_ > period) {
+        if ((bounded_ || 2.0 * half_ >= kOverlappingDashes * period) && on + 2.0 * half_ > period) {
             return {Kind::Outline, QLineF(at(s0), at(s1)), s0, s1};
         }
         return cut(s0);
@@ -352,6 +352,7 @@ private:
     QPainter& g_;
     Clip clip_;
     bool integer_;
+    bool bounded_;
     QList<QLineF> segments_;
     QList<Plan> plans_;
     QPen pen_;
@@ -502,9 +503,9 @@ Dashes::Dashes(const QPen& pen, double half)
     }
 }
 
-void strokeSegments(QPainter& g, const QList<QLineF>& segments, const Clip& clip, bool integer)
+void strokeSegments(QPainter& g, const QList<QLineF>& segments, const Clip& clip, bool integer, bool bounded)
 {
-    SegmentStroker stroker(g, clip, integer);
+    SegmentStroker stroker(g, clip, integer, bounded);
     for (const QLineF& s : segments)
         stroker.add(s.p1(), s.p2());
     stroker.paint();

@@ -60,7 +60,10 @@ struct Dashes {
 // dashes so wide that their gaps close are drawn as one stroke; a segment whose stroke covers the
 // whole clip becomes a fill of the clip; and an opaque fill of the clip makes the segments before
 // it unseen. Integer end points are drawn through the integer form, as a single line would be.
-void strokeSegments(QPainter& g, const QList<QLineF>& segments, const Clip& clip, bool integer);
+// `bounded`: round-capped dashes whose caps meet across their gaps are drawn by the outline of their
+// union, however few periods wide they are, so that the cost does not follow the number of dashes.
+void strokeSegments(QPainter& g, const QList<QLineF>& segments, const Clip& clip, bool integer,
+                    bool bounded = false);
 
 // Curves are flattened finely enough that the stroke's edge stays within this many device pixels
 // of the curve's, below what the rasterizer's own flattening shows.

@@ -1,8 +1,6 @@
 #include "render/DrawingPrimitives.h"
 
-#include <QFontMetricsF>
 #include <QPolygon>
-#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "render/CurveFlattening.h"
 #include "render/DenseStrokes.h"
 #include "render/DistanceFill.h"
+#include "render/LabelDrawing.h"
 #include "render/OutlineFill.h"
 
 namespace mapgen {
@@ -25,7 +24,6 @@ const QString kNatural = QStringLiteral("natural");
 const QString kInfrastructure = QStringLiteral("infrastructure");
 const QString kPolitical = QStringLiteral("political");
 const QString kRiver = QStringLiteral("river");
-const QString kGmOnly = QStringLiteral("gm_only");
 
 // Dash lengths in pixels become a pattern in pen widths; a zero-width pen dashes in pixels.
 void setDashes(QPen& pen, double on, double off)
@@ -276,7 +274,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
 }
 
 void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float sy, bool showNatural,
-                                 bool showInfrastructure, bool showPolitical, int W, const Clip& clip)
+                                 bool showInfrastructure, bool showPolitical, int W, const Clip& clip, bool bounded)
 {
     if (!isFeatureShown(line.getTags(), showNatural, showInfrastructure, showPolitical))
         return;
@@ -294,7 +292,7 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
             for (qsizetype i = 0; i + 1 < points.size(); ++i)
                 segments.append(QLineF(scaledInt(points[i]->x(), points[i]->y(), sx, sy),
                                        scaledInt(points[i + 1]->x(), points[i + 1]->y(), sx, sy)));
-            strokeSegments(g, segments, clip, true);
+            strokeSegments(g, segments, clip, true, bounded);
         }
     }
 
@@ -366,6 +364,23 @@ void DrawingPrimitives::drawLine(QPainter& g, const Line& line, float sx, float 
     }
 }
 
+bool DrawingPrimitives::sameLine(const Line& a, const Line& b)
+{
+    if (a.getStyle() != b.getStyle() || a.getCreationStyle() != b.getCreationStyle() || a.getWidth() != b.getWidth()
+        || a.getColor() != b.getColor() || a.isHashInverted() != b.isHashInverted() || a.getTags() != b.getTags()
+        || a.getTexture() != b.getTexture())
+        return false;
+    const QList<Point>& p = a.getPoints();
+    const QList<Point>& q = b.getPoints();
+    if (p.size() != q.size())
+        return false;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (p[i]->x() != q[i]->x() || p[i]->y() != q[i]->y())
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // A footprint is worked out segment by segment only for lines with at most so many segments near
@@ -386,11 +401,30 @@ double joinReach(const QPen& pen)
     return (mitred ? width * std::max(pen.miterLimit(), 0.5) : width / 2.0) + 1.0;
 }
 
+// The stretch [from, to] of a segment of length L that its dashes cover end to end, and how far
+// from its axis their union holds on each side: round-capped dashes whose caps overlap across
+// every gap cover the band where the caps of two dashes meet. None when the gaps stay open.
+std::optional<std::pair<double, double>> dashedBand(const Dashes& dashes, double half, double L, double& across)
+{
+    const double period = dashes.period, on = dashes.on, phase = dashes.phase;
+    const double gap = (period - on) / 2.0;
+    if (!dashes.evenRound || !(period > 0) || !(gap < half))
+        return std::nullopt;
+    across = std::sqrt(half * half - gap * gap);
+    const double from = phase < on ? 0.0 : period - phase;
+    const double local = std::fmod(L + phase, period);
+    const double to = local <= on ? L : L - local + on;
+    if (!(to > from))
+        return std::nullopt;
+    return std::make_pair(from, to);
+}
+
 // The footprint of a stroke of the line's points with `pen`, reaching `extra` further on every
-// side; a curve reaches within its control points' bounds. Where the stroke is whole and `opaque`,
-// the tiles beside each segment within its half width are covered.
-void strokeFootprint(const QList<Point>& points, const QPen& pen, double sx, double sy, bool curve, bool opaque,
-                     double extra, const Occlusion& occlusion, Occlusion::Tiles& reached, Occlusion::Tiles& covered)
+// side; a curve reaches within its control points' bounds. Where the stroke paints whole, letting
+// `through` of what lies under it show (1: it covers nothing), the tiles beside each segment within
+// its half width are covered; a dashed stroke covers them where its dashes' union holds.
+void strokeFootprint(const QList<Point>& points, const QPen& pen, double sx, double sy, bool curve, double through,
+                     double extra, const Occlusion& occlusion, Occlusion::Footprint& footprint)
 {
     const double caps = capReach(pen) + extra, joins = joinReach(pen) + extra;
     const QRectF area = occlusion.area().adjusted(-joins, -joins, joins, joins);
@@ -400,7 +434,7 @@ void strokeFootprint(const QList<Point>& points, const QPen& pen, double sx, dou
         if (curve || DrawingPrimitives::segmentIntersects(s.p1(), s.p2(), area))
             near.append(s);
         if (near.size() > kFootprintSegments) {
-            reached.setAll();
+            footprint.reached.setAll();
             return;
         }
     }
@@ -408,30 +442,40 @@ void strokeFootprint(const QList<Point>& points, const QPen& pen, double sx, dou
         QRectF bounds;
         for (const QLineF& s : std::as_const(near))
             bounds |= QRectF(s.p1(), s.p2()).normalized();
-        occlusion.meeting(reached, bounds.adjusted(-joins, -joins, joins, joins));
+        occlusion.meeting(footprint.reached, bounds.adjusted(-joins, -joins, joins, joins));
         return;
     }
+    footprint.through = through;
+    const double half = pen.widthF() / 2.0;
     const Dashes dashes(pen, std::max(pen.widthF(), 1.0) / 2.0);
-    const bool whole = opaque && (!dashes.dashed || dashes.gapsClosed);
+    const bool covers = through < 1.0;
     for (qsizetype i = 0; i < near.size(); ++i) {
         const QLineF& s = near[i];
-        occlusion.near(reached, s.p1(), s.p2(), caps);
-        occlusion.meeting(reached, QRectF(s.p2(), s.p2()).adjusted(-joins, -joins, joins, joins));
-        if (whole)
-            occlusion.inside(covered, s.p1(), s.p2(), pen.widthF() / 2.0);
+        occlusion.near(footprint.reached, s.p1(), s.p2(), caps);
+        occlusion.meeting(footprint.reached, QRectF(s.p2(), s.p2()).adjusted(-joins, -joins, joins, joins));
+        if (!covers)
+            continue;
+        if (!dashes.dashed || dashes.gapsClosed) {
+            occlusion.inside(footprint.covered, s.p1(), s.p2(), half);
+            continue;
+        }
+        // Each segment starts the dash pattern afresh.
+        const double L = s.length();
+        double across = 0.0;
+        if (L > 0 && std::isfinite(L)) {
+            if (const auto band = dashedBand(dashes, half, L, across)) {
+                const QPointF u = (s.p2() - s.p1()) / L;
+                occlusion.inside(footprint.covered, s.p1() + u * band->first, s.p1() + u * band->second, across);
+            }
+        }
     }
 }
 
-bool paintsOpaquely(const QPainter& g, const QBrush& brush)
-{
-    return brush.isOpaque() && g.opacity() >= 1.0 && g.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
 
 } // namespace
 
 void DrawingPrimitives::lineFootprint(const QPainter& g, const Line& line, float sx, float sy, int W,
-                                      const Occlusion& occlusion, Occlusion::Tiles& reached,
-                                      Occlusion::Tiles& covered)
+                                      const Occlusion& occlusion, Occlusion::Footprint& footprint)
 {
     const QPen pen = lineStroke(line, sx);
     const bool curve = line.getCreationStyle() == Line::Creation_Style::CURVE;
@@ -443,20 +487,19 @@ void DrawingPrimitives::lineFootprint(const QPainter& g, const Line& line, float
         extra = (50.0 + w / 3.0) * std::max(sx, sy);
     else if (line.getStyle() == Line::Style::RAIL)
         extra = (W + w) * std::max(sx, sy) * std::sqrt(2.0);
-    const bool opaque = paintsOpaquely(g, pen.brush()) && line.getStyle() != Line::Style::RAIL;
-    strokeFootprint(line.getPoints(), pen, sx, sy, curve, opaque, extra, occlusion, reached, covered);
+    const double through = line.getStyle() == Line::Style::RAIL ? 1.0 : Occlusion::through(g, pen.brush());
+    strokeFootprint(line.getPoints(), pen, sx, sy, curve, through, extra, occlusion, footprint);
 }
 
 void DrawingPrimitives::texturedLineFootprint(const QPainter& g, const Line& line, const QPen& stroke, double sx,
                                               double sy, bool cement, TextureTiles& tiles,
-                                              const Occlusion& occlusion, Occlusion::Tiles& reached,
-                                              Occlusion::Tiles& covered)
+                                              const Occlusion& occlusion, Occlusion::Footprint& footprint)
 {
     const QString name = cement ? QStringLiteral("cement") : line.getTexture();
     const bool opaque = tiles.isLineBrushOpaque(name, line.getColor()) && g.opacity() >= 1.0
                         && g.compositionMode() == QPainter::CompositionMode_SourceOver;
     const bool curve = line.getCreationStyle() == Line::Creation_Style::CURVE;
-    strokeFootprint(line.getPoints(), stroke, sx, sy, curve, opaque, 0.0, occlusion, reached, covered);
+    strokeFootprint(line.getPoints(), stroke, sx, sy, curve, opaque ? 0.0 : 1.0, 0.0, occlusion, footprint);
 }
 
 void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QPen& stroke, double sx, double sy,
@@ -481,21 +524,30 @@ void DrawingPrimitives::drawTexturedLine(QPainter& g, const Line& line, const QP
     strokeSegments(g, segments, clip, false);
 }
 
-void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles)
+namespace {
+
+// The paint of a shape's fill or border: its colour or its texture's tile; none for no fill.
+std::optional<QBrush> shapeBrush(const Fill& f, TextureTiles& tiles)
+{
+    if (const auto* c = std::get_if<QColor>(&f))
+        return QBrush(*c);
+    if (const auto* name = std::get_if<QString>(&f))
+        return tiles.shapeBrush(*name);
+    return std::nullopt;
+}
+
+} // namespace
+
+void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,
+                                    bool bounded)
 {
     const QPen keptPen = g.pen();
     auto outline = shape.getShape(sx, sy);
     if (!outline)
         return;
-    const double opacity = shape.getOpacity();
     // The shape's opacity replaces the map's opacity rather than multiplying with it.
-    auto brushOf = [&](const Fill& f) -> std::optional<QBrush> {
-        if (const auto* c = std::get_if<QColor>(&f))
-            return QBrush(*c);
-        if (const auto* name = std::get_if<QString>(&f))
-            return tiles.shapeBrush(*name);
-        return std::nullopt;
-    };
+    const double opacity = shape.getOpacity();
+    auto brushOf = [&](const Fill& f) { return shapeBrush(f, tiles); };
 
     // Only what can be seen in the clip is handed to the painter; the border's mitred corners
     // reach furthest.
@@ -541,7 +593,8 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
     // A narrower border of a complex outline is filled as the outline of its stroke, by coverage:
     // thousands of bands may cross the clip, each a few pixels wide.
-    const bool narrowComplex = complex && !wideBorder && BandFiller::fits(g);
+    // So is any border of a shape drawn in bounded form.
+    const bool narrowComplex = (complex || (bounded && clip)) && !wideBorder && BandFiller::fits(g);
     std::optional<BandFiller> bands;
     if (border && !plan.covers && !dense && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
         QPen bordered = pen;
@@ -589,6 +642,68 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
         g.setOpacity(kept);
     }
     g.setPen(keptPen);
+}
+
+void DrawingPrimitives::contourFootprint(const QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,
+                                         const Occlusion& occlusion, Occlusion::Footprint& footprint)
+{
+    const auto outline = shape.getShape(sx, sy);
+    if (!outline)
+        return;
+    if (outline->elementCount() > kFootprintSegments) {
+        footprint.reached.setAll();
+        return;
+    }
+    const auto fill = shapeBrush(shape.getFill(), tiles);
+    const auto border = shape.getWidth() != 0 ? shapeBrush(shape.getBorder(), tiles) : std::nullopt;
+    const double width = border ? std::abs(sx * shape.getWidth()) : 0.0;
+    const QRectF first = occlusion.tile(0, 0);
+    const double tile = std::hypot(first.width(), first.height());
+    // Where the shape and its border reach, the border widened by two tiles (its mitres reach as
+    // far as the wider stroke's do): any tile the shape's paint touches is touched here.
+    occlusion.painted(footprint.reached, true, 1, [&](QPainter& p) {
+        QPainterPath all = *outline;
+        all.setFillRule(Qt::WindingFill);
+        p.setPen(makePen(QBrush(Qt::black), width + 4.0 * tile, Qt::SquareCap, Qt::SvgMiterJoin));
+        p.setBrush(Qt::black);
+        p.drawPath(all);
+    });
+    if (occlusion.hides(footprint.reached))
+        return;
+    const double opacity = shape.getOpacity() != 1.0 ? shape.getOpacity() : g.opacity();
+    const double fillThrough = fill ? Occlusion::through(g, *fill, opacity) : 1.0;
+    const double borderThrough = border ? Occlusion::through(g, *border, opacity) : 1.0;
+    // The tiles whose middles lie inside the outline, less those an edge of it runs through (their
+    // middles lie within half a diagonal of it).
+    if (fillThrough < 1.0) {
+        Occlusion::Tiles inside, edges;
+        occlusion.painted(inside, false, 255, [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawPath(*outline);
+        });
+        occlusion.painted(edges, false, 1, [&](QPainter& p) {
+            p.setPen(QPen(Qt::black, tile + 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(*outline);
+        });
+        for (int row = 0; row < occlusion.side(); ++row) {
+            for (int column = 0; column < occlusion.side(); ++column) {
+                if (inside.has(column, row) && !edges.has(column, row))
+                    footprint.covered.set(column, row);
+            }
+        }
+    }
+    // The tiles within the border narrowed by a tile's half diagonal and half a tile more, its
+    // corners bevelled (its mitres may be drawn round).
+    const double narrowed = width - tile - std::max(first.width(), first.height()) - 2.0;
+    if (borderThrough < 1.0 && narrowed > 0) {
+        occlusion.painted(footprint.covered, false, 255, [&](QPainter& p) {
+            p.strokePath(*outline, QPen(Qt::black, narrowed, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        });
+    }
+    footprint.through = std::max(fill && fillThrough < 1.0 ? fillThrough : 0.0,
+                                 border && borderThrough < 1.0 && narrowed > 0 ? borderThrough : 0.0);
 }
 
 void DrawingPrimitives::drawSymbol(const QString& type, const QPoint& location, const QColor& color, QPainter& g,
@@ -644,239 +759,33 @@ void DrawingPrimitives::drawSymbol(const QString& type, const QPoint& location, 
 
 QFont DrawingPrimitives::labelFont(const Text& text, double sy)
 {
-    QFont font(text.getFontName());
-    const int pixels = compat::jtrunc(text.getFontSize() * sy);
-    if (pixels > 0)
-        font.setPixelSize(pixels);
-    font.setBold((text.getFontStyle() & 1) != 0);
-    font.setItalic((text.getFontStyle() & 2) != 0);
-    return font;
+    return LabelDrawing::font(text, sy);
 }
-
-namespace {
-
-// Labels longer than this are painted only where they can be seen.
-constexpr qsizetype kShortLabel = 256;
-
-// The painted outline of a label is at most as wide as its letters are tall, or 100 pixels (the
-// widest the text styles offer), and a label longer than kShortLabel at most 10 pixels then: a
-// wider one only hides the letters, and its cost grows with its width times the characters within
-// its reach.
-float paintedOutline(float outline, int fontPixels, qsizetype length)
-{
-    const int floor = length > kShortLabel ? 10 : 100;
-    return std::min(outline, static_cast<float>(std::max(fontPixels, floor)));
-}
-
-// The glyphs of the label's characters that can reach `local` (label coordinates, the baseline's
-// start at 0,0): the whole label when it is short and near, else the run of characters whose
-// advances meet it, an em to spare on each side. Empty when nothing of the label can be seen.
-QPainterPath visibleGlyphs(const QString& value, const QFont& font, const std::optional<QRectF>& local, bool whole)
-{
-    QPainterPath glyphs;
-    if (whole || !local) {
-        glyphs.addText(0, 0, font, value);
-        return glyphs;
-    }
-    const QFontMetricsF metrics(font);
-    const double em = font.pixelSize() > 0 ? font.pixelSize() : metrics.height();
-    if (local->bottom() < -metrics.ascent() - em || local->top() > metrics.descent() + em)
-        return glyphs;
-    // Right-to-left text does not lay out as one run from the left; it is painted whole.
-    for (const QChar c : value) {
-        const auto d = c.direction();
-        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI) {
-            glyphs.addText(0, 0, font, value);
-            return glyphs;
-        }
-    }
-    QTextLayout layout(value, font);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return glyphs;
-    int first = line.xToCursor(local->left() - em, QTextLine::CursorBetweenCharacters);
-    int last = line.xToCursor(local->right() + em, QTextLine::CursorBetweenCharacters);
-    while (first > 0 && !layout.isValidCursorPosition(first))
-        --first;
-    while (last < value.size() && !layout.isValidCursorPosition(last))
-        ++last;
-    if (last <= first)
-        return glyphs;
-    if (first == 0 && last == value.size())
-        glyphs.addText(0, 0, font, value);
-    else
-        glyphs.addText(line.cursorToX(first), 0, font, value.mid(first, last - first));
-    return glyphs;
-}
-
-} // namespace
-
-namespace {
-
-// Where a label is painted, as drawText works it out: nothing when it paints nothing there.
-struct LabelLayout {
-    QFont font;
-    double x = 0.0, y = 0.0;
-    float outlineSize = 0.0f;
-    QPen outlinePen;
-    // The square that holds the label at any rotation, widened by its outline.
-    QRectF square;
-    QTransform place;
-    // The clip in the label's own coordinates, widened by the outline's reach.
-    std::optional<QRectF> local;
-    bool whole = true;
-};
-
-std::optional<LabelLayout> layoutLabel(const Text& text, double sx, double sy,
-                                       const DrawingPrimitives::TextOptions& options,
-                                       const DrawingPrimitives::Clip& clip)
-{
-    const QString& value = text.getText();
-    if (value.isEmpty())
-        return std::nullopt;
-    if (text.getTags().contains(kGmOnly) && !options.gmOnly)
-        return std::nullopt;
-    if (!DrawingPrimitives::isFeatureShown(text.getTags(), options.showNatural, options.showInfrastructure,
-                                           options.showPolitical))
-        return std::nullopt;
-    // A font of no pixels shows nothing.
-    const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
-    if (fontPixels <= 0)
-        return std::nullopt;
-    LabelLayout label;
-    label.font = DrawingPrimitives::labelFont(text, sy);
-    label.x = text.getX() * sx;
-    label.y = text.getY() * sy;
-    label.outlineSize = paintedOutline(text.getOutlineSize(), fontPixels, value.size());
-    label.outlinePen = makePen(QBrush(text.getOutlineColor()), label.outlineSize, Qt::SquareCap, Qt::SvgMiterJoin);
-
-    bool near = true;
-    if (clip) {
-        // The circle that holds the label at any rotation, widened by its outline.
-        const QFontMetricsF metrics(label.font);
-        const double w = metrics.horizontalAdvance(value), h = metrics.height();
-        const double r = std::hypot(w, h) + std::max(0.0f, label.outlineSize) + 1.0;
-        // The side in double: a huge stored outline saturates the truncation, and one more must not overflow.
-        const double side = static_cast<double>(compat::jtrunc(2 * r)) + 1.0;
-        label.square = QRectF(compat::jtrunc(label.x - r), compat::jtrunc(label.y - r), side, side);
-        if (!clip->intersects(label.square))
-            return std::nullopt;
-        near = !reachesFar(label.square, *clip);
-    }
-
-    label.place.translate(label.x, label.y);
-    label.place.rotate(text.getRotation());
-    if (clip) {
-        bool invertible = false;
-        const QTransform back = label.place.inverted(&invertible);
-        if (invertible)
-            label.local = back.mapRect(*widened(clip, label.outlineSize > 0 ? strokeReach(label.outlinePen) : 1.0));
-    }
-    label.whole = near && value.size() <= kShortLabel;
-    return label;
-}
-
-// Outlines at least this many device pixels wide are filled as their stroke's outline by coverage:
-// the painter's own filler takes tens of milliseconds for one such outline round a few letters.
-constexpr double kWideOutline = 256.0;
-
-} // namespace
 
 void DrawingPrimitives::drawText(QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
                                  const Clip& clip)
 {
-    const auto label = layoutLabel(text, sx, sy, options, clip);
-    if (!label)
-        return;
-    const QString& value = text.getText();
-    const bool whole = label->whole;
-    const auto& local = label->local;
-    const QPainterPath outline = label->place.map(visibleGlyphs(value, label->font, local, whole));
-
-    if (options.beingEdited == &text) {
-        // The frame goes round the whole label, also where it is not painted.
-        QPainterPath all;
-        if (whole || !local)
-            all = outline;
-        else
-            all.addText(0, 0, label->font, value);
-        g.setPen(QPen(editedTextFrameColor(), 1.0));
-        g.setBrush(Qt::NoBrush);
-        g.drawRect((whole || !local) ? all.boundingRect() : label->place.map(all).boundingRect());
-        const QRectF handle(label->x - 3, label->y - 3, 6, 6);
-        g.fillRect(handle, Qt::black);
-        g.setPen(QPen(handleColor(), 1.0));
-        g.drawRect(handle);
-    }
-    if (label->outlineSize > 0 && !outline.isEmpty()) {
-        if (clip && label->outlineSize * painterScale(g) >= kWideOutline)
-            CoverageFill::fill(g, QPainterPathStroker(label->outlinePen).createStroke(outline),
-                               label->outlinePen.brush(), *clip);
-        else
-            g.strokePath(outline, label->outlinePen);
-    }
-    if (!outline.isEmpty())
-        g.fillPath(outline, text.getColor());
-    g.setPen(QPen(text.getColor()));
+    if (const auto label = LabelDrawing::layout(text, sx, sy, options, clip))
+        LabelDrawing::draw(g, text, *label, LabelDrawing::glyphs(text, *label), options, clip);
 }
 
 double DrawingPrimitives::labelReach(const Text& text, double sy)
 {
-    const int fontPixels = compat::jtrunc(text.getFontSize() * sy);
-    if (fontPixels <= 0 || text.getText().isEmpty())
-        return 0.0;
-    // Letters are at most about two of their height wide.
-    const double outline = std::max(0.0f, paintedOutline(text.getOutlineSize(), fontPixels, text.getText().size()));
-    return 2.0 * fontPixels * text.getText().size() + outline + 1.0;
+    return LabelDrawing::reach(text, sy);
 }
 
 void DrawingPrimitives::labelFootprint(const QPainter& g, const Text& text, double sx, double sy,
                                        const TextOptions& options, const Clip& clip, const Occlusion& occlusion,
-                                       Occlusion::Tiles& reached, Occlusion::Tiles& covered)
+                                       Occlusion::Footprint& footprint)
 {
-    const auto label = layoutLabel(text, sx, sy, options, clip);
+    const auto label = LabelDrawing::layout(text, sx, sy, options, clip);
     if (!label)
         return;
-    if (!clip || options.beingEdited == &text) {
-        reached.setAll();
+    if (!clip) {
+        footprint.reached.setAll();
         return;
     }
-    occlusion.meeting(reached, label->square);
-    if (occlusion.hides(reached) || !(label->outlineSize > 0)
-        || !paintsOpaquely(g, label->outlinePen.brush()))
-        return;
-    // The tiles whose middles lie within the outline's stroke narrowed by a tile's half diagonal
-    // and half a tile more (the aliased fill takes a pixel whose middle is inside), drawn one pixel a
-    // tile: the stroke holds all of each.
-    const QRectF first = occlusion.tile(0, 0);
-    const double narrowing = std::hypot(first.width(), first.height()) / 2.0
-                             + std::max(first.width(), first.height()) / 2.0 + 1.0;
-    QPen narrow = label->outlinePen;
-    narrow.setWidthF(label->outlineSize - 2.0 * narrowing);
-    narrow.setCapStyle(Qt::FlatCap);
-    if (!(narrow.widthF() > 0))
-        return;
-    const QPainterPath outline = label->place.map(visibleGlyphs(text.getText(), label->font, label->local,
-                                                                label->whole));
-    QImage tiles(Occlusion::kSide, Occlusion::kSide, QImage::Format_Alpha8);
-    tiles.fill(0);
-    {
-        QPainter p(&tiles);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.scale(1.0 / first.width(), 1.0 / first.height());
-        p.translate(-occlusion.area().topLeft());
-        p.strokePath(outline, narrow);
-    }
-    for (int row = 0; row < Occlusion::kSide; ++row) {
-        const uchar* line = tiles.constScanLine(row);
-        for (int column = 0; column < Occlusion::kSide; ++column) {
-            if (line[column] == 255)
-                covered.set(column, row);
-        }
-    }
+    LabelDrawing::footprint(g, text, *label, LabelDrawing::glyphs(text, *label), options, occlusion, footprint);
 }
 
 void DrawingPrimitives::drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H)

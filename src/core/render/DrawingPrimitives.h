@@ -45,8 +45,12 @@ public:
     // Draws one line in its style. W is the cell width in pixels (it spaces the rail ties).
     static void drawLine(QPainter& g, const Line& line, float sx, float sy, bool showNatural,
                          bool showInfrastructure, bool showPolitical, int W);
+    // `bounded`: dashes whose round caps meet are drawn as their union, at a cost that does not
+    // follow how many there are.
     static void drawLine(QPainter& g, const Line& line, float sx, float sy, bool showNatural,
-                         bool showInfrastructure, bool showPolitical, int W, const Clip& clip);
+                         bool showInfrastructure, bool showPolitical, int W, const Clip& clip, bool bounded = false);
+    // Whether two lines paint the same pixels in the same colours.
+    static bool sameLine(const Line& a, const Line& b);
 
     // The curve of a CURVE line: cubic pieces through points 1..3, 4..6, ...; left-over points
     // after the last full group are not drawn. Empty when there are no points.
@@ -67,8 +71,10 @@ public:
                                  bool cement, TextureTiles& tiles, const Clip& clip);
 
     // Fills and outlines one shape. A shape without an outline (an oval short of its two points,
-    // a curve without points) draws nothing.
-    static void drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles);
+    // a curve without points) draws nothing. `bounded`: its border is filled by coverage, whose cost
+    // follows the pixels it covers rather than its curves and joins.
+    static void drawContour(QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,
+                            bool bounded = false);
 
     // One small symbol centred on a location in model units; W and H the cell size in pixels.
     static void drawSymbol(const QString& type, const QPoint& location, const QColor& color, QPainter& g, int W,
@@ -95,19 +101,20 @@ public:
     // H the cell size in pixels.
     static void drawPointHandles(QPainter& g, const QList<Point>& points, int W, int H);
 
-    // Where a drawing of an object may paint, and what it paints whole and opaquely with `g`'s
-    // opacity and composition: the tiles of `occlusion` are added to `reached` and `covered`.
-    // The plain drawing of a line (drawLine), its textured drawing with `stroke` (drawTexturedLine),
-    // and a label (drawText).
+    // Where a drawing of an object may paint, what it paints whole with `g`'s opacity and
+    // composition, and what shows through it there: the tiles of `occlusion` are added to the
+    // footprint. The plain drawing of a line (drawLine), its textured drawing with `stroke`
+    // (drawTexturedLine), and a label (drawText).
     static void lineFootprint(const QPainter& g, const Line& line, float sx, float sy, int W,
-                              const Occlusion& occlusion, Occlusion::Tiles& reached, Occlusion::Tiles& covered);
+                              const Occlusion& occlusion, Occlusion::Footprint& footprint);
     static void texturedLineFootprint(const QPainter& g, const Line& line, const QPen& stroke, double sx, double sy,
                                       bool cement, TextureTiles& tiles, const Occlusion& occlusion,
-                                      Occlusion::Tiles& reached, Occlusion::Tiles& covered);
+                                      Occlusion::Footprint& footprint);
 
+    static void contourFootprint(const QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,
+                                 const Occlusion& occlusion, Occlusion::Footprint& footprint);
     static void labelFootprint(const QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,
-                               const Clip& clip, const Occlusion& occlusion, Occlusion::Tiles& reached,
-                               Occlusion::Tiles& covered);
+                               const Clip& clip, const Occlusion& occlusion, Occlusion::Footprint& footprint);
     // How far at most a label reaches from its position, in pixels, without laying it out.
     static double labelReach(const Text& text, double sy);
 

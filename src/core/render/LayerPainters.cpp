@@ -9,7 +9,9 @@
 #include "model/MapData.h"
 #include "model/MapItem.h"
 #include "render/HexMapPainter.h"
+#include "render/LabelDrawing.h"
 #include "render/Occlusion.h"
+#include "render/StackedLayer.h"
 
 namespace mapgen {
 
@@ -29,7 +31,7 @@ QPen widePen(double width)
 LayerPainters::LayerPainters(QPainter& g, MapData& data, const RenderState& state, int W, int H,
                              DrawingPrimitives::Clip clip, CellOrigin cellOrigin)
     : g_(g), data_(data), state_(state), W_(W), H_(H), clip_(std::move(clip)), cellOrigin_(std::move(cellOrigin)),
-      tiles_(data.getScaledTextures(), W, H)
+      tiles_(data.getScaledTextures(), W, H), budget_(clip_)
 {
 }
 
@@ -58,36 +60,22 @@ void LayerPainters::paintUnderlay()
         g_.setOpacity(state_.opacity);
 }
 
-void LayerPainters::paintContours(double sx, double sy, int layer)
-{
-    const QPen kept = g_.pen();
-    const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
-    const QList<ContourPtr> shapes = data_.getContoursx();
-    // The outline being drawn to pick objects lies among the shapes, but it is no content.
-    const ContourPtr marking = state_.screenMarks ? nullptr : data_.getMarkingPolygon();
-    for (const ContourPtr& shape : shapes) {
-        if (!shape || shape->getLayer() != layer || (marking && shape == marking))
-            continue;
-        if (clip_) {
-            const auto outline = shape->getShape(fsx, fsy);
-            if (!outline)
-                continue;
-            // The border's mitred corners reach beyond the outline's bounds.
-            const double reach = std::abs(fsx * shape->getWidth()) * 5.0 + 2.0;
-            const QRectF bounds = outline->controlPointRect().adjusted(-reach, -reach, reach, reach);
-            if (!clip_->intersects(bounds))
-                continue;
-        }
-        DrawingPrimitives::drawContour(g_, *shape, fsx, fsy, tiles_);
-    }
-    g_.setPen(kept);
-}
-
 namespace {
 
 // When the drawings of a layer together would paint the clip more than this many times over, those
 // hidden under the drawings after them are found first and left out.
 constexpr double kPiledDrawings = 64.0;
+
+// Tiles along each side of the clip when labels pile up: outlines of a hundred pixels or so hold
+// whole tiles only when the tiles are a fraction of that.
+constexpr int kLabelTiles = 128;
+
+// The pixels of the tiles in `tiles`.
+double paintedTiles(const Occlusion& occlusion, const Occlusion::Tiles& tiles)
+{
+    const QRectF tile = occlusion.tile(0, 0);
+    return tiles.count(occlusion.side()) * tile.width() * tile.height();
+}
 
 // About how much of `clip` a stroke of the points `width` wide paints, at most all of it.
 double paintedArea(const QList<Point>& points, double width, double sx, double sy, const QRectF& clip)
@@ -106,16 +94,64 @@ double paintedArea(const QList<Point>& points, double width, double sx, double s
 
 } // namespace
 
+void LayerPainters::paintContours(double sx, double sy, int layer)
+{
+    const QPen kept = g_.pen();
+    const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
+    const QList<ContourPtr> shapes = data_.getContoursx();
+    const qsizetype n = shapes.size();
+    // The outline being drawn to pick objects lies among the shapes, but it is no content.
+    const ContourPtr marking = state_.screenMarks ? nullptr : data_.getMarkingPolygon();
+    // Which shapes of the layer are painted: those that can reach the clip, and when they pile up
+    // over it, of those only the ones that the shapes after them do not hide.
+    std::vector<bool> shown(std::size_t(n), false);
+    double piled = 0.0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const ContourPtr& shape = shapes[i];
+        if (!shape || shape->getLayer() != layer || (marking && shape == marking))
+            continue;
+        if (clip_) {
+            const auto outline = shape->getShape(fsx, fsy);
+            if (!outline)
+                continue;
+            // The border's mitred corners reach beyond the outline's bounds.
+            const double reach = std::abs(fsx * shape->getWidth()) * 5.0 + 2.0;
+            const QRectF bounds = outline->controlPointRect().adjusted(-reach, -reach, reach, reach);
+            if (!clip_->intersects(bounds))
+                continue;
+            const QRectF seen = bounds.intersected(*clip_);
+            piled += seen.width() * seen.height();
+        }
+        shown[std::size_t(i)] = true;
+    }
+    if (clip_ && piled > kPiledDrawings * clip_->width() * clip_->height()) {
+        Occlusion occlusion(*clip_);
+        piled = 0.0;
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (!shown[std::size_t(i)])
+                continue;
+            Occlusion::Footprint footprint;
+            DrawingPrimitives::contourFootprint(g_, *shapes[i], fsx, fsy, tiles_, occlusion, footprint);
+            shown[std::size_t(i)] = occlusion.offer(footprint);
+            if (shown[std::size_t(i)])
+                piled += paintedTiles(occlusion, footprint.reached);
+        }
+    }
+    const bool bounded = budget_.exceededBy(piled);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (shown[std::size_t(i)])
+            DrawingPrimitives::drawContour(g_, *shapes[i], fsx, fsy, tiles_, bounded);
+    }
+    budget_.spend(piled);
+    g_.setPen(kept);
+}
+
 void LayerPainters::paintLines(double sx, double sy)
 {
     const QPen kept = g_.pen();
     const float fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
     const QList<LinePtr> lines = data_.getLinesx();
     const qsizetype n = lines.size();
-    auto plain = [&](const Line& line) {
-        DrawingPrimitives::drawLine(g_, line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
-                                    state_.showPolitical, W_, clip_);
-    };
     // A switched-off feature hides the whole line: its sidewalk and texture as well as the plain
     // drawing under them, or every street would stay on the map.
     auto hidden = [&](const Line& line) {
@@ -133,50 +169,73 @@ void LayerPainters::paintLines(double sx, double sy)
             return widePen(line.getWidth() * sx);
         return std::nullopt;
     };
-    // Which drawings (pass by pass, line by line) are painted: when they pile up over the clip,
-    // those that the drawings after them hide are not.
-    std::vector<bool> shown(std::size_t(2 * n), true);
+    // Which drawings (pass by pass, line by line) are painted, and as how many copies of themselves:
+    // when they pile up over the clip, those that the drawings after them hide are left out, and a
+    // stack of identical drawings is painted once, as deep as it is.
+    std::optional<Occlusion> occlusion;
+    std::optional<Occlusion::Pile> pile;
+    double piled = 0.0;
     if (clip_ && n > 0) {
-        double piled = 0.0;
+        std::vector<double> painted(std::size_t(2 * n), 0.0);
         for (int pass = 0; pass < 2; ++pass) {
-            for (const LinePtr& line : lines) {
+            for (qsizetype i = 0; i < n; ++i) {
+                const LinePtr& line = lines[i];
                 if (!line || hidden(*line))
                     continue;
                 const auto stroke = strokeOf(*line, pass);
                 const double width = stroke ? stroke->widthF() / sx : line->getWidth();
-                piled += paintedArea(line->getPoints(), width * sx, sx, sy, *clip_);
+                painted[std::size_t(pass * n + i)] = paintedArea(line->getPoints(), width * sx, sx, sy, *clip_);
+                piled += painted[std::size_t(pass * n + i)];
             }
         }
         if (piled > kPiledDrawings * clip_->width() * clip_->height()) {
-            Occlusion occlusion(*clip_);
+            occlusion.emplace(*clip_);
+            pile.emplace(*occlusion, 2 * n);
+            piled = 0.0;
             for (qsizetype k = 2 * n - 1; k >= 0; --k) {
                 const int pass = int(k / n);
                 const LinePtr& line = lines[k % n];
                 if (!line || hidden(*line))
                     continue;
-                Occlusion::Tiles reached, covered;
+                const qsizetype above = pile->above();
+                if (above >= 0 && int(above / n) == pass && DrawingPrimitives::sameLine(*line, *lines[above % n])) {
+                    pile->stack(k);
+                    continue;
+                }
+                Occlusion::Footprint footprint;
                 if (const auto stroke = strokeOf(*line, pass))
-                    DrawingPrimitives::texturedLineFootprint(g_, *line, *stroke, sx, sy, pass == 0, tiles_, occlusion,
-                                                             reached, covered);
+                    DrawingPrimitives::texturedLineFootprint(g_, *line, *stroke, sx, sy, pass == 0, tiles_, *occlusion,
+                                                             footprint);
                 else
-                    DrawingPrimitives::lineFootprint(g_, *line, fsx, fsy, W_, occlusion, reached, covered);
-                shown[std::size_t(k)] = !occlusion.hides(reached);
-                occlusion.cover(covered);
+                    DrawingPrimitives::lineFootprint(g_, *line, fsx, fsy, W_, *occlusion, footprint);
+                if (pile->offer(k, footprint))
+                    piled += painted[std::size_t(k)];
             }
         }
     }
+    const bool bounded = budget_.exceededBy(piled);
     for (int pass = 0; pass < 2; ++pass) {
         for (qsizetype i = 0; i < n; ++i) {
             const LinePtr& line = lines[i];
-            if (!line || hidden(*line) || !shown[std::size_t(pass * n + i)])
+            const int copies = pile ? pile->depth(pass * n + i) : 1;
+            if (!line || hidden(*line) || copies == 0)
                 continue;
-            if (const auto stroke = strokeOf(*line, pass))
-                DrawingPrimitives::drawTexturedLine(g_, *line, *stroke, sx, sy, pass == 0, tiles_, clip_);
+            const auto stroke = strokeOf(*line, pass);
+            auto draw = [&](QPainter& g) {
+                if (stroke)
+                    DrawingPrimitives::drawTexturedLine(g, *line, *stroke, sx, sy, pass == 0, tiles_, clip_);
+                else
+                    DrawingPrimitives::drawLine(g, *line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
+                                                state_.showPolitical, W_, clip_, bounded);
+            };
+            if (copies > 1)
+                StackedLayer::paint(g_, *clip_, copies, draw);
             else
-                plain(*line);
+                draw(g_);
             g_.setPen(kept);
         }
     }
+    budget_.spend(piled);
     g_.setPen(kept);
 }
 
@@ -220,36 +279,97 @@ void LayerPainters::paintTexts(double sx, double sy)
     options.beingEdited = state_.screenMarks ? state_.textBeingEdited.get() : nullptr;
     const QList<TextPtr> texts = data_.getTextsx();
     const qsizetype n = texts.size();
-    // Which labels are painted: when they pile up over the clip, those hidden under the outlines
-    // of the labels after them are not.
-    std::vector<bool> shown(std::size_t(n), true);
+    // Which labels are painted, and as how many copies of themselves: when they pile up over the
+    // clip, those hidden under the labels after them are left out, and a stack of identical labels
+    // is painted once, as deep as it is. Those painted keep how they were laid out then, and where
+    // they can be seen.
+    struct Shown {
+        LabelDrawing::Layout label;
+        LabelDrawing::Glyphs glyphs;
+        Occlusion::Tiles seen;
+    };
+    std::vector<std::optional<Shown>> shown;
+    std::optional<Occlusion> occlusion;
+    std::optional<Occlusion::Pile> pile;
+    double piled = 0.0;
     if (clip_) {
         const double all = clip_->width() * clip_->height();
-        double piled = 0.0;
         for (const TextPtr& text : texts) {
             if (!text)
                 continue;
-            const double reach = DrawingPrimitives::labelReach(*text, sy);
+            const double reach = LabelDrawing::reach(*text, sy);
             const QRectF around(text->getX() * sx - reach, text->getY() * sy - reach, 2 * reach, 2 * reach);
-            const QRectF seen = around.intersected(*clip_);
-            piled += seen.width() * seen.height();
+            const QRectF near = around.intersected(*clip_);
+            piled += near.width() * near.height();
         }
         if (piled > kPiledDrawings * all) {
-            Occlusion occlusion(*clip_);
+            occlusion.emplace(*clip_, kLabelTiles);
+            pile.emplace(*occlusion, n);
+            shown.resize(std::size_t(n));
+            piled = 0.0;
             for (qsizetype i = n - 1; i >= 0; --i) {
                 if (!texts[i])
                     continue;
-                Occlusion::Tiles reached, covered;
-                DrawingPrimitives::labelFootprint(g_, *texts[i], sx, sy, options, clip_, occlusion, reached, covered);
-                shown[std::size_t(i)] = !occlusion.hides(reached);
-                occlusion.cover(covered);
+                const Text& text = *texts[i];
+                const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
+                if (!label) {
+                    pile->leaveOut(i);
+                    continue;
+                }
+                const qsizetype above = pile->above();
+                if (above >= 0 && &text != options.beingEdited && texts[above].get() != options.beingEdited
+                    && LabelDrawing::sameDrawing(text, *texts[above])) {
+                    pile->stack(i);
+                    continue;
+                }
+                Occlusion::Footprint footprint;
+                const LabelDrawing::Glyphs glyphs = LabelDrawing::glyphs(text, *label);
+                LabelDrawing::footprint(g_, text, *label, glyphs, options, *occlusion, footprint);
+                const Occlusion::Tiles seen = occlusion->seen(footprint.reached);
+                if (pile->offer(i, footprint)) {
+                    piled += LabelDrawing::paintedPixels(*label, glyphs.local, *clip_);
+                    shown[std::size_t(i)] = Shown{*label, glyphs, seen};
+                }
             }
         }
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        if (texts[i] && shown[std::size_t(i)])
-            DrawingPrimitives::drawText(g_, *texts[i], sx, sy, options, clip_);
+    // The reach of a label overstates what it paints: when that would take the frame past its
+    // budget, the labels are measured as they are drawn.
+    if (clip_ && !occlusion && budget_.exceededBy(piled)) {
+        piled = 0.0;
+        for (const TextPtr& text : texts) {
+            if (!text)
+                continue;
+            if (const auto label = LabelDrawing::layout(*text, sx, sy, options, clip_))
+                piled += LabelDrawing::paintedPixels(*label, LabelDrawing::glyphs(*text, *label).local, *clip_);
+        }
     }
+    const bool bounded = budget_.exceededBy(piled);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int copies = pile ? pile->depth(i) : 1;
+        if (!texts[i] || copies == 0)
+            continue;
+        const Text& text = *texts[i];
+        if (copies == 1 && !bounded) {
+            DrawingPrimitives::drawText(g_, text, sx, sy, options, clip_);
+            continue;
+        }
+        std::optional<Shown> fresh;
+        const Shown* laidOut = pile && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
+        if (!laidOut) {
+            const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
+            if (!label)
+                continue;
+            laidOut = &fresh.emplace(Shown{*label, LabelDrawing::glyphs(text, *label), {}});
+        }
+        // Drawn in bounded form, a label is worked out only where it can be seen.
+        const QRegion where = bounded && pile ? occlusion->region(laidOut->seen) : QRegion();
+        const QRectF area = where.isEmpty() ? *clip_ : clip_->intersected(QRectF(where.boundingRect()));
+        StackedLayer::paint(g_, area, copies, [&](QPainter& g) {
+            LabelDrawing::draw(g, text, laidOut->label, laidOut->glyphs, options, area, bounded, where);
+        });
+    }
+    budget_.spend(piled);
     g_.setPen(kept);
 }
 

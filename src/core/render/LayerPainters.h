@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "render/DrawingPrimitives.h"
+#include "render/FrameBudget.h"
 #include "render/RenderState.h"
 #include "render/TextureTiles.h"
 
@@ -22,7 +23,8 @@ public:
     using CellOrigin = std::function<QPoint(int column, int row)>;
 
     // W, H: the cell size in pixels being painted; clip: the area being painted, in the painter's
-    // coordinates (none: everything). The painters keep no state beyond one paint.
+    // coordinates (none: everything). The painters keep no state beyond one paint: one set of
+    // painters paints one frame, and keeps its budget of pixels.
     LayerPainters(QPainter& g, MapData& data, const RenderState& state, int W, int H,
                   DrawingPrimitives::Clip clip, CellOrigin cellOrigin);
 
@@ -63,6 +65,7 @@ private:
     DrawingPrimitives::Clip clip_;
     CellOrigin cellOrigin_;
     TextureTiles tiles_;
+    FrameBudget budget_;
 };
 
 } // namespace mapgen
