@@ -80,15 +80,22 @@ inline QByteArray crossingPolygonMap(int count, int reach = 100000, int cellPixe
     return MapLoadSave::toXml(*data);
 }
 
-// A label of `length` characters at the given size and outline, near the map's top-left corner.
-inline QByteArray labelMap(int length, float size, float outline, double rotation = 0.0)
+// The text of a label of `length` characters, from words of a place name.
+inline QString labelText(int length)
 {
-    auto data = emptyMap();
     QString text;
     const QString words = QStringLiteral("Harbour Ward of the Old Keep ");
     while (text.size() < length)
         text += words;
     text.truncate(length);
+    return text;
+}
+
+// A label of `length` characters at the given size and outline, near the map's top-left corner.
+inline QByteArray labelMap(int length, float size, float outline, double rotation = 0.0)
+{
+    auto data = emptyMap();
+    const QString text = labelText(length);
     data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(), QStringLiteral("Arial"), 1,
         size, QColor(Qt::black), outline, QColor(Qt::white), 600, 900, rotation));
     return mapgen::MapLoadSave::toXml(*data);
@@ -218,11 +225,7 @@ inline QByteArray outlinedLabelsMap(int count, int length, float size, float out
     int cellPixels)
 {
     auto data = emptyMap(cellPixels);
-    QString text;
-    const QString words = QStringLiteral("Harbour Ward of the Old Keep ");
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
+    const QString text = labelText(length);
     const QList<mapgen::Point> at = pointsInsideTheMap(count, 77);
     for (const mapgen::Point& p : at) {
         data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(),
@@ -230,17 +233,6 @@ inline QByteArray outlinedLabelsMap(int count, int length, float size, float out
             rotation));
     }
     return mapgen::MapLoadSave::toXml(*data);
-}
-
-// The text of a label of `length` characters, from words of a place name.
-inline QString labelText(int length)
-{
-    QString text;
-    const QString words = QStringLiteral("Harbour Ward of the Old Keep ");
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    return text;
 }
 
 // `count` labels of `length` characters, each starting at a point of its own in the 1500 x 1500

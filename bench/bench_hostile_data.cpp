@@ -43,6 +43,16 @@ using mapgen::model::GeneratorDataException;
 
 namespace {
 
+// Writes a case's file; false, after saying so, when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size())
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 constexpr double kTargetMs = 1000.0;
 constexpr double kTargetMb = 256.0;
 
@@ -168,11 +178,8 @@ bool tileMaps(const QTemporaryDir& dir)
             path = dir.filePath(QStringLiteral("map.tzk"));
             const QByteArray data = c.make();
             size = data.size();
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            if (!writeFile(path, data))
                 return false;
-            }
         }
         benchsupport::ChildResult r;
         const bool ran = benchsupport::measureInChild(
@@ -251,13 +258,8 @@ bool scanReads(const QString& path)
     bool allMet = true;
     for (const Case& c : cases) {
         const QByteArray bytes = c.make();
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return false;
-            }
-        }
+        if (!writeFile(path, bytes))
+            return false;
         benchsupport::ChildResult r;
         const bool ran = benchsupport::measureInChild([&]() -> std::string {
             QSize full;
@@ -323,13 +325,8 @@ bool pictureReads(const char* title, const QString& path, const std::vector<Pict
     bool allMet = true;
     for (const PictureCase& c : cases) {
         const QByteArray bytes = c.make();
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return false;
-            }
-        }
+        if (!writeFile(path, bytes))
+            return false;
         benchsupport::ChildResult r;
         if (!benchsupport::measureInChild(read, r)) {
             std::printf("%-52s the reading process failed\n", c.name);
@@ -528,11 +525,8 @@ bool xmlShapes(const QTemporaryDir& dir)
         {
             const QByteArray xml = c.make();
             size = xml.size();
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            if (!writeFile(path, xml))
                 return false;
-            }
         }
         benchsupport::ChildResult r;
         const bool ran = benchsupport::measureInChild(
@@ -604,11 +598,8 @@ int main(int argc, char** argv)
         {
             const QByteArray xml = c.make();
             size = xml.size();
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            if (!writeFile(path, xml))
                 return 1;
-            }
         }
         benchsupport::ChildResult r;
         if (!measure(path, r)) {

@@ -117,12 +117,7 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        model::TextureSetting::resetForTests();
-        model::LineSetting::resetForTests();
-        model::TextSetting::resetForTests();
-        model::MapItemSetting::resetForTests();
-        model::GeneratorData::reset();
-        MapItem::resetStatics();
+        testsupport::resetTables();
     }
     testsupport::RandomGuard random{std::make_shared<compat::SeededRandom>(3)};
 };

@@ -48,12 +48,7 @@ protected:
     }
     static void resetTables()
     {
-        model::TextureSetting::resetForTests();
-        model::LineSetting::resetForTests();
-        model::TextSetting::resetForTests();
-        model::MapItemSetting::resetForTests();
-        model::GeneratorData::reset();
-        MapItem::resetStatics();
+        testsupport::resetTables();
     }
     // A map of 10 x 10 cells at the default cell size.
     HexMapPanel* generateSmall()

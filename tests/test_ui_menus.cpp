@@ -635,12 +635,7 @@ TEST(CanvasActions, NotesMarkTheCityWindowUnsavedUntilSaved)
         }
         ~Tables()
         {
-            model::TextureSetting::resetForTests();
-            model::LineSetting::resetForTests();
-            model::TextSetting::resetForTests();
-            model::MapItemSetting::resetForTests();
-            model::GeneratorData::reset();
-            MapItem::resetStatics();
+            testsupport::resetTables();
         }
     } tables;
     CityWindow w(smallMap());

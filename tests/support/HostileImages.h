@@ -251,6 +251,42 @@ inline QByteArray progressiveClaimWithFiller(int width, int height, qsizetype fi
     return jpegClaimWithoutData(width, height, true) + QByteArray(filler, '\x11') + QByteArray("\xff\xd9", 2);
 }
 
+namespace detail {
+
+// LZW codes packed as GIF packs them: each code's bits after the last one's, low bits first.
+class GifCodePacker {
+public:
+    void put(int code, int width)
+    {
+        bits_ |= quint32(code) << held_;
+        held_ += width;
+        while (held_ >= 8) {
+            data_ += char(bits_ & 255);
+            bits_ >>= 8;
+            held_ -= 8;
+        }
+    }
+    // Appends what was put to `g` in data blocks of at most 255 bytes, ended by an empty one.
+    void endInto(QByteArray& g)
+    {
+        if (held_)
+            data_ += char(bits_ & 255);
+        for (qsizetype i = 0; i < data_.size(); i += 255) {
+            const qsizetype length = std::min<qsizetype>(255, data_.size() - i);
+            g += char(length);
+            g += data_.mid(i, length);
+        }
+        g += char(0);
+    }
+
+private:
+    QByteArray data_;
+    quint32 bits_ = 0;
+    int held_ = 0;
+};
+
+} // namespace detail
+
 // A GIF of `width` x `height` pixels in four colours, a diagonal pattern, on a screen of
 // `screen` (its own size when empty). The codes are written plainly, a clear code before every
 // two, so that any size is quick to make.
@@ -277,33 +313,15 @@ inline QByteArray gif(int width, int height, QSize screen = {})
     word(height);
     g += char(0);
     g += char(2); // codes of 3 bits: 4 clears, 5 ends
-    QByteArray data;
-    quint32 bits = 0;
-    int held = 0;
-    const auto put = [&](int code) {
-        bits |= quint32(code) << held;
-        held += 3;
-        while (held >= 8) {
-            data += char(bits & 255);
-            bits >>= 8;
-            held -= 8;
-        }
-    };
+    detail::GifCodePacker codes;
     const qint64 pixels = qint64(width) * height;
     for (qint64 i = 0; i < pixels; ++i) {
         if (i % 2 == 0)
-            put(4);
-        put(int((i / width + i % width) % 4));
+            codes.put(4, 3);
+        codes.put(int((i / width + i % width) % 4), 3);
     }
-    put(5);
-    if (held)
-        data += char(bits & 255);
-    for (qsizetype i = 0; i < data.size(); i += 255) {
-        const qsizetype length = std::min<qsizetype>(255, data.size() - i);
-        g += char(length);
-        g += data.mid(i, length);
-    }
-    g += char(0);
+    codes.put(5, 3);
+    codes.endInto(g);
     g += ';';
     return g;
 }
@@ -330,26 +348,10 @@ namespace detail {
 // Codes of `width` bits each, packed as GIF packs them, in data blocks ended by an empty one.
 inline void gifCodes(QByteArray& g, const std::vector<std::pair<int, int>>& codes)
 {
-    QByteArray data;
-    quint32 bits = 0;
-    int held = 0;
-    for (const auto& [code, width] : codes) {
-        bits |= quint32(code) << held;
-        held += width;
-        while (held >= 8) {
-            data += char(bits & 255);
-            bits >>= 8;
-            held -= 8;
-        }
-    }
-    if (held)
-        data += char(bits & 255);
-    for (qsizetype i = 0; i < data.size(); i += 255) {
-        const qsizetype length = std::min<qsizetype>(255, data.size() - i);
-        g += char(length);
-        g += data.mid(i, length);
-    }
-    g += char(0);
+    GifCodePacker packer;
+    for (const auto& [code, width] : codes)
+        packer.put(code, width);
+    packer.endInto(g);
 }
 
 inline void gifTable(QByteArray& g, const std::vector<QRgb>& colours, int bits)

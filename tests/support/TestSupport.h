@@ -13,6 +13,10 @@ QByteArray readFixture(const QString& name);
 // A file of the packaged resources, as it stands in the source tree.
 QString resourcePath(const QString& name);
 
+// Empties the process-wide tables a test may have loaded: the four style tables, the generator
+// data and the map items' ids.
+void resetTables();
+
 // Installs a random source for the lifetime of the guard and restores the previous one.
 class RandomGuard {
 public:

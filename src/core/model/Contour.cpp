@@ -7,6 +7,7 @@
 
 #include "compat/IntMath.h"
 #include "compat/NumberText.h"
+#include "model/UnsharedPath.h"
 
 namespace mapgen {
 
@@ -61,20 +62,6 @@ std::mutex& outlineMutex()
     static std::mutex m;
     return m;
 }
-// A copy of `path` with data of its own. Copies of a toolkit path share their data, and the path
-// works out its bounds and its converted form for painting only when first asked, writing them
-// into that shared data without a lock: a thread measuring or painting a path shared with another
-// one can read half-made bounds and leave the shape out. Moving the first point onto itself makes
-// the copy take its own data.
-QPainterPath unshared(const QPainterPath& path)
-{
-    QPainterPath own = path;
-    if (own.elementCount() > 0) {
-        const QPainterPath::Element first = own.elementAt(0);
-        own.setElementPositionAt(0, first.x, first.y);
-    }
-    return own;
-}
 } // namespace
 
 void Contour::invalidate()
@@ -96,7 +83,7 @@ std::shared_ptr<QPainterPath> Contour::getShape(double wf, double hf)
     }
     // The cached outline never leaves this lock: each caller gets its own copy, as callers on
     // different threads (bands of an export, the canvas) may measure and paint it at once.
-    return shape ? std::make_shared<QPainterPath>(unshared(*shape)) : nullptr;
+    return shape ? std::make_shared<QPainterPath>(unsharedPath(*shape)) : nullptr;
 }
 
 std::shared_ptr<QPainterPath> Contour::buildShape(double wf, double hf) const

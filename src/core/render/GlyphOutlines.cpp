@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QPainterPathStroker>
 
+#include "model/UnsharedPath.h"
+
 namespace mapgen {
 
 namespace {
@@ -25,17 +27,6 @@ Cache& cache()
     return c;
 }
 
-// A copy with data of its own: a path works out its bounds when first asked and writes them into
-// data it may share with copies on other threads, without a lock.
-QPainterPath unshared(const QPainterPath& path)
-{
-    QPainterPath own = path;
-    if (own.elementCount() > 0) {
-        const QPainterPath::Element first = own.elementAt(0);
-        own.setElementPositionAt(0, first.x, first.y);
-    }
-    return own;
-}
 
 // The outline under `key`, made by `make` when missing, placed. The kept outline is only ever
 // read: each caller gets a placed copy with data of its own.
@@ -45,7 +36,7 @@ QPainterPath kept(const QString& key, const QTransform& place, Make make, bool s
     auto placed = [&place, shared](const QPainterPath& path) {
         if (shared)
             return path;
-        return place.type() == QTransform::TxNone ? unshared(path) : place.map(path);
+        return place.type() == QTransform::TxNone ? unsharedPath(path) : place.map(path);
     };
     Cache& c = cache();
     QPainterPath found;
@@ -57,7 +48,7 @@ QPainterPath kept(const QString& key, const QTransform& place, Make make, bool s
     }
     if (!found.isEmpty())
         return placed(found);
-    const QPainterPath made = unshared(make());
+    const QPainterPath made = unsharedPath(make());
     {
         const QMutexLocker lock(&c.mutex);
         if (c.elements + made.elementCount() > kMostElements) {
