@@ -124,15 +124,7 @@ protected:
     }
     void TearDown() override { resetTables(); }
 
-    static void resetTables()
-    {
-        TextureSetting::resetForTests();
-        LineSetting::resetForTests();
-        TextSetting::resetForTests();
-        MapItemSetting::resetForTests();
-        GeneratorData::reset();
-        MapItem::resetStatics();
-    }
+    static void resetTables() { testsupport::resetTables(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 

@@ -1,6 +1,5 @@
 // The Configure windows: the four style-table dialogs (edit, export, import, refusals), the grid
-// settings panel, the custom map object window with the catalogue image search, and the
-// memory-size launcher.
+// settings panel and the custom map object window with the catalogue image search.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -46,10 +45,8 @@ QT_END_NAMESPACE
 #include <sys/stat.h>
 
 #include "app/EditorWindow.h"
-#include "app/TownsketcherPB.h"
 #include "canvas/CityMapPanel.h"
 #include "canvas/HexMapPanel.h"
-#include "compat/MemoryCeiling.h"
 #include "dialogs/config/HexBorderSettingsUI.h"
 #include "dialogs/config/ImageNotFoundPrompt.h"
 #include "dialogs/config/ImportMapObjectFrame.h"
@@ -78,142 +75,9 @@ QT_END_NAMESPACE
 #include "util/TableScrollArea.h"
 #include "CityTestSupport.h"
 #include "test_ui_shell_support.h"
-
-using namespace mapgen;
-using model::LineSetting;
-using model::MapItemSetting;
-using model::TextSetting;
-using model::TextureSetting;
+#include "test_ui_config_support.h"
 
 namespace {
-
-// The scripted prompter, also answering option questions (Import's Yes / No / Cancel).
-class ConfigPrompter : public shelltest::ScriptedPrompter {
-public:
-    std::deque<int> options;
-    int askOption(QWidget*, Kind kind, const QString& title, const QString& text, const QStringList&, int) override
-    {
-        asked.push_back({QStringLiteral("option"), kind, title, text, {}});
-        if (options.empty())
-            return 2;
-        const int o = options.front();
-        options.pop_front();
-        return o;
-    }
-    // The boxes shown (file choosers left out).
-    std::vector<shelltest::Asked> boxes() const
-    {
-        std::vector<shelltest::Asked> out;
-        for (const auto& a : asked)
-            if (a.kind != QLatin1String("open") && a.kind != QLatin1String("folder") && a.kind != QLatin1String("save"))
-                out.push_back(a);
-        return out;
-    }
-    QStringList titles() const
-    {
-        QStringList out;
-        for (const auto& a : boxes())
-            out << a.title;
-        return out;
-    }
-};
-
-void resetTables()
-{
-    TextureSetting::resetForTests();
-    TextSetting::resetForTests();
-    LineSetting::resetForTests();
-    MapItemSetting::resetForTests();
-}
-
-struct CityWindow {
-    std::shared_ptr<MapData> doc;
-    EditorWindow* window = nullptr;
-    HexBar* palette = nullptr;
-    ShowHidePanel* showHide = nullptr;
-    CityMapPanel* canvas = nullptr;
-
-    CityWindow()
-        : doc(std::make_shared<MapData>(20, 16, QString()))
-    {
-        doc->setHexWidth(20);
-        doc->setHexHeight(18);
-        window = new EditorWindow;
-        window->resize(1000, 700);
-        palette = new HexBar(0, false);
-        showHide = new ShowHidePanel;
-        canvas = new CityMapPanel(doc, window, palette, nullptr, showHide, QStringLiteral("None Set"));
-        const CanvasLink link = canvas->canvasLink();
-        palette->setMapPanel(link);
-        auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), static_cast<QWidget*>(window),
-                                    doc->getHexWidth(), doc->getHexHeight(), showHide);
-        canvas->setDrawBar(bar);
-        window->setCanvas(canvas);
-        showHide->setMapPanel(link);
-        window->setPalette(palette);
-        canvas->finishOverviewSetup(window->getScrollPane());
-        window->setSettingsBar(bar);
-        window->show();
-    }
-    ~CityWindow() { delete window; }
-    CityWindow(const CityWindow&) = delete;
-    CityWindow& operator=(const CityWindow&) = delete;
-};
-
-// Packaged tables, a scripted prompter, and everything put back afterwards.
-class Config : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetTables();
-        Sketcher::resetForTests();
-        Prompter::setInstance(prompter);
-        ASSERT_TRUE(model::TableLoader::setupTextures());
-        ASSERT_TRUE(model::TableLoader::setupLineStyles());
-        ASSERT_TRUE(model::TableLoader::setupTextStyles());
-        ASSERT_TRUE(model::TableLoader::setupMapItems());
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        Prompter::setInstance(nullptr);
-        Sketcher::resetForTests();
-        resetTables();
-        QApplication::processEvents();
-    }
-    // Shows a dialog's panel in a window of its own, as the canvas does.
-    template <typename Ui>
-    std::unique_ptr<QWidget> show(Ui* ui, MapPanel* canvas = nullptr)
-    {
-        ui->setMapPanel(canvas);
-        std::unique_ptr<QWidget> window(ui->getPanel());
-        window->show();
-        return window;
-    }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    int rowOf(const SettingsUI& ui, const QString& key)
-    {
-        for (int i = 0; i < ui.rowCount(); ++i)
-            if (ui.getKeyFields()[i]->text() == key)
-                return i;
-        ADD_FAILURE() << "no row " << key.toStdString();
-        return -1;
-    }
-
-    std::shared_ptr<ConfigPrompter> prompter = std::make_shared<ConfigPrompter>();
-    QTemporaryDir dir;
-};
 
 LinePtr road(const QString& type)
 {
@@ -1140,69 +1004,6 @@ TEST_F(Config, RowsAddedLaterFitTheirColumnsAndWidenTheWindow)
         window->close();
     }
     model::GeneratorData::reset();
-}
-
-// ---- the launcher -----------------------------------------------------------------------------
-
-TEST(Launcher, SettingsAndMemoryCeiling)
-{
-    const auto values = TownsketcherPB::values();
-    ASSERT_EQ(values.size(), 15);
-    EXPECT_EQ(TownsketcherPB::string(values.first()), QStringLiteral("750 MB"));
-    EXPECT_EQ(TownsketcherPB::setting(values.first()), QStringLiteral("750m"));
-    EXPECT_EQ(TownsketcherPB::string(values.last()), QStringLiteral("16.0 GB"));
-    EXPECT_EQ(TownsketcherPB::setting(TownsketcherPB::defaultSetting()), QStringLiteral("2500m"));
-    EXPECT_EQ(TownsketcherPB::valueOf(QStringLiteral("MB10000")), TownsketcherPB::Setting::MB10000);
-    EXPECT_FALSE(TownsketcherPB::valueOf(QStringLiteral("MB9000")));
-
-    struct Case {
-        const char* text;
-        std::optional<qint64> bytes;
-    };
-    for (const Case& c : {Case{"2500m", 2500LL << 20}, Case{"2g", 2LL << 30}, Case{" 750M ", 750LL << 20},
-                          Case{"", std::nullopt}, Case{"m", std::nullopt}, Case{"12", std::nullopt},
-                          Case{"-5m", std::nullopt}, Case{"99999999999999999999m", std::nullopt}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(compat::MemoryCeiling::parse(QString::fromLatin1(c.text)), c.bytes);
-    }
-}
-
-TEST(Launcher, StartsTheChildWithTheCeilingAndReportsAnAbnormalEnd)
-{
-    auto prompter = std::make_shared<ConfigPrompter>();
-    Prompter::setInstance(prompter);
-    const QString check = QStringLiteral("test \"$%1\" = 2500m").arg(compat::MemoryCeiling::variableName());
-    struct Case {
-        QStringList arguments;
-        int code;
-        bool abnormal;
-    };
-    for (const Case& c : {Case{{QStringLiteral("-c"), check}, 0, false},
-                          Case{{QStringLiteral("-c"), QStringLiteral("exit 1")}, 1, true},
-                          Case{{QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, 1, true}}) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        prompter->asked.clear();
-        EXPECT_EQ(TownsketcherPB::launch(QStringLiteral("/bin/sh"), c.arguments, TownsketcherPB::defaultSetting()),
-                  c.code);
-        if (c.abnormal) {
-            ASSERT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher: Abnormal Exit")});
-            EXPECT_EQ(prompter->boxes()[0].text, TownsketcherPB::abnormalExitText());
-            EXPECT_EQ(prompter->boxes()[0].type, Prompter::Kind::Question);
-        } else {
-            EXPECT_TRUE(prompter->asked.empty());
-        }
-    }
-    // "Why?" explains with a question box too.
-    prompter->asked.clear();
-    TownsketcherPB::explainWhy();
-    ASSERT_EQ(prompter->titles(), QStringList{QStringLiteral("Why Set Memory?")});
-    EXPECT_EQ(prompter->boxes()[0].type, Prompter::Kind::Question);
-    EXPECT_EQ(prompter->boxes()[0].text, TownsketcherPB::whyText());
-
-    prompter->asked.clear();
-    EXPECT_NE(TownsketcherPB::launch(QStringLiteral("/no/such/townsketcher"), {}, TownsketcherPB::defaultSetting()), 0);
-    EXPECT_EQ(prompter->titles(), QStringList{QStringLiteral("Townsketcher Could Not Start")});
-    Prompter::setInstance(nullptr);
 }
 
 TEST_F(Config, ChoosersShowTheirTitleAndFilters)

@@ -49,6 +49,7 @@
 #include "panels/ShowHidePanel.h"
 #include "util/ButtonGroupWithListener.h"
 #include "TestSupport.h"
+#include "test_ui_city_window.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -110,39 +111,9 @@ QAction* findItem(QMenuBar* bar, const QString& menuTitle, const QString& text)
     return nullptr;
 }
 
-// The map editor window around a city canvas, put together the way the application does it.
-struct CityWindow {
-    std::shared_ptr<MapData> doc;
-    EditorWindow* window = nullptr;
-    HexBar* palette = nullptr;
-    ShowHidePanel* showHide = nullptr;
-    CityMapPanel* canvas = nullptr;
-
-    explicit CityWindow(std::shared_ptr<MapData> document, Sketcher* app = nullptr)
-        : doc(std::move(document))
-    {
-        window = new EditorWindow;
-        window->resize(1000, 700);
-        palette = new HexBar(0, false);
-        showHide = new ShowHidePanel;
-        canvas = new CityMapPanel(doc, window, palette, app, showHide, QStringLiteral("None Set"));
-        const CanvasLink link = canvas->canvasLink();
-        palette->setMapPanel(link);
-        auto* bar = new SettingsBar(SettingsBar::HEX, palette->getButtonGroup(), static_cast<QWidget*>(window), doc->getHexWidth(),
-                                    doc->getHexHeight(), showHide);
-        canvas->setDrawBar(bar);
-        window->setCanvas(canvas);
-        showHide->setMapPanel(link);
-        window->setPalette(palette);
-        canvas->finishOverviewSetup(window->getScrollPane());
-        window->setSettingsBar(bar);
-        window->show();
-    }
-    ~CityWindow() { delete window; }
-    CityWindow(const CityWindow&) = delete;
-    CityWindow& operator=(const CityWindow&) = delete;
-
-    QMenuBar* bar() const { return window->menuBar(); }
+// The editor window, with its menus searched by title and text.
+struct CityWindow : cityui::CityWindow {
+    using cityui::CityWindow::CityWindow;
     QAction* item(const QString& menu, const QString& text) const { return findItem(bar(), menu, text); }
 };
 

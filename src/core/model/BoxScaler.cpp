@@ -6,13 +6,22 @@
 
 namespace mapgen::model::scan {
 
+namespace {
+
+QImage::Format formatOf(BoxScaler::Kind kind)
+{
+    return kind == BoxScaler::Kind::Grey     ? QImage::Format_Grayscale8
+           : kind == BoxScaler::Kind::Opaque ? QImage::Format_RGB32
+                                             : QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
 BoxScaler::BoxScaler(QSize source, QSize target, Kind kind, bool passes)
     : source_(source)
     , target_(target)
     , channels_(kind == Kind::Grey ? 1 : 4)
-    , out_(target, kind == Kind::Grey ? QImage::Format_Grayscale8
-                   : kind == Kind::Opaque ? QImage::Format_RGB32
-                                          : QImage::Format_ARGB32_Premultiplied)
+    , out_(target, formatOf(kind))
     , passes_(passes && source != target)
 {
     if (out_.isNull())
@@ -32,9 +41,7 @@ BoxScaler::BoxScaler(QSize source, QSize target, Kind kind, bool passes, quint32
     : source_(source)
     , target_(target)
     , channels_(kind == Kind::Grey ? 1 : 4)
-    , out_(target, kind == Kind::Grey ? QImage::Format_Grayscale8
-                   : kind == Kind::Opaque ? QImage::Format_RGB32
-                                          : QImage::Format_ARGB32_Premultiplied)
+    , out_(target, formatOf(kind))
     , passes_(passes && source != target)
     , hasBackground_(true)
     , background_(background)
