@@ -222,8 +222,9 @@ TEST_P(LineTools, DrawsOneLineAndUndoRedoExactly)
     }
     EXPECT_EQ(doc->getCurrentLine() == line, c.currentAfter);
     // A line drawn by one drag is one undo step; clicked points are a step each.
-    if (!c.currentAfter)
+    if (!c.currentAfter) {
         EXPECT_EQ(mark(), from + 1);
+    }
     expectUndoRedo(from, before, mark(), saved());
 }
 

@@ -12,8 +12,6 @@ namespace assetgen {
 
 namespace {
 
-const QColor kStone(168, 162, 150);
-
 void fieldRows(Sprite& s, Rng& g, const QRectF& r, const QColor& crop, double spacing, bool across)
 {
     groundRect(s, r, Mat::Dirt, g, QColor(128, 100, 66));

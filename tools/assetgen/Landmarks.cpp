@@ -12,8 +12,6 @@ namespace assetgen {
 
 namespace {
 
-const QColor kStone(168, 162, 150);
-
 void castle(Sprite& s, Rng& g, QSize size)
 {
     const QRectF ward(28, 26, size.width() - 72, size.height() - 70);
