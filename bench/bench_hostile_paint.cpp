@@ -154,6 +154,12 @@ const char* styleName(Line::Style style)
     return "?";
 }
 
+// An opacity as a percentage: "10%".
+std::string percent(double opacity)
+{
+    return QString::number(opacity * 100.0).toStdString() + "%";
+}
+
 std::string withCell(const std::string& name, int cell)
 {
     return name + ", " + std::to_string(cell) + " px cells";
@@ -296,6 +302,16 @@ int main(int argc, char** argv)
         kGb});
     cases.push_back({withCell("2,000 ovals cut as pies, up to 3,000 across, 30-wide border", kLargest),
         [=] { return hostilepaint::ovalsMap(2000, 2, 30, 3000, kLargest); }, square});
+    // Faint piles: ovals at the opacity their file gives them, each letting most of what lies under
+    // it through, so that none hides another.
+    for (const double opacity : {0.5, 0.2, 0.1, 0.03, 0.01}) {
+        for (const int reach : {3000, 12000}) {
+            cases.push_back({withCell("2,000 ovals cut as pies, up to " + std::string(reach == 3000 ? "3,000" : "12,000")
+                                          + " across, 300-wide border, at their opacity " + percent(opacity),
+                                 kLargest),
+                [=] { return hostilepaint::ovalsMap(2000, 2, 300, reach, kLargest, opacity); }, square});
+        }
+    }
     bool allMet = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case& c : cases) {

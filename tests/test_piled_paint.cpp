@@ -144,6 +144,14 @@ TEST_F(PiledPaint, PilesOfObjectsPaintWhatDrawingEachInTurnPaintsForAFractionOfT
             Layer::Lines, QRect(600, 600, 320, 240), 0.5, 2, 0.01},
         {"pies", hostilepaint::ovalsMap(400, 2, 30, 3000, 600), Layer::Shapes, QRect(200, 200, 320, 240), 1.0, 2,
             0.01},
+        // Faint pies hide little of one another: past the budget they are drawn at a reduced
+        // resolution, their edges blurred. The painter blends a pie at 3 % in eight bits, which
+        // moves a pixel only while it lies more than some 18 levels from the pie's colour: drawn
+        // each in turn, a pile stalls there, where the reduced picture blends on.
+        {"faint pies at 10 %", hostilepaint::ovalsMap(400, 2, 300, 3000, 600, 0.1), Layer::Shapes,
+            QRect(200, 200, 320, 240), 1.0, 12, 4.0},
+        {"faint pies at 3 %", hostilepaint::ovalsMap(400, 2, 300, 3000, 600, 0.03), Layer::Shapes,
+            QRect(200, 200, 320, 240), 1.0, 24, 12.0},
     };
     for (const Row& row : rows) {
         auto doc = MapLoadSave::loadFromBytes(row.file);
@@ -158,6 +166,25 @@ TEST_F(PiledPaint, PilesOfObjectsPaintWhatDrawingEachInTurnPaintsForAFractionOfT
     }
 }
 
+TEST_F(PiledPaint, AFaintPilePastTheBudgetReachesTheDeviceAsOnePictureOfFewerPixels)
+{
+    // Two thousand pies at 1 %, each letting nearly all of those under it through: none hides
+    // another for hundreds of layers. They are drawn into one picture of fewer pixels than the
+    // window, whatever their number, and none of their geometry reaches the device.
+    auto doc = MapLoadSave::loadFromBytes(hostilepaint::ovalsMap(2000, 2, 300, 3000, 600, 0.01));
+    const QRect window(200, 200, 320, 240);
+    RecordingDevice device(window.size());
+    paintWindow(device, *doc, window, Layer::Shapes, true);
+    EXPECT_EQ(device.engine.elements, 0);
+    EXPECT_EQ(device.engine.pictures, 1);
+    EXPECT_LT(device.engine.picturePixels, qint64(window.width()) * window.height());
+    // Shapes that are not faint keep their sharp edges: drawn in full, or hidden.
+    auto opaque = MapLoadSave::loadFromBytes(hostilepaint::ovalsMap(2000, 2, 300, 3000, 600, 0.5));
+    RecordingDevice sharp(window.size());
+    paintWindow(sharp, *opaque, window, Layer::Shapes, true);
+    EXPECT_NE(sharp.engine.pictures, 1);
+}
+
 // A white picture of `size` painted by `draw` through a painter whose units lie off the pixels.
 QImage offThePixels(QSize size, double opacity, const std::function<void(QPainter&)>& draw)
 {
@@ -168,7 +195,7 @@ QImage offThePixels(QSize size, double opacity, const std::function<void(QPainte
 TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesPaint)
 {
     // Past the frame's budget, an outline of letters is filled by coverage, dashes whose caps meet
-    // as their union and a shape's border by coverage; a stack of identical drawings is painted
+    // as their union and a shape's border, however wide, by coverage; a stack of identical drawings is painted
     // once into a layer whose alpha is raised as deep as the stack. Against the painter's own
     // strokes of the same drawings, one by one, at a small size: edge pixels part by a few levels
     // (the filler's exact coverage against the painter's flattening of curves), a pixel at a sharp
@@ -198,6 +225,14 @@ TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesP
     pie->setClosurex(2);
     pie->setStartanglex(30);
     pie->setEndanglex(250);
+    // A border wider than the painter strokes whole, round a pie reaching beyond the picture.
+    auto widePie = std::make_shared<Contour>(Contour::OVAL, Contour::ABOVE, false, true, Fill(QColor(Qt::darkGreen)),
+                                             Fill(QColor(0, 0, 160, 140)), 0.8, 180.0, false,
+                                             Line::Creation_Style::BASIC);
+    widePie->getPoints() = {makePoint(-150, -120), makePoint(260, 330)};
+    widePie->setClosurex(2);
+    widePie->setStartanglex(20);
+    widePie->setEndanglex(200);
     MapData doc(10, 10, QString());
     TextureTiles tiles(doc.getScaledTextures(), 300, 300);
     auto stacked = [&](const Text& text, int depth) {
@@ -228,6 +263,9 @@ TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesP
         {"translucent pie's border by coverage",
             [&](QPainter& g) { DrawingPrimitives::drawContour(g, *pie, 1.0f, 1.0f, tiles, true); },
             [&](QPainter& g) { DrawingPrimitives::drawContour(g, *pie, 1.0f, 1.0f, tiles); }, 1.0, 16, 0.4},
+        {"wide translucent border by coverage",
+            [&](QPainter& g) { DrawingPrimitives::drawContour(g, *widePie, 1.0f, 1.0f, tiles, true); },
+            [&](QPainter& g) { DrawingPrimitives::drawContour(g, *widePie, 1.0f, 1.0f, tiles); }, 1.0, 16, 0.4},
         {"two identical labels", stacked(keep, 2), copies(keep, 2), 1.0, 3, 0.05},
         {"five identical translucent labels at some opacity", stacked(faint, 5), copies(faint, 5), 0.7, 6, 0.2},
         // Each copy moves a pixel its outline barely reaches by less than half a level: the painter

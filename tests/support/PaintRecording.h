@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -22,6 +23,9 @@ public:
     RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     QRectF reached;
     qsizetype elements = 0;
+    // The pictures drawn, and their pixels.
+    qsizetype pictures = 0;
+    qint64 picturePixels = 0;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -71,11 +75,24 @@ public:
         elements += 4 * count;
     }
     void drawEllipse(const QRectF& r) override { note(r); }
-    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { note(r); }
-    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { note(r); }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF& sr) override
+    {
+        note(r);
+        picture(sr);
+    }
+    void drawImage(const QRectF& r, const QImage&, const QRectF& sr, Qt::ImageConversionFlags) override
+    {
+        note(r);
+        picture(sr);
+    }
 
 private:
     void note(const QRectF& r) { reached = reached.united(transform_.mapRect(r)); }
+    void picture(const QRectF& source)
+    {
+        ++pictures;
+        picturePixels += qint64(std::ceil(source.width())) * qint64(std::ceil(source.height()));
+    }
     QTransform transform_;
 };
 

@@ -593,8 +593,9 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     const bool wideBorder = border && clip && pen.widthF() * painterScale(g) >= kWideBorder;
     // A narrower border of a complex outline is filled as the outline of its stroke, by coverage:
     // thousands of bands may cross the clip, each a few pixels wide.
-    // So is any border of a shape drawn in bounded form.
-    const bool narrowComplex = (complex || (bounded && clip)) && !wideBorder && BandFiller::fits(g);
+    // So is any border of a shape drawn in bounded form, a wide one too: cutting its bands square by
+    // square costs far more than the pixels they cover once thousands of them pile up.
+    const bool narrowComplex = (complex || (bounded && clip)) && (!wideBorder || bounded) && BandFiller::fits(g);
     std::optional<BandFiller> bands;
     if (border && !plan.covers && !dense && (plan.cut || wideBorder) && !narrowComplex && BandFiller::fits(g)) {
         QPen bordered = pen;
@@ -642,6 +643,18 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
         g.setOpacity(kept);
     }
     g.setPen(keptPen);
+}
+
+double DrawingPrimitives::contourAlpha(const QPainter& g, Contour& shape, TextureTiles& tiles)
+{
+    const double opacity = shape.getOpacity() != 1.0 ? shape.getOpacity() : g.opacity();
+    double most = 0.0;
+    for (const auto& brush : {shapeBrush(shape.getFill(), tiles),
+                              shape.getWidth() != 0 ? shapeBrush(shape.getBorder(), tiles) : std::nullopt}) {
+        if (brush)
+            most = std::max(most, brush->style() == Qt::SolidPattern ? brush->color().alphaF() * opacity : opacity);
+    }
+    return std::clamp(most, 0.0, 1.0);
 }
 
 void DrawingPrimitives::contourFootprint(const QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,

@@ -11,6 +11,7 @@
 #include "render/HexMapPainter.h"
 #include "render/LabelDrawing.h"
 #include "render/Occlusion.h"
+#include "render/ReducedLayer.h"
 #include "render/StackedLayer.h"
 
 namespace mapgen {
@@ -138,11 +139,28 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
         }
     }
     const bool bounded = budget_.exceededBy(piled);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (shown[std::size_t(i)])
-            DrawingPrimitives::drawContour(g_, *shapes[i], fsx, fsy, tiles_, bounded);
+    // Faint shapes hide little of one another, so a pile of them past the budget is drawn at a
+    // reduced resolution: what they touch there stays within a few windows.
+    double scale = 1.0;
+    if (bounded && clip_ && ReducedLayer::fits(g_)) {
+        bool faint = true;
+        for (qsizetype i = 0; i < n && faint; ++i)
+            faint = !shown[std::size_t(i)]
+                    || DrawingPrimitives::contourAlpha(g_, *shapes[i], tiles_) <= ReducedLayer::kFaint;
+        if (faint)
+            scale = ReducedLayer::scaleFor(piled, ReducedLayer::kWindows * clip_->width() * clip_->height());
     }
-    budget_.spend(piled);
+    const auto draw = [&](QPainter& g) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (shown[std::size_t(i)])
+                DrawingPrimitives::drawContour(g, *shapes[i], fsx, fsy, tiles_, bounded);
+        }
+    };
+    if (scale < 1.0)
+        ReducedLayer::paint(g_, *clip_, scale, draw);
+    else
+        draw(g_);
+    budget_.spend(piled * scale * scale);
     g_.setPen(kept);
 }
 

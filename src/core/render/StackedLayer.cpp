@@ -55,14 +55,7 @@ void StackedLayer::paint(QPainter& g, const QRectF& clip, int depth, const std::
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
-        p.setRenderHints(g.renderHints());
-        p.setTransform(m * QTransform::fromTranslate(-area.x(), -area.y()));
-        p.setClipRect(clip);
-        p.setOpacity(g.opacity());
-        p.setBrushOrigin(g.brushOrigin());
-        p.setFont(g.font());
-        p.setPen(g.pen());
-        p.setBrush(g.brush());
+        follow(p, g, m * QTransform::fromTranslate(-area.x(), -area.y()), clip);
         draw(p);
     }
     const std::array<double, 256> factor = raising(depth);
@@ -81,6 +74,18 @@ void StackedLayer::paint(QPainter& g, const QRectF& clip, int depth, const std::
     g.setOpacity(1.0);
     g.drawImage(QPointF(area.topLeft()) / dpr, layer);
     g.restore();
+}
+
+void StackedLayer::follow(QPainter& layer, const QPainter& g, const QTransform& toLayer, const QRectF& clip)
+{
+    layer.setRenderHints(g.renderHints());
+    layer.setTransform(toLayer);
+    layer.setClipRect(clip);
+    layer.setOpacity(g.opacity());
+    layer.setBrushOrigin(g.brushOrigin());
+    layer.setFont(g.font());
+    layer.setPen(g.pen());
+    layer.setBrush(g.brush());
 }
 
 } // namespace mapgen

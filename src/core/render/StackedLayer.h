@@ -21,6 +21,11 @@ public:
     static void paint(QPainter& g, const QRectF& clip, int depth, const std::function<void(QPainter&)>& draw);
 
     static constexpr int kMostCopies = 256;
+
+    // Readies `layer`, begun on a picture of part of g's device, to draw as g draws: g's hints,
+    // opacity, brush origin, font, pen and brush, drawing through `toLayer` (g's coordinates to the
+    // picture's pixels) within `clip`.
+    static void follow(QPainter& layer, const QPainter& g, const QTransform& toLayer, const QRectF& clip);
 };
 
 } // namespace mapgen
