@@ -23,6 +23,7 @@
 #include "render/GlyphOutlines.h"
 #include "render/LabelDrawing.h"
 #include "render/LayerPainters.h"
+#include "render/ReducedLayer.h"
 #include "render/RenderState.h"
 #include "render/StackedLayer.h"
 #include "render/TextMeasure.h"
@@ -183,6 +184,13 @@ TEST_F(PiledPaint, AFaintPilePastTheBudgetReachesTheDeviceAsOnePictureOfFewerPix
     RecordingDevice sharp(window.size());
     paintWindow(sharp, *opaque, window, Layer::Shapes, true);
     EXPECT_NE(sharp.engine.pictures, 1);
+    // The picture of a large area, an export's, is reduced further to stay within its bytes.
+    RecordingDevice large(QSize(8000, 6000));
+    QPainter g(&large);
+    g.setClipRect(QRect(0, 0, 8000, 6000));
+    ReducedLayer::paint(g, QRectF(0, 0, 8000, 6000), 0.9, [](QPainter& p) { p.fillRect(0, 0, 100, 100, Qt::red); });
+    EXPECT_EQ(large.engine.pictures, 1);
+    EXPECT_LE(large.engine.picturePixels, ReducedLayer::kMostPixels + 8000);
 }
 
 // A white picture of `size` painted by `draw` through a painter whose units lie off the pixels.

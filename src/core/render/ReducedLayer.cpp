@@ -28,6 +28,8 @@ void ReducedLayer::paint(QPainter& g, const QRectF& clip, double scale, const st
         draw(g);
         return;
     }
+    // A picture of a large area (an export's) is reduced further, to stay within its bytes.
+    scale = std::min(scale, std::sqrt(double(kMostPixels) / (double(area.width()) * area.height())));
     const int columns = std::max(1, int(std::ceil(area.width() * scale)));
     const int rows = std::max(1, int(std::ceil(area.height() * scale)));
     QImage layer(columns, rows, QImage::Format_RGBA64_Premultiplied);

@@ -17,7 +17,8 @@ public:
     ReducedLayer() = delete;
 
     // Paints `draw` within `clip` (the painter's coordinates) at `scale` (0 to 1) of the device's
-    // pixels, and the result over the device.
+    // pixels, or less where the picture would hold more than kMostPixels, and the result over the
+    // device.
     static void paint(QPainter& g, const QRectF& clip, double scale, const std::function<void(QPainter&)>& draw);
 
     // Whether drawings painted with `g` can be reduced: they paint over what lies under them.
@@ -30,6 +31,8 @@ public:
     // shapes hide one another after some hundreds of layers, so a pile at 1 % is drawn at about an
     // eighth of the device's side, its edges blurred over some 8 pixels.
     static constexpr double kWindows = 8.0;
+    // The most pixels of a picture (8 bytes each).
+    static constexpr qint64 kMostPixels = qint64(1) << 22;
     // The most of its colour a drawing painted so leaves in a pixel.
     static constexpr double kFaint = 0.1;
 };
