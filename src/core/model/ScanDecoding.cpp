@@ -14,8 +14,6 @@
 
 namespace mapgen::model::scan {
 
-namespace {
-
 QImage failed(QString* why, const QString& reason)
 {
     if (why)
@@ -32,6 +30,8 @@ QString corruptText(const QString& detail)
 {
     return QStringLiteral("The image data is corrupt (%1).").arg(detail);
 }
+
+namespace {
 
 bool readExact(QIODevice& device, void* to, qint64 bytes)
 {

@@ -74,6 +74,12 @@ GifLayout gifLayout(QIODevice& device);
 QSize gifCanvas(const GifLayout& layout);
 QImage readGif(QIODevice& device, const GifLayout& layout, QSize target, QString* why);
 
+// A reader's refusal: no picture, with `reason` in why when it is given.
+QImage failed(QString* why, const QString& reason);
+// The reasons given for a picture whose data ends before it does, or breaks with `detail`.
+QString incompleteText();
+QString corruptText(const QString& detail);
+
 // An uncompressed BMP's file holds all the pixel rows its header claims; a compressed one, which
 // cannot tell without decoding, is taken as complete.
 bool bmpComplete(QIODevice& device);

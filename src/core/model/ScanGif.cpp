@@ -146,13 +146,6 @@ std::vector<int> rowSources(const GifLayout& layout, QSize canvas)
     return source;
 }
 
-QImage failed(QString* why, const QString& reason)
-{
-    if (why)
-        *why = reason;
-    return {};
-}
-
 } // namespace
 
 QSize gifCanvas(const GifLayout& layout)
@@ -225,13 +218,13 @@ QImage readGif(QIODevice& device, const GifLayout& layout, QSize target, QString
     scaler.beginPass(f.x(), 1, visible);
 
     if (!device.seek(layout.dataStart))
-        return failed(why, QStringLiteral("The image data is incomplete: the file ends before the picture does."));
+        return failed(why, incompleteText());
     char minimumByte = 0;
     if (!device.getChar(&minimumByte))
-        return failed(why, QStringLiteral("The image data is incomplete: the file ends before the picture does."));
+        return failed(why, incompleteText());
     const int minimum = uchar(minimumByte);
     const auto corrupt = [why](const char* detail) {
-        return failed(why, QStringLiteral("The image data is corrupt (%1).").arg(QLatin1String(detail)));
+        return failed(why, corruptText(QLatin1String(detail)));
     };
     if (minimum < 1 || minimum > 11)
         return corrupt("its codes have no valid size");
@@ -293,7 +286,7 @@ QImage readGif(QIODevice& device, const GifLayout& layout, QSize target, QString
         while (heldBits < codeSize) {
             const int b = data.next();
             if (b < 0)
-                return failed(why, QStringLiteral("The image data is incomplete: the file ends before the picture does."));
+                return failed(why, incompleteText());
             bits |= quint32(b) << heldBits;
             heldBits += 8;
         }
@@ -309,7 +302,7 @@ QImage readGif(QIODevice& device, const GifLayout& layout, QSize target, QString
             continue;
         }
         if (code == end)
-            return failed(why, QStringLiteral("The image data is incomplete: the file ends before the picture does."));
+            return failed(why, incompleteText());
         if (first) {
             if (code > end)
                 return corrupt("a code follows a clear code before it exists");

@@ -108,14 +108,6 @@ bool openImageFile(QFile& file, QString* why)
     return reason.isEmpty();
 }
 
-// An empty picture; the reason goes to `why` when the caller asks for it.
-QImage failedImage(QString* why, const QString& reason)
-{
-    if (why)
-        *why = reason;
-    return QImage();
-}
-
 QString tooLargeText(QSize size)
 {
     return QStringLiteral("The image is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height());
@@ -267,9 +259,9 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide
                            || qint64(size.width()) * size.height() > kMaxImagePixels))
-        return failedImage(why, tooLargeText(size));
+        return scan::failed(why, tooLargeText(size));
     if (size.isValid() && size.isEmpty())
-        return failedImage(why, noPixelsText(size));
+        return scan::failed(why, noPixelsText(size));
     // Qt's readers refuse a picture that would take more than the process's allocation limit at
     // four bytes a pixel, whatever its format holds. The limit is one number that every reader in
     // the process shares (pictures are read by content from painting threads too), so it is left
@@ -277,17 +269,17 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
     // other format is refused from its header, naming the most pixels it may have.
     if (size.isValid() && qint64(size.width()) * size.height() > qtReadablePixels(reader.imageFormat())) {
         if (reader.format() != "png")
-            return failedImage(why, beyondQtText(size, reader.format(), reader.imageFormat()));
+            return scan::failed(why, beyondQtText(size, reader.format(), reader.imageFormat()));
         if (!device.seek(start))
-            return failedImage(why, device.errorString());
+            return scan::failed(why, device.errorString());
         return scan::readPng(device, size, kMaxScanDataBytes, why);
     }
     QImage image;
     if (!reader.read(&image))
-        return failedImage(why, reader.errorString());
+        return scan::failed(why, reader.errorString());
     if (image.width() > kMaxImageSide || image.height() > kMaxImageSide
         || qint64(image.width()) * image.height() > kMaxImagePixels)
-        return failedImage(why, tooLargeText(image.size()));
+        return scan::failed(why, tooLargeText(image.size()));
     return image;
 }
 
@@ -345,11 +337,6 @@ QString overBudgetText(const QString& what, QSize size, qint64 bytes, QSize larg
         .arg(instead);
 }
 
-QString incompleteText()
-{
-    return QStringLiteral("The image data is incomplete: the file ends before the picture does.");
-}
-
 // A JPEG is scaled down by its decoder in eighths (M/8) while it is read; Qt picks M from the
 // size asked for, and scales what the decoder gives to that size when the two differ. The
 // eighth chosen is the largest whose reading fits the budget: the picture as decoded, its
@@ -359,7 +346,7 @@ QImage readJpegScan(QIODevice& device, QSize size, QString* why)
     const qint64 start = device.pos();
     const scan::JpegLayout layout = scan::jpegLayout(device);
     if (layout.isJpeg && layout.dataMissing)
-        return failedImage(why, incompleteText());
+        return scan::failed(why, scan::incompleteText());
     const int pixelBytes = layout.components == 1 ? 1 : 4;
     const qint64 coefficients = layout.wholeCoefficients ? layout.coefficientBytes : 0;
     struct Plan {
@@ -403,7 +390,7 @@ QImage readJpegScan(QIODevice& device, QSize size, QString* why)
         const QString instead = coefficients > 0
             ? QStringLiteral("saved as a baseline JPEG or a PNG it can be read at any size.")
             : QStringLiteral("saved as a PNG it can be read at any size.");
-        return failedImage(why, overBudgetText(what, size, bytes, largest, instead));
+        return scan::failed(why, overBudgetText(what, size, bytes, largest, instead));
     }
     device.seek(start);
     QImageReader reader(&device);
@@ -414,7 +401,7 @@ QImage readJpegScan(QIODevice& device, QSize size, QString* why)
     {
         const ReadLimit limit(chosen->bytes / kMegabyte + 16);
         if (!reader.read(&image))
-            return failedImage(why, reader.errorString());
+            return scan::failed(why, reader.errorString());
     }
     return image;
 }
@@ -428,7 +415,7 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     const QSize canvas = size;
     const int bits = decodedFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decodedFormat).bitsPerPixel();
     if (format == "bmp" && !scan::bmpComplete(device))
-        return failedImage(why, incompleteText());
+        return scan::failed(why, scan::incompleteText());
     const auto cost = [bits](QSize at) {
         const QSize held = tracingSize(at);
         return (area(at) * bits + 7) / 8 + (held != at ? area(held) * 4 : 0);
@@ -436,7 +423,7 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     if (cost(canvas) > TableLoader::kMaxScanBytes) {
         const QString what = QStringLiteral("A %1 image is decoded whole before it is scaled down")
                                  .arg(QString::fromLatin1(format).toUpper());
-        return failedImage(why, overBudgetText(what, canvas, cost(canvas), largestReadable(canvas, cost),
+        return scan::failed(why, overBudgetText(what, canvas, cost(canvas), largestReadable(canvas, cost),
                                     QStringLiteral("saved as a PNG or a JPEG it can be read at any size.")));
     }
     device.seek(start);
@@ -447,14 +434,14 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
         // Qt's own limit as well: a decoder that holds more than its header and screen claim is refused.
         const ReadLimit limit(cost(canvas) / kMegabyte + 16);
         if (!reader.read(&image))
-            return failedImage(why, reader.errorString());
+            return scan::failed(why, reader.errorString());
     }
     *decodedSize = image.size();
     const QSize target = tracingSize(image.size());
     if (target != image.size()) {
         image = scan::boxScaled(image, target);
         if (image.isNull())
-            return failedImage(why, QStringLiteral("There is not enough memory for the image."));
+            return scan::failed(why, QStringLiteral("There is not enough memory for the image."));
     }
     return image;
 }
@@ -466,20 +453,20 @@ QImage readGifScan(QIODevice& device, QSize* fullSize, QString* why)
 {
     const scan::GifLayout layout = scan::gifLayout(device);
     if (layout.broken)
-        return failedImage(why, QStringLiteral("The image data is corrupt (a block of it begins with a byte no GIF "
+        return scan::failed(why, QStringLiteral("The image data is corrupt (a block of it begins with a byte no GIF "
                                                "holds)."));
     if (!layout.isGif || !layout.framed)
-        return failedImage(why, incompleteText());
+        return scan::failed(why, scan::incompleteText());
     if (layout.frame.isEmpty())
-        return failedImage(why, noPixelsText(layout.frame.size()));
+        return scan::failed(why, noPixelsText(layout.frame.size()));
     const QSize canvas = scan::gifCanvas(layout);
     if (canvas.width() > TableLoader::kMaxScanSide || canvas.height() > TableLoader::kMaxScanSide
         || area(canvas) > TableLoader::kMaxScanPixels)
-        return failedImage(why, tooLargeText(canvas));
+        return scan::failed(why, tooLargeText(canvas));
     // Every index of the frame is decoded, at a byte each, however little of it the screen shows.
     if (const qint64 indexes = area(layout.frame.size()); indexes > TableLoader::kMaxScanDataBytes) {
         const double k = std::sqrt(double(TableLoader::kMaxScanDataBytes) / double(indexes));
-        return failedImage(why,
+        return scan::failed(why,
             QStringLiteral("A GIF image's frame is decoded whole, a byte a pixel, even when the picture is held "
                            "smaller: this one, %1 x %2 pixels, holds %3 MB of it, more than the %4 MB a tracing image "
                            "may hold. The largest of its proportions that can be read is %5 x %6 pixels.")
@@ -491,7 +478,7 @@ QImage readGifScan(QIODevice& device, QSize* fullSize, QString* why)
                 .arg(std::max(1, int(layout.frame.height() * k))));
     }
     if (layout.dataMissing)
-        return failedImage(why, incompleteText());
+        return scan::failed(why, scan::incompleteText());
     QImage image = scan::readGif(device, layout, tracingSize(canvas), why);
     if (!image.isNull())
         *fullSize = canvas;
@@ -504,7 +491,7 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
 {
     // The readers look at a file's structure before decoding it, and go back to its start.
     if (device.isSequential())
-        return failedImage(why, QStringLiteral("The image cannot be read from a stream, only from a file."));
+        return scan::failed(why, QStringLiteral("The image cannot be read from a stream, only from a file."));
     const qint64 start = device.pos();
     QSize size;
     QByteArray format;
@@ -515,7 +502,7 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
         format = reader.format();
         if (format == "gif") {
             if (!device.seek(start))
-                return failedImage(why, device.errorString());
+                return scan::failed(why, device.errorString());
             QSize full;
             QImage image = readGifScan(device, &full, why);
             if (!image.isNull() && fullSize)
@@ -530,15 +517,15 @@ QImage TableLoader::readScaledImage(QIODevice& device, QSize* fullSize, QString*
             const ReadLimit limit(64);
             QImage probe;
             if (reader.read(&probe) || reader.error() == QImageReader::UnknownError)
-                return failedImage(
+                return scan::failed(
                     why, size.isValid() ? noPixelsText(size) : QStringLiteral("The image does not give its size."));
-            return failedImage(why, reader.errorString());
+            return scan::failed(why, reader.errorString());
         }
     }
     if (size.width() > kMaxScanSide || size.height() > kMaxScanSide || area(size) > kMaxScanPixels)
-        return failedImage(why, tooLargeText(size));
+        return scan::failed(why, tooLargeText(size));
     if (!device.seek(start))
-        return failedImage(why, device.errorString());
+        return scan::failed(why, device.errorString());
     QImage image;
     QSize full = size;
     if (format == "png")
