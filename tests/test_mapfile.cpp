@@ -23,6 +23,7 @@
 #include "TestSupport.h"
 #include "compat/Base64.h"
 #include "compat/ColorText.h"
+#include "compat/VisibleText.h"
 #include "io/MapLoadSave.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
@@ -751,7 +752,8 @@ TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlo
     const QString pipe = path(QStringLiteral("pipe.twx"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     targets.push_back({pipe, S_IFIFO});
-    const QString folder = path(QStringLiteral("folder.twx"));
+    // A control character in the name is quoted as its code, not as nothing.
+    const QString folder = path(QStringLiteral("folder\u0001.twx"));
     ASSERT_TRUE(QDir().mkdir(folder));
     targets.push_back({folder, S_IFDIR});
     // Only without privileges: a fault here would replace the system's device with a file.
@@ -767,7 +769,8 @@ TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlo
             ADD_FAILURE() << "written";
         } catch (const MapFileException& e) {
             const std::string message = e.what();
-            EXPECT_NE(message.find("\"" + t.path.toStdString() + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find("\"" + compat::visibleText(t.path).toStdString() + "\""), std::string::npos)
+                << message;
             EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
         }
         ScriptedUi ui;
@@ -776,7 +779,7 @@ TEST_F(MapFileTest, ASaveToSomethingOtherThanARegularFileIsRefusedAndLeavesItAlo
         EXPECT_FALSE(MapLoadSave::save(doc, false, ui));
         ASSERT_EQ(ui.events.size(), 2) << ui.events.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(ui.events[1].startsWith(QStringLiteral("error:Save Failed:An error occurred while saving:Cannot write \"")
-            + t.path + QStringLiteral("\": it is ")))
+            + compat::visibleText(t.path) + QStringLiteral("\": it is ")))
             << ui.events[1].toStdString();
         struct stat after {};
         ASSERT_EQ(stat(QFile::encodeName(t.path).constData(), &after), 0);

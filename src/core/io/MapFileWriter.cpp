@@ -15,6 +15,7 @@
 #include "compat/ColorText.h"
 #include "compat/NumberText.h"
 #include "compat/SaveFile.h"
+#include "compat/VisibleText.h"
 #include "io/MapFileFormat.h"
 #include "model/GeneratorData.h"
 #include "model/LineSetting.h"
@@ -495,7 +496,7 @@ void mapfile::refuseIrregularTarget(const QString& path)
     if (target.exists() && !target.isFile())
         throw MapFileException(QStringLiteral("Cannot write \"%1\": it is %2, not a regular file; please choose "
                                               "another file name")
-                                   .arg(path,
+                                   .arg(compat::visibleText(path),
                                        target.isDir() ? QStringLiteral("a folder")
                                                       : QStringLiteral("a device, pipe or other special file"))
                                    .toStdString());
@@ -510,7 +511,7 @@ void MapLoadSave::writeFile(const QString& path, const QByteArray& text)
         QString error = file.errorString();
         if (cause != 0 && (error.isEmpty() || error == QLatin1StringView("Unknown error")))
             error = QString::fromLocal8Bit(std::strerror(cause));
-        return MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(path, error).toStdString());
+        return MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(compat::visibleText(path), error).toStdString());
     };
     errno = 0;
     // Unbuffered, so that a failing write reports its own cause.

@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "compat/TextHash.h"
+#include "compat/VisibleText.h"
 #include "model/ScanDecoding.h"
 #include "model/LineSetting.h"
 #include "model/MapItemSetting.h"
@@ -100,7 +101,7 @@ bool openImageFile(QFile& file, QString* why)
     if (path.isEmpty())
         reason = QStringLiteral("No file was given.");
     else if (!QFileInfo(path).isFile())
-        reason = QStringLiteral("\"%1\" is not a file.").arg(path);
+        reason = QStringLiteral("\"%1\" is not a file.").arg(compat::visibleText(path));
     else if (!file.open(QIODevice::ReadOnly))
         reason = file.errorString();
     if (why && !reason.isEmpty())
@@ -684,7 +685,7 @@ QString TableLoader::refusedText(const QString& path, const QString& tableWord, 
     QString why = cause.trimmed();
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
-    return QStringLiteral("%1 cannot be used as %2:\n%3.").arg(QFileInfo(path).fileName(), tableWord, why);
+    return QStringLiteral("%1 cannot be used as %2:\n%3.").arg(compat::visibleText(QFileInfo(path).fileName()), tableWord, why);
 }
 
 void TableLoader::checkTexturesFile(const QString& path)
