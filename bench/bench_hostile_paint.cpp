@@ -278,9 +278,14 @@ int main(int argc, char** argv)
     constexpr int kLargest = 600;
     for (const int count : {300, 1000}) {
         const std::string labels = std::string(count == 300 ? "300" : "1,000") + " labels of 20 characters";
-        for (const double opacity : {1.0, 0.5}) {
+        // The map's opacity at its lowest makes a pile of labels faint.
+        const std::vector<double> opacities = count == 1000 ? std::vector<double>{1.0, 0.5, 0.2, 0.1, 0.03, 0.01}
+                                                            : std::vector<double>{1.0, 0.5};
+        for (const double opacity : opacities) {
             cases.push_back({withCell(labels + " in the window, size 150, outline 255"
-                                          + (opacity < 1.0 ? ", at half opacity" : ""),
+                                          + (opacity == 0.5  ? ", at half opacity"
+                                              : opacity < 1.0 ? ", at map opacity " + percent(opacity)
+                                                              : ""),
                                  kLargest),
                 [=] { return hostilepaint::windowLabelsMap(count, 20, 150.0f, 255.0f, kLargest); }, square, 256,
                 opacity});

@@ -153,6 +153,10 @@ TEST_F(PiledPaint, PilesOfObjectsPaintWhatDrawingEachInTurnPaintsForAFractionOfT
             QRect(200, 200, 320, 240), 1.0, 12, 4.0},
         {"faint pies at 3 %", hostilepaint::ovalsMap(400, 2, 300, 3000, 600, 0.03), Layer::Shapes,
             QRect(200, 200, 320, 240), 1.0, 24, 12.0},
+        // Labels at the map's opacity of 3 %: the painter's eight bits stall on the outline's cream,
+        // 15 levels from white in green, and leave it a yellow the reduced picture does not have.
+        {"faint labels at 3 %", hostilepaint::windowLabelsMap(600, 20, 150.0f, 255.0f, 600), Layer::Labels,
+            QRect(0, 0, 320, 240), 0.03, 32, 12.0},
     };
     for (const Row& row : rows) {
         auto doc = MapLoadSave::loadFromBytes(row.file);
@@ -184,6 +188,17 @@ TEST_F(PiledPaint, AFaintPilePastTheBudgetReachesTheDeviceAsOnePictureOfFewerPix
     RecordingDevice sharp(window.size());
     paintWindow(sharp, *opaque, window, Layer::Shapes, true);
     EXPECT_NE(sharp.engine.pictures, 1);
+    // Labels at a low map opacity too; at half opacity they stay sharp.
+    auto labels = MapLoadSave::loadFromBytes(hostilepaint::windowLabelsMap(600, 20, 150.0f, 255.0f, 600));
+    for (const double opacity : {0.1, 0.03, 0.5}) {
+        SCOPED_TRACE(opacity);
+        RecordingDevice faint(window.size());
+        paintWindow(faint, *labels, window, Layer::Labels, true, opacity);
+        EXPECT_EQ(faint.engine.pictures == 1 && faint.engine.elements == 0, opacity < 0.5);
+        if (opacity < 0.5) {
+            EXPECT_LT(faint.engine.picturePixels, qint64(window.width()) * window.height());
+        }
+    }
     // The picture of a large area, an export's, is reduced further to stay within its bytes.
     RecordingDevice large(QSize(8000, 6000));
     QPainter g(&large);

@@ -294,6 +294,15 @@ void LabelDrawing::draw(QPainter& g, const Text& text, const Layout& label, cons
     g.setPen(QPen(text.getColor()));
 }
 
+double LabelDrawing::alpha(const QPainter& g, const Text& text, int copies)
+{
+    double most = text.getColor().alphaF();
+    if (text.getOutlineSize() > 0)
+        most = std::max(most, double(text.getOutlineColor().alphaF()));
+    const double one = std::clamp(most * g.opacity(), 0.0, 1.0);
+    return 1.0 - std::pow(1.0 - one, std::max(copies, 1));
+}
+
 double LabelDrawing::reach(const Text& text, double sy)
 {
     const int fontPixels = compat::jtrunc(text.getFontSize() * sy);

@@ -74,6 +74,9 @@ public:
     static double paintedPixels(const Layout& label, const QPainterPath& local, const QRectF& clip);
     // Whether two labels paint the same pixels in the same colours.
     static bool sameDrawing(const Text& a, const Text& b);
+    // The most of its colours a label leaves in a pixel, painted `copies` times over with `g`'s
+    // opacity.
+    static double alpha(const QPainter& g, const Text& text, int copies = 1);
 
     // Labels longer than this are painted only where they can be seen.
     static constexpr qsizetype kShortLabel = 256;

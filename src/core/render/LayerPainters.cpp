@@ -363,31 +363,49 @@ void LayerPainters::paintTexts(double sx, double sy)
         }
     }
     const bool bounded = budget_.exceededBy(piled);
-    for (qsizetype i = 0; i < n; ++i) {
-        const int copies = pile ? pile->depth(i) : 1;
-        if (!texts[i] || copies == 0)
-            continue;
-        const Text& text = *texts[i];
-        if (copies == 1 && !bounded) {
-            DrawingPrimitives::drawText(g_, text, sx, sy, options, clip_);
-            continue;
+    // Faint labels hide little of one another, so a pile of them past the budget is drawn at a
+    // reduced resolution, as faint shapes are. The label being edited keeps its sharp frame.
+    double scale = 1.0;
+    if (bounded && clip_ && !options.beingEdited && ReducedLayer::fits(g_)) {
+        bool faint = true;
+        for (qsizetype i = 0; i < n && faint; ++i) {
+            const int copies = pile ? pile->depth(i) : 1;
+            faint = !texts[i] || copies == 0 || LabelDrawing::alpha(g_, *texts[i], copies) <= ReducedLayer::kFaint;
         }
-        std::optional<Shown> fresh;
-        const Shown* laidOut = pile && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
-        if (!laidOut) {
-            const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
-            if (!label)
-                continue;
-            laidOut = &fresh.emplace(Shown{*label, LabelDrawing::glyphs(text, *label), {}});
-        }
-        // Drawn in bounded form, a label is worked out only where it can be seen.
-        const QRegion where = bounded && pile ? occlusion->region(laidOut->seen) : QRegion();
-        const QRectF area = where.isEmpty() ? *clip_ : clip_->intersected(QRectF(where.boundingRect()));
-        StackedLayer::paint(g_, area, copies, [&](QPainter& g) {
-            LabelDrawing::draw(g, text, laidOut->label, laidOut->glyphs, options, area, bounded, where);
-        });
+        if (faint)
+            scale = ReducedLayer::scaleFor(piled, ReducedLayer::kWindows * clip_->width() * clip_->height());
     }
-    budget_.spend(piled);
+    const auto draw = [&](QPainter& g) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const int copies = pile ? pile->depth(i) : 1;
+            if (!texts[i] || copies == 0)
+                continue;
+            const Text& text = *texts[i];
+            if (copies == 1 && !bounded) {
+                DrawingPrimitives::drawText(g, text, sx, sy, options, clip_);
+                continue;
+            }
+            std::optional<Shown> fresh;
+            const Shown* laidOut = pile && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
+            if (!laidOut) {
+                const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
+                if (!label)
+                    continue;
+                laidOut = &fresh.emplace(Shown{*label, LabelDrawing::glyphs(text, *label), {}});
+            }
+            // Drawn in bounded form, a label is worked out only where it can be seen.
+            const QRegion where = bounded && pile ? occlusion->region(laidOut->seen) : QRegion();
+            const QRectF area = where.isEmpty() ? *clip_ : clip_->intersected(QRectF(where.boundingRect()));
+            StackedLayer::paint(g, area, copies, [&](QPainter& p) {
+                LabelDrawing::draw(p, text, laidOut->label, laidOut->glyphs, options, area, bounded, where);
+            });
+        }
+    };
+    if (scale < 1.0)
+        ReducedLayer::paint(g_, *clip_, scale, draw);
+    else
+        draw(g_);
+    budget_.spend(piled * scale * scale);
     g_.setPen(kept);
 }
 
