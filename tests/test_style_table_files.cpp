@@ -206,8 +206,9 @@ TEST_F(StyleTables, RefusalsNeverRepeatHugeTexts)
             EXPECT_LT(text.size(), 400) << text.left(400).toStdString();
             EXPECT_TRUE(text.startsWith("hostile.properties cannot be used as line styles:\n")) << text.toStdString();
             EXPECT_EQ(text.count("hostile.properties"), 1);
-            EXPECT_TRUE(TableLoader::refusedText(dir.filePath("bad\u0001name"), "line styles", QString::fromUtf8(e.what()))
-                            .startsWith("badU+0001name cannot be used as"));
+            const QString named =
+                TableLoader::refusedText(dir.filePath("bad\u0001name"), "line styles", QString::fromUtf8(e.what()));
+            EXPECT_TRUE(named.startsWith("badU+0001name cannot be used as")) << named.toStdString();
             EXPECT_TRUE(text.endsWith('.') && !text.endsWith("..")) << text.toStdString();
         }
     }

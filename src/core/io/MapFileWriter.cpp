@@ -511,7 +511,8 @@ void MapLoadSave::writeFile(const QString& path, const QByteArray& text)
         QString error = file.errorString();
         if (cause != 0 && (error.isEmpty() || error == QLatin1StringView("Unknown error")))
             error = QString::fromLocal8Bit(std::strerror(cause));
-        return MapFileException(QStringLiteral("Cannot write \"%1\": %2").arg(compat::visibleText(path), error).toStdString());
+        return MapFileException(
+            QStringLiteral("Cannot write \"%1\": %2").arg(compat::visibleText(path), error).toStdString());
     };
     errno = 0;
     // Unbuffered, so that a failing write reports its own cause.

@@ -685,7 +685,8 @@ QString TableLoader::refusedText(const QString& path, const QString& tableWord, 
     QString why = cause.trimmed();
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
-    return QStringLiteral("%1 cannot be used as %2:\n%3.").arg(compat::visibleText(QFileInfo(path).fileName()), tableWord, why);
+    return QStringLiteral("%1 cannot be used as %2:\n%3.")
+        .arg(compat::visibleText(QFileInfo(path).fileName()), tableWord, why);
 }
 
 void TableLoader::checkTexturesFile(const QString& path)
