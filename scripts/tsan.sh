@@ -16,4 +16,4 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTS_SANITIZE=th
 cmake --build "$dir" --parallel "${TS_JOBS:-$(nproc)}" --target "${targets[@]}"
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$dir"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1200 -R "^(CityCanvas|Shell|RenderThread|PooledFrame|WorldMapWindow|GenDialogs|PngStream|StreamedExport|Output\.(NotesExport|ClosingAPictureDialog))" "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 1200 -R "^(CityCanvas|Shell|RenderThread|PooledFrame|WorldMapWindow|GenDialogs|PngStream|StreamedExport|Output\.(NotesExport|ClosingAPictureDialog|PrintingACityToPdf))" "$@"

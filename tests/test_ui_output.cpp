@@ -360,16 +360,18 @@ public:
     int setups = 0, dialogs = 0;
 };
 
+// The pages of a PDF the print service wrote: each page object names its type on a line of its own.
+// Read here rather than by a PDF tool in a child process, which would leave the thread sanitizer's
+// view of this process unsound.
 int pdfPages(const QString& path)
 {
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(30000))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
+    int pages = 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        pages += line.trimmed() == "/Type /Page" ? 1 : 0;
+    return pages;
 }
 
 } // namespace
