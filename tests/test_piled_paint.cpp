@@ -139,6 +139,10 @@ TEST_F(PiledPaint, PilesOfObjectsPaintWhatDrawingEachInTurnPaintsForAFractionOfT
         // it stands, the stack painted once takes it as far as so many copies would.
         {"identical labels on one spot", hostilepaint::identicalLabelsMap(200, ws, 3000.0f, 3000.0f, 45.0, 600),
             Layer::Labels, QRect(300, 300, 640, 480), 1.0, 48, 0.01},
+        // At a low map opacity too: so deep a stack is no longer faint, and keeps its sharp edges.
+        // Drawn in turn at 3 %, the painter's eight bits stall short of the colours the stack has.
+        {"identical labels on one spot at 3 %", hostilepaint::identicalLabelsMap(200, ws, 3000.0f, 3000.0f, 45.0, 600),
+            Layer::Labels, QRect(300, 300, 640, 480), 0.03, 48, 8.0},
         {"dashed lines, 30,000 wide", hostilepaint::separateLinesMap(Style::DASHED, 30000, 300, 600), Layer::Lines,
             QRect(600, 600, 320, 240)},
         {"dashed lines, 30,000 wide, half opacity", hostilepaint::separateLinesMap(Style::DASHED, 30000, 300, 600),

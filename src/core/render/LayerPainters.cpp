@@ -286,6 +286,37 @@ void LayerPainters::paintMapItems(double sx, double sy)
     }
 }
 
+namespace {
+
+// Labels each too faint to hide what lies under them, where the hiding step would leave out next to
+// none and cost as much as drawing them: how many copies are painted at each, identical ones that
+// follow one another stacked as the hiding step stacks them (0 where stacked onto the one after).
+// Empty when a label or stack is not faint.
+std::vector<int> faintStacks(const QPainter& g, const QList<TextPtr>& texts)
+{
+    const qsizetype n = texts.size();
+    std::vector<int> copies(std::size_t(n), 0);
+    qsizetype above = -1;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        if (!texts[i])
+            continue;
+        if (above >= 0 && LabelDrawing::sameDrawing(*texts[i], *texts[above])) {
+            ++copies[std::size_t(above)];
+            continue;
+        }
+        copies[std::size_t(i)] = 1;
+        above = i;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const int depth = copies[std::size_t(i)];
+        if (depth > 0 && LabelDrawing::alpha(g, *texts[i], depth) > ReducedLayer::kFaint)
+            return {};
+    }
+    return copies;
+}
+
+} // namespace
+
 void LayerPainters::paintTexts(double sx, double sy)
 {
     const QPen kept = g_.pen();
@@ -309,6 +340,7 @@ void LayerPainters::paintTexts(double sx, double sy)
     std::vector<std::optional<Shown>> shown;
     std::optional<Occlusion> occlusion;
     std::optional<Occlusion::Pile> pile;
+    std::vector<int> faintRuns;
     double piled = 0.0;
     if (clip_) {
         const double all = clip_->width() * clip_->height();
@@ -320,7 +352,9 @@ void LayerPainters::paintTexts(double sx, double sy)
             const QRectF near = around.intersected(*clip_);
             piled += near.width() * near.height();
         }
-        if (piled > kPiledDrawings * all) {
+        if (piled > kPiledDrawings * all && !options.beingEdited && ReducedLayer::fits(g_))
+            faintRuns = faintStacks(g_, texts);
+        if (piled > kPiledDrawings * all && faintRuns.empty()) {
             occlusion.emplace(*clip_, kLabelTiles);
             pile.emplace(*occlusion, n);
             shown.resize(std::size_t(n));
@@ -352,14 +386,21 @@ void LayerPainters::paintTexts(double sx, double sy)
         }
     }
     // The reach of a label overstates what it paints: when that would take the frame past its
-    // budget, the labels are measured as they are drawn.
+    // budget, the labels are measured as they are drawn (faint ones keep how they were laid out).
     if (clip_ && !occlusion && budget_.exceededBy(piled)) {
         piled = 0.0;
-        for (const TextPtr& text : texts) {
-            if (!text)
+        if (!faintRuns.empty())
+            shown.resize(std::size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!texts[i] || (!faintRuns.empty() && faintRuns[std::size_t(i)] == 0))
                 continue;
-            if (const auto label = LabelDrawing::layout(*text, sx, sy, options, clip_))
-                piled += LabelDrawing::paintedPixels(*label, LabelDrawing::glyphs(*text, *label).local, *clip_);
+            const Text& text = *texts[i];
+            if (const auto label = LabelDrawing::layout(text, sx, sy, options, clip_)) {
+                const LabelDrawing::Glyphs glyphs = LabelDrawing::glyphs(text, *label);
+                piled += LabelDrawing::paintedPixels(*label, glyphs.local, *clip_);
+                if (!shown.empty())
+                    shown[std::size_t(i)] = Shown{*label, glyphs, {}};
+            }
         }
     }
     const bool bounded = budget_.exceededBy(piled);
@@ -369,7 +410,7 @@ void LayerPainters::paintTexts(double sx, double sy)
     if (bounded && clip_ && !options.beingEdited && ReducedLayer::fits(g_)) {
         bool faint = true;
         for (qsizetype i = 0; i < n && faint; ++i) {
-            const int copies = pile ? pile->depth(i) : 1;
+            const int copies = pile ? pile->depth(i) : faintRuns.empty() ? 1 : faintRuns[std::size_t(i)];
             faint = !texts[i] || copies == 0 || LabelDrawing::alpha(g_, *texts[i], copies) <= ReducedLayer::kFaint;
         }
         if (faint)
@@ -377,7 +418,7 @@ void LayerPainters::paintTexts(double sx, double sy)
     }
     const auto draw = [&](QPainter& g) {
         for (qsizetype i = 0; i < n; ++i) {
-            const int copies = pile ? pile->depth(i) : 1;
+            const int copies = pile ? pile->depth(i) : faintRuns.empty() ? 1 : faintRuns[std::size_t(i)];
             if (!texts[i] || copies == 0)
                 continue;
             const Text& text = *texts[i];
@@ -386,7 +427,7 @@ void LayerPainters::paintTexts(double sx, double sy)
                 continue;
             }
             std::optional<Shown> fresh;
-            const Shown* laidOut = pile && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
+            const Shown* laidOut = !shown.empty() && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
             if (!laidOut) {
                 const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
                 if (!label)
