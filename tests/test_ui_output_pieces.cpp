@@ -20,6 +20,24 @@ using shelltest::ShellGuard;
 
 // ---------------------------------------------------------------- notes page
 
+namespace {
+
+// The notes page of the entries, every picture 200 x 150.
+QString pageOf(const CityNotesExport::Entries& entries)
+{
+    return CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+}
+
+// The notes page of one note on its map item.
+QString pageOf(const std::shared_ptr<model::Note>& note, const std::shared_ptr<MapItem>& item)
+{
+    CityNotesExport::Entries entries;
+    entries[CityNotesExport::entryKey(*item, *note)] = {note, item};
+    return pageOf(entries);
+}
+
+} // namespace
+
 TEST(CityNotes, PageSectionsAndTables)
 {
     model::NoteTabs tabs;
@@ -35,7 +53,7 @@ TEST(CityNotes, PageSectionsAndTables)
     CityNotesExport::Entries entries;
     entries[QStringLiteral("12 Smithy")] = {tabbed, nullptr};
     entries[QStringLiteral("AB2 Inn")] = {plain, item};
-    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    const QString html = pageOf(entries);
     EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
                                    "<h2>12 Smithy</h2>\n"
                                    "<p>Brom the smith</p>\n"
@@ -56,9 +74,7 @@ TEST(CityNotes, TextFromTheMapIsEscaped)
     auto note = std::make_shared<model::Note>(3, 4, QStringLiteral("Keep>"), QString(), model::NoteDescription(tabs));
     auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QStringLiteral("Harbor & <"), QPoint(300, 300), QColor(),
                                           QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("AA1"));
-    CityNotesExport::Entries entries;
-    entries[CityNotesExport::entryKey(*item, *note)] = {note, item};
-    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    const QString html = pageOf(note, item);
     EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
                                    "<h2>Harbor &amp; &lt; Keep&gt;</h2>\n"
                                    "<img src=\"Harbor &amp; _ Keep_.png\" width=\"200\" height=\"150\"/>\n"
@@ -77,9 +93,7 @@ TEST(CityNotes, TextPastAsciiIsWrittenAsReferences)
                                               model::NoteDescription(QStringLiteral("Gro\u00DFe Esse")));
     auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QStringLiteral("M\u00FCller"), QPoint(300, 300), QColor(),
                                           QColor(), 100, 100, 0, QColor(), QColor(), QStringLiteral("AA1"));
-    CityNotesExport::Entries entries;
-    entries[CityNotesExport::entryKey(*item, *note)] = {note, item};
-    const QString html = CityNotesExport::page(entries, [](const QString&) { return QRect(0, 0, 200, 150); });
+    const QString html = pageOf(note, item);
     EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
                                    "<h2>M&#252;ller Schmiede</h2>\n"
                                    "<img src=\"M&#252;ller Schmiede.png\" width=\"200\" height=\"150\"/>\n"

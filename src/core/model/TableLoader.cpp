@@ -424,8 +424,9 @@ QImage readWholeScan(QIODevice& device, const QByteArray& format, QSize size, QI
     if (cost(canvas) > TableLoader::kMaxScanBytes) {
         const QString what = QStringLiteral("A %1 image is decoded whole before it is scaled down")
                                  .arg(QString::fromLatin1(format).toUpper());
-        return scan::failed(why, overBudgetText(what, canvas, cost(canvas), largestReadable(canvas, cost),
-                                    QStringLiteral("saved as a PNG or a JPEG it can be read at any size.")));
+        return scan::failed(why,
+            overBudgetText(what, canvas, cost(canvas), largestReadable(canvas, cost),
+                           QStringLiteral("saved as a PNG or a JPEG it can be read at any size.")));
     }
     device.seek(start);
     QImageReader reader(&device);
@@ -454,8 +455,7 @@ QImage readGifScan(QIODevice& device, QSize* fullSize, QString* why)
 {
     const scan::GifLayout layout = scan::gifLayout(device);
     if (layout.broken)
-        return scan::failed(why, QStringLiteral("The image data is corrupt (a block of it begins with a byte no GIF "
-                                               "holds)."));
+        return scan::failed(why, scan::corruptText(QStringLiteral("a block of it begins with a byte no GIF holds")));
     if (!layout.isGif || !layout.framed)
         return scan::failed(why, scan::incompleteText());
     if (layout.frame.isEmpty())

@@ -148,7 +148,7 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
             faint = !shown[std::size_t(i)]
                     || DrawingPrimitives::contourAlpha(g_, *shapes[i], tiles_) <= ReducedLayer::kFaint;
         if (faint)
-            scale = ReducedLayer::scaleFor(piled, ReducedLayer::kWindows * clip_->width() * clip_->height());
+            scale = ReducedLayer::scaleFor(g_, *clip_, piled);
     }
     const auto draw = [&](QPainter& g) {
         for (qsizetype i = 0; i < n; ++i) {
@@ -404,21 +404,26 @@ void LayerPainters::paintTexts(double sx, double sy)
         }
     }
     const bool bounded = budget_.exceededBy(piled);
+    // How many copies of label i are painted: as the hiding step or the faint stacks left them.
+    const auto copiesAt = [&](qsizetype i) {
+        return pile ? pile->depth(i) : faintRuns.empty() ? 1 : faintRuns[std::size_t(i)];
+    };
     // Faint labels hide little of one another, so a pile of them past the budget is drawn at a
     // reduced resolution, as faint shapes are. The label being edited keeps its sharp frame.
     double scale = 1.0;
     if (bounded && clip_ && !options.beingEdited && ReducedLayer::fits(g_)) {
+        // Faint stacks were found faint already.
         bool faint = true;
-        for (qsizetype i = 0; i < n && faint; ++i) {
-            const int copies = pile ? pile->depth(i) : faintRuns.empty() ? 1 : faintRuns[std::size_t(i)];
+        for (qsizetype i = 0; i < n && faint && faintRuns.empty(); ++i) {
+            const int copies = copiesAt(i);
             faint = !texts[i] || copies == 0 || LabelDrawing::alpha(g_, *texts[i], copies) <= ReducedLayer::kFaint;
         }
         if (faint)
-            scale = ReducedLayer::scaleFor(piled, ReducedLayer::kWindows * clip_->width() * clip_->height());
+            scale = ReducedLayer::scaleFor(g_, *clip_, piled);
     }
     const auto draw = [&](QPainter& g) {
         for (qsizetype i = 0; i < n; ++i) {
-            const int copies = pile ? pile->depth(i) : faintRuns.empty() ? 1 : faintRuns[std::size_t(i)];
+            const int copies = copiesAt(i);
             if (!texts[i] || copies == 0)
                 continue;
             const Text& text = *texts[i];

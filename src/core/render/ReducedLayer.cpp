@@ -13,9 +13,10 @@ bool ReducedLayer::fits(const QPainter& g)
     return g.device() && g.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-double ReducedLayer::scaleFor(double pixels, double most)
+double ReducedLayer::scaleFor(const QPainter& g, const QRectF& clip, double pixels)
 {
-    if (!(pixels > most) || !(most > 0.0))
+    const double most = kWindows * clip.width() * clip.height();
+    if (!fits(g) || !(pixels > most) || !(most > 0.0))
         return 1.0;
     return std::sqrt(most / pixels);
 }

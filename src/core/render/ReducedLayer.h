@@ -23,9 +23,10 @@ public:
 
     // Whether drawings painted with `g` can be reduced: they paint over what lies under them.
     static bool fits(const QPainter& g);
-    // The scale at which drawings touching `pixels` of the device touch at most `most` pixels of
-    // the picture: 1 when they touch no more as they are.
-    static double scaleFor(double pixels, double most);
+    // The scale at which a faint pile touching `pixels` of the device within `clip`, painted with
+    // `g`, touches at most kWindows times the clip's pixels of the picture: 1 when it touches no
+    // more as it is, or when `g` does not fit.
+    static double scaleFor(const QPainter& g, const QRectF& clip, double pixels);
 
     // The pixels a reduced pile touches in its picture: so many times the painted area's. Faint
     // shapes hide one another after some hundreds of layers, so a pile at 1 % is drawn at about an
