@@ -852,6 +852,23 @@ TEST(PrompterTest, AFailedMapSaveIsAnErrorBoxWithYesAndNo)
         << failed.text.toStdString();
 }
 
+namespace {
+
+// Acts on the next modal box once it shows. A box that refuses to close would wait for ever, so
+// one still open afterwards is ended with its default button.
+void answerNextBox(const std::function<void(QMessageBox*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(box);
+        if (box->isVisible() && box->defaultButton())
+            box->defaultButton()->click();
+    });
+}
+
+} // namespace
+
 TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
 {
     // The real box: closed by its frame, Cancel pressed, and Escape, which closes it as the frame does.
@@ -874,11 +891,7 @@ TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            c.act(box);
-        });
+        answerNextBox(c.act);
         EXPECT_EQ(prompter.askOkCancelOrClose(nullptr, Prompter::Kind::Question, QStringLiteral("Overwrite File?"),
                                               QStringLiteral("A file with that name already exists.  Overwrite it?")),
                   c.expected);
@@ -913,14 +926,7 @@ TEST(PrompterTest, OptionBoxClosesWithoutAnOption)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            c.act(box);
-            // A box that refuses to close would wait for ever: end it with its default option.
-            if (box->isVisible())
-                box->defaultButton()->click();
-        });
+        answerNextBox(c.act);
         EXPECT_EQ(prompter.askOption(nullptr, Prompter::Kind::Plain, QStringLiteral("Clear Settings?"),
                                      QStringLiteral("Do you wish to clear the current settings?"), options, 0),
                   c.expected);
@@ -948,11 +954,7 @@ TEST(PrompterTest, ABoxWithoutOwnerGivesTheFocusBackToTheWindowThatHadIt)
     };
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(i);
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->close();
-        });
+        answerNextBox([](QMessageBox* box) { box->close(); });
         boxes[i]();
         QApplication::processEvents();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 1000));
