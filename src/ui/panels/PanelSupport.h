@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the palette and the side panels: their fonts, button captions, the
-// packaged button images and clearing the tool group.
+// packaged button images, when their number fields report a value, and clearing the tool group.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
