@@ -202,12 +202,13 @@ TEST_F(Config, ImportIsAllOrNothingAndNeedsItsHeader)
                                       "linesettings=odd\nodd.tags=a\\=b \\#c \\u00e9\nodd.style=RAIL\n");
     struct Case {
         QString file;
-        int answer; // 0 Yes (clear), 1 No (merge)
+        int answer; // 0 Yes (clear), 1 No (merge), -1 closed (as No)
         QString title;
     };
     for (const Case& c : {Case{partial, 0, QStringLiteral("Import Failed")},
                           Case{headless, 0, QStringLiteral("Not a Settings File")},
-                          Case{headless, 1, QStringLiteral("Not a Settings File")}}) {
+                          Case{headless, 1, QStringLiteral("Not a Settings File")},
+                          Case{headless, -1, QStringLiteral("Not a Settings File")}}) {
         SCOPED_TRACE(c.file.toStdString());
         prompter->asked.clear();
         auto* ui = new LineSettingsUI;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include "util/ColorChooser.h" // first on purpose: the header must compile on its own
 
@@ -280,8 +282,15 @@ TEST(EditorWindow, CustomLineWidgetsEditTheCurrentLine)
     ASSERT_FALSE(line->isStyled());
     e.doc->addLine(line);
     e.doc->setCurrentLine(line);
-    e.palette->getArbLineWidthSpinner()->setValue(12.0);
+    // A typed width reaches the line at Enter, as one step, not at each keystroke.
+    QDoubleSpinBox* width = e.palette->getArbLineWidthSpinner();
+    const qsizetype steps = e.doc->getUndoStack().getActions().size();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(line->getWidth(), 10.0);
+    QTest::keyClick(width, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(line->getWidth(), 12.0 * 300 / 60);
+    EXPECT_EQ(e.doc->getUndoStack().getActions().size(), steps + 1);
     e.palette->getLPoliticalFeatureCB()->setChecked(!e.palette->getLPoliticalFeatureCB()->isChecked());
     EXPECT_EQ(line->getTags(), e.palette->getArbLineFeatureTypes());
 

@@ -226,7 +226,7 @@ TEST_F(NoteEditorTest, PlainTextNoteIsEditedOnlyBySave)
     EXPECT_EQ(frame->getNote(), note) << "Close only hides";
 }
 
-TEST_F(NoteEditorTest, EscapeActsAsCloseWhichAsksBeforeDroppingUnsavedEdits)
+TEST_F(NoteEditorTest, EscapeAndTheCloseBoxActAsCloseWhichAsksBeforeDroppingUnsavedEdits)
 {
     struct Edit {
         const char* what;
@@ -252,18 +252,23 @@ TEST_F(NoteEditorTest, EscapeActsAsCloseWhichAsksBeforeDroppingUnsavedEdits)
          },
          false},
     };
-    for (const bool byEscape : {true, false}) {
+    // The close box (and Alt+F4) send the window a close request, as close() does.
+    enum class Way { Escape, CloseButton, CloseBox };
+    for (const Way way : {Way::Escape, Way::CloseButton, Way::CloseBox}) {
         for (const Edit& edit : edits) {
-            SCOPED_TRACE(std::string(byEscape ? "Escape, " : "Close, ") + edit.what);
+            SCOPED_TRACE(std::string(way == Way::Escape ? "Escape, " : way == Way::CloseButton ? "Close, " : "close box, ")
+                         + edit.what);
             auto note = listed(QStringLiteral("Well"), 0, Note::Note_Type::PREPENDED);
             NoteFrame* frame = open(note);
             edit.apply(frame);
             const QString title = note->getTitle();
             const auto close = [&] {
-                if (byEscape)
+                if (way == Way::Escape)
                     QTest::keyClick(frame->getTitleField(), Qt::Key_Escape);
-                else
+                else if (way == Way::CloseButton)
                     frame->getCloseButton()->click();
+                else
+                    frame->close();
             };
             prompter->asked.clear();
             prompter->answers = {false};

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 
 #include "app/EditorWindow.h"
 #include "io/MapLoadSave.h"
@@ -540,6 +541,87 @@ TEST_F(Palette, CurrentMapItemEditsGoThroughTheDocument)
     EXPECT_EQ(MapItem::currentMapItem, nullptr);
     bar->getBuildingHeightSpinner()->setValue(300);
     EXPECT_EQ(item->getHeight(), 100);
+}
+
+// A number typed into the palette or the shape panel reaches the map when it is committed (Enter,
+// leaving the field, or an arrow), never at a keystroke of the half-typed number: typing "300"
+// into Width (%) makes one step of the history, which one undo takes back.
+TEST_F(Palette, TypedNumbersChangeTheMapOnlyWhenCommitted)
+{
+    auto item = bar->getNewBuilding(bar->getMapItemButtons()[1]);
+    doc->addMapItem(item);
+    MapItem::currentMapItem = item;
+    bar->currentMapItemChanged();
+    auto text = std::make_shared<Text>(QString(), QStringLiteral("Ford"), QString(), QStringLiteral("Arial"), 0,
+                                       30.0f, QColor(Qt::red), 0.0f, QColor(Qt::blue), 10, 20, 0.0);
+    doc->addText(text);
+    bar->getArbTextButton()->click();
+    bar->setTextBeingEdited(text);
+    auto shape = std::make_shared<Contour>(Contour::OVAL, Contour::ABOVE, false, false, Fill{QColor(Qt::gray)},
+                                           Fill{QColor(Qt::black)}, 1.0, 15.0, false, Line::Creation_Style::BASIC);
+    doc->addContour(shape);
+    Contour::currentShape = shape;
+    EditShapePanel* shapes = bar->getEditShapePanel();
+
+    enum class Commit { Enter, Leave };
+    struct Field {
+        const char* name;
+        QAbstractSpinBox* box;
+        QString typed;
+        std::function<double()> stored;
+        double committed;
+        Commit commit;
+    };
+    const Field fields[] = {
+        {"item width", bar->getBuildingWidthSpinner(), "300", [&] { return double(item->getWidth()); }, 300, Commit::Enter},
+        {"item height", bar->getBuildingHeightSpinner(), "250", [&] { return double(item->getHeight()); }, 250,
+         Commit::Leave},
+        {"item rotation", bar->getBuildingRotationSpinner(), "90", [&] { return double(item->getRotation()); }, 90,
+         Commit::Enter},
+        {"text rotation", bar->getTextRotationSpinner(), "45", [&] { return text->getRotation(); }, 45, Commit::Leave},
+        // 12 pixels at a cell height of 60 are 60 model units.
+        {"text size", bar->getArbTextFontSizeSpinner(), "12", [&] { return double(text->getFontSize()); }, 60,
+         Commit::Enter},
+        {"text outline", bar->getArbTextOutlineSizeSpinner(), "2", [&] { return double(text->getOutlineSize()); }, 2,
+         Commit::Leave},
+        // 6 pixels at a cell height of 60 are 30 model units.
+        {"border width", shapes->getBorderWidthSpinner(), "6", [&] { return shape->getWidth(); }, 30, Commit::Enter},
+        {"opacity", shapes->getFillOpacitySpinner(), "80", [&] { return shape->getOpacity(); }, 0.8, Commit::Leave},
+        {"start angle", shapes->getStartAngleSpinner(), "45", [&] { return double(shape->getStartangle()); }, 45,
+         Commit::Enter},
+        {"angle extent", shapes->getExtentAngleSpinner(), "180", [&] { return double(shape->getEndangle()); }, 180,
+         Commit::Leave},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        const double before = f.stored();
+        const qsizetype steps = entries();
+        f.box->selectAll();
+        QTest::keyClicks(f.box, f.typed);
+        EXPECT_DOUBLE_EQ(f.stored(), before) << "a half-typed number changes nothing";
+        EXPECT_EQ(entries(), steps);
+        QTest::keyClick(f.box, Qt::Key_Backspace);
+        EXPECT_DOUBLE_EQ(f.stored(), before);
+        QTest::keyClicks(f.box, f.typed.right(1));
+        if (f.commit == Commit::Enter) {
+            QTest::keyClick(f.box, Qt::Key_Return);
+        } else {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(f.box, &leave);
+        }
+        EXPECT_DOUBLE_EQ(f.stored(), f.committed);
+        EXPECT_EQ(entries(), steps + 1) << "one commit, one step";
+        // The arrows commit at once, one step each.
+        QTest::keyClick(f.box, Qt::Key_Up);
+        EXPECT_NE(f.stored(), f.committed);
+        EXPECT_EQ(entries(), steps + 2);
+        doc->undo();
+        EXPECT_DOUBLE_EQ(f.stored(), f.committed);
+        doc->undo();
+        EXPECT_DOUBLE_EQ(f.stored(), before);
+        doc->redo();
+        doc->redo();
+    }
 }
 
 TEST_F(Palette, SelectedCustomLineLoadsQuietly)

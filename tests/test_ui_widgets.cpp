@@ -852,9 +852,26 @@ TEST(PrompterTest, AFailedMapSaveIsAnErrorBoxWithYesAndNo)
         << failed.text.toStdString();
 }
 
+namespace {
+
+// Acts on the next modal box once it shows. A box that refuses to close would wait for ever, so
+// one still open afterwards is ended with its default button.
+void answerNextBox(const std::function<void(QMessageBox*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(box);
+        if (box->isVisible() && box->defaultButton())
+            box->defaultButton()->click();
+    });
+}
+
+} // namespace
+
 TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
 {
-    // The real box: closed by its frame, Cancel pressed, and Escape.
+    // The real box: closed by its frame, Cancel pressed, and Escape, which closes it as the frame does.
     Prompter prompter;
     struct Case {
         const char* name;
@@ -870,17 +887,48 @@ TEST(PrompterTest, OkCancelBoxTellsAClosedWindowFromCancel)
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(box, &escape);
          },
-         Prompter::Answer::Cancel},
+         Prompter::Answer::Closed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            c.act(box);
-        });
+        answerNextBox(c.act);
         EXPECT_EQ(prompter.askOkCancelOrClose(nullptr, Prompter::Kind::Question, QStringLiteral("Overwrite File?"),
                                               QStringLiteral("A file with that name already exists.  Overwrite it?")),
+                  c.expected);
+    }
+}
+
+// A question of three options ("Clear Settings?": Yes, No, Cancel) closes by its close box (or
+// Alt+F4) and by Escape, with no option chosen; the caller gives closing its own answer.
+TEST(PrompterTest, OptionBoxClosesWithoutAnOption)
+{
+    Prompter prompter;
+    const QStringList options{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+    const auto press = [](const QString& option) {
+        return [option](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == option)
+                    b->click();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"closed", [](QMessageBox* box) { box->close(); }, -1},
+        // Escape typed while a button has the keyboard, as it has when the box opens.
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box->defaultButton(), Qt::Key_Escape); }, -1},
+        {"Yes", press(options[0]), 0},
+        {"No", press(options[1]), 1},
+        {"Cancel", press(options[2]), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerNextBox(c.act);
+        EXPECT_EQ(prompter.askOption(nullptr, Prompter::Kind::Plain, QStringLiteral("Clear Settings?"),
+                                     QStringLiteral("Do you wish to clear the current settings?"), options, 0),
                   c.expected);
     }
 }
@@ -906,11 +954,7 @@ TEST(PrompterTest, ABoxWithoutOwnerGivesTheFocusBackToTheWindowThatHadIt)
     };
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(i);
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->close();
-        });
+        answerNextBox([](QMessageBox* box) { box->close(); });
         boxes[i]();
         QApplication::processEvents();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 1000));

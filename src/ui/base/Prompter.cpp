@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,18 +69,30 @@ QMessageBox::StandardButton ask(QWidget* parent, Prompter::Kind kind, const QStr
     return static_cast<QMessageBox::StandardButton>(answer);
 }
 
-// A message box that knows whether it was closed by its window frame rather than a button.
+// A message box that can be closed without a button, by its close box, Alt+F4 or Escape, and
+// knows that it was: the caller gives closing its own answer. A box whose options have no Cancel
+// button would otherwise refuse to close at all.
 class ClosableBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
-    bool closedByFrame = false;
+    bool closed = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
         if (!clickedButton())
-            closedByFrame = true;
-        QMessageBox::closeEvent(event);
+            closed = true;
+        // The plain dialog's closing: the message box's own keeps a box without an escape button open.
+        QDialog::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Escape closes the box as its close box does, rather than pressing one of its buttons.
+        if (event->matches(QKeySequence::Cancel)) {
+            close();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
     }
 };
 
@@ -106,9 +119,8 @@ Prompter::Answer Prompter::askOkCancelOrClose(QWidget* parent, Kind kind, const 
 {
     const FocusReturn focus(parent);
     ClosableBox box(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setEscapeButton(QMessageBox::Cancel);
     const int answer = box.exec();
-    if (box.closedByFrame)
+    if (box.closed)
         return Answer::Closed;
     return answer == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
@@ -117,7 +129,7 @@ int Prompter::askOption(QWidget* parent, Kind kind, const QString& title, const 
                         const QStringList& options, int defaultOption)
 {
     const FocusReturn focus(parent);
-    QMessageBox box(iconOf(kind), title, text, QMessageBox::NoButton, parent);
+    ClosableBox box(iconOf(kind), title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> buttons;
     for (const QString& option : options)
         buttons.append(box.addButton(option, QMessageBox::ActionRole));

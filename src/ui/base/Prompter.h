@@ -24,10 +24,10 @@ public:
     virtual bool askYesNo(QWidget* parent, Kind kind, const QString& title, const QString& text);
     // OK and Cancel; true for OK. Closing the box is Cancel.
     virtual bool askOkCancel(QWidget* parent, Kind kind, const QString& title, const QString& text);
-    // OK and Cancel, telling a box closed by its window frame from Cancel (Escape is Cancel).
+    // OK and Cancel, telling a box closed without a button (close box, Alt+F4 or Escape) from Cancel.
     virtual Answer askOkCancelOrClose(QWidget* parent, Kind kind, const QString& title, const QString& text);
     // A question answered by one of the option buttons, `defaultOption` focused; the index of the
-    // chosen option, or -1 when the box is closed.
+    // chosen option, or -1 when the box is closed without one (close box, Alt+F4 or Escape).
     virtual int askOption(QWidget* parent, Kind kind, const QString& title, const QString& text,
                           const QStringList& options, int defaultOption);
     // A question answered by one line of text; nothing on cancel.

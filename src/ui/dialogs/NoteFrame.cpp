@@ -1,5 +1,6 @@
 #include "dialogs/NoteFrame.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -575,13 +576,20 @@ bool NoteFrame::hasUnsavedChanges()
 
 void NoteFrame::requestClose()
 {
-    // One key press must not throw away a description typed by hand.
+    close();
+}
+
+void NoteFrame::closeEvent(QCloseEvent* event)
+{
+    // One key press or the close box must not throw away a description typed by hand.
     if (hasUnsavedChanges()
         && !Prompter::instance().askYesNo(this, Prompter::Kind::Warning, QStringLiteral("Confirm Close"),
                                           QStringLiteral("This note has changes that have not been saved.\n\n"
-                                                         "Do you still wish to close it?")))
+                                                         "Do you still wish to close it?"))) {
+        event->ignore();
         return;
-    hide();
+    }
+    QWidget::closeEvent(event);
 }
 
 void NoteFrame::save()

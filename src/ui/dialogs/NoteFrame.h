@@ -89,6 +89,10 @@ public:
     QPushButton* getGenTabButton() const { return genTabButton; }
     QPushButton* getGenTitleButton() const { return genTitleButton; }
 
+protected:
+    // The close box and Alt+F4 ask as Close does.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // What Save would store: the title, the tabs as read back, the order and the type.
     struct Edits {
@@ -99,7 +103,7 @@ private:
         bool operator==(const Edits&) const = default;
     };
     Edits readEdits();
-    // Close and Escape: with unsaved changes the user is asked first.
+    // Close and Escape: with unsaved changes the user is asked first, as the close box does.
     void requestClose();
     void save();
     void deleteNote();

@@ -46,6 +46,7 @@ QSpinBox* intSpinner(int value, int min, int max)
     s->setRange(min, max);
     s->setValue(value);
     s->setFont(panelFont(10));
+    panels::commitTypedValues(s);
     return s;
 }
 

@@ -82,6 +82,7 @@ inline QDoubleSpinBox* realSpinner(double value, double min, double max, double 
     s->setSingleStep(step);
     s->setValue(value);
     s->setFont(panelFont(10));
+    panels::commitTypedValues(s);
     return s;
 }
 

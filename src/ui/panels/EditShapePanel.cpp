@@ -46,6 +46,7 @@ QSpinBox* spinner(int value, int min, int max, QWidget* parent)
     s->setRange(min, max);
     s->setValue(value);
     s->setFont(panelFont(10));
+    panels::commitTypedValues(s);
     return s;
 }
 

@@ -53,6 +53,11 @@ QToolButton* makeToolButton(const QString& htmlCaption, const QString& iconPath,
     return b;
 }
 
+void commitTypedValues(QAbstractSpinBox* box)
+{
+    box->setKeyboardTracking(false);
+}
+
 void clearSelection(QButtonGroup* group)
 {
     if (!group)

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the palette and the side panels: their fonts, button captions, the
-// packaged button images and clearing the tool group.
+// packaged button images, when their number fields report a value, and clearing the tool group.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QFont>
 #include <QIcon>
@@ -24,6 +25,11 @@ QIcon packagedIcon(const QString& path);
 // A tool button with the caption under its icon (text alone when the image is missing).
 QToolButton* makeToolButton(const QString& htmlCaption, const QString& iconPath, const QString& tooltip,
                             bool toggle, QWidget* parent = nullptr);
+
+// A number field whose owner acts on `valueChanged` hears of a value when it is committed (Enter,
+// leaving the field, the arrows or the wheel), not at every keystroke of a half-typed number, so
+// typing "300" makes one edit of the map rather than three.
+void commitTypedValues(QAbstractSpinBox* box);
 
 // Leaves no member of the group selected (an exclusive group will not uncheck its last member).
 void clearSelection(QButtonGroup* group);

@@ -431,6 +431,7 @@ void SettingsUI::buttonPressed(QAbstractButton* source)
                 {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}, 0);
             if (answer == 2)
                 return;
+            // Closing the question imports as No does, without clearing.
             loadSettings(answer == 0);
         }
     } catch (const std::exception& e) {
