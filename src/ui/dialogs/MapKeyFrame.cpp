@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "render/MapKeyPainter.h"
 #include "util/ColorChooser.h"
 #include "util/FontCellRenderer.h"
+#include "util/RealSpinner.h"
 
 namespace mapgen {
 
@@ -111,11 +111,7 @@ QWidget* MapKeyFrame::createTextFontPanel(int index, const QString& face, int st
     fontStyleList[index] = new QComboBox;
     fontStyleList[index]->addItems({QStringLiteral("Plain"), QStringLiteral("Bold"), QStringLiteral("Italic")});
     fontStyleList[index]->setCurrentIndex(style == 1 ? 1 : style == 2 ? 2 : 0);
-    fontSizeSpinner[index] = new QDoubleSpinBox;
-    fontSizeSpinner[index]->setRange(6, 100);
-    fontSizeSpinner[index]->setSingleStep(0.5);
-    fontSizeSpinner[index]->setDecimals(1);
-    fontSizeSpinner[index]->setValue(size);
+    fontSizeSpinner[index] = new util::RealSpinner(util::RealSpinner::fromFloat(size), 6, 100, 0.5);
     layout->addWidget(fontFaceList[index]);
     layout->addWidget(fontColorChooser[index]);
     layout->addWidget(fontStyleList[index]);

@@ -1,6 +1,5 @@
 #include "SettingsUI.h"
 
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"
+#include "util/RealSpinner.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"
 
@@ -318,13 +318,9 @@ QLineEdit* SettingsUI::makeSmallField(const QString& text, int height)
     return field;
 }
 
-QDoubleSpinBox* SettingsUI::makeSizeSpinner(double min, double max, double value, int height)
+QDoubleSpinBox* SettingsUI::makeSizeSpinner(float min, float max, float value, int height)
 {
-    auto* spinner = new QDoubleSpinBox;
-    spinner->setRange(min, max);
-    spinner->setSingleStep(0.5);
-    spinner->setDecimals(1);
-    spinner->setValue(value);
+    auto* spinner = new util::RealSpinner(util::RealSpinner::fromFloat(value), min, max, 0.5);
     spinner->setFixedHeight(height);
     return spinner;
 }

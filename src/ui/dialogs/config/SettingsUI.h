@@ -106,8 +106,9 @@ protected:
     QPushButton* addRemoveButton(int height);
     // A row's text field in the small font, `height` pixels high.
     static QLineEdit* makeSmallField(const QString& text, int height);
-    // A row's size spinner: `min` to `max` in half steps, one decimal, `height` pixels high.
-    static QDoubleSpinBox* makeSizeSpinner(double min, double max, double value, int height);
+    // A row's size spinner: `min` to `max` in half steps, `height` pixels high, showing the
+    // table's value as it was written.
+    static QDoubleSpinBox* makeSizeSpinner(float min, float max, float value, int height);
     // The settings text of the rows that stay: the header line with their keys, then each row's
     // attribute lines as `rowLines(row, key)` gives them.
     QString settingsText(const std::function<QString(int row, const QString& key)>& rowLines) const;
