@@ -24,6 +24,24 @@
 
 namespace {
 
+struct Dialog {
+    const char* word;
+    std::function<SettingsUI*()> make;
+    std::function<QString()> table;
+};
+
+const std::vector<Dialog>& dialogs()
+{
+    static const std::vector<Dialog> all = {
+        {"line styles", [] { return new LineSettingsUI; }, [] { return LineSetting::settingsToString(); }},
+        {"text styles", [] { return new TextSettingsUI; }, [] { return TextSetting::settingsToString(); }},
+        {"textures", [] { return new TextureSettingsUI(TextureSetting::TEXTURES()); },
+         [] { return TextureSetting::settingsToString(); }},
+        {"map items", [] { return new MapItemSettingsUI; }, [] { return MapItemSetting::getSettingsAsString(); }},
+    };
+    return all;
+}
+
 // A settings text's lines in sorted order: the dialogs write a row's attributes in their own order.
 std::string sameLines(const QString& text)
 {
@@ -96,6 +114,39 @@ TEST_F(Config, RealFieldsKeepWhatIsTypedAndStepByHalves)
     EXPECT_DOUBLE_EQ(width->singleStep(), 0.5);
     lineUi->getSaveButton()->click();
     EXPECT_FLOAT_EQ(LineSetting::LINE_SETTINGS().get(QStringLiteral("road"))->getWidth(), 2.75f);
+}
+
+TEST_F(Config, EveryRowsKeyIsCheckedForBlanksAlsoOneToBeRemoved)
+{
+    for (const Dialog& d : dialogs()) {
+        for (const QString& bad : {QStringLiteral("shipping route"), QStringLiteral("shipping=route")}) {
+            SCOPED_TRACE(std::string(d.word) + " / " + bad.toStdString());
+            const QString before = d.table();
+            prompter->asked.clear();
+            SettingsUI* ui = d.make();
+            auto window = show(ui);
+            ASSERT_GT(ui->rowCount(), 1);
+            ui->getKeyFields()[1]->setText(bad);
+            ui->getRemoveButtons()[1]->click();
+            ASSERT_EQ(ui->getRemoveButtons()[1]->text(), SettingsUI::toBeRemovedText());
+
+            ui->getSaveButton()->click();
+            auto boxes = prompter->boxes();
+            ASSERT_EQ(boxes.size(), 1u) << prompter->titles().join(',').toStdString();
+            EXPECT_EQ(boxes[0].title, QStringLiteral("No Spaces in Keys"));
+            EXPECT_EQ(boxes[0].text, SettingsUI::checkBlanks({bad}, false)->text);
+            EXPECT_TRUE(window->isVisible()) << "a refused apply keeps the window open";
+            EXPECT_EQ(d.table(), before);
+
+            // Export refuses it too, with its own wording, before any file chooser.
+            prompter->asked.clear();
+            ui->getSaveSettingsButton()->click();
+            ASSERT_EQ(prompter->asked.size(), 1u);
+            EXPECT_EQ(prompter->asked[0].title, QStringLiteral("No Spaces in Keys"));
+            EXPECT_EQ(prompter->asked[0].text, SettingsUI::checkBlanks({bad}, true)->text);
+            EXPECT_EQ(prompter->asked[0].kind, QStringLiteral("message"));
+        }
+    }
 }
 
 TEST(RealSpinnerTest, StepsAddInDecimalAndTellOneChange)

@@ -78,6 +78,8 @@ public:
         QString text;
     };
     static std::optional<Refusal> checkKeys(const QStringList& keys, bool forExport);
+    // The blank-or-equals refusal alone.
+    static std::optional<Refusal> checkBlanks(const QStringList& keys, bool forExport);
 
 protected:
     SettingsUI();
@@ -115,6 +117,9 @@ protected:
     bool isRemoved(int row) const;
     // Keys of the rows that stay.
     QStringList keptKeys() const;
+    // The key check of Apply and Export: no row's key, not even one to be removed, holds a blank
+    // or "="; the keys of the rows that stay pass checkKeys.
+    std::optional<Refusal> checkRowKeys(bool forExport) const;
 
     // The dialog's own parts.
     virtual void addRow() = 0;
