@@ -1,8 +1,8 @@
 #include "util/HeldValueSpinner.h"
 
-#include <QSignalBlocker>
-#include <QStyle>
 #include <algorithm>
+
+#include "util/SpinnerSteps.h"
 
 namespace util {
 
@@ -34,14 +34,7 @@ QValidator::State HeldValueSpinner::validate(QString& input, int& pos) const
 void HeldValueSpinner::stepBy(int steps)
 {
     const int before = value();
-    int from = before;
-    {
-        // Text typed and not yet taken is stepped from; one change is told, not two.
-        const QSignalBlocker quiet(this);
-        interpretText();
-        from = value();
-        setValue(before);
-    }
+    const int from = spinnersteps::startValue(this);
     const long long target = std::clamp(static_cast<long long>(from) + steps, static_cast<long long>(low),
                                         static_cast<long long>(high));
     // An arrow never moves the value away from where it points.
@@ -49,8 +42,7 @@ void HeldValueSpinner::stepBy(int steps)
         setValue(static_cast<int>(target));
     else if (from != before)
         setValue(from);
-    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
-        selectAll();
+    spinnersteps::selectAfterStep(this);
 }
 
 QAbstractSpinBox::StepEnabled HeldValueSpinner::stepEnabled() const

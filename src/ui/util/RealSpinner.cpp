@@ -1,13 +1,11 @@
 #include "util/RealSpinner.h"
 
-#include <QLineEdit>
 #include <QLocale>
-#include <QSignalBlocker>
-#include <QStyle>
 #include <algorithm>
 #include <cfloat>
 
 #include "compat/NumberText.h"
+#include "util/SpinnerSteps.h"
 
 namespace util {
 
@@ -66,22 +64,12 @@ QString RealSpinner::textFromValue(double v) const
 
 void RealSpinner::stepBy(int steps)
 {
-    const double before = value();
-    double from = before;
-    {
-        // Text typed and not yet taken is stepped from, as in every number box; the box tells one
-        // change, not one for the text and one for the step.
-        const QSignalBlocker quiet(this);
-        interpretText();
-        from = value();
-        setValue(before);
-    }
+    const double from = spinnersteps::startValue(this);
     // A sum of reals may land beside the decimal it stands for (0.1 + 0.2); the step's and the
     // value's decimals are all a sum of them has.
     const int decimals = std::max(decimalsOf(from), decimalsOf(singleStep()));
     setValue(QString::number(from + singleStep() * steps, 'f', decimals).toDouble());
-    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
-        selectAll();
+    spinnersteps::selectAfterStep(this);
 }
 
 } // namespace util
