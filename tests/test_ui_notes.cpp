@@ -406,7 +406,8 @@ TEST_F(NoteEditorTest, ATabPastedIntoACellIsStoredAsABlankAndTheRowKeepsEveryCel
 {
     const QString header = QStringLiteral("Name\tRace\tCulture\tSex/Age\tBackground\tPersonality\tOther");
     NoteTabs tabs;
-    tabs.insert(QStringLiteral("Residents"), QStringList{header, QStringLiteral("Ada\tHuman\tNorth\tF/30\tSmith\tCalm\tNone")});
+    tabs.insert(QStringLiteral("Residents"),
+                QStringList{header, QStringLiteral("Ada\tHuman\tNorth\tF/30\tSmith\tCalm\tNone")});
     auto note = std::make_shared<Note>(-1, -1, QStringLiteral("Smithy"), QStringLiteral("Smithy"), tabs);
     NoteFrame* frame = open(note);
     QTableView* table = tableOf(frame, "Residents");

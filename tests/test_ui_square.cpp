@@ -547,9 +547,9 @@ TEST(MapKeyWindow, OrdersAndSizesItWasGivenAreShownAndSavedUnchanged)
         return key->getSettings().entries.at(QStringLiteral("EE_TERRAIN_") + QString::fromLatin1(name)).order;
     };
     // Rows in key order: grass, hills, lake, marsh. Each shows its order as it is.
-    const QStringList shown = {QStringLiteral("1500"), QStringLiteral("1200"), QStringLiteral("-5"), QStringLiteral("7")};
+    const char* const shown[] = {"1500", "1200", "-5", "7"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(key->getOrderingSpinner(i)->text(), shown[i]) << "row " << i;
+        EXPECT_EQ(key->getOrderingSpinner(i)->text().toStdString(), shown[i]) << "row " << i;
     key->getSaveButton()->click();
     for (const auto& [name, order] : orders)
         EXPECT_EQ(orderOf(name), order) << name;
