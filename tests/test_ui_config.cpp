@@ -28,7 +28,6 @@ QT_END_NAMESPACE
 #include <QLabel>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -693,8 +692,7 @@ CellText cellText(QWidget* cell)
         if (auto* whole = qobject_cast<QSpinBox*>(cell))
             texts << QString::number(whole->minimum()) << QString::number(whole->maximum());
         if (auto* real = qobject_cast<QDoubleSpinBox*>(cell))
-            texts << QLocale().toString(real->minimum(), 'f', real->decimals())
-                  << QLocale().toString(real->maximum(), 'f', real->decimals());
+            texts << real->textFromValue(real->minimum()) << real->textFromValue(real->maximum());
         return {texts, fieldRoom(spinner->findChild<QLineEdit*>())};
     }
     if (auto* field = qobject_cast<QLineEdit*>(cell))

@@ -39,6 +39,7 @@
 #include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "test_city_invariants_check.h"
+#include "test_ui_real_fields.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -266,6 +267,34 @@ TEST_F(GenDialogs, RandomDefaultsAreDrawnWhenTheWindowOpens)
         // Nine draws so far: three for the wall, six for the streets.
         EXPECT_EQ(source->draws.load(), 9);
     }
+}
+
+TEST_F(GenDialogs, RealFieldsKeepTheValueTypedAndStepByTheirSteps)
+{
+    CityMapPanel* canvas = openBlankCity(30, 20, 10000);
+    ASSERT_NE(canvas, nullptr);
+    GenRiverFrame river(canvas, QString());
+    GenMainRoadsFrame roads(canvas, QString());
+    GenWallFrame wall(canvas);
+    GenStreetsFrame streets(canvas);
+    EXPECT_EQ(realfields::expectTypedValuesKept(&river, "river"), 2);
+    EXPECT_EQ(realfields::expectTypedValuesKept(&roads, "main roads"), 1);
+    EXPECT_EQ(realfields::expectTypedValuesKept(&wall, "wall"), 2);
+    EXPECT_EQ(realfields::expectTypedValuesKept(&streets, "streets"), 1);
+
+    // Typed 4.25 and left with Tab: Generate reads 4.25; the arrows step by halves from there.
+    auto* segment = field<QDoubleSpinBox>(roads, "Street Segment Length (#Hexes):");
+    realfields::typeInto(segment, QStringLiteral("4.25"));
+    EXPECT_EQ(segment->value(), 4.25);
+    segment->stepBy(1);
+    EXPECT_EQ(segment->value(), 4.75);
+    // Steps of 0.2 add up in decimal: three from 4.0 give 4.6, not a neighbour of it.
+    auto* thickness = field<QDoubleSpinBox>(river, "River Thickness (#Hexes):");
+    thickness->setValue(4.0);
+    for (int i = 0; i < 3; ++i)
+        thickness->stepBy(1);
+    EXPECT_EQ(thickness->value(), 4.6);
+    EXPECT_EQ(thickness->text(), QStringLiteral("4.6"));
 }
 
 TEST_F(GenDialogs, BuildingTableComesFromTheGeneratorDataAndThePopulation)

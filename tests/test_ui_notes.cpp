@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -404,6 +405,45 @@ TEST_F(NoteEditorTest, AddedRowsAndTheCellBeingEditedAreSaved)
 
     frame->getSaveButton()->click();
     EXPECT_EQ(rowsOf(tabsOf(note), "Goods"), (QStringList{"Item\tPrice\tQty", "Hemp rope\t1gp\t2", "new\tnew\tnew"}));
+}
+
+TEST_F(NoteEditorTest, ATabPastedIntoACellIsStoredAsABlankAndTheRowKeepsEveryCell)
+{
+    const QString header = QStringLiteral("Name\tRace\tCulture\tSex/Age\tBackground\tPersonality\tOther");
+    NoteTabs tabs;
+    tabs.insert(QStringLiteral("Residents"),
+                QStringList{header, QStringLiteral("Ada\tHuman\tNorth\tF/30\tSmith\tCalm\tNone")});
+    auto note = std::make_shared<Note>(-1, -1, QStringLiteral("Smithy"), QStringLiteral("Smithy"), tabs);
+    NoteFrame* frame = open(note);
+    QTableView* table = tableOf(frame, "Residents");
+    ASSERT_NE(table, nullptr);
+    findButton(frame->getTabs()->widget(0), QStringLiteral("Add Table Row"))->click();
+    ASSERT_EQ(table->model()->rowCount(), 2);
+
+    // Pasted over the new row's Name: a tab between two words, and characters that stay as they are.
+    QApplication::clipboard()->setText(QStringLiteral("one\ttwo  tr\u00eas\\"));
+    const QModelIndex cell = table->model()->index(1, 0);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->paste();
+    ASSERT_TRUE(editor->text().contains(QLatin1Char('\t'))) << "the paste keeps the tab until Save";
+    frame->getSaveButton()->click();
+    const QString name = QStringLiteral("one two  tr\u00eas\\");
+    EXPECT_EQ(rowsOf(tabsOf(note), "Residents").value(2), name + QStringLiteral("\tnew\tnew\tnew\tnew\tnew\tnew"));
+
+    // Closed and opened again: the row reads as it was typed, every cell in its column.
+    frame->getCloseButton()->click();
+    NoteFrame* again = open(note);
+    QTableView* reopened = tableOf(again, "Residents");
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->model()->columnCount(), 7);
+    EXPECT_EQ(reopened->model()->index(1, 0).data().toString(), name);
+    for (int c = 1; c < 7; ++c)
+        EXPECT_EQ(reopened->model()->index(1, c).data().toString(), QStringLiteral("new")) << "column " << c;
+    EXPECT_EQ(reopened->model()->index(0, 6).data().toString(), QStringLiteral("None"));
 }
 
 TEST_F(NoteEditorTest, PrependedAndPostpendedNotesKeepOnePlaceInTheirLists)

@@ -29,6 +29,7 @@
 #include "util/ColorChooser.h"
 #include "util/FixedSwatchChooserPanel.h"
 #include "LayoutPassCounter.h"
+#include "test_ui_real_fields.h"
 
 using namespace mapgen;
 
@@ -372,6 +373,37 @@ TEST_F(Palette, TextSizeShownInPixelsAndStoredInModelUnits)
     EXPECT_EQ(bar->getTextBeingEdited(), nullptr);
     bar->getArbTextFontSizeSpinner()->setValue(20.0);
     EXPECT_FLOAT_EQ(text->getFontSize(), 60.0f);
+}
+
+TEST_F(Palette, RealFieldsKeepWhatIsTypedAndShowStoredValuesWithoutConversionNoise)
+{
+    EXPECT_EQ(realfields::expectTypedValuesKept({bar->getArbLineWidthSpinner(), bar->getTextRotationSpinner(),
+                                                 bar->getArbTextFontSizeSpinner(),
+                                                 bar->getArbTextOutlineSizeSpinner()},
+                                                "palette"),
+              4);
+
+    // A size typed in pixels is stored in map units; shown again at a cell height that does not
+    // divide it, it reads as typed.
+    CellSize::setHexSize(60, 52);
+    auto text = std::make_shared<Text>(QString(), QStringLiteral("Ford"), QString(), QStringLiteral("Arial"), 0, 30.0f,
+                                       QColor(Qt::red), 0.3f, QColor(Qt::blue), 10, 20, 0.0);
+    doc->addText(text);
+    bar->setCurrentIndex(HexBar::CUSTOM_TEXT);
+    bar->getArbTextButton()->click();
+    bar->setTextBeingEdited(text);
+    EXPECT_EQ(bar->getArbTextOutlineSizeSpinner()->text(), QStringLiteral("0.3"));
+    for (const char* typed : {"12.25", "17.1", "9.75"}) {
+        realfields::typeInto(bar->getArbTextFontSizeSpinner(), QString::fromLatin1(typed));
+        bar->setTextBeingEdited(text);
+        EXPECT_EQ(bar->getArbTextFontSizeSpinner()->text().toStdString(), typed);
+    }
+    // A line's width comes back from map units the same way.
+    for (int W : {14, 19, 21, 44, 66}) {
+        const double model = 3.0 * 300 / W;
+        bar->setArbLineWidth(W * model / 300.0);
+        EXPECT_EQ(bar->getArbLineWidthSpinner()->text(), QStringLiteral("3.0")) << W;
+    }
 }
 
 TEST_F(Palette, StyledTextLoadSelectsItsStyleButton)

@@ -32,7 +32,10 @@
 #include "model/Note.h"
 #include "palette/HexBar.h"
 #include "panels/ShowHidePanel.h"
+#include "util/ColorChooser.h"
+#include "util/HeldValueSpinner.h"
 #include "UploadServer.h"
+#include "test_ui_real_fields.h"
 #include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
 
@@ -520,4 +523,94 @@ TEST(MapKeyWindow, RowsUpdateAndSave)
     EXPECT_EQ(s.entries.at(symbol.mapKey()).label, "Watchtower");
     EXPECT_EQ(s.entries.at(symbol.mapKey()).color, QColor(Qt::yellow));
     EXPECT_FALSE(key->isVisible());
+}
+
+TEST(MapKeyWindow, OrdersAndSizesItWasGivenAreShownAndSavedUnchanged)
+{
+    ShellGuard guard;
+    MapKeySettings::Entries entries;
+    const std::pair<const char*, int> orders[] = {{"grass", 1500}, {"hills", 1200}, {"lake", -5}, {"marsh", 7}};
+    for (const auto& [name, order] : orders) {
+        const MapKeyEntry e(MapKeyEntry::MapKeyType::EE_TERRAIN, QString::fromLatin1(name), QString::fromLatin1(name),
+                            order, std::nullopt);
+        entries[e.mapKey()] = e;
+    }
+    const MapKeySettings::SavedValues saved = {{QStringLiteral("entries"), entries},
+                                               {QStringLiteral("title-size"), QStringLiteral("12.75")},
+                                               {QStringLiteral("scale-size"), QStringLiteral("12.3")},
+                                               {QStringLiteral("item-size"), QStringLiteral("7.125")}};
+    SquareWindow w(3, 2, 40, &saved);
+    MapKeyFrame* key = w.canvas->getMapKeyFrame();
+    ASSERT_TRUE(key);
+    key->setupUI();
+    auto orderOf = [&](const char* name) {
+        return key->getSettings().entries.at(QStringLiteral("EE_TERRAIN_") + QString::fromLatin1(name)).order;
+    };
+    // Rows in key order: grass, hills, lake, marsh. Each shows its order as it is.
+    const char* const shown[] = {"1500", "1200", "-5", "7"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(key->getOrderingSpinner(i)->text().toStdString(), shown[i]) << "row " << i;
+    key->getSaveButton()->click();
+    for (const auto& [name, order] : orders)
+        EXPECT_EQ(orderOf(name), order) << name;
+    const MapKeySettings& s = key->getSettings();
+    EXPECT_EQ(s.titleFontSize, 12.75f);
+    EXPECT_EQ(s.scaleFontSize, 12.3f);
+    EXPECT_EQ(s.itemFontSize, 7.125f);
+
+    // The arrows step within 0 to 1000, and only a number in that range can be typed.
+    key->setupUI();
+    util::HeldValueSpinner* grass = key->getOrderingSpinner(0);
+    util::HeldValueSpinner* lake = key->getOrderingSpinner(2);
+    util::HeldValueSpinner* marsh = key->getOrderingSpinner(3);
+    grass->stepBy(1);
+    EXPECT_EQ(grass->value(), 1500) << "no arrow leads further out";
+    grass->stepBy(-1);
+    EXPECT_EQ(grass->value(), 1000);
+    grass->stepBy(1);
+    EXPECT_EQ(grass->value(), 1000);
+    lake->stepBy(-1);
+    EXPECT_EQ(lake->value(), -5);
+    lake->stepBy(1);
+    EXPECT_EQ(lake->value(), 0);
+    realfields::typeInto(marsh, QStringLiteral("1200"));
+    EXPECT_EQ(marsh->text(), QStringLiteral("120")) << "the digit that would pass 1000 is refused";
+    realfields::typeInto(marsh, QStringLiteral("999"));
+    EXPECT_EQ(marsh->value(), 999);
+    key->getSaveButton()->click();
+    EXPECT_EQ(orderOf("grass"), 1000);
+    EXPECT_EQ(orderOf("hills"), 1200);
+    EXPECT_EQ(orderOf("lake"), 0);
+    EXPECT_EQ(orderOf("marsh"), 999);
+
+    // The three font sizes keep what is typed.
+    key->setupUI();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(realfields::expectTypedValuesKept(key, "map key"), 3);
+}
+
+TEST(MapKeyWindow, FontColourButtonsAreThirtyPixelsSquareWithABlackLine)
+{
+    ShellGuard guard;
+    SquareWindow w;
+    MapKeyFrame* key = w.canvas->getMapKeyFrame();
+    ASSERT_TRUE(key);
+    key->setupUI();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    key->resize(900, 600);
+    key->show();
+    QApplication::processEvents();
+    // No entries: the only colour buttons are the title's, the scale's and the entries' font colours.
+    QList<util::ColorChooser*> buttons;
+    for (QPushButton* b : key->findChildren<QPushButton*>())
+        if (auto* chooser = dynamic_cast<util::ColorChooser*>(b))
+            buttons << chooser;
+    ASSERT_EQ(buttons.size(), 3);
+    for (util::ColorChooser* b : buttons) {
+        EXPECT_EQ(b->size(), QSize(30, 30));
+        const QImage picture = b->grab().toImage();
+        for (const QPoint edge : {QPoint(0, 15), QPoint(29, 15), QPoint(15, 0), QPoint(15, 29)})
+            EXPECT_EQ(picture.pixelColor(edge), QColor(Qt::black)) << edge.x() << "," << edge.y();
+    }
+    key->hide();
 }

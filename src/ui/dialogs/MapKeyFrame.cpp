@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "canvas/MapPanel.h"
@@ -23,6 +21,8 @@
 #include "render/MapKeyPainter.h"
 #include "util/ColorChooser.h"
 #include "util/FontCellRenderer.h"
+#include "util/HeldValueSpinner.h"
+#include "util/RealSpinner.h"
 
 namespace mapgen {
 
@@ -108,14 +108,12 @@ QWidget* MapKeyFrame::createTextFontPanel(int index, const QString& face, int st
     fontFaceList[index]->setCurrentText(face);
     fontColorChooser[index] = new util::ColorChooser(QStringLiteral("Color"), color, QSize(30, 30), this);
     fontColorChooser[index]->setStyleSheet(QStringLiteral("border: 1px solid black;"));
+    // A square button, not one stretched by its row.
+    fontColorChooser[index]->setFixedSize(30, 30);
     fontStyleList[index] = new QComboBox;
     fontStyleList[index]->addItems({QStringLiteral("Plain"), QStringLiteral("Bold"), QStringLiteral("Italic")});
     fontStyleList[index]->setCurrentIndex(style == 1 ? 1 : style == 2 ? 2 : 0);
-    fontSizeSpinner[index] = new QDoubleSpinBox;
-    fontSizeSpinner[index]->setRange(6, 100);
-    fontSizeSpinner[index]->setSingleStep(0.5);
-    fontSizeSpinner[index]->setDecimals(1);
-    fontSizeSpinner[index]->setValue(size);
+    fontSizeSpinner[index] = new util::RealSpinner(util::RealSpinner::fromFloat(size), 6, 100, 0.5);
     layout->addWidget(fontFaceList[index]);
     layout->addWidget(fontColorChooser[index]);
     layout->addWidget(fontStyleList[index]);
@@ -164,8 +162,7 @@ void MapKeyFrame::createRowPanel(QGridLayout* panel, const MapKeyEntry& entry, i
         }
         panel->addWidget(swatch, r, 2);
     }
-    orderingSpinner[index] = new QSpinBox;
-    orderingSpinner[index]->setRange(0, 1000);
+    orderingSpinner[index] = new util::HeldValueSpinner(0, 1000);
     panel->addWidget(orderingSpinner[index], r, 3);
     nameTFs[index] = new QLineEdit(entry.label);
     panel->addWidget(nameTFs[index], r, 4);
@@ -245,7 +242,7 @@ void MapKeyFrame::setupUI()
     main->addWidget(itemFont);
 
     const int n = static_cast<int>(settings.entries.size());
-    orderingSpinner = QList<QSpinBox*>(n, nullptr);
+    orderingSpinner = QList<util::HeldValueSpinner*>(n, nullptr);
     nameTFs = QList<QLineEdit*>(n, nullptr);
     featureLineBGColorChoosers = QList<util::ColorChooser*>(n, nullptr);
     QGridLayout* grids[3];
@@ -279,7 +276,7 @@ void MapKeyFrame::setupUI()
         for (const auto& [key, entry] : settings.entries) {
             const int group = entry.type == MapKeyType::EE_TERRAIN ? 0 : entry.isLine() ? 2 : 1;
             if (group == pass && orderingSpinner[i])
-                orderingSpinner[i++]->setValue(entry.order);
+                orderingSpinner[i++]->holdValue(entry.order);
         }
     }
     main->addStretch(1);

@@ -17,10 +17,10 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QSpinBox;
 
 namespace util {
 class ColorChooser;
+class HeldValueSpinner;
 }
 
 namespace mapgen {
@@ -56,7 +56,7 @@ public:
     QComboBox* getKeyPositionList() const { return keyPositionList; }
     QLineEdit* getTitleTF() const { return titleTF; }
     QLineEdit* getScaleTF() const { return scaleTF; }
-    QSpinBox* getOrderingSpinner(int i) const { return orderingSpinner.value(i); }
+    util::HeldValueSpinner* getOrderingSpinner(int i) const { return orderingSpinner.value(i); }
     QLineEdit* getNameTF(int i) const { return nameTFs.value(i); }
     QPushButton* getRunWizardButton() const { return runWizardButton; }
     QCheckBox* getKeepNamesCB() const { return keepNamesCB; }
@@ -85,7 +85,7 @@ private:
     util::ColorChooser* fontColorChooser[3] = {};
     QComboBox* fontStyleList[3] = {};
     QDoubleSpinBox* fontSizeSpinner[3] = {};
-    QList<QSpinBox*> orderingSpinner;
+    QList<util::HeldValueSpinner*> orderingSpinner;
     QList<QLineEdit*> nameTFs;
     QList<util::ColorChooser*> featureLineBGColorChoosers;
     QPushButton* runWizardButton = nullptr;

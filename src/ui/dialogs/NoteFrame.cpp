@@ -97,7 +97,9 @@ NoteTabs toNoteTabs(const model::GeneratorData::NoteTabs& data)
     return out;
 }
 
-// The shown table's text as TAB-separated rows, header first. A cell without a value is empty.
+// The shown table's text as TAB-separated rows, header first. A cell without a value is empty; a
+// TAB typed or pasted into a cell is stored as a blank, so that it cannot split the cell and push
+// the row's last cell past the header.
 QStringList readTable(QTableView* table)
 {
     // A cell being edited is committed first: leaving the current cell ends the edit.
@@ -113,7 +115,7 @@ QStringList readTable(QTableView* table)
         QStringList cells;
         for (int c = 0; c < model->columnCount(); ++c) {
             const QStandardItem* item = model->item(r, c);
-            cells << (item ? item->text() : QString());
+            cells << (item ? QString(item->text()).replace(QLatin1Char('\t'), QLatin1Char(' ')) : QString());
         }
         rows << cells.join(QLatin1Char('\t'));
     }

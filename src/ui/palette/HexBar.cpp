@@ -401,8 +401,10 @@ void HexBar::setTextBeingEdited(const TextPtr& text)
     arbTextColorChooser->setSelectedColor(text->getColor());
     arbTextOutlineColorChooser->setSelectedColor(text->getOutlineColor());
     arbTextFontFaceList->setCurrentText(text->getFontName());
-    arbTextFontSizeSpinner->setValue(CellSize::getHexHeight() * static_cast<double>(text->getFontSize()) / 300.0);
-    arbTextOutlineSizeSpinner->setValue(text->getOutlineSize());
+    // The size in pixels, to the digits the stored 32-bit size keeps.
+    arbTextFontSizeSpinner->setValue(util::RealSpinner::toDigits(
+        CellSize::getHexHeight() * static_cast<double>(text->getFontSize()) / 300.0, FLT_DIG));
+    arbTextOutlineSizeSpinner->setValue(util::RealSpinner::fromFloat(text->getOutlineSize()));
     const int style = text->getFontStyle();
     if (style >= 0 && style <= 2)
         arbTextFontStyleList->setCurrentIndex(style);

@@ -110,7 +110,8 @@ void HexBar::setArbLineStyle(Line::Style style)
 void HexBar::setArbLineWidth(double width)
 {
     const QSignalBlocker quiet(arbLineWidthSpinner);
-    arbLineWidthSpinner->setValue(width);
+    // The width comes worked out from a line's width in map units: shown without the noise of that.
+    arbLineWidthSpinner->setValue(util::RealSpinner::toDigits(width, DBL_DIG));
 }
 
 } // namespace mapgen

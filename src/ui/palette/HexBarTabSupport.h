@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cfloat>
 #include <initializer_list>
 
 #include "model/Line.h"
@@ -19,6 +20,7 @@
 #include "panels/PanelSupport.h"
 #include "util/ButtonGroupWithListener.h"
 #include "util/ColorChooser.h"
+#include "util/RealSpinner.h"
 
 namespace mapgen {
 
@@ -76,8 +78,7 @@ inline QWidget* featureTagColumn(QCheckBox* natural, QCheckBox* political, QChec
 
 inline QDoubleSpinBox* realSpinner(double value, double min, double max, double step)
 {
-    auto* s = new QDoubleSpinBox;
-    s->setDecimals(1);
+    auto* s = new util::RealSpinner;
     s->setRange(min, max);
     s->setSingleStep(step);
     s->setValue(value);

@@ -13,6 +13,7 @@
 #include "model/MapItem.h"
 #include "panels/PanelSupport.h"
 #include "panels/ShowHidePanel.h"
+#include "util/RealSpinner.h"
 
 namespace mapgen {
 
@@ -213,13 +214,8 @@ SettingsBar::SettingsBar(int type, QButtonGroup* toolGroup, QWidget* window, int
         s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         s->setValue(0);
     }
-    underlayWidthSpinner = new QDoubleSpinBox(this);
-    underlayHeightSpinner = new QDoubleSpinBox(this);
-    for (auto* s : {underlayWidthSpinner, underlayHeightSpinner}) {
-        s->setRange(0.0, std::numeric_limits<double>::max());
-        s->setSingleStep(1.0);
-        s->setValue(100.0);
-    }
+    underlayWidthSpinner = new util::RealSpinner(100.0, 0.0, std::numeric_limits<double>::max(), 1.0, this);
+    underlayHeightSpinner = new util::RealSpinner(100.0, 0.0, std::numeric_limits<double>::max(), 1.0, this);
     const QString widthLabel = type == SQUARE ? QStringLiteral("Square Size:") : QStringLiteral("Hex Width:");
     for (QWidget* hidden : {createSpinnerEditSubPanel(widthLabel, hexWidthSpinner, QString(), this),
                             static_cast<QWidget*>(preserveRatioCheckBox), static_cast<QWidget*>(setElevationButton),

@@ -1,12 +1,12 @@
 #include "util/RotationChooser.h"
 
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "compat/Trace.h"
+#include "util/RealSpinner.h"
 
 namespace util {
 
@@ -19,11 +19,7 @@ RotationChooser::RotationChooser(const QString& title, double degrees, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(title), 0, Qt::AlignHCenter);
     layout->addStretch();
-    spinner = new QDoubleSpinBox;
-    spinner->setRange(0.0, 360.0);
-    spinner->setSingleStep(0.5);
-    spinner->setDecimals(1);
-    spinner->setValue(startValue(degrees));
+    spinner = new RealSpinner(startValue(degrees), 0.0, 360.0, 0.5);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     const QSize preferred = panel->sizeHint().boundedTo(size());
     panel->resize(preferred);

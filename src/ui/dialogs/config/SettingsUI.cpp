@@ -1,6 +1,5 @@
 #include "SettingsUI.h"
 
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "model/MapItem.h"
 #include "model/SettingsText.h"
 #include "model/TableLoader.h"
+#include "util/RealSpinner.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"
 
@@ -49,18 +49,24 @@ QFont SettingsUI::smallFont()
     return f;
 }
 
-std::optional<SettingsUI::Refusal> SettingsUI::checkKeys(const QStringList& keys, bool forExport)
+std::optional<SettingsUI::Refusal> SettingsUI::checkBlanks(const QStringList& keys, bool forExport)
 {
-    const QString title = QStringLiteral("No Spaces in Keys");
     for (const QString& key : keys) {
         if (key.contains(QLatin1Char(' ')) || key.contains(QLatin1Char('=')))
-            return Refusal{title,
+            return Refusal{QStringLiteral("No Spaces in Keys"),
                            forExport ? QStringLiteral("Map Item Keys may not have spaces oe equals signs.\n\nAt least one "
                                                       "of your map item keys has a space or equals sign.\nPlease remove "
                                                       "it and try again.")
                                      : QStringLiteral("Map Item Keys may not have spaces.\n\nAt least one of your map "
                                                       "item keys has a space.\nPlease remove it and try again.")};
     }
+    return std::nullopt;
+}
+
+std::optional<SettingsUI::Refusal> SettingsUI::checkKeys(const QStringList& keys, bool forExport)
+{
+    if (auto refusal = checkBlanks(keys, forExport))
+        return refusal;
     // A key must survive the settings text: its header splits at TAB and a properties key ends at
     // the first of these characters or starts a comment with them.
     for (const QString& key : keys) {
@@ -108,9 +114,21 @@ QStringList SettingsUI::keptKeys() const
     return keys;
 }
 
+std::optional<SettingsUI::Refusal> SettingsUI::checkRowKeys(bool forExport) const
+{
+    // A blank or "=" is refused in every row's key, a row to be removed too; the other rules
+    // guard the settings text, which holds only the rows that stay.
+    QStringList all;
+    for (const QLineEdit* field : keyTFList)
+        all << field->text();
+    if (auto refusal = checkBlanks(all, forExport))
+        return refusal;
+    return checkKeys(keptKeys(), forExport);
+}
+
 std::optional<compat::Properties> SettingsUI::checkAndApplySettings(QWidget* parent)
 {
-    if (const auto refusal = checkKeys(keptKeys(), false)) {
+    if (const auto refusal = checkRowKeys(false)) {
         Prompter::instance().message(parent, Prompter::Kind::Information, refusal->title, refusal->text);
         return std::nullopt;
     }
@@ -137,7 +155,7 @@ std::optional<compat::Properties> SettingsUI::checkAndApplySettings(QWidget* par
 
 void SettingsUI::checkAndDoSaveSettings(QWidget* parent)
 {
-    if (const auto refusal = checkKeys(keptKeys(), true)) {
+    if (const auto refusal = checkRowKeys(true)) {
         Prompter::instance().message(parent, Prompter::Kind::Information, refusal->title, refusal->text);
         return;
     }
@@ -318,13 +336,9 @@ QLineEdit* SettingsUI::makeSmallField(const QString& text, int height)
     return field;
 }
 
-QDoubleSpinBox* SettingsUI::makeSizeSpinner(double min, double max, double value, int height)
+QDoubleSpinBox* SettingsUI::makeSizeSpinner(float min, float max, float value, int height)
 {
-    auto* spinner = new QDoubleSpinBox;
-    spinner->setRange(min, max);
-    spinner->setSingleStep(0.5);
-    spinner->setDecimals(1);
-    spinner->setValue(value);
+    auto* spinner = new util::RealSpinner(util::RealSpinner::fromFloat(value), min, max, 0.5);
     spinner->setFixedHeight(height);
     return spinner;
 }

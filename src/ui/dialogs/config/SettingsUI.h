@@ -78,6 +78,8 @@ public:
         QString text;
     };
     static std::optional<Refusal> checkKeys(const QStringList& keys, bool forExport);
+    // The blank-or-equals refusal alone.
+    static std::optional<Refusal> checkBlanks(const QStringList& keys, bool forExport);
 
 protected:
     SettingsUI();
@@ -106,14 +108,18 @@ protected:
     QPushButton* addRemoveButton(int height);
     // A row's text field in the small font, `height` pixels high.
     static QLineEdit* makeSmallField(const QString& text, int height);
-    // A row's size spinner: `min` to `max` in half steps, one decimal, `height` pixels high.
-    static QDoubleSpinBox* makeSizeSpinner(double min, double max, double value, int height);
+    // A row's size spinner: `min` to `max` in half steps, `height` pixels high, showing the
+    // table's value as it was written.
+    static QDoubleSpinBox* makeSizeSpinner(float min, float max, float value, int height);
     // The settings text of the rows that stay: the header line with their keys, then each row's
     // attribute lines as `rowLines(row, key)` gives them.
     QString settingsText(const std::function<QString(int row, const QString& key)>& rowLines) const;
     bool isRemoved(int row) const;
     // Keys of the rows that stay.
     QStringList keptKeys() const;
+    // The key check of Apply and Export: no row's key, not even one to be removed, holds a blank
+    // or "="; the keys of the rows that stay pass checkKeys.
+    std::optional<Refusal> checkRowKeys(bool forExport) const;
 
     // The dialog's own parts.
     virtual void addRow() = 0;

@@ -1,7 +1,6 @@
 #include "dialogs/gen/GenFrame.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "base/WidgetUtil.h"
 #include "canvas/CityMapPanel.h"
 #include "compat/Trace.h"
+#include "util/RealSpinner.h"
 #include "util/TableScrollArea.h"
 #include "util/TableSizer.h"
 
@@ -163,12 +163,7 @@ QSpinBox* GenFrame::makeSpinner(int value, int min, int max, int step)
 
 QDoubleSpinBox* GenFrame::makeRealSpinner(double value, double min, double max, double step)
 {
-    auto* spinner = new QDoubleSpinBox;
-    spinner->setDecimals(1);
-    spinner->setRange(min, max);
-    spinner->setSingleStep(step);
-    spinner->setValue(value);
-    return spinner;
+    return new util::RealSpinner(value, min, max, step);
 }
 
 QComboBox* GenFrame::makeChoice(const QStringList& items, const QString& selected)

@@ -36,6 +36,7 @@ public:
     // The label, left-aligned, then the widget, right-aligned, ending the row.
     static void addRow(QGridLayout* form, const QString& label, QWidget* widget);
     static QSpinBox* makeSpinner(int value, int min, int max, int step = 1);
+    // A real field keeps the value typed into it.
     static QDoubleSpinBox* makeRealSpinner(double value, double min, double max, double step);
     static QComboBox* makeChoice(const QStringList& items, const QString& selected);
 
