@@ -76,7 +76,29 @@ TEST(ExportSizes, CellSizeFromResolutionAndCellsPerInch)
         const int d = MapImageExport::cellSide(c.dpi, c.perInch);
         EXPECT_EQ(MapImageExport::exportCellSize(d, c.square, c.trueColumns), c.cell)
             << c.dpi << " dpi, " << c.perInch << " per inch, square " << c.square << ", columns " << c.trueColumns;
+        EXPECT_EQ(MapImageExport::exactCellSize(MapImageExport::exactCellSide(c.dpi, c.perInch), c.square, c.trueColumns),
+                  QSizeF(c.cell));
     }
+}
+
+// A tiny number of cells per inch gives a cell beyond the integers: worked out without
+// overflow, it is too large for any picture, never a small or negative one.
+TEST(ExportSizes, CellsBeyondTheIntegersAreTooLargeNotWrappedAround)
+{
+    EXPECT_EQ(MapImageExport::exactCellSide(300, 1e-7), 3e9);
+    EXPECT_EQ(MapImageExport::cellSide(300, 1e-7), 2147483647);
+    // The largest integer side, odd: made even, and the hex width past it.
+    EXPECT_EQ(MapImageExport::exactCellSize(2147483647.0, false, true), QSizeF(2400959710.0, 2147483648.0));
+    EXPECT_EQ(MapImageExport::exportCellSize(2147483647, false, true), QSize(2147483647, 2147483647));
+    EXPECT_EQ(MapImageExport::exportCellSize(2147483647, false, false), QSize(2147483647, 2147483647));
+    for (const double perInch : {0.000001, 1e-7, 1e-300, 1e-323}) {
+        const QSizeF cell = MapImageExport::exactCellSize(MapImageExport::exactCellSide(300, perInch), false, true);
+        const QSizeF estimate = MapImageExport::estimatedSize(cell, 12, 10);
+        EXPECT_GT(estimate.width(), MapImageExport::kMaxSide) << perInch;
+        EXPECT_FALSE(MapImageExport::fits(estimate)) << perInch;
+    }
+    EXPECT_TRUE(MapImageExport::fits(MapImageExport::estimatedSize(QSizeF(86, 76), 12, 10)));
+    EXPECT_FALSE(MapImageExport::fits(QSizeF(qQNaN(), 10)));
 }
 
 TEST(ExportSizes, ListEntriesAndTypedValues)

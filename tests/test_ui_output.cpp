@@ -212,8 +212,13 @@ TEST_F(Output, ExportRefusesBadValuesWithoutResizingTheMap)
                  {"four", 0, "Squares Per Inch Is Not a Positive Number"},
                  {"100", 4, "Squares Per Inch Too High"},
                  // A cell of millions of pixels: no picture could hold the map.
-                 {"0.000001", 0, "Out of Memory Error"}};
+                 {"0.000001", 0, "Out of Memory Error"},
+                 // Cells beyond the integers, and one beyond the reals: refused the same way.
+                 {"1e-7", 0, "Out of Memory Error"},
+                 {"1e-300", 0, "Out of Memory Error"},
+                 {"1e-323", 0, "Out of Memory Error"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.perInch);
         guard.prompter->asked.clear();
         auto* frame = ExportMapFrame::open(canvas, false, false);
         frame->getSquaresPerInchTF()->setText(QString::fromLatin1(c.perInch));
@@ -221,6 +226,7 @@ TEST_F(Output, ExportRefusesBadValuesWithoutResizingTheMap)
         frame->getSaveButton()->click();
         ASSERT_FALSE(guard.prompter->asked.empty()) << c.perInch;
         EXPECT_EQ(guard.prompter->asked.front().title, QString::fromLatin1(c.title));
+        EXPECT_FALSE(guard.prompter->asked.front().text.contains(u'-')) << "no negative size";
         EXPECT_FALSE(asked(*guard.prompter, QString())); // no chooser
         EXPECT_FALSE(canvas->isJobRunning());
         EXPECT_EQ(CellSize::current(), before);
@@ -448,7 +454,10 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
                  {"5", "5", "4", "Margins Too Large", true},
                  {"4.25d", "4.25F", "4", "Margins Too Large", true}, // reals may end in a type letter
                  {"2.5 cm", "1.0", "4", "Margin is Not a Number", false},
-                 {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true}};
+                 {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true},
+                 {"1.0", "1.0", "0.000001", "Out of Memory Error", true},
+                 {"1.0", "1.0", "1e-7", "Out of Memory Error", true},
+                 {"1.0", "1.0", "1e-300", "Out of Memory Error", true}};
     for (const Case& c : cases) {
         guard.prompter->asked.clear();
         const int setups = service->setups;
