@@ -16,11 +16,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPrinter>
+#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 
@@ -861,6 +863,12 @@ TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
     addItem(QStringLiteral("7"), QStringLiteral("AC3"), {600, 600}, QString()); // no note: no entry
     addItem(QStringLiteral("12"), QStringLiteral("AD4"), {300, 300}, QStringLiteral("Shop"));
     addItem(QStringLiteral("12"), QStringLiteral("AE5"), {3000, 2400}, QStringLiteral("Shop")); // same key: replaces
+    // Keys that a file name holds as they are, though a link reads some of their characters
+    // otherwise: a generated title ends in a blank, a label starts with one.
+    addItem(QStringLiteral("Smithy"), QStringLiteral("AF6"), {1200, 900}, QStringLiteral("The Ivory Tankard "));
+    addItem(QStringLiteral(" 3"), QStringLiteral("AG7"), {2100, 1500}, QStringLiteral("Inn: 100% #1? \"Q\""));
+    // A key longer than a file name may be: cut to fit.
+    addItem(QString(300, u'L'), QStringLiteral("AH8"), {2400, 1800}, QStringLiteral("Hall"));
     data->getNotesMap()[NoteKey(QPoint(2, 3))] = std::make_shared<model::Note>(2, 3, QStringLiteral("Cell note"), QString(),
                                                                                 model::NoteDescription(QStringLiteral("x")));
     CityMapPanel* canvas = open(data);
@@ -877,16 +885,30 @@ TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(html.contains(QStringLiteral("<h2>../../x Inn</h2>\n<img src=\"_.._.._x Inn.png\" width=\"88\" height=\"66\"/>\n")))
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>../../x Inn</h2>\n<img src=\".._.._x Inn.png\" width=\"88\" height=\"66\"/>\n")))
         << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<h2>AB2 Smithy</h2>")));
     EXPECT_FALSE(html.contains(QStringLiteral("Cell note")));
-    EXPECT_EQ(html.count(QStringLiteral("<h2>")), 3);
+    EXPECT_EQ(html.count(QStringLiteral("<h2>")), 6);
     EXPECT_TRUE(html.contains(QStringLiteral("<h2>12 Shop</h2>\n<img src=\"12 Shop.png\"")));
     // Every picture lies in the chosen folder, none above it.
-    QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(pictures, (QStringList{QStringLiteral("12 Shop.png"), QStringLiteral("AB2 Smithy.png"),
-                                     QStringLiteral("_.._.._x Inn.png")}));
+    QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(pictures, (QStringList{QStringLiteral(" 3 Inn: 100% #1? \"Q\".png"), QStringLiteral(".._.._x Inn.png"),
+                                     QStringLiteral("12 Shop.png"), QStringLiteral("AB2 Smithy.png"),
+                                     QString(251, u'L') + QStringLiteral(".png"),
+                                     QStringLiteral("Smithy The Ivory Tankard .png")}));
+    // Each image tag, read as a browser reads it, leads from the page to its picture.
+    QStringList found;
+    static const QRegularExpression tag(QStringLiteral("<img src=\"([^\"]*)\""));
+    for (const QRegularExpressionMatch& m : tag.globalMatch(html)) {
+        const QString read = m.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(
+            QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QString file = QUrl::fromLocalFile(page).resolved(QUrl(read)).toLocalFile();
+        EXPECT_FALSE(QImage(file).isNull()) << m.captured(1).toStdString();
+        found << QFileInfo(file).fileName();
+    }
+    found.sort();
+    EXPECT_EQ(found, pictures);
     EXPECT_TRUE(QDir(root.path()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("a"))).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     const QImage shop(folder + QStringLiteral("/12 Shop.png"));
