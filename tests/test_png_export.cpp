@@ -3,6 +3,8 @@
 // (its size, its resolution block, and pixels equal to the same map rendered whole).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -97,6 +99,10 @@ TEST(ExportSizes, CellsBeyondTheIntegersAreTooLargeNotWrappedAround)
         EXPECT_GT(estimate.width(), MapImageExport::kMaxSide) << perInch;
         EXPECT_FALSE(MapImageExport::fits(estimate)) << perInch;
     }
+    // A side whose square is past the reals still has a width to tell.
+    const QSizeF huge = MapImageExport::exactCellSize(3e302, false, true);
+    EXPECT_TRUE(std::isfinite(huge.width()));
+    EXPECT_NEAR(huge.width() / 3e302, std::sqrt(5.0) / 2.0, 1e-12);
     EXPECT_TRUE(MapImageExport::fits(MapImageExport::estimatedSize(QSizeF(86, 76), 12, 10)));
     EXPECT_FALSE(MapImageExport::fits(QSizeF(qQNaN(), 10)));
 }

@@ -196,8 +196,8 @@ void forgetCandidate(const QString& folder, const QString& name)
 QString SaveFile::temporaryName(const QString& target, int count)
 {
     const qsizetype name = target.lastIndexOf(QLatin1Char('/')) + 1;
-    return target.left(name) + temporaryStem(target.mid(name)) + kMark + machine() + QLatin1Char('-') + QString::number(processId()) + QLatin1Char('-')
-        + QString::number(count);
+    return target.left(name) + temporaryStem(target.mid(name)) + kMark + machine() + QLatin1Char('-')
+        + QString::number(processId()) + QLatin1Char('-') + QString::number(count);
 }
 
 QString SaveFile::cutFileName(const QString& name, qsizetype bytes)

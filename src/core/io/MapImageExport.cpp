@@ -62,8 +62,10 @@ QSizeF MapImageExport::exactCellSize(double d, bool square, bool trueColumns)
     // Whole numbers in reals are exact up to 2^53, far beyond any side a picture can have.
     const double e = std::fmod(d, 2.0) == 1.0 ? d + 1.0 : d;
     const double half = d / 2.0;
-    const double x = std::trunc(2.0 * std::sqrt(half * half + d * (d / 4.0) / 4.0));
-    // A side so large that its square is past the reals gives an endless width, not a number.
+    const double squared = half * half + d * (d / 4.0) / 4.0;
+    // A side whose square is past the reals: the same length, d x sqrt(5) / 2, without the square.
+    const double x = std::trunc(std::isfinite(squared) ? 2.0 * std::sqrt(squared) : d * std::sqrt(5.0) / 2.0);
+    // An endless side stays endless rather than becoming not a number.
     const double w = std::isfinite(x) ? x + std::fmod(x, 4.0) : x;
     return trueColumns ? QSizeF(w, e) : QSizeF(e, w);
 }
