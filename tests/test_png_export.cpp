@@ -3,6 +3,8 @@
 // (its size, its resolution block, and pixels equal to the same map rendered whole).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -76,7 +78,33 @@ TEST(ExportSizes, CellSizeFromResolutionAndCellsPerInch)
         const int d = MapImageExport::cellSide(c.dpi, c.perInch);
         EXPECT_EQ(MapImageExport::exportCellSize(d, c.square, c.trueColumns), c.cell)
             << c.dpi << " dpi, " << c.perInch << " per inch, square " << c.square << ", columns " << c.trueColumns;
+        EXPECT_EQ(MapImageExport::exactCellSize(MapImageExport::exactCellSide(c.dpi, c.perInch), c.square, c.trueColumns),
+                  QSizeF(c.cell));
     }
+}
+
+// A tiny number of cells per inch gives a cell beyond the integers: worked out without
+// overflow, it is too large for any picture, never a small or negative one.
+TEST(ExportSizes, CellsBeyondTheIntegersAreTooLargeNotWrappedAround)
+{
+    EXPECT_EQ(MapImageExport::exactCellSide(300, 1e-7), 3e9);
+    EXPECT_EQ(MapImageExport::cellSide(300, 1e-7), 2147483647);
+    // The largest integer side, odd: made even, and the hex width past it.
+    EXPECT_EQ(MapImageExport::exactCellSize(2147483647.0, false, true), QSizeF(2400959710.0, 2147483648.0));
+    EXPECT_EQ(MapImageExport::exportCellSize(2147483647, false, true), QSize(2147483647, 2147483647));
+    EXPECT_EQ(MapImageExport::exportCellSize(2147483647, false, false), QSize(2147483647, 2147483647));
+    for (const double perInch : {0.000001, 1e-7, 1e-300, 1e-323}) {
+        const QSizeF cell = MapImageExport::exactCellSize(MapImageExport::exactCellSide(300, perInch), false, true);
+        const QSizeF estimate = MapImageExport::estimatedSize(cell, 12, 10);
+        EXPECT_GT(estimate.width(), MapImageExport::kMaxSide) << perInch;
+        EXPECT_FALSE(MapImageExport::fits(estimate)) << perInch;
+    }
+    // A side whose square is past the reals still has a width to tell.
+    const QSizeF huge = MapImageExport::exactCellSize(3e302, false, true);
+    EXPECT_TRUE(std::isfinite(huge.width()));
+    EXPECT_NEAR(huge.width() / 3e302, std::sqrt(5.0) / 2.0, 1e-12);
+    EXPECT_TRUE(MapImageExport::fits(MapImageExport::estimatedSize(QSizeF(86, 76), 12, 10)));
+    EXPECT_FALSE(MapImageExport::fits(QSizeF(qQNaN(), 10)));
 }
 
 TEST(ExportSizes, ListEntriesAndTypedValues)

@@ -155,6 +155,43 @@ TEST(SaveFile, TheNextSaveRemovesWhatAKilledSaveOfItsTargetLeft)
     }
 }
 
+// A name as long as a folder allows saves too: its temporary files carry the name's beginning, so
+// that their names stay within what the folder allows, and what a killed save of it left is found
+// and removed as for any other name.
+TEST(SaveFile, NamesAsLongAsAFolderAllowsSaveToo)
+{
+    const QString castle = QString::fromUcs4(U"\U0001F3F0");
+    const QString names[] = {
+        QString(251, u'x') + QStringLiteral(".png"),       // 255 bytes
+        QString(125, QChar(0xFC)) + QStringLiteral(".png"), // 254 bytes, two a character
+        castle.repeated(62) + QStringLiteral(".png"),      // 252 bytes, four a character
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_LE(QFile::encodeName(name).size(), SaveFile::kLongestName);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(name);
+        const QString temporary = QFileInfo(SaveFile::temporaryName(target, 2147483647)).fileName();
+        EXPECT_LE(QFile::encodeName(temporary).size(), SaveFile::kLongestName);
+        EXPECT_TRUE(name.startsWith(temporary.left(temporary.indexOf(QStringLiteral(".saving-")))));
+        EXPECT_TRUE(temporary.startsWith(name.left(40)));
+
+        killedSave(target);
+        ASSERT_EQ(filesIn(dir.path()).filter(QStringLiteral(".saving-")).size(), 1);
+        SaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
+        ASSERT_EQ(file.write("saved"), 5);
+        ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+        EXPECT_EQ(filesIn(dir.path()), QStringList{name});
+        EXPECT_EQ(contentOf(target), "saved");
+    }
+    // A name is cut between characters, never inside one.
+    EXPECT_EQ(SaveFile::cutFileName(QString(4, QChar(0xFC)), 5), QString(2, QChar(0xFC)));
+    EXPECT_EQ(SaveFile::cutFileName(castle + castle, 7), castle);
+    EXPECT_EQ(SaveFile::cutFileName(QStringLiteral("short"), 255), QStringLiteral("short"));
+}
+
 // A save of the target by another process, under way while this one saves, keeps its temporary
 // file and finishes after it: the last save wins, and nothing is left beside the target.
 TEST(SaveFile, AnotherProcesssSaveInProgressIsLeftAlone)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -23,10 +24,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TestSupport.h"
+#include "app/Tilesketcher.h"
 #include "base/AppServices.h"
 #include "base/FileChooser.h"
+#include "dialogs/NewCityDialog.h"
 #include "dialogs/SaveChooser.h"
 #include "dialogs/WidgetMapFileUi.h"
+#include "dialogs/config/ImageNotFoundPrompt.h"
 #include "test_ui_shell_support.h"
 
 using namespace mapgen;
@@ -232,6 +237,46 @@ TEST(FileChoosers, EveryChooserOpensAtTheLastFolderUsed)
     // A written file moves the folder.
     FileChooser::rememberFile(c + QStringLiteral("/picture.png"));
     EXPECT_EQ(AppServices::lastUsedDirectory().value_or(QString()), c);
+}
+
+// The choosers of the start windows too: the new-city dialog's six override choosers, the
+// hex-map tool's Import Map and the catalogue's Image Not Found open in the home folder until a
+// folder has been used, wherever the program was started from, and at the last folder after that.
+TEST(FileChoosers, StartWindowChoosersOpenAtHomeUntilAFolderWasUsed)
+{
+    ShellGuard guard;
+    QTemporaryDir startedIn, used;
+    ASSERT_TRUE(startedIn.isValid() && used.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    NewCityDialog dialog(true);
+    Tilesketcher::registerTool();
+    auto* hexTool = static_cast<Tilesketcher*>(
+        Sketcher::startSketcher(std::nullopt, QStringLiteral("Tilesketcher"), Tilesketcher::qualifiedName()));
+    ASSERT_NE(hexTool, nullptr);
+
+    std::vector<std::pair<QString, std::function<void()>>> choosers;
+    for (int i = 0; i < 6; ++i)
+        choosers.emplace_back(dialog.overrideRow(i).choice->itemText(1), [&dialog, i] { dialog.overrideRow(i).button->click(); });
+    choosers.emplace_back(QStringLiteral("Import Map"), [hexTool] { hexTool->actionPerformed(hexTool->getImportButton()); });
+    choosers.emplace_back(QStringLiteral("Image Not Found"),
+                          [] { ImageNotFoundPrompt::askForFolder(nullptr, QStringLiteral("images/a.png")); });
+    for (const QString& expected : {QDir::homePath(), used.path()}) {
+        if (expected == used.path())
+            AppServices::setLastUsedDirectory(used.path());
+        for (const auto& [name, open] : choosers) {
+            SCOPED_TRACE(name.toStdString() + " expected at " + expected.toStdString());
+            guard.prompter->asked.clear();
+            open(); // and cancelled
+            const auto chooser = std::find_if(guard.prompter->asked.begin(), guard.prompter->asked.end(),
+                                              [](const shelltest::Asked& a) { return a.kind != QLatin1String("message"); });
+            ASSERT_NE(chooser, guard.prompter->asked.end());
+            EXPECT_EQ(chooser->text, expected);
+        }
+    }
+    EXPECT_TRUE(QDir::setCurrent(before));
+    Sketcher::resetForTests();
+    testsupport::resetTables();
 }
 
 // Listing a folder never opens the files in it: a file whose reading blocks (a pipe, or a kernel

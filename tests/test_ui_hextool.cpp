@@ -591,11 +591,12 @@ TEST_F(HexToolTest, ConfigureTablesShowTheToolsTextStylesAndTextures)
 
 TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
 {
-    // "Load Map" offers its chooser while no map is open.
+    // "Load Map" offers its chooser while no map is open: the world map's tile maps first, then
+    // the maps this tool saves.
     shelltest::expectChoosers(
         *guard.prompter,
         {{"Load Map", [this] { app->actionPerformed(app->getLoadButton()); }, "open", "Load Map",
-          {QStringLiteral("Map Files (*.twx)"), QStringLiteral("Tilesketcher files (*.tzk)")}}});
+          {QStringLiteral("Tilesketcher files (*.tzk)"), QStringLiteral("Map Files (*.twx)")}}});
     HexMapPanel* canvas = generate();
     ASSERT_NE(canvas, nullptr);
     const auto fileItem = [canvas](const char* text) {
@@ -613,6 +614,9 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
         {
             {"Import Map", [this] { app->actionPerformed(app->getImportButton()); }, "open", "Import Map",
              {QStringLiteral("PNG image format. (*.png)")}},
+            // The map's own choosers list every file of the folder.
+            {"Save", fileItem("Save"), "save", "Save Map", {}},
+            {"Save As", fileItem("Save As..."), "save", "Save Map", {}},
             {"JPG", fileItem("Export as JPG Image"), "save", "Export as JPG Image",
              {QStringLiteral("JPG image format. (*.jpg)")}},
             {"PNG", fileItem("Export Current Size as PNG Image"), "save", "Export Current Size as PNG Image",
@@ -620,6 +624,25 @@ TEST_F(HexToolTest, ChoosersShowTheirTitleAndFilters)
             {"notes", fileItem("Export Notes as basic HTML"), "save", "Export Notes as basic HTML",
              {QStringLiteral("HTML Files (*.html)")}},
         });
+}
+
+// Every item whose feature is not built shows the same "Beta Feature" box with the one text.
+TEST_F(HexToolTest, UnbuiltItemsShowTheOneNotImplementedBox)
+{
+    HexMapPanel* canvas = generateSmall();
+    ASSERT_NE(canvas, nullptr);
+    for (const char* item : {"Expand/Shrink Number of Hexes...", "Configure Map Key...", "Make Child Map",
+                             "Run Terrain Wizard", "Run Terrain Wizard w/Randomness", "Undo/Redo Last Terrain Wizard"}) {
+        SCOPED_TRACE(item);
+        guard.prompter->asked.clear();
+        // The last item is disabled in the menu; its handler answers all the same.
+        canvas->actionPerformed(util::ActionEvent{findMenuItem(canvas->getMenuBar(), "Tools", item),
+                                                  util::ActionEvent::ACTION_PERFORMED, QString()});
+        ASSERT_EQ(guard.prompter->asked.size(), 1u);
+        EXPECT_EQ(guard.prompter->asked[0].type, Prompter::Kind::Information);
+        EXPECT_EQ(guard.prompter->asked[0].title, QStringLiteral("Beta Feature"));
+        EXPECT_EQ(guard.prompter->asked[0].text, QStringLiteral("This feature is not yet implemented.\n\n"));
+    }
 }
 
 TEST_F(HexToolTest, TerrainBrushPaintsCellsThatSaveAndLoad)

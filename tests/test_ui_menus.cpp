@@ -299,7 +299,8 @@ TEST(CityMenus, ChoosersShowTheirTitleAndFilters)
 {
     ShellGuard guard;
     CityWindow w(smallMap());
-    const QStringList maps{QStringLiteral("Map Files (*.twx)")};
+    // The map's own choosers list every file of the folder: a map may be named without ".twx".
+    const QStringList everyFile;
     const auto run = [&](const char* menu, const char* item) {
         return [&w, menu, item] {
             QAction* a = w.item(QString::fromUtf8(menu), QString::fromUtf8(item));
@@ -310,9 +311,9 @@ TEST(CityMenus, ChoosersShowTheirTitleAndFilters)
     shelltest::expectChoosers(
         *guard.prompter,
         {
-            {"Save", run("File", "Save"), "save", "Save Map", maps},
-            {"Save As", run("File", "Save As..."), "save", "Save Map", maps},
-            {"Load a City", [] { WidgetMapFileUi().chooseOpenFile(); }, "open", "Open Map", maps},
+            {"Save", run("File", "Save"), "save", "Save Map", everyFile},
+            {"Save As", run("File", "Save As..."), "save", "Save Map", everyFile},
+            {"Load a City", [] { WidgetMapFileUi().chooseOpenFile(); }, "open", "Open Map", everyFile},
             {"Need Data File", [] { WidgetMapFileUi().chooseDataFile(); }, "open", "Need Data File", {}},
             {"current size PNG", run("File", "Export Current Size as PNG Image"), "save",
              "Export Current Size as PNG Image", {QStringLiteral("PNG image format. (*.png)")}},

@@ -16,11 +16,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPrinter>
+#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 
@@ -212,8 +214,13 @@ TEST_F(Output, ExportRefusesBadValuesWithoutResizingTheMap)
                  {"four", 0, "Squares Per Inch Is Not a Positive Number"},
                  {"100", 4, "Squares Per Inch Too High"},
                  // A cell of millions of pixels: no picture could hold the map.
-                 {"0.000001", 0, "Out of Memory Error"}};
+                 {"0.000001", 0, "Out of Memory Error"},
+                 // Cells beyond the integers, and one beyond the reals: refused the same way.
+                 {"1e-7", 0, "Out of Memory Error"},
+                 {"1e-300", 0, "Out of Memory Error"},
+                 {"1e-323", 0, "Out of Memory Error"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.perInch);
         guard.prompter->asked.clear();
         auto* frame = ExportMapFrame::open(canvas, false, false);
         frame->getSquaresPerInchTF()->setText(QString::fromLatin1(c.perInch));
@@ -221,6 +228,7 @@ TEST_F(Output, ExportRefusesBadValuesWithoutResizingTheMap)
         frame->getSaveButton()->click();
         ASSERT_FALSE(guard.prompter->asked.empty()) << c.perInch;
         EXPECT_EQ(guard.prompter->asked.front().title, QString::fromLatin1(c.title));
+        EXPECT_FALSE(guard.prompter->asked.front().text.contains(u'-')) << "no negative size";
         EXPECT_FALSE(asked(*guard.prompter, QString())); // no chooser
         EXPECT_FALSE(canvas->isJobRunning());
         EXPECT_EQ(CellSize::current(), before);
@@ -448,7 +456,10 @@ TEST_F(Output, PrintRefusesBadMarginsAndCellsPerInch)
                  {"5", "5", "4", "Margins Too Large", true},
                  {"4.25d", "4.25F", "4", "Margins Too Large", true}, // reals may end in a type letter
                  {"2.5 cm", "1.0", "4", "Margin is Not a Number", false},
-                 {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true}};
+                 {"1.0", "1.0", "0", "Hexes Per Inch Is Not a Positive Number", true},
+                 {"1.0", "1.0", "0.000001", "Out of Memory Error", true},
+                 {"1.0", "1.0", "1e-7", "Out of Memory Error", true},
+                 {"1.0", "1.0", "1e-300", "Out of Memory Error", true}};
     for (const Case& c : cases) {
         guard.prompter->asked.clear();
         const int setups = service->setups;
@@ -852,6 +863,12 @@ TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
     addItem(QStringLiteral("7"), QStringLiteral("AC3"), {600, 600}, QString()); // no note: no entry
     addItem(QStringLiteral("12"), QStringLiteral("AD4"), {300, 300}, QStringLiteral("Shop"));
     addItem(QStringLiteral("12"), QStringLiteral("AE5"), {3000, 2400}, QStringLiteral("Shop")); // same key: replaces
+    // Keys that a file name holds as they are, though a link reads some of their characters
+    // otherwise: a generated title ends in a blank, a label starts with one.
+    addItem(QStringLiteral("Smithy"), QStringLiteral("AF6"), {1200, 900}, QStringLiteral("The Ivory Tankard "));
+    addItem(QStringLiteral(" 3"), QStringLiteral("AG7"), {2100, 1500}, QStringLiteral("Inn: 100% #1? \"Q\""));
+    // A key longer than a file name may be: cut to fit.
+    addItem(QString(300, u'L'), QStringLiteral("AH8"), {2400, 1800}, QStringLiteral("Hall"));
     data->getNotesMap()[NoteKey(QPoint(2, 3))] = std::make_shared<model::Note>(2, 3, QStringLiteral("Cell note"), QString(),
                                                                                 model::NoteDescription(QStringLiteral("x")));
     CityMapPanel* canvas = open(data);
@@ -868,16 +885,30 @@ TEST_F(Output, NotesPageAndPicturesStayInTheChosenFolder)
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(html.contains(QStringLiteral("<h2>../../x Inn</h2>\n<img src=\"_.._.._x Inn.png\" width=\"88\" height=\"66\"/>\n")))
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>../../x Inn</h2>\n<img src=\".._.._x Inn.png\" width=\"88\" height=\"66\"/>\n")))
         << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<h2>AB2 Smithy</h2>")));
     EXPECT_FALSE(html.contains(QStringLiteral("Cell note")));
-    EXPECT_EQ(html.count(QStringLiteral("<h2>")), 3);
+    EXPECT_EQ(html.count(QStringLiteral("<h2>")), 6);
     EXPECT_TRUE(html.contains(QStringLiteral("<h2>12 Shop</h2>\n<img src=\"12 Shop.png\"")));
     // Every picture lies in the chosen folder, none above it.
-    QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(pictures, (QStringList{QStringLiteral("12 Shop.png"), QStringLiteral("AB2 Smithy.png"),
-                                     QStringLiteral("_.._.._x Inn.png")}));
+    QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(pictures, (QStringList{QStringLiteral(" 3 Inn: 100% #1? \"Q\".png"), QStringLiteral(".._.._x Inn.png"),
+                                     QStringLiteral("12 Shop.png"), QStringLiteral("AB2 Smithy.png"),
+                                     QString(251, u'L') + QStringLiteral(".png"),
+                                     QStringLiteral("Smithy The Ivory Tankard .png")}));
+    // Each image tag, read as a browser reads it, leads from the page to its picture.
+    QStringList found;
+    static const QRegularExpression tag(QStringLiteral("<img src=\"([^\"]*)\""));
+    for (const QRegularExpressionMatch& m : tag.globalMatch(html)) {
+        const QString read = m.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(
+            QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QString file = QUrl::fromLocalFile(page).resolved(QUrl(read)).toLocalFile();
+        EXPECT_FALSE(QImage(file).isNull()) << m.captured(1).toStdString();
+        found << QFileInfo(file).fileName();
+    }
+    found.sort();
+    EXPECT_EQ(found, pictures);
     EXPECT_TRUE(QDir(root.path()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("a"))).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     const QImage shop(folder + QStringLiteral("/12 Shop.png"));

@@ -2,9 +2,11 @@
 // names, the overview navigator's geometry, the window helpers and the isometric export's shear.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <QUrl>
 #include <QWidget>
 
 #include "base/WidgetUtil.h"
@@ -77,7 +79,7 @@ TEST(CityNotes, TextFromTheMapIsEscaped)
     const QString html = pageOf(note, item);
     EXPECT_EQ(html, QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n"
                                    "<h2>Harbor &amp; &lt; Keep&gt;</h2>\n"
-                                   "<img src=\"Harbor &amp; _ Keep_.png\" width=\"200\" height=\"150\"/>\n"
+                                   "<img src=\"Harbor &amp; &lt; Keep&gt;.png\" width=\"200\" height=\"150\"/>\n"
                                    "<p>3,4</p>\n"
                                    "<p>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</p>\n"
                                    "<h3>&lt;i&gt;Goods&lt;/i&gt;</h3>\n<table><tr><th>Item</th><th>Cost</th></tr>\n"
@@ -99,11 +101,9 @@ TEST(CityNotes, TextPastAsciiIsWrittenAsReferences)
                                    "<img src=\"M&#252;ller Schmiede.png\" width=\"200\" height=\"150\"/>\n"
                                    "<p>3,4</p>\n<p>Gro&#223;e Esse</p>\n\n"
                                    "</body>\n</html>"));
-    EXPECT_EQ(CityNotesExport::safeFileName(CityNotesExport::entryKey(*item, *note)),
-              QStringLiteral("M\u00FCller Schmiede"));
 }
 
-TEST(CityNotes, CropsAndFileNames)
+TEST(CityNotes, Crops)
 {
     // Cells 50 x 44, an item of 100 % at (300, 300): 200 x 150 at the corner.
     EXPECT_EQ(CityNotesExport::cropFor({300, 300}, 100, 50, 44, {2000, 2000}), QRect(0, 0, 200, 150));
@@ -112,14 +112,83 @@ TEST(CityNotes, CropsAndFileNames)
     EXPECT_EQ(CityNotesExport::cropFor({11700, 11700}, 100, 50, 44, {2000, 1700}), QRect(1799, 1549, 200, 150));
     // A picture larger than the map is cut to the map.
     EXPECT_EQ(CityNotesExport::cropFor({300, 300}, 400, 50, 44, {300, 200}), QRect(0, 0, 300, 200));
+}
+
+// Each picture is named by its key as it is, with ".png": only "/" and NUL, which no file name
+// holds, become "_", and a key too long for a file name is cut to fit. A name so changed never
+// takes another entry's: the key that is its name as it is keeps it.
+TEST(CityNotes, PictureFilesAreNamedByTheirKeys)
+{
+    const QString k251(251, u'k');
     const struct {
-        const char* key;
-        const char* name;
-    } names[] = {{"12 Smithy", "12 Smithy"},     {"../../x Inn", "_.._.._x Inn"}, {"a/b\\c:d*e?f", "a_b_c_d_e_f"},
-                 {"..", "_"},                    {".hidden Inn", "_.hidden Inn"}, {"x <y> \"z\" | w", "x _y_ _z_ _ w"},
-                 {"tab\there", "tab_here"},      {"Inn. ", "Inn"},                {"100% #1", "100_ _1"}};
+        QString key;
+        QString name;
+    } names[] = {
+        {QStringLiteral("12 Smithy"), QStringLiteral("12 Smithy.png")},
+        {QStringLiteral("Smithy The Ivory Tankard "), QStringLiteral("Smithy The Ivory Tankard .png")},
+        {QStringLiteral("Inn. "), QStringLiteral("Inn. .png")},
+        {QStringLiteral("../../x Inn"), QStringLiteral(".._.._x Inn.png")},
+        {QStringLiteral(".."), QStringLiteral("...png")},
+        {QStringLiteral(".hidden Inn"), QStringLiteral(".hidden Inn.png")},
+        {QStringLiteral("a\\b:c*d?e\"f<g>h|i #1 100%"), QStringLiteral("a\\b:c*d?e\"f<g>h|i #1 100%.png")},
+        {QStringLiteral("tab\there\x01"), QStringLiteral("tab\there\x01.png")},
+        {QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("x"), QStringLiteral("nul_x.png")},
+        {k251 + QStringLiteral("long"), k251 + QStringLiteral(".png")},
+        // Changed names that meet another entry's name.
+        {QStringLiteral("a/b Inn"), QStringLiteral("a_b Inn (3).png")},
+        {QStringLiteral("a_b Inn"), QStringLiteral("a_b Inn.png")},
+        {QStringLiteral("a_b Inn (2)"), QStringLiteral("a_b Inn (2).png")},
+        {k251 + QStringLiteral("longer"), QString(247, u'k') + QStringLiteral(" (2).png")},
+    };
+    auto item = std::make_shared<MapItem>(QStringLiteral("Inn"), QString(), QPoint(300, 300), QColor(), QColor(), 100,
+                                          100, 0, QColor(), QColor(), QStringLiteral("AA1"));
+    auto note = std::make_shared<model::Note>(-1, -1, QStringLiteral("x"), QString(), model::NoteDescription());
+    CityNotesExport::Entries entries;
     for (const auto& n : names)
-        EXPECT_EQ(CityNotesExport::safeFileName(QString::fromUtf8(n.key)), QString::fromUtf8(n.name)) << n.key;
+        entries[n.key] = {note, item};
+    entries[QStringLiteral("no item")] = {note, nullptr};
+    const std::map<QString, QString> files = CityNotesExport::pictureNames(entries);
+    EXPECT_EQ(files.size(), std::size(names));
+    EXPECT_EQ(files.count(QStringLiteral("no item")), 0u);
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.key.toStdString());
+        ASSERT_EQ(files.count(n.key), 1u);
+        EXPECT_EQ(files.at(n.key), n.name);
+        EXPECT_LE(QFile::encodeName(files.at(n.key)).size(), 255);
+    }
+}
+
+// The page's image tag finds its picture: a link relative to the page, escaped where a link or
+// the markup would read the name otherwise, and left as it is elsewhere.
+TEST(CityNotes, ImageTagsNameTheirFilesAsALinkReadsThem)
+{
+    const struct {
+        QString file;
+        QString source;
+    } cases[] = {
+        {QStringLiteral("12 Smithy.png"), QStringLiteral("12 Smithy.png")},
+        {QStringLiteral("Smithy The Ivory Tankard .png"), QStringLiteral("Smithy The Ivory Tankard .png")},
+        {QStringLiteral(" 12 Inn.png"), QStringLiteral("%2012 Inn.png")},
+        {QStringLiteral("100% #1?.png"), QStringLiteral("100%25 %231%3F.png")},
+        {QStringLiteral("Inn: x.png"), QStringLiteral("Inn%3A x.png")}, // not a link of scheme "inn"
+        {QStringLiteral("a\\b.png"), QStringLiteral("a%5Cb.png")},
+        {QStringLiteral("tab\t\x7f.png"), QStringLiteral("tab%09%7F.png")},
+        {QStringLiteral("\"q\" & <t>.png"), QStringLiteral("&quot;q&quot; &amp; &lt;t&gt;.png")},
+        {QStringLiteral("...png"), QStringLiteral("...png")},
+        {QStringLiteral("M\u00FCller.png"), QStringLiteral("M&#252;ller.png")},
+    };
+    const QUrl page = QUrl::fromLocalFile(QStringLiteral("/maps/notes/city.html"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString source = CityNotesExport::pictureSource(c.file);
+        EXPECT_EQ(source, c.source);
+        // What a browser reads from the attribute, and where that leads from the page.
+        QString read = source;
+        read.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        read.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&#252;"), QStringLiteral("\u00FC"));
+        read.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        EXPECT_EQ(page.resolved(QUrl(read)).toLocalFile(), QStringLiteral("/maps/notes/") + c.file);
+    }
 }
 
 // ---------------------------------------------------------------- navigator

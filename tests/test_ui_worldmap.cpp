@@ -173,14 +173,14 @@ TEST(WorldMapWindow, ChoosersShowTheirTitleAndFilters)
 {
     ShellGuard guard;
     MapControl c;
-    const QStringList designs{QStringLiteral("World Map Designs (*.tzx)")};
+    // Only the image chooser filters; the others list every file of the folder.
+    const QStringList everyFile;
     shelltest::expectChoosers(
         *guard.prompter,
         {
-            {"Save", [&] { c.saveDesign(); }, "save", "Save Design", designs},
-            {"Load", [&] { c.loadDesign(); }, "open", "Load Design", designs},
-            {"tile map", [&] { c.exportTileMap(); }, "save", "Export as Tilesketcher File",
-             {QStringLiteral("Tilesketcher files (*.tzk)")}},
+            {"Save", [&] { c.saveDesign(); }, "save", "Save Design", everyFile},
+            {"Load", [&] { c.loadDesign(); }, "open", "Load Design", everyFile},
+            {"tile map", [&] { c.exportTileMap(); }, "save", "Export as Tilesketcher File", everyFile},
             {"PNG", [&] { c.exportImage(); }, "save", "Export PNG Image",
              {QStringLiteral("Portable Network Graphic image (*.png)")}},
         });

@@ -126,6 +126,15 @@ bool allDigits(const QString& text)
 
 std::atomic<int> savesMade{0};
 
+// The beginning of a target's file name that its temporary files carry: the whole name, unless
+// the mark, the machine (16 at most), a process number and a count (10 digits each at most)
+// would take the temporary's name past what a folder allows.
+QString temporaryStem(const QString& fileName)
+{
+    const qsizetype suffix = kMark.size() + 16 + 1 + 10 + 1 + 10;
+    return SaveFile::cutFileName(fileName, SaveFile::kLongestName - suffix);
+}
+
 // The names in a folder that may be temporary files of this machine's saves, listed at most once
 // every few seconds: a folder of exported pictures may hold thousands, each of them saved in turn.
 // What a process killed since then left is found by the next save after that, or by the next
@@ -186,8 +195,26 @@ void forgetCandidate(const QString& folder, const QString& name)
 
 QString SaveFile::temporaryName(const QString& target, int count)
 {
-    return target + kMark + machine() + QLatin1Char('-') + QString::number(processId()) + QLatin1Char('-')
-        + QString::number(count);
+    const qsizetype name = target.lastIndexOf(QLatin1Char('/')) + 1;
+    return target.left(name) + temporaryStem(target.mid(name)) + kMark + machine() + QLatin1Char('-')
+        + QString::number(processId()) + QLatin1Char('-') + QString::number(count);
+}
+
+QString SaveFile::cutFileName(const QString& name, qsizetype bytes)
+{
+    if (QFile::encodeName(name).size() <= bytes)
+        return name;
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const qsizetype step = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        const qsizetype size = QFile::encodeName(name.mid(end, step)).size();
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += step;
+    }
+    return name.left(end);
 }
 
 int SaveFile::removeStaleTemporaries(const QString& target)
@@ -195,7 +222,7 @@ int SaveFile::removeStaleTemporaries(const QString& target)
     const QFileInfo info(target);
     if (info.fileName().isEmpty())
         return 0;
-    const QString prefix = info.fileName() + kMark;
+    const QString prefix = temporaryStem(info.fileName()) + kMark;
     int removed = 0;
     for (const QString& name : candidatesIn(info.absolutePath())) {
         if (!name.startsWith(prefix))

@@ -3,8 +3,9 @@
 // target's place only when everything was written (commit). A save that fails or is cancelled
 // leaves the target as it was and removes its temporary file.
 //
-// A save that is killed leaves its temporary file. Its name says whose it is: the target's name,
-// then ".saving-", the machine, the process and a count ("map.twx.saving-atlas-4711-1"). Every
+// A save that is killed leaves its temporary file. Its name says whose it is: the target's name
+// (its beginning, when the whole would make the name longer than a folder allows), then
+// ".saving-", the machine, the process and a count ("map.twx.saving-atlas-4711-1"). Every
 // save removes the ones beside its target that are surely stale: of exactly that naming, regular
 // files of this user, left by a process of this machine that has ended. Another process's save
 // in progress, another machine's (a shared folder) and any other file are left alone. A folder's
@@ -41,6 +42,12 @@ public:
     static int removeStaleTemporaries(const QString& target);
     // The name of this process's temporary file number `count` for the target.
     static QString temporaryName(const QString& target, int count);
+
+    // The most bytes a file name may take in a folder.
+    static constexpr qsizetype kLongestName = 255;
+    // The longest beginning of a file name that takes at most `bytes` bytes on disk; a character
+    // is never split.
+    static QString cutFileName(const QString& name, qsizetype bytes);
 
 protected:
     qint64 writeData(const char* data, qint64 length) override;

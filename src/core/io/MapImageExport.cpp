@@ -41,18 +41,33 @@ std::optional<double> MapImageExport::cellsPerInchOf(const QString& text)
 
 int MapImageExport::cellSide(int dpi, double cellsPerInch)
 {
-    return compat::jtrunc(dpi / cellsPerInch);
+    return compat::jtrunc(exactCellSide(dpi, cellsPerInch));
+}
+
+double MapImageExport::exactCellSide(int dpi, double cellsPerInch)
+{
+    return std::trunc(dpi / cellsPerInch);
 }
 
 QSize MapImageExport::exportCellSize(int d, bool square, bool trueColumns)
 {
+    const QSizeF exact = exactCellSize(d, square, trueColumns);
+    return QSize(compat::jtrunc(exact.width()), compat::jtrunc(exact.height()));
+}
+
+QSizeF MapImageExport::exactCellSize(double d, bool square, bool trueColumns)
+{
     if (square)
-        return QSize(d, d);
-    const int e = d % 2 == 1 ? d + 1 : d;
+        return QSizeF(d, d);
+    // Whole numbers in reals are exact up to 2^53, far beyond any side a picture can have.
+    const double e = std::fmod(d, 2.0) == 1.0 ? d + 1.0 : d;
     const double half = d / 2.0;
-    const int x = compat::jtrunc(2.0 * std::sqrt(half * half + d * (d / 4.0) / 4.0));
-    const int w = x + x % 4;
-    return trueColumns ? QSize(w, e) : QSize(e, w);
+    const double squared = half * half + d * (d / 4.0) / 4.0;
+    // A side whose square is past the reals: the same length, d x sqrt(5) / 2, without the square.
+    const double x = std::trunc(std::isfinite(squared) ? 2.0 * std::sqrt(squared) : d * std::sqrt(5.0) / 2.0);
+    // An endless side stays endless rather than becoming not a number.
+    const double w = std::isfinite(x) ? x + std::fmod(x, 4.0) : x;
+    return trueColumns ? QSizeF(w, e) : QSizeF(e, w);
 }
 
 QRect MapImageExport::scaledArea(QPoint start, QPoint end, int w0, int h0, int w1, int h1)
@@ -77,9 +92,14 @@ QSize MapImageExport::uploadSize(QSize size, int limit)
     return QSize(limit, int(h * limit / w));
 }
 
-QSizeF MapImageExport::estimatedSize(QSize cell, int cellsWide, int cellsHigh)
+QSizeF MapImageExport::estimatedSize(QSizeF cell, int cellsWide, int cellsHigh)
 {
-    return QSizeF(double(cell.width()) * (cellsWide + 1.0), double(cell.height()) * (cellsHigh + 1.0));
+    return QSizeF(cell.width() * (cellsWide + 1.0), cell.height() * (cellsHigh + 1.0));
+}
+
+bool MapImageExport::fits(QSizeF estimate)
+{
+    return estimate.width() <= kMaxSide && estimate.height() <= kMaxSide;
 }
 
 int MapImageExport::bandRows(int width, qint64 bandBytes)

@@ -32,12 +32,19 @@ public:
     static int dotsPerInchOf(const QString& entry);
     // Cells per inch as typed; nothing when it is not a number or not above 0.
     static std::optional<double> cellsPerInchOf(const QString& text);
-    // Pixels per cell side: truncation(dpi / cellsPerInch).
+    // Pixels per cell side: truncation(dpi / cellsPerInch), saturated to the integers.
     static int cellSide(int dpi, double cellsPerInch);
+    // The same as a real: a tiny number of cells per inch gives a side far beyond any integer,
+    // which is told as it is rather than cut at the largest one.
+    static double exactCellSide(int dpi, double cellsPerInch);
     // The export cell size (width, height) for side d: a square cell is d x d; a hex cell is
     // 2 x the distance to a corner (rounded up to a multiple of 4) across its flat-topped width
-    // and d (made even) the other way, the sides chosen by the layout.
+    // and d (made even) the other way, the sides chosen by the layout. Sides beyond the integers
+    // saturate.
     static QSize exportCellSize(int d, bool square, bool trueColumns);
+    // The same worked out in reals, for any side: nothing overflows, so a cell too large to
+    // paint comes out too large, not wrapped around to a small or negative size.
+    static QSizeF exactCellSize(double d, bool square, bool trueColumns);
     // The area between two corners chosen at cell size (w0, h0), at cell size (w1, h1): position
     // and size scaled with integer arithmetic, multiplication first.
     static QRect scaledArea(QPoint start, QPoint end, int w0, int h0, int w1, int h1);
@@ -48,7 +55,10 @@ public:
     static constexpr double kMaxSide = 2147483647.0;
     // About how large the map's picture is at a cell size (a cell more than the cells in each
     // axis), without the integer arithmetic of the layout that such sizes would overflow.
-    static QSizeF estimatedSize(QSize cell, int cellsWide, int cellsHigh);
+    static QSizeF estimatedSize(QSizeF cell, int cellsWide, int cellsHigh);
+    // Whether a picture of that estimated size can be painted: both sides at most kMaxSide (a
+    // side that is not a number cannot).
+    static bool fits(QSizeF estimate);
 
     // Rows per band for a picture of the given width so that one band holds about `bandBytes`.
     static int bandRows(int width, qint64 bandBytes);

@@ -22,6 +22,7 @@
 #include "app/EditorWindow.h"
 #include "app/MapEditorSetup.h"
 #include "app/TerrainBar.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "canvas/HexMapPanel.h"
 #include "canvas/OverviewNavigator.h"
@@ -54,10 +55,10 @@ public:
     {
         if (chosen)
             return std::exchange(chosen, std::nullopt);
-        // The maps this tool saves come first, so a user sees them without switching the filter.
+        // The world map's tile maps first; the maps this tool saves load here too.
         return chooseOpen(QStringLiteral("Load Map"),
-                          {Sketcher::MapFileFilter().nameFilter(),
-                           util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter()});
+                          {util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")).nameFilter(),
+                           Sketcher::MapFileFilter().nameFilter()});
     }
 };
 
@@ -308,7 +309,7 @@ void Tilesketcher::actionPerformed(QObject* s)
         startMapCreation();
     } else if (s == importButton) {
         const auto chosen = Prompter::instance().chooseOpen(window(), QStringLiteral("Import Map"),
-                                                            lastUsedDirectory().value_or(QString()),
+                                                            FileChooser::startPath(),
                                                             {PNGFileFilter().nameFilter()}, false);
         if (!chosen)
             return;

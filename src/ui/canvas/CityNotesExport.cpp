@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <mutex>
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <vector>
 #include <stdexcept>
 
 #include "base/AppServices.h"
@@ -87,23 +89,59 @@ CityNotesExport::Entries CityNotesExport::collectEntries(const MapData& data)
     return entries;
 }
 
-QString CityNotesExport::safeFileName(const QString& key)
+namespace {
+
+// The key as one file name of at most the longest a folder allows, with `tag` and ".png" after it.
+QString fileNameOf(const QString& key, const QString& tag = QString())
 {
-    static const QString refused = QStringLiteral("/\\:*?\"<>|#%");
-    QString name;
-    name.reserve(key.size());
-    for (const QChar c : key)
-        name += (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c)) ? QChar(u'_') : c;
-    // Trailing dots and blanks vanish on some file systems; a leading dot hides the file or,
-    // with another, names a parent folder.
-    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        name.prepend(QLatin1Char('_'));
-    // Most file systems take at most 255 bytes per name; ".png" follows.
-    while (name.toUtf8().size() > 240)
-        name.chop(1);
-    return name;
+    QString name = key;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QChar(u'\0'), QLatin1Char('_'));
+    const QString ending = tag + QStringLiteral(".png");
+    return SaveFile::cutFileName(name, SaveFile::kLongestName - QFile::encodeName(ending).size()) + ending;
+}
+
+} // namespace
+
+std::map<QString, QString> CityNotesExport::pictureNames(const Entries& entries)
+{
+    // Names that are their key as it is come first; distinct keys give distinct names.
+    std::map<QString, QString> names;
+    std::set<QString> taken;
+    std::vector<QString> changed;
+    for (const auto& [key, entry] : entries) {
+        if (!entry.item)
+            continue;
+        const QString name = fileNameOf(key);
+        if (name == key + QStringLiteral(".png")) {
+            names[key] = name;
+            taken.insert(name);
+        } else {
+            changed.push_back(key);
+        }
+    }
+    for (const QString& key : changed) {
+        QString name = fileNameOf(key);
+        for (int n = 2; taken.count(name); ++n)
+            name = fileNameOf(key, QStringLiteral(" (%1)").arg(n));
+        names[key] = name;
+        taken.insert(name);
+    }
+    return names;
+}
+
+QString CityNotesExport::pictureSource(const QString& fileName)
+{
+    static const QString special = QStringLiteral("%#?:\\");
+    QString link;
+    for (qsizetype i = 0; i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        const bool blankAtEnd = c == QLatin1Char(' ') && (i == 0 || i == fileName.size() - 1);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || special.contains(c) || blankAtEnd)
+            link += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            link += c;
+    }
+    return esc(link);
 }
 
 QRect CityNotesExport::cropFor(QPoint location, int percent, int cellWidth, int cellHeight, QSize image)
@@ -127,12 +165,13 @@ QRect CityNotesExport::cropFor(QPoint location, int percent, int cellWidth, int 
 QString CityNotesExport::page(const Entries& entries, const std::function<QRect(const QString& key)>& pictureOf)
 {
     QString html = QStringLiteral("<html>\n<head>\n<title>City Notes</title>\n</head>\n<body>\n\n");
+    const std::map<QString, QString> files = pictureNames(entries);
     for (const auto& [key, entry] : entries) {
         html += QStringLiteral("<h2>") + esc(key) + QStringLiteral("</h2>\n");
         if (entry.item) {
             const QRect r = pictureOf(key);
             if (!r.isEmpty())
-                html += QStringLiteral("<img src=\"") + esc(safeFileName(key)) + QStringLiteral(".png\" width=\"")
+                html += QStringLiteral("<img src=\"") + pictureSource(files.at(key)) + QStringLiteral("\" width=\"")
                     + QString::number(r.width()) + QStringLiteral("\" height=\"") + QString::number(r.height())
                     + QStringLiteral("\"/>\n");
         }
@@ -181,6 +220,7 @@ QString CityNotesExport::writePictures(MapData& data, const QString& htmlPath, i
         throw Cancelled{};
     QImage whole;
     std::map<QString, QRect> pictures;
+    const std::map<QString, QString> files = pictureNames(entries);
     if (wholeAtOnce && total > 0 && !mapSize.isEmpty())
         whole = MapRenderer::renderImage(data, state, QRect(QPoint(0, 0), mapSize), W, H);
     int written = 0;
@@ -193,8 +233,7 @@ QString CityNotesExport::writePictures(MapData& data, const QString& htmlPath, i
             const QImage picture =
                 !whole.isNull() ? whole.copy(crop) : MapRenderer::renderImage(data, state, crop, W, H);
             try {
-                Util::saveBufferedImage(picture, QStringLiteral("png"),
-                                        folder + QLatin1Char('/') + safeFileName(key) + QStringLiteral(".png"));
+                Util::saveBufferedImage(picture, QStringLiteral("png"), folder + QLatin1Char('/') + files.at(key));
             } catch (const std::exception& e) {
                 traceLine(QString::fromUtf8(e.what()));
                 throw Failure(QStringLiteral("Save Image Error"),

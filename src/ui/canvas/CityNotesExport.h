@@ -40,15 +40,20 @@ public:
     static Entries collectEntries(const MapData& data);
     // The item's label when it is not blank, else its id; then " " and the note's title.
     static QString entryKey(const MapItem& item, const model::Note& note);
-    // The key as a file name that stays inside the page's folder: path separators, characters
-    // that file systems refuse and control characters become "_", and a name of dots only or
-    // starting with a dot gets a leading "_".
-    static QString safeFileName(const QString& key);
+    // The picture file of each entry with an item, in the page's folder: key + ".png" as it is.
+    // The two characters no file name holds, "/" and NUL, become "_"; a key too long for a file
+    // name is cut so that it fits with ".png". A name so changed that another entry's name is
+    // the same gets " (2)", " (3)", ... before ".png", so that no picture replaces another.
+    static std::map<QString, QString> pictureNames(const Entries& entries);
+    // A picture's file name as the page's image tag names it, a link relative to the page: what a
+    // link reads otherwise ("%", "#", "?", ":", "\", control characters, a blank at either end)
+    // is percent-escaped, then the text is made safe for the page's markup.
+    static QString pictureSource(const QString& fileName);
     // The part of the map picture (size `image`) shown for an item at `location` (model units)
     // of width `percent` at cell size (cellWidth, cellHeight), 4 : 3, clamped into the picture.
     static QRect cropFor(QPoint location, int percent, int cellWidth, int cellHeight, QSize image);
     // The page; `pictureOf` gives each located entry's picture rectangle (its size is written in
-    // the image tag). Image file names are safeFileName(key) + ".png".
+    // the image tag). The image tags name the files of pictureNames.
     static QString page(const Entries& entries, const std::function<QRect(const QString& key)>& pictureOf);
     // A failure of the pictures or the page, with the box the user is shown for it.
     struct Failure : std::runtime_error {

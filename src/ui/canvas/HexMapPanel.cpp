@@ -423,13 +423,11 @@ void HexMapPanel::actionPerformed(const util::ActionEvent& e)
     // 6. The first item that matches.
     auto is = [s](QAction* item) { return item && s == item; };
     if (is(makeChildMapMI)) {
-        Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("Beta Feature"),
-                                     QStringLiteral("This feature is not yet implemented.\n\n"));
+        showNotImplemented();
     } else if (is(mapKeySetupMI)) {
         openMapKeySetup();
     } else if (is(resizeNumHexesMI)) {
-        Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("Beta Feature"),
-                                     QStringLiteral("This feature is not yet implemented.\n\n"));
+        showNotImplemented();
     } else if (is(undoMI)) {
         data->undo();
         update();
@@ -568,8 +566,7 @@ void HexMapPanel::actionPerformed(const util::ActionEvent& e)
             zoomOut();
     }
     if (is(terrainWizardMI) || is(terrainWizardRandomMI) || is(undoTerrainWizardMI))
-        Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("Beta Feature"),
-                                     QStringLiteral("This feature is not yet implemented.\n\n"));
+        showNotImplemented();
     afterEdit();
 }
 

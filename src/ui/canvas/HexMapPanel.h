@@ -67,7 +67,8 @@ public:
         return util::GenericFileFilter(QStringLiteral("html"), QStringLiteral("HTML Files"));
     }
 
-    static QString notImplementedText() { return QStringLiteral("This feature is not yet implemented."); }
+    // The one text of every item whose feature is not built ("Beta Feature").
+    static QString notImplementedText() { return QStringLiteral("This feature is not yet implemented.\n\n"); }
 
     // The one handler: compares the event's source with the menu items, the palette's buttons
     // and the settings bar's zoom buttons.

@@ -230,12 +230,6 @@ void SquareMapPanel::showEvent(QShowEvent* e)
     HexMapPanel::showEvent(e);
 }
 
-void SquareMapPanel::showBeta()
-{
-    Prompter::instance().message(parentFrame, Prompter::Kind::Information, QStringLiteral("Beta Feature"),
-                                 QStringLiteral("This feature is not yet implemented.\n\n"));
-}
-
 void SquareMapPanel::editTitle()
 {
     const QString title = data->getTitle();
@@ -268,7 +262,7 @@ void SquareMapPanel::actionPerformed(const util::ActionEvent& e)
     } else if (is(editNoteMI)) {
         new SelectNoteFrame(this);
     } else if (is(resizeNumHexesMI) || is(saveMI) || is(saveAsMI)) {
-        showBeta();
+        showNotImplemented();
     } else if (is(onePageDungeonMI)) {
         onePageFrame = new OnePageDungeonFrame(this, true);
     } else if (is(exportAreaPngMI)) {

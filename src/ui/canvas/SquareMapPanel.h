@@ -82,7 +82,6 @@ protected:
 
 private:
     void editTitle();
-    void showBeta();
     // The room or corridor under a pixel point, the last drawn first.
     ContourPtr roomAt(QPointF pixel) const;
 

@@ -234,20 +234,19 @@ void ExportMapFrame::runExport()
 {
     Prompter& prompter = Prompter::instance();
     const int dpi = MapImageExport::dotsPerInchOf(dotsPerInchList->currentText());
-    const std::optional<int> side = cellSideFromFields(dpi, QStringLiteral("Squares"));
+    const std::optional<double> side = cellSideFromFields(dpi, QStringLiteral("Squares"));
     if (!side)
         return;
-    const int d = *side;
 
     const int W0 = CellSize::getHexWidth();
     int H0 = CellSize::getHexHeight();
-    traceLine(QStringLiteral("ExportMapFrame run: new width:") + QString::number(d));
-    const bool square = type == QLatin1String("Square");
-    if (square)
+    traceLine(QStringLiteral("ExportMapFrame run: new width:") + QString::number(*side, 'g', 15));
+    if (isSquare())
         H0 = W0;
-    const QSize cell = MapImageExport::exportCellSize(d, square, isTrueColumns);
-    if (!pictureFits(cell, true))
+    const std::optional<QSize> fitting = cellThatFits(*side, true);
+    if (!fitting)
         return;
+    const QSize cell = *fitting;
 
     QString path;
     for (;;) {

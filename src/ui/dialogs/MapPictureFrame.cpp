@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <cmath>
 
 #include "canvas/MapPanel.h"
 #include "dialogs/ExportMapFrame.h"
@@ -115,7 +116,12 @@ bool MapPictureFrame::disposeIfDismissed()
     return true;
 }
 
-std::optional<int> MapPictureFrame::cellSideFromFields(int dpi, const QString& fieldWord)
+bool MapPictureFrame::isSquare() const
+{
+    return type == QLatin1String("Square");
+}
+
+std::optional<double> MapPictureFrame::cellSideFromFields(int dpi, const QString& fieldWord)
 {
     Prompter& prompter = Prompter::instance();
     const std::optional<double> p = MapImageExport::cellsPerInchOf(squaresPerInchTF->text());
@@ -125,7 +131,7 @@ std::optional<int> MapPictureFrame::cellSideFromFields(int dpi, const QString& f
         closeSaveFrame();
         return std::nullopt;
     }
-    const int d = MapImageExport::cellSide(dpi, *p);
+    const double d = MapImageExport::exactCellSide(dpi, *p);
     if (d < 1) {
         prompter.message(nullptr, Prompter::Kind::Error, fieldWord + QStringLiteral(" Per Inch Too High"),
                          QStringLiteral("At %1 dots per inch, %2 %3 per inch make each %3 smaller than one pixel.\n"
@@ -138,21 +144,25 @@ std::optional<int> MapPictureFrame::cellSideFromFields(int dpi, const QString& f
     return d;
 }
 
-bool MapPictureFrame::pictureFits(QSize cell, bool tellSize)
+std::optional<QSize> MapPictureFrame::cellThatFits(double d, bool tellSize)
 {
     const MapData& data = *mapPanel->getData();
     // The picture's size is known before anything is rendered: refuse what no file can hold.
+    // Worked out in reals, so that no size wraps around into one that looks small.
+    const QSizeF cell = MapImageExport::exactCellSize(d, isSquare(), isTrueColumns);
     const QSizeF estimate = MapImageExport::estimatedSize(cell, data.getNumHexesWide(), data.getNumHexesHigh());
-    const double estW = estimate.width(), estH = estimate.height();
-    if (!(estW > MapImageExport::kMaxSide || estH > MapImageExport::kMaxSide))
-        return true;
+    // A picture that fits has a cell far below the integers' limit (the map is a cell more).
+    if (MapImageExport::fits(estimate))
+        return cell.toSize();
     QString text = QStringLiteral("The system ran out of memory.\n\nTry again with a smaller \"Dots per inch\" or "
                                   "\"Squares per inch\" setting.");
-    if (tellSize)
-        text += QStringLiteral("\n\nThe picture would be about %1 x %2 pixels.").arg(estW, 0, 'f', 0).arg(estH, 0, 'f', 0);
+    const double estW = estimate.width(), estH = estimate.height();
+    if (tellSize && std::isfinite(estW) && std::isfinite(estH))
+        text += QStringLiteral("\n\nThe picture would be about %1 x %2 pixels.")
+                    .arg(QString::number(estW, 'g', 15), QString::number(estH, 'g', 15));
     Prompter::instance().message(this, Prompter::Kind::Error, QStringLiteral("Out of Memory Error"), text);
     closeSaveFrame();
-    return false;
+    return std::nullopt;
 }
 
 std::optional<QRect> MapPictureFrame::pictureArea(const QRect& whole, QSize mapCell, QSize cell)

@@ -61,14 +61,17 @@ protected:
     // meanwhile is disposed of instead. True when it was.
     bool disposeIfDismissed();
 
-    // The cell side in pixels the fields give at `dpi`; nothing, after the error dialog and with
-    // the progress window closed, when the typed number is not positive or makes a cell smaller
-    // than a pixel. `fieldWord` names the field in the dialogs' titles.
-    std::optional<int> cellSideFromFields(int dpi, const QString& fieldWord);
-    // False, after the "Out of Memory Error" dialog (with the picture's size when `tellSize`) and
-    // with the progress window closed, when a picture of the map at that cell size is larger than
-    // any picture can be.
-    bool pictureFits(QSize cell, bool tellSize);
+    // Whether the cells are squares (the cell word "Square"), else hexes.
+    bool isSquare() const;
+    // The cell side in pixels the fields give at `dpi`, as a real, however large; nothing, after
+    // the error dialog and with the progress window closed, when the typed number is not
+    // positive or makes a cell smaller than a pixel. `fieldWord` names the field in the dialogs'
+    // titles.
+    std::optional<double> cellSideFromFields(int dpi, const QString& fieldWord);
+    // The export cell for side d in this window's cells and layout. Nothing, after the "Out of
+    // Memory Error" dialog (with the picture's size when `tellSize`) and with the progress window
+    // closed, when a picture of the map at that cell size is larger than any picture can be.
+    std::optional<QSize> cellThatFits(double d, bool tellSize);
     // The part of the map to draw, in picture pixels at that cell size: the whole map, or in area
     // mode the selected area within it. Nothing, after the "No Area Selected" dialog and with the
     // selection turned back on, when the selection misses the map. `whole` is the whole map,

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/AppServices.h"
+#include "base/FileChooser.h"
 #include "base/Prompter.h"
 #include "city/CityGeneration.h"
 #include "compat/NumberText.h"
@@ -190,8 +191,7 @@ void NewCityDialog::chooseFor(int index)
     const OverrideRow& r = overrideRows_[index];
     // Titled by the choice it serves ("Override Line Styles:").
     const auto chosen = Prompter::instance().chooseOpen(this, QString::fromLatin1(kOverrides[index].useOverride),
-                                                        AppServices::lastUsedDirectory().value_or(QString()), {},
-                                                        r.foldersOnly);
+                                                        FileChooser::startPath(), {}, r.foldersOnly);
     if (chosen)
         applyChosen(index, *chosen);
 }

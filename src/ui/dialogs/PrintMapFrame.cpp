@@ -271,17 +271,17 @@ void PrintMapFrame::runPrint(double left, double right, double top, double botto
 {
     Prompter& prompter = Prompter::instance();
     const int dpi = MapImageExport::dotsPerInchOf(dotsPerInchList->currentText());
-    const std::optional<int> d = cellSideFromFields(dpi, QStringLiteral("Hexes"));
+    const std::optional<double> d = cellSideFromFields(dpi, QStringLiteral("Hexes"));
     if (!d)
         return;
     const int W0 = CellSize::getHexWidth();
     int H0 = CellSize::getHexHeight();
-    const bool square = type == QLatin1String("Square");
-    if (square)
+    if (isSquare())
         H0 = W0;
-    const QSize cell = MapImageExport::exportCellSize(*d, square, isTrueColumns);
-    if (!pictureFits(cell, false))
+    const std::optional<QSize> fitting = cellThatFits(*d, false);
+    if (!fitting)
         return;
+    const QSize cell = *fitting;
     MapData& data = *mapPanel->getData();
 
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);

@@ -9,12 +9,14 @@
 
 namespace mapgen {
 
-std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title, const QString& proposedName,
-                                           const util::GenericFileFilter& filter)
+namespace {
+
+std::optional<QString> chooseLoop(QWidget* parent, const QString& title, const QString& proposedName,
+                                  const QString& extension, const QStringList& filters)
 {
-    const QString suffix = QLatin1Char('.') + filter.getExtension();
+    const QString suffix = QLatin1Char('.') + extension;
     for (;;) {
-        std::optional<QString> chosen = FileChooser::saveFile(parent, title, proposedName, {filter.nameFilter()});
+        std::optional<QString> chosen = FileChooser::saveFile(parent, title, proposedName, filters);
         if (!chosen)
             return std::nullopt;
         QString path = *chosen;
@@ -26,6 +28,20 @@ std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title
                                              QStringLiteral("A file with that name already exists.  Overwrite it?")))
             return path;
     }
+}
+
+} // namespace
+
+std::optional<QString> SaveChooser::choose(QWidget* parent, const QString& title, const QString& proposedName,
+                                           const util::GenericFileFilter& filter)
+{
+    return chooseLoop(parent, title, proposedName, filter.getExtension(), {filter.nameFilter()});
+}
+
+std::optional<QString> SaveChooser::chooseAnyFile(QWidget* parent, const QString& title, const QString& proposedName,
+                                                  const QString& extension)
+{
+    return chooseLoop(parent, title, proposedName, extension, {});
 }
 
 void SaveChooser::writeText(const QString& path, const QString& text)

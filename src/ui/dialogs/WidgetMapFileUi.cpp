@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "base/AppServices.h"
 #include "base/FileChooser.h"
 #include "base/Prompter.h"
 
@@ -20,9 +19,9 @@ WidgetMapFileUi::~WidgetMapFileUi()
 
 std::optional<QString> WidgetMapFileUi::chooseSaveFile()
 {
-    // The map file's chooser moves the shared folder at once, as an open chooser does.
-    const std::optional<QString> chosen =
-        FileChooser::saveFile(parent_, QStringLiteral("Save Map"), QString(), {AppServices::MapFileFilter().nameFilter()});
+    // The map file's chooser moves the shared folder at once, as an open chooser does. It lists
+    // every file of the folder: a map may have been saved under any name.
+    const std::optional<QString> chosen = FileChooser::saveFile(parent_, QStringLiteral("Save Map"), QString(), {});
     if (chosen)
         FileChooser::rememberFile(*chosen);
     return chosen;
@@ -35,7 +34,8 @@ std::optional<QString> WidgetMapFileUi::chooseOpen(const QString& title, const Q
 
 std::optional<QString> WidgetMapFileUi::chooseOpenFile()
 {
-    return chooseOpen(QStringLiteral("Open Map"), {AppServices::MapFileFilter().nameFilter()});
+    // Every file of the folder: a map named without its extension opens too.
+    return chooseOpen(QStringLiteral("Open Map"), {});
 }
 
 std::optional<QString> WidgetMapFileUi::chooseDataFile()

@@ -380,26 +380,16 @@ void MapControl::regenerate()
         });
 }
 
-namespace {
-
-util::GenericFileFilter designFilter()
+QString MapControl::chooseFileToWrite(const QString& title, const QString& presetName, const QString& extension)
 {
-    return util::GenericFileFilter(QStringLiteral("tzx"), QStringLiteral("World Map Designs"));
-}
-
-} // namespace
-
-QString MapControl::chooseFileToWrite(const QString& title, const QString& presetName,
-                                      const util::GenericFileFilter& filter)
-{
-    return mapgen::SaveChooser::choose(this, title, presetName, filter).value_or(QString());
+    return mapgen::SaveChooser::chooseAnyFile(this, title, presetName, extension).value_or(QString());
 }
 
 void MapControl::saveDesign()
 {
     try {
         const QByteArray text = WorldMapFiles::designText(*m_);
-        const QString path = chooseFileToWrite(QStringLiteral("Save Design"), QStringLiteral("mymap.tzx"), designFilter());
+        const QString path = chooseFileToWrite(QStringLiteral("Save Design"), QStringLiteral("mymap.tzx"), QStringLiteral("tzx"));
         if (path.isEmpty())
             return;
         writeAtomically(path, text);
@@ -413,8 +403,8 @@ void MapControl::saveDesign()
 void MapControl::loadDesign()
 {
     try {
-        const std::optional<QString> chosen =
-            mapgen::FileChooser::openFile(this, QStringLiteral("Load Design"), {designFilter().nameFilter()});
+        // Every file of the folder: a design copied under another name loads too.
+        const std::optional<QString> chosen = mapgen::FileChooser::openFile(this, QStringLiteral("Load Design"));
         if (!chosen)
             return;
         WorldMapFiles::loadDesignFile(*m_, *chosen);
@@ -438,9 +428,8 @@ void MapControl::exportFailed(const QString& cause)
 void MapControl::exportTileMap()
 {
     try {
-        const QString path = chooseFileToWrite(
-            QStringLiteral("Export as Tilesketcher File"), QStringLiteral("mymap.tzk"),
-            util::GenericFileFilter(QStringLiteral("tzk"), QStringLiteral("Tilesketcher files")));
+        const QString path = chooseFileToWrite(QStringLiteral("Export as Tilesketcher File"), QStringLiteral("mymap.tzk"),
+                                               QStringLiteral("tzk"));
         if (path.isEmpty())
             return;
         writeAtomically(path, WorldMapFiles::tileMapBytes(*m_));
@@ -458,9 +447,10 @@ void MapControl::exportImage()
         return;
     QString path;
     try {
-        path = chooseFileToWrite(
-            QStringLiteral("Export PNG Image"), QStringLiteral("mymap.png"),
-            util::GenericFileFilter::portableNetworkGraphic());
+        // Only the image chooser shows a filter.
+        path = mapgen::SaveChooser::choose(this, QStringLiteral("Export PNG Image"), QStringLiteral("mymap.png"),
+                                           util::GenericFileFilter::portableNetworkGraphic())
+                   .value_or(QString());
     } catch (const std::exception& e) {
         exportFailed(QString::fromStdString(e.what()));
         return;

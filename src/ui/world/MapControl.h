@@ -20,9 +20,6 @@ class QTimer;
 namespace mapgen {
 class ProgressWindow;
 }
-namespace util {
-class GenericFileFilter;
-}
 
 namespace worldbook {
 
@@ -81,9 +78,9 @@ private:
                 std::function<void(const QString&)> done);
     void pollJob();
     void jobDone();
-    // The save chooser with its title, a preset name and the filter; the filter's extension
-    // appended; an existing file confirmed. Empty when cancelled.
-    QString chooseFileToWrite(const QString& title, const QString& presetName, const util::GenericFileFilter& filter);
+    // The save chooser of the design and the tile map, with its title and a preset name, listing
+    // every file; the extension appended; an existing file confirmed. Empty when cancelled.
+    QString chooseFileToWrite(const QString& title, const QString& presetName, const QString& extension);
     void exportFailed(const QString& cause);
 
     std::unique_ptr<Map> m_;
