@@ -857,14 +857,15 @@ TEST_F(GenDialogs, APhaseOfMoreEntriesThanTheHistoryHoldsIsTakenBackWhole)
         ASSERT_EQ(stack.getActions().size(), model::UndoStack::limit);
         EXPECT_EQ(stack.getCurrentMark(), model::UndoStack::limit);
         EXPECT_EQ(stack.getAbsoluteMark(), absoluteMark + kAdded);
+        const qsizetype kept = after.lines.size() - model::UndoStack::limit;
         for (int i = 0; i < model::UndoStack::limit; ++i) {
             const model::UndoActionPtr& entry = stack.getActions()[i];
             ASSERT_TRUE(entry && std::holds_alternative<LinePtr>(entry->getObject()));
-            EXPECT_EQ(std::get<LinePtr>(entry->getObject()), after.lines[after.lines.size() - model::UndoStack::limit + i]);
+            EXPECT_EQ(std::get<LinePtr>(entry->getObject()), after.lines[kept + i]);
         }
         while (doc.getUndoStack().canUndo())
             doc.undo();
-        EXPECT_EQ(doc.getLinesx(), after.lines.mid(0, after.lines.size() - model::UndoStack::limit));
+        EXPECT_EQ(doc.getLinesx(), after.lines.mid(0, kept));
     }
 }
 
