@@ -1,6 +1,7 @@
 // The seven generation windows of the city canvas: their texts, defaults (partly drawn at random
 // when they open) and ranges, the building and vegetation tables, and a city built phase by phase
-// through them on the worker, with every phase one undo step and failures leaving no trace.
+// through them on the worker, every phase leaving the undo entries it leaves in a city made in
+// one step, and failures leaving no trace.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,12 +13,17 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 #include "app/EditorWindow.h"
 #include "app/Townsketcher.h"
 #include "canvas/CityMapPanel.h"
 #include "city/CityGenContext.h"
 #include "city/CityGenReporter.h"
+#include "city/CityGeneration.h"
 #include "compat/Random.h"
 #include "dialogs/gen/GenBuildingsFrame.h"
 #include "dialogs/gen/GenHarborFrame.h"
@@ -32,6 +38,7 @@
 #include "model/LineSetting.h"
 #include "model/MapData.h"
 #include "model/MapItemSetting.h"
+#include "model/UndoActionGroup.h"
 #include "util/ColorChooser.h"
 #include "util/ScrollWheelGuard.h"
 #include "util/TableScrollArea.h"
@@ -112,6 +119,110 @@ struct DocumentState {
                && centre == o.centre;
     }
 };
+
+// Places in one of the document's lists, as "3" or "3-5" for a run.
+QString placesIn(const QList<qsizetype>& places)
+{
+    QStringList runs;
+    for (qsizetype i = 0; i < places.size();) {
+        qsizetype j = i;
+        while (j + 1 < places.size() && places[j + 1] == places[j] + 1)
+            ++j;
+        runs << (j == i ? QString::number(places[i]) : QStringLiteral("%1-%2").arg(places[i]).arg(places[j]));
+        i = j + 1;
+    }
+    return runs.join(QLatin1Char(','));
+}
+
+// An entry's object in words, naming a record by its place in the document.
+QString nameOf(const model::UndoValue& value, MapData& d)
+{
+    const auto place = [](const auto& list, const auto& record) { return list.indexOf(record); };
+    const auto places = [&](const auto& list, const auto& records) {
+        QList<qsizetype> out;
+        for (const auto& r : records)
+            out << list.indexOf(r);
+        return placesIn(out);
+    };
+    if (const auto* p = std::get_if<Point>(&value))
+        return *p ? QStringLiteral("(%1, %2)").arg((*p)->x()).arg((*p)->y()) : QStringLiteral("no point");
+    if (const auto* l = std::get_if<LinePtr>(&value))
+        return QStringLiteral("line ") + QString::number(place(d.getLinesx(), *l));
+    if (const auto* c = std::get_if<ContourPtr>(&value))
+        return QStringLiteral("shape ") + QString::number(place(d.getContoursx(), *c));
+    if (const auto* m = std::get_if<MapItemPtr>(&value))
+        return QStringLiteral("item ") + QString::number(place(d.getMapItemsx(), *m));
+    if (const auto* ls = std::get_if<QList<LinePtr>>(&value))
+        return QStringLiteral("lines ") + places(d.getLinesx(), *ls);
+    if (const auto* ms = std::get_if<QList<MapItemPtr>>(&value))
+        return QStringLiteral("items ") + places(d.getMapItemsx(), *ms);
+    return model::isAbsent(value) ? QString() : QStringLiteral("a value");
+}
+
+// History entries in words, one line each ("ADD CONTOUR_PT (3, 4) of shape 2").
+QStringList describe(const QList<model::UndoActionPtr>& entries, MapData& d)
+{
+    QStringList out;
+    for (const auto& e : entries) {
+        if (!e) {
+            out << QStringLiteral("an empty step");
+        } else if (const auto* group = dynamic_cast<const model::UndoActionGroup*>(e.get())) {
+            out << QStringLiteral("a group of %1").arg(group->getActions().size());
+        } else {
+            QString line = model::UndoAction::actionName(e->getAction()) + QLatin1Char(' ')
+                           + model::UndoAction::thingName(e->getThing()) + QLatin1Char(' ')
+                           + nameOf(e->getObject(), d);
+            if (!model::isAbsent(e->getParent()))
+                line += QStringLiteral(" of ") + nameOf(e->getParent(), d);
+            out << line;
+        }
+    }
+    return out;
+}
+
+// The entries a phase records for what it added (the records that `after` holds beyond `before`
+// in the document's lists): a rollup or a list added at once is one entry, every other addition
+// its own.
+QList<model::UndoActionPtr> entriesOfPhase(const std::string& phase, const DocumentState& before,
+                                           const DocumentState& after)
+{
+    using Thing = model::UndoAction::Thing;
+    QList<model::UndoActionPtr> out;
+    const auto add = [&](Thing thing, model::UndoValue object, model::UndoValue parent = {}) {
+        out << std::make_shared<model::UndoAction>(model::UndoAction::Action::ADD, thing, std::move(object),
+                                                   model::UndoValue{}, model::UndoValue{}, std::move(parent));
+    };
+    const QList<LinePtr> lines = after.lines.mid(before.lines.size());
+    const QList<ContourPtr> shapes = after.contours.mid(before.contours.size());
+    const QList<MapItemPtr> items = after.items.mid(before.items.size());
+    if (phase == "land") {
+        // Its corners go straight into the shape.
+        for (const auto& shape : shapes)
+            add(Thing::CONTOUR, shape);
+    } else if (phase == "coast" || phase == "river") {
+        // Each outline point is added to the shape through the document, then the shape.
+        for (const auto& shape : shapes) {
+            for (const Point& p : shape->getPoints())
+                add(Thing::CONTOUR_PT, p, shape);
+            add(Thing::CONTOUR, shape);
+        }
+    } else if (phase == "highways" || phase == "streets") {
+        add(Thing::LINE_GROUP, lines);
+    } else if (phase == "wall") {
+        // Towers and gates in one rollup, then the wall line.
+        add(Thing::MAPITEM_GROUP, items);
+        for (const auto& line : lines)
+            add(Thing::LINE, line);
+    } else if (phase == "buildings") {
+        add(Thing::MAPITEM_GROUP, items);
+    } else if (phase == "vegetation") {
+        for (const auto& item : items)
+            add(Thing::MAPITEM, item);
+    } else {
+        ADD_FAILURE() << "no phase " << phase;
+    }
+    return out;
+}
 
 // The menu asks for the city centre before it opens the wall and street windows, which may
 // store the highway crossing.
@@ -450,7 +561,7 @@ TEST_F(GenDialogs, CancelDisposesAndTheWindowFrameOnlyHides)
     delete closed.data();
 }
 
-TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseUndoes)
+TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseLeavesItsOwnEntries)
 {
     testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(424242));
     CityMapPanel* canvas = openBlankCity(100, 80, 4000);
@@ -463,6 +574,8 @@ TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseUndoes)
         const char* phase;
         std::function<GenFrame*()> open;
         std::function<void(MapData&, const DocumentState&)> check;
+        // What one undo takes back, given the document before and after the phase.
+        std::function<void(MapData&, const DocumentState&, const DocumentState&)> undoOnce = {};
     };
     const Step steps[] = {
         {"coast",
@@ -484,20 +597,41 @@ TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseUndoes)
          [](MapData& d, const DocumentState& b) {
              EXPECT_EQ(d.getLinesx().size(), b.lines.size() + 1);
              EXPECT_GT(d.getMapItemsx().size(), b.items.size());
+         },
+         // The wall line goes first; its towers and gates stay.
+         [](MapData& d, const DocumentState& b, const DocumentState& a) {
+             EXPECT_EQ(d.getLinesx(), b.lines);
+             EXPECT_EQ(d.getMapItemsx(), a.items);
          }},
         {"streets",
          [&] {
              lookUpCentre(canvas);
-             return new GenStreetsFrame(canvas);
+             auto* f = new GenStreetsFrame(canvas);
+             field<QComboBox>(*f, "Layout:")->setCurrentText("Haphazard");
+             return f;
          },
          [](MapData& d, const DocumentState& b) { EXPECT_GT(d.getLinesx().size(), b.lines.size() + 5); }},
+        {"streets",
+         [&] {
+             auto* f = new GenStreetsFrame(canvas);
+             field<QComboBox>(*f, "Layout:")->setCurrentText("Planned");
+             field<QSpinBox>(*f, "#Streets Away From Intersection:")->setValue(4);
+             field<QSpinBox>(*f, "Length of Streets:")->setValue(8);
+             field<QSpinBox>(*f, "% Skip Road:")->setValue(0);
+             return f;
+         },
+         [](MapData& d, const DocumentState& b) { EXPECT_GT(d.getLinesx().size(), b.lines.size()); }},
         {"buildings", [&] { return new GenBuildingsFrame(canvas); },
          [](MapData& d, const DocumentState& b) {
              EXPECT_GT(d.getMapItemsx().size(), b.items.size() + 100);
              EXPECT_GT(d.getNotesMap().size(), b.notes);
          }},
         {"vegetation", [&] { return new GenVegetationFrame(canvas); },
-         [](MapData& d, const DocumentState& b) { EXPECT_GT(d.getMapItemsx().size(), b.items.size()); }},
+         [](MapData& d, const DocumentState& b) { EXPECT_GT(d.getMapItemsx().size(), b.items.size()); },
+         // One plant goes, the last one placed.
+         [](MapData& d, const DocumentState&, const DocumentState& a) {
+             EXPECT_EQ(d.getMapItemsx(), a.items.mid(0, a.items.size() - 1));
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.phase);
@@ -509,19 +643,29 @@ TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseUndoes)
         EXPECT_FALSE(window->isEditingBlocked());
         const DocumentState after = DocumentState::of(doc);
         step.check(doc, before);
-        EXPECT_EQ(after.mark, before.mark + 1);
-        // Undo takes back exactly the phase; redo puts it back.
+        // The history holds the entries the phase records, as in a city made in one step.
+        const QList<model::UndoActionPtr> expected = entriesOfPhase(step.phase, before, after);
+        ASSERT_LE(before.mark + expected.size(), model::UndoStack::limit) << "the history's limit is tested apart";
+        EXPECT_EQ(describe(doc.getUndoStack().getActions().mid(before.mark), doc), describe(expected, doc));
+        EXPECT_EQ(after.mark, before.mark + expected.size());
+        // Undo takes back the phase entry by entry; redo puts it back.
         const bool coast = std::string(step.phase) == "coast";
         if (coast) {
             EXPECT_FALSE(PhaseJob::harborOf(canvas).isEmpty());
         }
         doc.undo();
+        if (step.undoOnce)
+            step.undoOnce(doc, before, after);
+        for (qsizetype i = 1; i < expected.size(); ++i)
+            doc.undo();
         EXPECT_TRUE(DocumentState::of(doc).sameContent(before));
+        EXPECT_EQ(DocumentState::of(doc).mark, before.mark);
         // Later phases no longer avoid a sea that undo took away.
         if (coast) {
             EXPECT_TRUE(PhaseJob::harborOf(canvas).isEmpty());
         }
-        doc.redo();
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            doc.redo();
         EXPECT_TRUE(DocumentState::of(doc).sameContent(after));
         if (coast) {
             EXPECT_FALSE(PhaseJob::harborOf(canvas).isEmpty());
@@ -539,6 +683,45 @@ TEST_F(GenDialogs, StepByStepCityKeepsTheInvariantsAndEveryPhaseUndoes)
     EXPECT_EQ(tally.rivers, 1);
     EXPECT_EQ(tally.walls, 1);
     EXPECT_GT(tally.placed, 100);
+}
+
+TEST_F(GenDialogs, OneStepCityLeavesTheSameEntriesPerPhase)
+{
+    // Notes where each phase of the city begins.
+    struct PhaseStarts : cityfixture::RecordingReporter {
+        MapData* doc = nullptr;
+        QList<DocumentState> starts;
+        void phaseStarted(int, int, const QString&) override { starts << DocumentState::of(*doc); }
+    };
+    CityGeneration::Parameters p;
+    p.population = 3000;
+    p.harborChance = 100;
+    p.riverChance = 100;
+    p.wallChance = 100;
+    for (uint64_t seed : {3u, 8u}) {
+        SCOPED_TRACE(seed);
+        testsupport::RandomGuard random(std::make_shared<compat::SeededRandom>(seed));
+        auto doc = std::make_shared<MapData>(40, 30, QString());
+        PhaseStarts reporter;
+        reporter.doc = doc.get();
+        const auto runs = CityGeneration::generateCompleteCity(doc, p, reporter);
+        ASSERT_LE(doc->getUndoStack().getActions().size(), model::UndoStack::limit - 1) << "nothing was dropped";
+        reporter.starts << DocumentState::of(*doc);
+        qsizetype phase = 0;
+        for (const auto& run : runs) {
+            if (!run.ran)
+                continue;
+            SCOPED_TRACE(run.name.toStdString());
+            ASSERT_LT(phase + 1, reporter.starts.size());
+            const DocumentState& before = reporter.starts[phase];
+            const DocumentState& after = reporter.starts[phase + 1];
+            ++phase;
+            const QList<model::UndoActionPtr> left =
+                doc->getUndoStack().getActions().mid(before.mark, after.mark - before.mark);
+            EXPECT_EQ(describe(left, *doc), describe(entriesOfPhase(run.name.toStdString(), before, after), *doc));
+        }
+        EXPECT_EQ(phase, 8) << "every phase ran";
+    }
 }
 
 TEST_F(GenDialogs, FailingOrCancelledPhaseLeavesTheDocumentAsItWas)
@@ -634,6 +817,84 @@ TEST_F(GenDialogs, FailingOrCancelledPhaseLeavesTheDocumentAsItWas)
         ASSERT_TRUE(waitFor([&] { return !PhaseJob::running(canvas); }));
         EXPECT_TRUE(second);
         delete second.data();
+    }
+}
+
+TEST_F(GenDialogs, APhaseOfMoreEntriesThanTheHistoryHoldsIsTakenBackWhole)
+{
+    CityMapPanel* canvas = openBlankCity(30, 30, 1000);
+    ASSERT_NE(canvas, nullptr);
+    MapData& doc = *canvas->getData();
+    const auto newLine = [](int i) {
+        auto line = std::make_shared<Line>(QStringLiteral("road"), QColor(Qt::black), 10.0, Line::Style::SOLID, false,
+                                           Line::Creation_Style::BASIC);
+        line->addPtx(makePoint(300 * (i % 30), 300));
+        line->addPtx(makePoint(300 * (i % 30), 600));
+        return line;
+    };
+    // The user's own history, its last entry undone: a redo tail.
+    for (int i = 0; i < 6; ++i)
+        doc.addLine(newLine(i));
+    doc.undo();
+
+    constexpr int kAdded = model::UndoStack::limit + 500;
+    enum class End { Fails, Cancelled, Finishes };
+    for (const End end : {End::Fails, End::Cancelled, End::Finishes}) {
+        SCOPED_TRACE(int(end));
+        const DocumentState before = DocumentState::of(doc);
+        const QList<model::UndoActionPtr> history = doc.getUndoStack().getActions();
+        const qint64 absoluteMark = doc.getUndoStack().getAbsoluteMark();
+        std::atomic<bool> added{false};
+        PhaseJob* job = PhaseJob::start(canvas, QStringLiteral("Many Lines"), QStringLiteral("Adding..."),
+                                        [&, end](CityGenContext& ctx) {
+                                            for (int i = 0; i < kAdded; ++i)
+                                                ctx.data().addLine(newLine(i));
+                                            if (end == End::Fails)
+                                                throw std::runtime_error("no more lines");
+                                            added = true;
+                                            while (end == End::Cancelled) {
+                                                ctx.reporter().repaint();
+                                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                            }
+                                        });
+        ASSERT_NE(job, nullptr);
+        bool committed = end != End::Finishes;
+        QObject::connect(job, &PhaseJob::finished, [&](bool c) { committed = c; });
+        if (end == End::Cancelled) {
+            ASSERT_TRUE(waitFor([&] { return added.load(); }));
+            job->cancel();
+        }
+        ASSERT_TRUE(waitFor([&] { return !PhaseJob::running(canvas); }));
+        const model::UndoStack& stack = doc.getUndoStack();
+        if (end != End::Finishes) {
+            // Every line goes, and the history is as it was, with its redo tail.
+            EXPECT_FALSE(committed);
+            EXPECT_TRUE(DocumentState::of(doc).sameContent(before));
+            EXPECT_EQ(stack.getActions(), history);
+            EXPECT_EQ(stack.getCurrentMark(), before.mark);
+            EXPECT_EQ(stack.getAbsoluteMark(), absoluteMark);
+            EXPECT_EQ(guard.prompter->asked.size(), end == End::Fails ? 1u : 0u);
+            guard.prompter->asked.clear();
+            continue;
+        }
+        // Each line its own entry: the history keeps the newest of them up to its limit, as it
+        // would for the same edits made one by one.
+        EXPECT_TRUE(committed);
+        EXPECT_TRUE(guard.prompter->asked.empty());
+        const DocumentState after = DocumentState::of(doc);
+        ASSERT_EQ(after.lines.size(), before.lines.size() + kAdded);
+        ASSERT_EQ(stack.getActions().size(), model::UndoStack::limit);
+        EXPECT_EQ(stack.getCurrentMark(), model::UndoStack::limit);
+        EXPECT_EQ(stack.getAbsoluteMark(), absoluteMark + kAdded);
+        const qsizetype kept = after.lines.size() - model::UndoStack::limit;
+        for (int i = 0; i < model::UndoStack::limit; ++i) {
+            const model::UndoActionPtr& entry = stack.getActions()[i];
+            ASSERT_TRUE(entry && std::holds_alternative<LinePtr>(entry->getObject()));
+            EXPECT_EQ(std::get<LinePtr>(entry->getObject()), after.lines[kept + i]);
+        }
+        while (doc.getUndoStack().canUndo())
+            doc.undo();
+        EXPECT_EQ(doc.getLinesx(), after.lines.mid(0, kept));
     }
 }
 

@@ -287,6 +287,8 @@ void PhaseJob::run()
     snapshot(true);
     bool ok = false;
     QString failure;
+    // The group only collects what the phase records, so that a failed or cancelled phase can be
+    // taken back whole, however many entries it made: the history's limit never drops any of them.
     data.startActionGroup();
     try {
         phase_(ctx);
@@ -310,10 +312,16 @@ void PhaseJob::run()
             data.setIntersectionPt(centre);
             data.setNotesMap(notes);
         }
-        if (!ok || empty)
-            data.getUndoStack() = history;
+        // The history gets the phase's entries one by one, as the phase recorded them: each
+        // rollup one entry, every other addition its own. A phase that changed nothing leaves none.
+        model::UndoStack& stack = data.getUndoStack();
+        stack = history;
+        if (ok && !empty) {
+            for (const model::UndoActionPtr& entry : group->getActions())
+                stack.add(entry);
+        }
     } catch (const std::exception& e) {
-        traceLine(QStringLiteral("undoing a failed phase: ") + QString::fromUtf8(e.what()));
+        traceLine(QStringLiteral("ending a phase: ") + QString::fromUtf8(e.what()));
     }
     if (!failure.isEmpty())
         traceLine(title_ + QStringLiteral(" failed: ") + failure);

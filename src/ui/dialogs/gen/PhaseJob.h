@@ -7,10 +7,11 @@
 // std::mutex that a short timer empties, as in the new-city job; a modal message blocks the
 // worker until the user has closed it.
 //
-// The phase's edits are one undo step: an action group opened before it and closed after it.
-// A phase that fails (an exception), is cancelled, or adds nothing leaves the document and its
-// history exactly as they were; a failure says why in a message box, and so does a phase that
-// added nothing without saying why itself.
+// A phase leaves on the undo history the entries it records, as it does when a whole city is
+// made in one step: each rollup one entry, every other addition one of its own. A phase that
+// fails (an exception), is cancelled, or adds nothing leaves the document and its history
+// exactly as they were; a failure says why in a message box, and so does a phase that added
+// nothing without saying why itself.
 #include <QImage>
 #include <QObject>
 #include <QPainterPath>
@@ -68,7 +69,7 @@ public:
     static constexpr int kSnapshotIntervalMs = 400;
 
 signals:
-    // The job has ended; committed is true when the phase left an undo step.
+    // The job has ended; committed is true when the phase left its entries on the history.
     void finished(bool committed);
     // The highway phase asks for its window again with this message line.
     void reopenMainRoads(const QString& messageLine);
