@@ -714,6 +714,46 @@ TEST_F(Tools, PolygonAndOvalPlacedByClicksAndUndoRedoExactly)
     }
 }
 
+// Each new opposite corner of an oval, whether a click or a drag event places it, is one undo
+// step: undo brings the corner before it back, and redo does not bring every old corner back.
+TEST_F(Tools, EachNewOvalCornerIsOneUndoStep)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    const QList<QPoint> corners = {{10, 10}, {40, 20}, {60, 30}, {80, 50}, {100, 60}};
+    for (const bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged" : "clicked");
+        choose(panel->getPlacePolygonButton()); // a place tool ends the last shape
+        choose(panel->getPlaceOvalButton());
+        const std::string before = saved();
+        const int from = mark();
+        if (dragged)
+            press({0, 0});
+        QList<int> steps;
+        QList<std::string> after; // the saved text after each corner
+        for (const QPoint& px : corners) {
+            const int was = mark();
+            dragged ? moveHeld(px, Qt::LeftButton) : click(px);
+            steps << mark() - was;
+            after << saved();
+        }
+        if (dragged)
+            release(corners.back());
+        // The shape and its first corner, the second corner, then one step per replacement.
+        EXPECT_EQ(steps, QList<int>({2, 1, 1, 1, 1}));
+        const ContourPtr oval = Contour::currentShape;
+        ASSERT_TRUE(oval);
+        EXPECT_EQ(coords(oval->getPoints()), QList<QPoint>({corners.front() * 10, corners.back() * 10}));
+        // Each undo takes one corner back to the one before it.
+        for (qsizetype i = corners.size() - 2; i >= 1; --i) {
+            doc->undo();
+            EXPECT_EQ(saved(), after[i]) << "after " << i + 1 << " corners";
+            EXPECT_EQ(coords(oval->getPoints()), QList<QPoint>({corners.front() * 10, corners[i] * 10}));
+        }
+        expectUndoRedo(from, before, from + 6, after.back());
+        EXPECT_EQ(oval->getPoints().size(), 2);
+    }
+}
+
 TEST_F(Tools, SnappingShapeSnapsClickedPointsButNotDraggedOnes)
 {
     EditShapePanel* panel = bar->getEditShapePanel();

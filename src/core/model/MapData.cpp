@@ -268,6 +268,29 @@ void MapData::removePointToContour(ContourPtr shape, Point point)
     record(Action::REMOVE, Thing::CONTOUR_PT, point, {}, {}, shape);
 }
 
+void MapData::replaceContourPoint(ContourPtr shape, qsizetype index, Point point)
+{
+    requireObject(shape, "shape");
+    requireObject(point, "point");
+    if (index < 0 || index >= shape->getPoints().size())
+        throw std::invalid_argument("No point of the shape to replace");
+    const Point old = shape->getPoints().takeAt(index);
+    shape->invalidate();
+    shape->addPtx(point);
+    // Both entries make one step (or join the open group); the old point's index puts it back
+    // where it was.
+    auto step = std::make_shared<UndoActionGroup>();
+    step->addAction(std::make_shared<UndoAction>(Action::REMOVE, Thing::CONTOUR_PT, old, static_cast<int>(index),
+                                                 UndoValue{}, shape));
+    step->addAction(std::make_shared<UndoAction>(Action::ADD, Thing::CONTOUR_PT, point, UndoValue{}, UndoValue{},
+                                                 shape));
+    if (!undoActionGroup)
+        undoStack.add(step);
+    else
+        for (const UndoActionPtr& entry : step->getActions())
+            undoActionGroup->addAction(entry);
+}
+
 // ---------------------------------------------------------------- property setters
 
 template <typename T, typename Get, typename Set, typename V>
@@ -725,12 +748,21 @@ void MapData::replay(const UndoActionPtr& entry, bool backwards)
             return;
         }
         case Thing::CONTOUR_PT: {
-            // Recorded after the caller removed the point: undo puts it back at the end.
+            // Recorded after the point was removed: undo puts it back at its recorded index, or
+            // at the end when none was recorded.
             const auto* shape = std::get_if<ContourPtr>(&entry->getParent());
             if (!shape || !*shape)
                 return;
             const Point& point = undoValueAs<Point>(object);
-            backwards ? appendShapePoint(*shape, point) : removeShapePoint(*shape, point);
+            if (!backwards) {
+                removeShapePoint(*shape, point);
+            } else if (std::holds_alternative<int>(entry->getModifier1())) {
+                QList<Point>& points = (*shape)->getPoints();
+                points.insert(clampIndex(indexValue(entry->getModifier1()), points.size()), point);
+                (*shape)->invalidate();
+            } else {
+                appendShapePoint(*shape, point);
+            }
             return;
         }
         case Thing::LINE:

@@ -86,6 +86,9 @@ public:
     void addPointToContour(ContourPtr shape, Point point);
     // Records only: the caller has removed the point already.
     void removePointToContour(ContourPtr shape, Point point);
+    // The point at `index` leaves the shape and `point` joins it at the end, as one undo step
+    // (an oval's new opposite corner): undo puts the old point back where it was, redo does not.
+    void replaceContourPoint(ContourPtr shape, qsizetype index, Point point);
 
     // ---- property setters (record, then apply) ----
     void setLineColor(LinePtr line, const QColor& color);
