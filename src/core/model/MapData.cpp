@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "compat/ColorText.h"
 #include "compat/IntMath.h"
@@ -537,9 +538,15 @@ void MapData::redoAction(const UndoActionPtr& entry)
     replay(entry, false);
 }
 
+void MapData::startLineDrag()
+{
+    lineDragStart = undoStack.getAbsoluteMark();
+}
+
 void MapData::endLineDrag(const LinePtr& line)
 {
-    if (!line || undoActionGroup)
+    const std::optional<qint64> start = std::exchange(lineDragStart, std::nullopt);
+    if (!line || !start || undoActionGroup)
         return;
     const QList<UndoActionPtr>& actions = undoStack.getActions();
     const int mark = undoStack.getCurrentMark();
@@ -550,12 +557,19 @@ void MapData::endLineDrag(const LinePtr& line)
         const auto* l = std::get_if<LinePtr>(&owner);
         return l && *l == line;
     };
-    int first = mark;
-    while (first > 0 && belongs(actions[first - 1], Thing::LINE_PT))
-        --first;
-    if (first == 0 || !belongs(actions[first - 1], Thing::LINE) || mark - (first - 1) < 2)
+    // The drag's own entries; those that left the history beyond its limit are not there to fold.
+    const qint64 since = undoStack.getAbsoluteMark() - *start;
+    if (since <= 0)
         return;
-    foldTop(mark - (first - 1));
+    int first = since > mark ? 0 : mark - static_cast<int>(since);
+    for (int i = first; i < mark; ++i)
+        if (!belongs(actions[i], Thing::LINE_PT))
+            return;
+    // A line that the drag's own press made joins the drag's step.
+    if (first > 0 && belongs(actions[first - 1], Thing::LINE))
+        --first;
+    if (mark - first >= 2)
+        foldTop(mark - first);
 }
 
 void MapData::foldTop(int count)

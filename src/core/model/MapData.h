@@ -139,8 +139,12 @@ public:
     void redoAction(const model::UndoActionPtr& entry);
     model::UndoStack& getUndoStack() { return undoStack; }
     void startActionGroup();
-    // A line drawn by one drag ends: its addition and the points appended since become one undo
-    // step. Nothing changes when the history's top is not exactly that.
+    // A line drag is about to append its first point: the points recorded from here on are the
+    // drag's own.
+    void startLineDrag();
+    // That drag ends: the points it appended become one undo step, together with the line's
+    // addition when the line had no point before the drag. Points that earlier clicks added keep
+    // their own steps. Nothing changes when the history's top is not exactly that drag.
     void endLineDrag(const LinePtr& line);
     // A point of a line or shape that a point editor dragged in place from `from` to where it is
     // now: one undo step. The points the same drag added to the line (recorded since
@@ -397,6 +401,8 @@ private:
     // Set by generators on a worker thread too, while the window may ask.
     std::atomic<bool> changedOutsideHistory{false};
     model::UndoStack undoStack;
+    // The history's absolute mark where the line drag under way began; none outside a drag.
+    std::optional<qint64> lineDragStart;
     Rollup<Line> rollupLines;
     Rollup<Contour> rollupContours;
     Rollup<MapItem> rollupMapItems;
