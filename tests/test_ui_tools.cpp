@@ -875,6 +875,32 @@ TEST_F(Tools, OvalAngleChangeRedrawsItsOutline)
     EXPECT_FALSE(oval->contains(lowerRight, 1.0, 1.0));
 }
 
+// The settings bar's tools are tools of the group like the palette's: choosing one ends the
+// editing of the last shape, so a selection made next is an outline of its own and leaves the
+// shape as it was.
+TEST_F(Tools, SettingsBarToolsEndTheShapeBeingEdited)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    for (QAbstractButton* tool : {settings->getPanButton(), settings->getAddNoteButton()}) {
+        SCOPED_TRACE(tool->text().toStdString());
+        choose(panel->getPlaceOvalButton());
+        click({10, 10});
+        click({40, 40});
+        const ContourPtr oval = Contour::currentShape;
+        ASSERT_TRUE(oval);
+        choose(tool);
+        EXPECT_EQ(Contour::currentShape, nullptr);
+        doc->setMarkingPolygonFlag(true);
+        for (const QPoint px : {QPoint(60, 60), QPoint(80, 60), QPoint(80, 80)})
+            click(px);
+        EXPECT_EQ(oval->getPoints().size(), 2);
+        ASSERT_TRUE(doc->getMarkingPolygon());
+        EXPECT_EQ(doc->getMarkingPolygon()->getPoints().size(), 3);
+        doc->setMarkingPolygonFlag(false);
+        doc->setMarkingPolygon(nullptr);
+    }
+}
+
 TEST_F(Tools, MarkingPolygonTakesEveryClick)
 {
     doc->setMarkingPolygonFlag(true);
