@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{75, 150}, {225, 300}}, -1, true, true, 3}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Tools, UndoTakesBackADragThatWentOnFromClicksAloneThenEachClick)
+TEST_F(Tools, OneUndoTakesBackOnlyTheDragThatWentOnFromClickedPoints)
 {
     choose(bar->getLineButtons().front());
     click({10, 10});

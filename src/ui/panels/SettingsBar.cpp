@@ -60,8 +60,8 @@ QWidget* SettingsBar::createSpinnerEditSubPanel(const QString& label, QWidget* s
     return createSpinnerEditSubPanel(l, spinner, unit, parent);
 }
 
-SettingsBar::SettingsBar(int type, util::ButtonGroupWithListener* toolGroup, QWidget* window, int cellWidth, int cellHeight,
-                         ShowHidePanel* showHide, QWidget* parent)
+SettingsBar::SettingsBar(int type, util::ButtonGroupWithListener* toolGroup, QWidget* window, int cellWidth,
+                         int cellHeight, ShowHidePanel* showHide, QWidget* parent)
     : QWidget(parent), type(type), group(toolGroup), container(window), showHidePanel(showHide)
 {
     // The toggles below must join the tool group; a bar without one has nothing to join.

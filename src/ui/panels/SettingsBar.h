@@ -36,8 +36,8 @@ public:
     // type: HEX or SQUARE. group: the palette's tool group (required); the pan, note and
     // elevation toggles join it, and choosing one tells its listeners as the palette's tools do.
     // container: the window whose cursor follows the pan tool.
-    SettingsBar(int type, util::ButtonGroupWithListener* group, QWidget* container, int cellWidth, int cellHeight,
-                ShowHidePanel* showHidePanel, QWidget* parent = nullptr);
+    SettingsBar(int type, util::ButtonGroupWithListener* group, QWidget* container, int cellWidth,
+                int cellHeight, ShowHidePanel* showHidePanel, QWidget* parent = nullptr);
 
     QAbstractButton* getPanButton() const { return panButton; }
     QCheckBox* getShowGMOnlyCheckBox() const { return showGMOnlyCheckBox; }
