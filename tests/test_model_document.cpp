@@ -229,41 +229,58 @@ TEST(ModelDocument, MovesOfDifferentItemsDoNotMerge)
 
 TEST(ModelDocument, AnEndedLineDragIsOneStep)
 {
-    // The line's addition and its appended points fold into one step; anything recorded in
-    // between, or a history whose top is not that line's drawing, is left as it is.
+    // The points the drag appended fold into one step, with the line's addition when nothing came
+    // between it and the drag; points clicked before the drag keep their steps, and anything else
+    // recorded in between, or a drag that never started, leaves the history as it is.
+    enum Undone { Unchecked, DragPoints, WholeLine }; // what one undo takes
     struct Case {
         const char* name;
-        std::function<void(MapData&, const LinePtr&)> between; // recorded among the points
+        int clicked;                                           // points added before the drag
+        bool started;                                          // the drag's start was told
+        std::function<void(MapData&, const LinePtr&)> between; // recorded among the drag's points
         int stepsAfter;
+        Undone undone;
     };
     const Case cases[] = {
-        {"points only", {}, 1},
-        {"another line's point in between",
+        {"points only", 0, true, {}, 1, WholeLine},
+        {"clicked points before the drag", 2, true, {}, 4, DragPoints},
+        {"another line's point in between", 0, true,
          [](MapData& d, const LinePtr&) {
              auto other = newLine();
              d.addLine(other);
              d.addPointToLine(other, 1, makePoint(9, 9));
          },
-         6},
+         6, Unchecked},
+        {"no drag started", 1, false, {}, 5, Unchecked},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         MapData d(4, 4, QString());
         auto line = newLine();
+        const qsizetype own = line->getPoints().size();
         d.addLine(line);
+        for (int i = 0; i < c.clicked; ++i)
+            d.addPointToLine(line, 1, makePoint(-i, -i));
+        if (c.started)
+            d.startLineDrag();
         d.addPointToLine(line, 1, makePoint(1, 1));
         if (c.between)
             c.between(d, line);
         d.addPointToLine(line, 1, makePoint(2, 2));
         d.addPointToLine(line, 1, makePoint(3, 3));
         d.endLineDrag(line);
-        EXPECT_EQ(entries(d), c.stepsAfter) << c.name;
-        if (c.stepsAfter == 1) {
-            d.undo();
-            EXPECT_TRUE(d.getLinesx().isEmpty()) << c.name;
-            d.redo();
-            ASSERT_EQ(d.getLinesx().size(), 1) << c.name;
-            EXPECT_EQ(line->getPoints().size(), 4) << c.name;
+        EXPECT_EQ(entries(d), c.stepsAfter);
+        if (c.undone == Unchecked)
+            continue;
+        d.undo();
+        if (c.undone == WholeLine) {
+            EXPECT_TRUE(d.getLinesx().isEmpty());
+        } else {
+            EXPECT_EQ(line->getPoints().size(), own + c.clicked);
         }
+        d.redo();
+        ASSERT_EQ(d.getLinesx().size(), 1);
+        EXPECT_EQ(line->getPoints().size(), own + c.clicked + 3);
     }
 }
 

@@ -287,6 +287,35 @@ TEST(ModelUndo, EveryKindOfEntryUndoesAndRedoesExactly)
     }
 }
 
+// A shape's point replaced by one at the end is one step, alone or inside an open group: undo
+// puts the old point back between the same neighbours, redo takes it out again.
+TEST(ModelUndo, AReplacedShapePointIsOneStep)
+{
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "in a group" : "alone");
+        Doc x;
+        const QString before = snapshot(x.d);
+        if (grouped)
+            x.d.startActionGroup();
+        x.d.replaceContourPoint(x.c[1], 1, makePoint(130, 40));
+        if (grouped)
+            x.d.stopActionGroup();
+        const QString after = snapshot(x.d);
+        QList<QPoint> points;
+        for (const Point& p : x.c[1]->getPoints())
+            points << *p;
+        EXPECT_EQ(points, QList<QPoint>({{100, 0}, {150, 50}, {130, 40}}));
+        ASSERT_EQ(x.d.getUndoStack().getActions().size(), 1);
+        x.d.undo();
+        EXPECT_EQ(snapshot(x.d), before);
+        x.d.redo();
+        EXPECT_EQ(snapshot(x.d), after);
+    }
+    Doc x;
+    EXPECT_THROW(x.d.replaceContourPoint(x.c[1], 3, makePoint(1, 1)), std::invalid_argument);
+    EXPECT_EQ(x.c[1]->getPoints().size(), 3);
+}
+
 TEST(ModelUndo, ReplayTableCoversEveryRecordedPair)
 {
     // Every Action x Thing pair the document records appears in the replay cases above.
@@ -356,9 +385,10 @@ TEST(ModelUndo, AbsoluteMarkCountsEntriesThatLeftTheHistory)
     EXPECT_EQ(stack.getCurrentMark(), 0);
     EXPECT_EQ(stack.getAbsoluteMark(), 1);
     d.redo();
+    // A forgotten entry counts as never recorded: the history is back where it was before it.
     d.getUndoStack().forget([&](const UndoActionPtr& e) { return e == stack.getActions().first(); });
     EXPECT_EQ(stack.getCurrentMark(), 0);
-    EXPECT_EQ(stack.getAbsoluteMark(), 2);
+    EXPECT_EQ(stack.getAbsoluteMark(), 1);
 }
 
 TEST(ModelUndo, TerrainCellsOutsideTheMapOrUnchangedRecordNothing)

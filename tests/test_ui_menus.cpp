@@ -589,6 +589,95 @@ TEST(CanvasActions, UndoAfterACutPutsTheCutObjectsBackInPlace)
     EXPECT_TRUE(w.canvas->hasUnsavedChanges());
 }
 
+// Select, an area marked by clicks or by a drag, then Copy (Ctrl+C or the menu) or Select turned
+// off: the next Save writes what the file holds, so the title shows no "* " and the history is
+// where the Save left it. The outline itself is a shape while it is drawn.
+TEST(CanvasActions, SelectingMarkingAndCopyingLeaveTheMapAsSaved)
+{
+    ShellGuard guard;
+    CityWindow w(smallMap());
+    CellSize::setHexSize(20, 18);
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+    w.doc->addText(label(QStringLiteral("political"), 300, 300));
+    w.doc->addLine(lineOf(QStringLiteral("road"), {QPoint(200, 200), QPoint(400, 400)}));
+    QAction* select = w.item(QStringLiteral("Edit"), QStringLiteral("Select"));
+    QAction* copy = w.item(QStringLiteral("Edit"), QStringLiteral("Copy"));
+    ASSERT_TRUE(select && copy);
+    const auto marked = [&] {
+        w.window->updateUnsavedMark();
+        return w.window->windowTitle().startsWith(QStringLiteral("* "));
+    };
+    const auto clicks = [&] {
+        for (const QPoint px : {QPoint(5, 5), QPoint(40, 5), QPoint(40, 36), QPoint(5, 36)})
+            QTest::mouseClick(w.canvas, Qt::LeftButton, {}, px);
+    };
+    const auto drag = [&] {
+        // With the pan tool (chosen at the start) a drag pans; any other tool lets it mark.
+        w.palette->getSelectMapItemButton()->click();
+        // The press adds no point; each drag event adds one.
+        QTest::mousePress(w.canvas, Qt::LeftButton, {}, QPoint(0, 0));
+        for (const QPoint px : {QPoint(5, 5), QPoint(40, 5), QPoint(40, 36), QPoint(5, 36)}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(px), w.canvas->mapToGlobal(QPointF(px)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w.canvas, &move);
+        }
+        QTest::mouseRelease(w.canvas, Qt::LeftButton, {}, QPoint(5, 36));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> mark;
+        std::function<void()> end;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"clicks, then Ctrl+C", clicks, [&] { QTest::keyClick(w.canvas, Qt::Key_C, Qt::ControlModifier); }, true},
+        {"a drag, then Copy from the menu", drag, [&] { copy->trigger(); }, true},
+        {"clicks, then Select turned off", clicks, [&] { select->trigger(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.canvas->markSaved();
+        ASSERT_FALSE(marked());
+        const auto& history = w.doc->getUndoStack();
+        const QList<model::UndoActionPtr> entries = history.getActions();
+        const qint64 mark = history.getAbsoluteMark();
+        select->trigger();
+        ASSERT_TRUE(select->isChecked());
+        c.mark();
+        ASSERT_NE(w.doc->getMarkingPolygon(), nullptr);
+        EXPECT_TRUE(marked()) << "a Save now would write the outline";
+        c.end();
+        EXPECT_FALSE(select->isChecked());
+        EXPECT_EQ(w.doc->getMarkingPolygon(), nullptr);
+        if (c.copies) {
+            EXPECT_EQ(w.doc->getClipboard().value_or(QList<ClipboardObject>{}).size(), 2);
+        }
+        EXPECT_FALSE(marked());
+        EXPECT_EQ(history.getAbsoluteMark(), mark);
+        EXPECT_EQ(history.getActions(), entries);
+    }
+    // Undo of a real change still shows it.
+    w.item(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+    EXPECT_TRUE(marked());
+}
+
+// A step undone and another recorded in its place is a change, however often it happens: the
+// entry the Save left on top is not mistaken for a later one.
+TEST(CanvasActions, AnotherStepInPlaceOfAnUndoneOneIsUnsaved)
+{
+    ShellGuard guard;
+    CityWindow w(smallMap());
+    w.doc->addText(label(QStringLiteral("political"), 300, 300));
+    w.canvas->markSaved();
+    for (int i = 0; i < 50; ++i) {
+        w.doc->undo();
+        ASSERT_TRUE(w.canvas->hasUnsavedChanges());
+        w.doc->addText(label(QStringLiteral("political"), 600 + i, 300));
+        ASSERT_TRUE(w.canvas->hasUnsavedChanges()) << "after " << i + 1 << " replacements";
+    }
+}
+
 // In the city window, notes (added with the note tool, saved, regenerated, deleted) and the note
 // a building brings along, which stays when the building is undone, mark the window unsaved until
 // the next Save writes them.

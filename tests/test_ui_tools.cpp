@@ -201,6 +201,7 @@ struct LineCase {
     double width;         // < 0: the style's own width
     bool snapToVertex;
     bool currentAfter;    // the line stays current (built by clicks)
+    int steps;            // undo steps the drawing leaves
 };
 
 class LineTools : public Tools, public ::testing::WithParamInterface<LineCase> {};
@@ -222,9 +223,7 @@ TEST_P(LineTools, DrawsOneLineAndUndoRedoExactly)
     }
     EXPECT_EQ(doc->getCurrentLine() == line, c.currentAfter);
     // A line drawn by one drag is one undo step; clicked points are a step each.
-    if (!c.currentAfter) {
-        EXPECT_EQ(mark(), from + 1);
-    }
+    EXPECT_EQ(mark(), from + c.steps);
     expectUndoRedo(from, before, mark(), saved());
 }
 
@@ -243,14 +242,24 @@ INSTANTIATE_TEST_SUITE_P(
                      t.click({40, 12});
                      t.click({70, 50});
                  },
-                 {{100, 100}, {400, 120}, {700, 500}}, -1, false, true},
+                 {{100, 100}, {400, 120}, {700, 500}}, -1, false, true, 4},
         // A drag: the press point, one point per drag event, the release point; then no line is
         // current, so the next drag draws a line of its own.
         LineCase{"StyledByDrag", firstStyle, [](Tools& t) { t.drag({{10, 10}, {30, 10}, {50, 20}, {60, 40}}); },
-                 {{100, 100}, {300, 100}, {500, 200}, {600, 400}}, -1, false, false},
+                 {{100, 100}, {300, 100}, {500, 200}, {600, 400}}, -1, false, false, 1},
+        // A drag that goes on from a clicked line: the clicks keep their steps, the drag's points
+        // (the press point, one per drag event, the release point) are one more.
+        LineCase{"StyledByClicksThenDrag", firstStyle,
+                 [](Tools& t) {
+                     t.click({10, 10});
+                     t.click({40, 12});
+                     t.click({70, 50});
+                     t.drag({{80, 50}, {90, 40}, {100, 30}});
+                 },
+                 {{100, 100}, {400, 120}, {700, 500}, {800, 500}, {900, 400}, {1000, 300}}, -1, false, false, 5},
         LineCase{"LastStyleByDrag", [](Tools& t) { t.choose(t.bar->getLineButtons().back()); },
                  [](Tools& t) { t.drag({{10, 10}, {30, 10}, {60, 40}}); }, {{100, 100}, {300, 100}, {600, 400}}, -1,
-                 false, false},
+                 false, false, 1},
         // 3 pixels wide at a cell 30 pixels wide is 30 model units.
         LineCase{"FreehandByDrag",
                  [](Tools& t) {
@@ -258,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.bar->getArbLineWidthSpinner()->setValue(3);
                  },
                  [](Tools& t) { t.drag({{5, 5}, {25, 15}, {45, 35}}); }, {{50, 50}, {250, 150}, {450, 350}}, 30.0,
-                 false, false},
+                 false, false, 1},
         // Line snap on: clicks go to the lattice of quarter widths and half heights.
         LineCase{"SnappedClicks",
                  [](Tools& t) {
@@ -269,8 +278,26 @@ INSTANTIATE_TEST_SUITE_P(
                      t.click({8, 10});
                      t.click({23, 31});
                  },
-                 {{75, 150}, {225, 300}}, -1, true, true}),
+                 {{75, 150}, {225, 300}}, -1, true, true, 3}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Tools, OneUndoTakesBackOnlyTheDragThatWentOnFromClickedPoints)
+{
+    choose(bar->getLineButtons().front());
+    click({10, 10});
+    click({40, 12});
+    drag({{80, 50}, {90, 40}, {100, 30}});
+    ASSERT_EQ(doc->getLinesx().size(), 1);
+    const LinePtr line = doc->getLinesx().front();
+    ASSERT_EQ(line->getPoints().size(), 5);
+    doc->undo();
+    EXPECT_EQ(coords(line->getPoints()), QList<QPoint>({{100, 100}, {400, 120}}));
+    doc->undo();
+    EXPECT_EQ(coords(line->getPoints()), QList<QPoint>({{100, 100}}));
+    doc->redo();
+    doc->redo();
+    EXPECT_EQ(line->getPoints().size(), 5);
+}
 
 TEST_F(Tools, NewLineButtonEndsTheLineAndAStrayStyleIsIgnored)
 {
@@ -714,6 +741,46 @@ TEST_F(Tools, PolygonAndOvalPlacedByClicksAndUndoRedoExactly)
     }
 }
 
+// Each new opposite corner of an oval, whether a click or a drag event places it, is one undo
+// step: undo brings the corner before it back, and redo does not bring every old corner back.
+TEST_F(Tools, EachNewOvalCornerIsOneUndoStep)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    const QList<QPoint> corners = {{10, 10}, {40, 20}, {60, 30}, {80, 50}, {100, 60}};
+    for (const bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged" : "clicked");
+        choose(panel->getPlacePolygonButton()); // a place tool ends the last shape
+        choose(panel->getPlaceOvalButton());
+        const std::string before = saved();
+        const int from = mark();
+        if (dragged)
+            press({0, 0});
+        QList<int> steps;
+        QList<std::string> after; // the saved text after each corner
+        for (const QPoint& px : corners) {
+            const int was = mark();
+            dragged ? moveHeld(px, Qt::LeftButton) : click(px);
+            steps << mark() - was;
+            after << saved();
+        }
+        if (dragged)
+            release(corners.back());
+        // The shape and its first corner, the second corner, then one step per replacement.
+        EXPECT_EQ(steps, QList<int>({2, 1, 1, 1, 1}));
+        const ContourPtr oval = Contour::currentShape;
+        ASSERT_TRUE(oval);
+        EXPECT_EQ(coords(oval->getPoints()), QList<QPoint>({corners.front() * 10, corners.back() * 10}));
+        // Each undo takes one corner back to the one before it.
+        for (qsizetype i = corners.size() - 2; i >= 1; --i) {
+            doc->undo();
+            EXPECT_EQ(saved(), after[i]) << "after " << i + 1 << " corners";
+            EXPECT_EQ(coords(oval->getPoints()), QList<QPoint>({corners.front() * 10, corners[i] * 10}));
+        }
+        expectUndoRedo(from, before, from + 6, after.back());
+        EXPECT_EQ(oval->getPoints().size(), 2);
+    }
+}
+
 TEST_F(Tools, SnappingShapeSnapsClickedPointsButNotDraggedOnes)
 {
     EditShapePanel* panel = bar->getEditShapePanel();
@@ -806,6 +873,32 @@ TEST_F(Tools, OvalAngleChangeRedrawsItsOutline)
     panel->getExtentAngleSpinner()->setValue(90);
     EXPECT_EQ(oval->getClosure(), 2);
     EXPECT_FALSE(oval->contains(lowerRight, 1.0, 1.0));
+}
+
+// The settings bar's tools are tools of the group like the palette's: choosing one ends the
+// editing of the last shape, so a selection made next is an outline of its own and leaves the
+// shape as it was.
+TEST_F(Tools, SettingsBarToolsEndTheShapeBeingEdited)
+{
+    EditShapePanel* panel = bar->getEditShapePanel();
+    for (QAbstractButton* tool : {settings->getPanButton(), settings->getAddNoteButton()}) {
+        SCOPED_TRACE(tool->text().toStdString());
+        choose(panel->getPlaceOvalButton());
+        click({10, 10});
+        click({40, 40});
+        const ContourPtr oval = Contour::currentShape;
+        ASSERT_TRUE(oval);
+        choose(tool);
+        EXPECT_EQ(Contour::currentShape, nullptr);
+        doc->setMarkingPolygonFlag(true);
+        for (const QPoint px : {QPoint(60, 60), QPoint(80, 60), QPoint(80, 80)})
+            click(px);
+        EXPECT_EQ(oval->getPoints().size(), 2);
+        ASSERT_TRUE(doc->getMarkingPolygon());
+        EXPECT_EQ(doc->getMarkingPolygon()->getPoints().size(), 3);
+        doc->setMarkingPolygonFlag(false);
+        doc->setMarkingPolygon(nullptr);
+    }
 }
 
 TEST_F(Tools, MarkingPolygonTakesEveryClick)

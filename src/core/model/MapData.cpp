@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "compat/ColorText.h"
 #include "compat/IntMath.h"
@@ -268,6 +269,29 @@ void MapData::removePointToContour(ContourPtr shape, Point point)
     record(Action::REMOVE, Thing::CONTOUR_PT, point, {}, {}, shape);
 }
 
+void MapData::replaceContourPoint(ContourPtr shape, qsizetype index, Point point)
+{
+    requireObject(shape, "shape");
+    requireObject(point, "point");
+    if (index < 0 || index >= shape->getPoints().size())
+        throw std::invalid_argument("No point of the shape to replace");
+    const Point old = shape->getPoints().takeAt(index);
+    shape->invalidate();
+    shape->addPtx(point);
+    // Both entries make one step (or join the open group); the old point's index puts it back
+    // where it was.
+    auto step = std::make_shared<UndoActionGroup>();
+    step->addAction(std::make_shared<UndoAction>(Action::REMOVE, Thing::CONTOUR_PT, old, static_cast<int>(index),
+                                                 UndoValue{}, shape));
+    step->addAction(std::make_shared<UndoAction>(Action::ADD, Thing::CONTOUR_PT, point, UndoValue{}, UndoValue{},
+                                                 shape));
+    if (!undoActionGroup)
+        undoStack.add(step);
+    else
+        for (const UndoActionPtr& entry : step->getActions())
+            undoActionGroup->addAction(entry);
+}
+
 // ---------------------------------------------------------------- property setters
 
 template <typename T, typename Get, typename Set, typename V>
@@ -514,9 +538,15 @@ void MapData::redoAction(const UndoActionPtr& entry)
     replay(entry, false);
 }
 
+void MapData::startLineDrag()
+{
+    lineDragStart = undoStack.getAbsoluteMark();
+}
+
 void MapData::endLineDrag(const LinePtr& line)
 {
-    if (!line || undoActionGroup)
+    const std::optional<qint64> start = std::exchange(lineDragStart, std::nullopt);
+    if (!line || !start || undoActionGroup)
         return;
     const QList<UndoActionPtr>& actions = undoStack.getActions();
     const int mark = undoStack.getCurrentMark();
@@ -527,12 +557,19 @@ void MapData::endLineDrag(const LinePtr& line)
         const auto* l = std::get_if<LinePtr>(&owner);
         return l && *l == line;
     };
-    int first = mark;
-    while (first > 0 && belongs(actions[first - 1], Thing::LINE_PT))
-        --first;
-    if (first == 0 || !belongs(actions[first - 1], Thing::LINE) || mark - (first - 1) < 2)
+    // The drag's own entries; those that left the history beyond its limit are not there to fold.
+    const qint64 since = undoStack.getAbsoluteMark() - *start;
+    if (since <= 0)
         return;
-    foldTop(mark - (first - 1));
+    int first = since > mark ? 0 : mark - static_cast<int>(since);
+    for (int i = first; i < mark; ++i)
+        if (!belongs(actions[i], Thing::LINE_PT))
+            return;
+    // A line that the drag's own press made joins the drag's step.
+    if (first > 0 && belongs(actions[first - 1], Thing::LINE))
+        --first;
+    if (mark - first >= 2)
+        foldTop(mark - first);
 }
 
 void MapData::foldTop(int count)
@@ -725,12 +762,21 @@ void MapData::replay(const UndoActionPtr& entry, bool backwards)
             return;
         }
         case Thing::CONTOUR_PT: {
-            // Recorded after the caller removed the point: undo puts it back at the end.
+            // Recorded after the point was removed: undo puts it back at its recorded index, or
+            // at the end when none was recorded.
             const auto* shape = std::get_if<ContourPtr>(&entry->getParent());
             if (!shape || !*shape)
                 return;
             const Point& point = undoValueAs<Point>(object);
-            backwards ? appendShapePoint(*shape, point) : removeShapePoint(*shape, point);
+            if (!backwards) {
+                removeShapePoint(*shape, point);
+            } else if (std::holds_alternative<int>(entry->getModifier1())) {
+                QList<Point>& points = (*shape)->getPoints();
+                points.insert(clampIndex(indexValue(entry->getModifier1()), points.size()), point);
+                (*shape)->invalidate();
+            } else {
+                appendShapePoint(*shape, point);
+            }
             return;
         }
         case Thing::LINE:

@@ -86,6 +86,9 @@ public:
     void addPointToContour(ContourPtr shape, Point point);
     // Records only: the caller has removed the point already.
     void removePointToContour(ContourPtr shape, Point point);
+    // The point at `index` leaves the shape and `point` joins it at the end, as one undo step
+    // (an oval's new opposite corner): undo puts the old point back where it was, redo does not.
+    void replaceContourPoint(ContourPtr shape, qsizetype index, Point point);
 
     // ---- property setters (record, then apply) ----
     void setLineColor(LinePtr line, const QColor& color);
@@ -136,8 +139,12 @@ public:
     void redoAction(const model::UndoActionPtr& entry);
     model::UndoStack& getUndoStack() { return undoStack; }
     void startActionGroup();
-    // A line drawn by one drag ends: its addition and the points appended since become one undo
-    // step. Nothing changes when the history's top is not exactly that.
+    // A line drag is about to append its first point: the points recorded from here on are the
+    // drag's own.
+    void startLineDrag();
+    // That drag ends: the points it appended become one undo step, together with the line's
+    // addition when the line had no point before the drag. Points that earlier clicks added keep
+    // their own steps. Nothing changes when the history's top is not exactly that drag.
     void endLineDrag(const LinePtr& line);
     // A point of a line or shape that a point editor dragged in place from `from` to where it is
     // now: one undo step. The points the same drag added to the line (recorded since
@@ -394,6 +401,8 @@ private:
     // Set by generators on a worker thread too, while the window may ask.
     std::atomic<bool> changedOutsideHistory{false};
     model::UndoStack undoStack;
+    // The history's absolute mark where the line drag under way began; none outside a drag.
+    std::optional<qint64> lineDragStart;
     Rollup<Line> rollupLines;
     Rollup<Contour> rollupContours;
     Rollup<MapItem> rollupMapItems;

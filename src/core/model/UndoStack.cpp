@@ -42,10 +42,8 @@ void UndoStack::forget(const std::function<bool(const UndoActionPtr&)>& about)
         if (!about(actions[i]))
             continue;
         actions.removeAt(i);
-        if (i < currentMark) {
+        if (i < currentMark)
             --currentMark;
-            ++removedBelowMark;
-        }
     }
 }
 

@@ -24,7 +24,8 @@ public:
     // Moves the mark back and returns the entry there; null when there is nothing to undo.
     virtual UndoActionPtr getCurrentActionUndo();
 
-    // Drops every entry `about` picks; the mark stays between the same done and undone entries.
+    // Drops every entry `about` picks, as if it had never been recorded; the mark stays between
+    // the same done and undone entries.
     void forget(const std::function<bool(const UndoActionPtr&)>& about);
 
     const QList<UndoActionPtr>& getActions() const { return actions; }
@@ -32,7 +33,8 @@ public:
     bool canUndo() const { return currentMark > 0; }
     bool canRedo() const { return currentMark < actions.size(); }
     // The mark counted from the start of the history, including done entries that have left it
-    // (beyond the limit, or forgotten): with the entry at the mark it tells one history state.
+    // beyond the limit (forgotten ones count as never recorded): with the entry at the mark it
+    // tells one history state.
     qint64 getAbsoluteMark() const { return removedBelowMark + currentMark; }
 
 private:

@@ -650,7 +650,8 @@ HexMapPanel::HistoryMark HexMapPanel::historyMark() const
     HistoryMark m;
     m.mark = stack.getAbsoluteMark();
     const int inList = stack.getCurrentMark();
-    m.top = inList > 0 ? stack.getActions().at(inList - 1).get() : nullptr;
+    if (inList > 0)
+        m.top = stack.getActions().at(inList - 1);
     return m;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas/MapPanel.h"
+#include "model/UndoAction.h"
 #include "render/HexGeometry.h"
 #include "base/GenericFileFilter.h"
 
@@ -194,10 +195,11 @@ private:
     bool restyleLine(QObject* source);
     void setAllGMOnly(bool on);
     // Undo history position: the mark from the history's start and the entry at the mark. Undoing
-    // back to a saved position makes the document clean again.
+    // back to a saved position makes the document clean again. The entry is held, not only its
+    // address: a later entry made where a freed one lay must not look like the saved one.
     struct HistoryMark {
         qint64 mark = 0;
-        const void* top = nullptr;
+        std::shared_ptr<const model::UndoAction> top;
         bool operator==(const HistoryMark&) const = default;
     };
     HistoryMark historyMark() const;

@@ -131,16 +131,14 @@ bool MapPanel::placeShapePoint(QMouseEvent* e, const QPoint& p, bool fromClick)
         shape = newShape(fromClick);
     if (!shape)
         return true;
-    if (oval && shape->getPoints().size() > 1) {
-        // An oval keeps its first corner; each new point replaces the opposite one. The removal
-        // is recorded too, or redoing the oval would bring every corner back.
-        const Point corner = shape->getPoints().takeAt(1);
-        shape->invalidate();
-        data->removePointToContour(shape, corner);
-    }
     // A click on a snapping shape goes to the lattice; a drag adds the pointer's own position.
     const QPoint at = fromClick && shape->isSnap() ? normalizePoint(e->position()) : p;
-    data->addPointToContour(shape, makePoint(at));
+    // An oval keeps its first corner; each new point replaces the opposite one in one undo step
+    // that also records the removal, or redoing the oval would bring every corner back.
+    if (oval && shape->getPoints().size() > 1)
+        data->replaceContourPoint(shape, 1, makePoint(at));
+    else
+        data->addPointToContour(shape, makePoint(at));
     update();
     return true;
 }

@@ -131,6 +131,7 @@ void MapPanel::mouseDragged(QMouseEvent* e)
         if (line && lineToolSelected()) {
             const double sx = Wd / 300.0, sy = Hd / 300.0;
             if (const std::optional<QPoint> press = data->getPressPoint()) {
+                data->startLineDrag();
                 appendPointToLine(*data, line, makePoint(*press));
                 const QRectF model = QRectF(QPointF(*press), QPointF(p)).normalized().adjusted(-25, -25, 25, 25);
                 update(QRectF(model.x() * sx, model.y() * sy, model.width() * sx, model.height() * sy)

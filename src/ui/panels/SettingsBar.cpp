@@ -61,8 +61,8 @@ QWidget* SettingsBar::createSpinnerEditSubPanel(const QString& label, QWidget* s
     return createSpinnerEditSubPanel(l, spinner, unit, parent);
 }
 
-SettingsBar::SettingsBar(int type, QButtonGroup* toolGroup, QWidget* window, int cellWidth, int cellHeight,
-                         ShowHidePanel* showHide, QWidget* parent)
+SettingsBar::SettingsBar(int type, util::ButtonGroupWithListener* toolGroup, QWidget* window, int cellWidth,
+                         int cellHeight, ShowHidePanel* showHide, QWidget* parent)
     : QWidget(parent), type(type), group(toolGroup), container(window), showHidePanel(showHide)
 {
     // The toggles below must join the tool group; a bar without one has nothing to join.
@@ -229,9 +229,9 @@ SettingsBar::SettingsBar(int type, QButtonGroup* toolGroup, QWidget* window, int
                                                       QStringLiteral("%image"), this)})
         hidden->hide();
 
-    group->addButton(panButton);
-    group->addButton(addNoteButton);
-    group->addButton(setElevationButton);
+    group->add(panButton);
+    group->add(addNoteButton);
+    group->add(setElevationButton);
 
     connect(panButton, &QAbstractButton::clicked, this,
             [this] { toolGuide->setPlainText(QStringLiteral("Tool Guide: Click and drag the map to move it.")); });

@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include "util/ButtonGroupWithListener.h"
+
 namespace mapgen {
 
 class ShowHidePanel;
@@ -32,9 +34,10 @@ public:
     static constexpr Qt::CursorShape DEFAULT_CURSOR = Qt::ArrowCursor;
 
     // type: HEX or SQUARE. group: the palette's tool group (required); the pan, note and
-    // elevation toggles join it. container: the window whose cursor follows the pan tool.
-    SettingsBar(int type, QButtonGroup* group, QWidget* container, int cellWidth, int cellHeight,
-                ShowHidePanel* showHidePanel, QWidget* parent = nullptr);
+    // elevation toggles join it, and choosing one tells its listeners as the palette's tools do.
+    // container: the window whose cursor follows the pan tool.
+    SettingsBar(int type, util::ButtonGroupWithListener* group, QWidget* container, int cellWidth,
+                int cellHeight, ShowHidePanel* showHidePanel, QWidget* parent = nullptr);
 
     QAbstractButton* getPanButton() const { return panButton; }
     QCheckBox* getShowGMOnlyCheckBox() const { return showGMOnlyCheckBox; }
@@ -77,7 +80,7 @@ private:
     void noteComboChosen();
 
     int type;
-    QPointer<QButtonGroup> group;
+    QPointer<util::ButtonGroupWithListener> group;
     QPointer<QWidget> container;
     QSpinBox* hexWidthSpinner = nullptr;
     QSpinBox* hexHeightSpinner = nullptr;
