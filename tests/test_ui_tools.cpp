@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -976,6 +977,34 @@ TEST_F(LargeMapTools, SpaceInTheMiddleOfADragPansFromThePointer)
     EXPECT_EQ(doc->getLinesx().size(), 1);
     EXPECT_EQ(line->getPoints().size(), drawn + 2);
     EXPECT_EQ(doc->getCurrentLine(), nullptr);
+}
+
+// The canvas hears space only while it has the keyboard: losing it ends the pan, so a space let go
+// over another field does not leave the canvas panning.
+TEST_F(Tools, LosingTheKeyboardEndsTheSpacePan)
+{
+    choose(bar->getFreehandLineButton());
+    QTest::keyPress(canvas, Qt::Key_Space);
+    ASSERT_TRUE(doc->isSpaceDown());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(canvas, &out);
+    QTest::keyRelease(bar->getArbLineWidthSpinner(), Qt::Key_Space);
+    EXPECT_FALSE(doc->isSpaceDown());
+    drag({{150, 150}, {170, 160}, {190, 170}});
+    EXPECT_EQ(doc->getLinesx().size(), 1);
+}
+
+// A press or a drag on the map leaves the keyboard where it was; a click gives it to the canvas.
+TEST_F(Tools, OnlyAClickTakesTheKeyboard)
+{
+    QLineEdit* field = bar->getTextField();
+    field->setFocus();
+    ASSERT_EQ(frame->focusWidget(), field);
+    choose(bar->getLineButtons().front());
+    drag({{150, 150}, {170, 160}, {190, 170}});
+    EXPECT_EQ(frame->focusWidget(), field);
+    click({200, 200});
+    EXPECT_EQ(frame->focusWidget(), canvas);
 }
 
 TEST_F(Tools, ExportAreaSelectionStoresItsCorners)

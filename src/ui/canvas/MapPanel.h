@@ -28,6 +28,7 @@
 #include "render/RenderState.h"
 
 class QAbstractButton;
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QScrollArea;
@@ -209,6 +210,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     std::shared_ptr<MapData> data;
     QWidget* parentFrame = nullptr;
@@ -280,7 +282,7 @@ private:
     void showToolPreview();
     void setPreviewCursor(const QImage& image);
 
-    // The space pan ends; a pan button still chosen goes on.
+    // The space pan ends (key released, or the focus gone); a pan button still chosen goes on.
     void endSpacePan();
 
     // Click synthesis: a press and a release within a few pixels, with no drag between.

@@ -3,6 +3,7 @@
 #include "canvas/MapPanel.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -117,6 +118,14 @@ void MapPanel::keyReleaseEvent(QKeyEvent* event)
     if (jobRunning || event->isAutoRepeat())
         return;
     guardedInput("key", [&] { keyReleased(event); });
+}
+
+void MapPanel::focusOutEvent(QFocusEvent* event)
+{
+    // The release of a space held here goes to whatever has the keyboard now, so the pan ends
+    // with the focus; the next drag draws again.
+    endSpacePan();
+    QWidget::focusOutEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------
