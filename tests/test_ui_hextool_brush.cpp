@@ -32,7 +32,7 @@ struct Desk {
     HexMapPanel* canvas = nullptr;
     Tilesketcher* app = nullptr;
     Tool tool = Tool::Brush;
-    // Model points of the row's objects.
+    // The objects a row puts on the map.
     TextPtr label;
     MapItemPtr item;
 
