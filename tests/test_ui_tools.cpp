@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -912,6 +913,14 @@ TEST_F(Tools, MarkingPolygonTakesEveryClick)
     EXPECT_EQ(marking->getPoints().size(), 2);
     EXPECT_TRUE(doc->getLinesx().isEmpty());
     EXPECT_DOUBLE_EQ(marking->getOpacity(), 0.3);
+    // Space held over the line tool, and the pan button (the tool chosen when a map opens).
+    QTest::keyPress(canvas, Qt::Key_Space);
+    click({50, 50});
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    choose(settings->getPanButton());
+    click({10, 50});
+    EXPECT_EQ(marking->getPoints().size(), 4);
+    EXPECT_TRUE(doc->getLinesx().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -994,6 +1003,103 @@ TEST_F(LargeMapTools, SpaceBarPansInsteadOfDrawing)
     EXPECT_EQ(doc->getLinesx().size(), 1);
 }
 
+// A gesture begun with space held only pans: neither its release nor its click reaches an editor
+// or a tool that never saw its press.
+TEST_F(Tools, SpaceHeldClickReachesNoEditorOrTool)
+{
+    // The line editor set to extend a line at its end.
+    const LinePtr line = addFourPointLine(Line::Style::SOLID);
+    choose(bar->getSelectLineButton());
+    click({25, 11});
+    ASSERT_EQ(doc->getCurrentLine(), line);
+    click({100, 10});
+    ASSERT_EQ(doc->getLineEditor()->getPrependOrPostpend(), 1);
+    std::string before = saved();
+    QTest::keyPress(canvas, Qt::Key_Space);
+    click({100, 10});
+    click({120, 10});
+    EXPECT_EQ(line->getPoints().size(), 4);
+    EXPECT_EQ(saved(), before);
+    QTest::keyRelease(canvas, Qt::Key_Space);
+
+    // A styled-line tool with no current line.
+    choose(bar->getLineButtons().front());
+    bar->getNewLineButton()->click();
+    ASSERT_EQ(doc->getCurrentLine(), nullptr);
+    before = saved();
+    const int from = mark();
+    QTest::keyPress(canvas, Qt::Key_Space);
+    click({60, 60});
+    EXPECT_EQ(doc->getLinesx().size(), 1);
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(mark(), from);
+    // Space released: the tool is back.
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    click({60, 60});
+    EXPECT_EQ(doc->getLinesx().size(), 2);
+}
+
+// Space pressed during a drag: the pan starts where the pointer is, without a jump back to the
+// press, and follows the pointer; released, the drag goes on drawing the same line.
+TEST_F(LargeMapTools, SpaceInTheMiddleOfADragPansFromThePointer)
+{
+    QScrollBar* h = scroll->horizontalScrollBar();
+    QScrollBar* v = scroll->verticalScrollBar();
+    h->setValue(100);
+    v->setValue(100);
+    choose(bar->getLineButtons().front());
+    auto at = [&](QPoint onView) { return canvas->mapFrom(scroll->viewport(), onView); };
+    press(at({50, 50}));
+    moveHeld(at({80, 60}), Qt::LeftButton);
+    const LinePtr line = doc->getCurrentLine();
+    ASSERT_TRUE(line);
+    const qsizetype drawn = line->getPoints().size();
+    QTest::keyPress(canvas, Qt::Key_Space);
+    moveHeld(at({82, 60}), Qt::LeftButton);
+    EXPECT_EQ(h->value(), 98);
+    EXPECT_EQ(v->value(), 100);
+    moveHeld(at({62, 40}), Qt::LeftButton);
+    EXPECT_EQ(h->value(), 118);
+    EXPECT_EQ(v->value(), 120);
+    EXPECT_EQ(line->getPoints().size(), drawn);
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    moveHeld(at({70, 50}), Qt::LeftButton);
+    release(at({70, 50}));
+    EXPECT_EQ(h->value(), 118);
+    EXPECT_EQ(v->value(), 120);
+    EXPECT_EQ(doc->getLinesx().size(), 1);
+    EXPECT_EQ(line->getPoints().size(), drawn + 2);
+    EXPECT_EQ(doc->getCurrentLine(), nullptr);
+}
+
+// The canvas hears space only while it has the keyboard: losing it ends the pan, so a space let go
+// over another field does not leave the canvas panning.
+TEST_F(Tools, LosingTheKeyboardEndsTheSpacePan)
+{
+    choose(bar->getFreehandLineButton());
+    QTest::keyPress(canvas, Qt::Key_Space);
+    ASSERT_TRUE(doc->isSpaceDown());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(canvas, &out);
+    QTest::keyRelease(bar->getArbLineWidthSpinner(), Qt::Key_Space);
+    EXPECT_FALSE(doc->isSpaceDown());
+    drag({{150, 150}, {170, 160}, {190, 170}});
+    EXPECT_EQ(doc->getLinesx().size(), 1);
+}
+
+// A press or a drag on the map leaves the keyboard where it was; a click gives it to the canvas.
+TEST_F(Tools, OnlyAClickTakesTheKeyboard)
+{
+    QLineEdit* field = bar->getTextField();
+    field->setFocus();
+    ASSERT_EQ(frame->focusWidget(), field);
+    choose(bar->getLineButtons().front());
+    drag({{150, 150}, {170, 160}, {190, 170}});
+    EXPECT_EQ(frame->focusWidget(), field);
+    click({200, 200});
+    EXPECT_EQ(frame->focusWidget(), canvas);
+}
+
 TEST_F(Tools, ExportAreaSelectionStoresItsCorners)
 {
     doc->setSelectingAreaForSave(true);
@@ -1001,6 +1107,17 @@ TEST_F(Tools, ExportAreaSelectionStoresItsCorners)
     EXPECT_EQ(doc->getSaveAreaStartPt(), QPoint(20, 30));
     EXPECT_EQ(doc->getSaveAreaEndPt(), QPoint(90, 80));
     EXPECT_EQ(mark(), 0);
+    // A click selects an empty area and places nothing, whatever tool is chosen.
+    QAbstractButton* line = bar->getLineButtons().front();
+    for (QAbstractButton* tool : {mapItemButton(QStringLiteral("Tavern")), line}) {
+        choose(tool);
+        click({120, 110});
+        EXPECT_EQ(doc->getSaveAreaStartPt(), QPoint(120, 110));
+        EXPECT_EQ(doc->getSaveAreaEndPt(), QPoint(120, 110));
+    }
+    EXPECT_EQ(mark(), 0);
+    EXPECT_TRUE(doc->getMapItemsx().isEmpty());
+    EXPECT_TRUE(doc->getLinesx().isEmpty());
 }
 
 TEST_F(Tools, ClicksAnywhereWithEveryToolNeverFail)

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -44,12 +43,14 @@ TerrainBar::TerrainBar(HexMapPanel* canvas, util::ButtonGroupWithListener* group
         ++i;
     }
     if (canvas)
-        canvas->installEventFilter(this);
+        canvas->setBrush(this);
 }
 
 TerrainBar::~TerrainBar()
 {
-    endStroke();
+    endBrushStroke();
+    if (canvas_)
+        canvas_->setBrush(nullptr);
 }
 
 QString TerrainBar::selectedType() const
@@ -98,17 +99,33 @@ bool TerrainBar::paintAt(const QPoint& p, const QString& type)
     return true;
 }
 
-void TerrainBar::beginStroke()
+bool TerrainBar::isBrushSelected() const
+{
+    return !selectedType().isEmpty();
+}
+
+void TerrainBar::beginBrushStroke(const QPoint& pixel)
 {
     // A stroke whose release never came (the pointer left with the button down) ends here.
-    endStroke();
-    if (!canvas_ || canvas_->isJobRunning())
+    endBrushStroke();
+    const QString type = selectedType();
+    if (!canvas_ || type.isEmpty() || canvas_->isJobRunning())
         return;
     canvas_->getData()->startActionGroup();
     strokeOpen_ = true;
+    lastPixel_ = pixel;
+    paintAt(pixel, type);
 }
 
-void TerrainBar::endStroke()
+void TerrainBar::continueBrushStroke(const QPoint& pixel)
+{
+    if (!strokeOpen_ || pixel == lastPixel_)
+        return;
+    lastPixel_ = pixel;
+    paintAt(pixel, selectedType());
+}
+
+void TerrainBar::endBrushStroke()
 {
     if (!strokeOpen_)
         return;
@@ -117,41 +134,6 @@ void TerrainBar::endStroke()
         return;
     canvas_->getData()->stopActionGroupUnlessEmpty();
     canvas_->afterEdit();
-}
-
-bool TerrainBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != canvas_.data())
-        return false;
-    // The stroke ends with the button's release even if the brush was put down meanwhile.
-    if (strokeOpen_ && event->type() == QEvent::MouseButtonRelease
-        && !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
-        endStroke();
-    const QString type = selectedType();
-    if (type.isEmpty())
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (!(e->buttons() & Qt::LeftButton))
-            return event->type() == QEvent::MouseButtonPress;
-        if (event->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton)
-            beginStroke();
-        const QPoint p = e->position().toPoint();
-        if (event->type() == QEvent::MouseMove && p == lastCell_)
-            return true;
-        lastCell_ = p;
-        paintAt(p, type);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        lastCell_ = QPoint(-1, -1);
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace mapgen

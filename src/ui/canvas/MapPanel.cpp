@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QScrollArea>
 #include <cmath>
 #include <limits>
 
@@ -34,7 +35,9 @@ MapPanel::MapPanel(std::shared_ptr<MapData> d, QWidget* frame, HexBar* bar, Tool
     , sketcher(app)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // The keyboard comes here by Tab or by a click (mouseClicked asks for it); a press or a drag
+    // leaves it where it was, so a field being typed in keeps it.
+    setFocusPolicy(Qt::TabFocus);
     // The tool previews and the move-feature line follow the pointer without a button held.
     setMouseTracking(true);
     // No label drag is under way; a document built without the marks would move the text being
@@ -64,6 +67,9 @@ int MapPanel::getHexHeight()
 void MapPanel::finishOverviewSetup(QScrollArea* scrollPane)
 {
     parentScrollPane = scrollPane;
+    // A press on the map would otherwise hand the keyboard to the scroll pane around it.
+    if (scrollPane && (scrollPane->focusPolicy() & Qt::ClickFocus))
+        scrollPane->setFocusPolicy(Qt::TabFocus);
 }
 
 RenderState MapPanel::renderState() const

@@ -28,6 +28,7 @@
 #include "render/RenderState.h"
 
 class QAbstractButton;
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QScrollArea;
@@ -35,6 +36,7 @@ class QSpinBox;
 
 namespace mapgen {
 
+class CanvasBrush;
 class HexBar;
 class LineEditor;
 class ContourEditor;
@@ -181,6 +183,9 @@ public:
     virtual void updateTemplates();
     // The text tool is selected (the custom-text button or a styled-text button).
     bool isDrawingText() const;
+    // The brush that paints where a tool would act (the hex tool's terrain brushes); the brush
+    // takes itself away again before it goes.
+    void setBrush(CanvasBrush* b) { brush = b; }
     // Hands the editors to the painters.
     std::shared_ptr<LineEditor> lineEditor();
     std::shared_ptr<ContourEditor> contourEditor();
@@ -205,6 +210,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     std::shared_ptr<MapData> data;
     QWidget* parentFrame = nullptr;
@@ -276,12 +282,23 @@ private:
     void showToolPreview();
     void setPreviewCursor(const QImage& image);
 
+    // The space pan ends (key released, or the focus gone); a pan button still chosen goes on.
+    void endSpacePan();
+
     // Click synthesis: a press and a release within a few pixels, with no drag between.
     QPoint pressPixel;
     bool pressActive = false;
     bool dragStarted = false;
-    // Where the pan started (model units), for a drag whose press stored no press point.
+    // The pointer's last position over the canvas (pixels), where a pan begun by space starts.
+    QPoint lastPointerPixel;
+    // What took the press of the gesture under way: the area selection, the pan or the tools. Its
+    // drags, release and click go only where the press went.
+    enum class Gesture { None, Area, Pan, Tools };
+    Gesture gesture = Gesture::None;
+    // The map point (model units) held under the pointer while the view pans; set by the press
+    // or the key that starts the pan, or by its first drag, and cleared when the pan ends.
     std::optional<QPoint> panAnchor;
+    CanvasBrush* brush = nullptr;
 
     QSize preferredSize;
     bool jobRunning = false;

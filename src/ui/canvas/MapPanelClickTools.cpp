@@ -30,16 +30,18 @@ void MapPanel::mouseClicked(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
     const QPoint pixel = e->position().toPoint();
+    // A click whose press went to the area selection or the pan reaches no editor and no tool.
+    const bool toolsSawPress = gesture == Gesture::Tools;
     if (buttonNumber(e) == 3) {
         // A right click on a point chosen by the right press removes it; elsewhere it is the
         // canvas's right-button action.
         EditShapePanel* panel = hexBar ? hexBar->getEditShapePanel() : nullptr;
-        if (hexBar && hexBar->getSelectLineButton()->isChecked() && data->getLineEditor()
+        if (toolsSawPress && hexBar && hexBar->getSelectLineButton()->isChecked() && data->getLineEditor()
             && data->getLineEditor()->hasPointToRemove()) {
             lineEditor()->mouseClicked(e);
             return;
         }
-        if (panel && panel->getSelectShapeButton()->isChecked() && data->getContourEditor()
+        if (toolsSawPress && panel && panel->getSelectShapeButton()->isChecked() && data->getContourEditor()
             && data->getContourEditor()->hasPointToRemove()) {
             contourEditor()->mouseClicked(e);
             return;
@@ -56,6 +58,13 @@ void MapPanel::mouseClicked(QMouseEvent* e)
         data->setIntersectionPt(p);
         traceLine(QStringLiteral("city center:(%1, %2)").arg(p.x()).arg(p.y()));
         markingCityCenter = false;
+        return;
+    }
+    if (!toolsSawPress) {
+        // While the view pans (the pan button is the first tool chosen), Edit > Select still
+        // takes every click, as it does whatever tool is chosen.
+        if (gesture == Gesture::Pan && data->isMarkingPolygon())
+            placeShapePoint(e, p, true);
         return;
     }
     if (placeShapePoint(e, p, true))

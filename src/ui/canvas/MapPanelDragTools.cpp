@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "canvas/CanvasBrush.h"
 #include "canvas/ContourEditor.h"
 #include "canvas/LineEditor.h"
 #include "compat/IntMath.h"
@@ -24,19 +25,22 @@ namespace mapgen {
 void MapPanel::mousePressed(QMouseEvent* e)
 {
     const QPoint pixel = e->position().toPoint();
+    // The area selection takes the whole gesture, whatever tool or brush is chosen.
     if (data->isSelectingAreaForSave()) {
+        gesture = Gesture::Area;
         data->setSaveAreaStartPt(pixel);
         return;
     }
+    gesture = Gesture::Tools;
     const int Wd = data->getHexWidth(), Hd = data->getHexHeight();
     if (Wd <= 0 || Hd <= 0)
         return;
     const QPoint p = modelPoint(e->position(), Wd, Hd);
-    // A pan starts from this press whatever tool is selected: no editor sees it, and no press
-    // point left over from an earlier press can move the view.
-    panAnchor = p;
+    // While panning, the press and everything that follows it only move the view: no editor and no
+    // tool sees it, so none of them gets a release or a click without its press.
     if (panning()) {
-        data->setPressPoint(p);
+        gesture = Gesture::Pan;
+        panAnchor = p;
         return;
     }
     if (hexBar && hexBar->getSelectLineButton()->isChecked()) {
@@ -77,9 +81,14 @@ void MapPanel::mousePressed(QMouseEvent* e)
         if (buttonNumber(e) == 3)
             return;
     }
-    if (!isSelectingMapItem() && !MapItem::currentMapItem)
-        return;
-    data->setDraggingMapItem(mapItemAt(p, Wd, Hd));
+    if (isSelectingMapItem() || MapItem::currentMapItem) {
+        data->setDraggingMapItem(mapItemAt(p, Wd, Hd));
+        if (data->getDraggingMapItem())
+            return;
+    }
+    // A brush paints where a tool acts: after everything above has had its turn.
+    if (brush && brush->isBrushSelected() && buttonNumber(e) == 1)
+        brush->beginBrushStroke(pixel);
 }
 
 void MapPanel::mouseDragged(QMouseEvent* e)
@@ -95,6 +104,7 @@ void MapPanel::mouseDragged(QMouseEvent* e)
         return;
     const QPoint p = modelPoint(e->position(), Wd, Hd);
     if (panning()) {
+        // A pan begun in the middle of a drag starts where the pointer is.
         const std::optional<QPoint> from = panAnchor;
         if (!from) {
             panAnchor = p;
@@ -109,6 +119,9 @@ void MapPanel::mouseDragged(QMouseEvent* e)
         }
         return;
     }
+    // A pan's press reached no tool; neither do its drags once the pan is over.
+    if (gesture != Gesture::Tools)
+        return;
     if (const MapItemPtr item = data->getDraggingMapItem()) {
         const QPoint to = hexBar && hexBar->isSnapToGridQuadrant() ? snapToQuadrant(p) : p;
         const QRect before = mapItemPixelRect(*item);
@@ -149,6 +162,8 @@ void MapPanel::mouseDragged(QMouseEvent* e)
             model.setTop(std::max(0.0, model.top()));
             update(QRectF(model.x() * sx, model.y() * sy, model.width() * sx, model.height() * sy).toAlignedRect());
         }
+        if (brush)
+            brush->continueBrushStroke(pixel);
     }
     if (data->getTextstartx() != NO_TEXT_DRAG && data->getTextstarty() != NO_TEXT_DRAG && hexBar) {
         if (const TextPtr t = hexBar->getTextBeingEdited()) {
@@ -184,6 +199,10 @@ void MapPanel::mouseReleased(QMouseEvent* e)
 {
     data->setTextstartx(NO_TEXT_DRAG);
     data->setTextstarty(NO_TEXT_DRAG);
+    // The pan and the brush stroke end with the button, whatever is chosen by now.
+    panAnchor.reset();
+    if (brush)
+        brush->endBrushStroke();
     const QPoint pixel = e->position().toPoint();
     if (data->isSelectingAreaForSave()) {
         data->setSaveAreaEndPt(pixel);
@@ -191,6 +210,9 @@ void MapPanel::mouseReleased(QMouseEvent* e)
         return;
     }
     data->setDraggingMapItem(nullptr);
+    // Only the tools that saw the press get its release.
+    if (gesture != Gesture::Tools)
+        return;
     if (hexBar && hexBar->getSelectLineButton()->isChecked())
         lineEditor()->mouseReleased(e);
     EditShapePanel* panel = hexBar ? hexBar->getEditShapePanel() : nullptr;

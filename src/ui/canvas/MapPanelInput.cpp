@@ -3,6 +3,7 @@
 #include "canvas/MapPanel.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -35,9 +36,11 @@ constexpr int kClickSmudge = 4;
 
 void MapPanel::mousePressEvent(QMouseEvent* event)
 {
+    gesture = Gesture::None;
     if (jobRunning)
         return;
     pressPixel = event->position().toPoint();
+    lastPointerPixel = pressPixel;
     pressActive = true;
     dragStarted = false;
     guardedInput("press", [&] { mousePressed(event); });
@@ -47,6 +50,7 @@ void MapPanel::mouseMoveEvent(QMouseEvent* event)
 {
     if (jobRunning)
         return;
+    lastPointerPixel = event->position().toPoint();
     if (event->buttons() == Qt::NoButton) {
         guardedInput("move", [&] { mouseMoved(event); });
         return;
@@ -72,6 +76,7 @@ void MapPanel::mouseReleaseEvent(QMouseEvent* event)
     guardedInput("release", [&] { mouseReleased(event); });
     if (click)
         guardedInput("click", [&] { mouseClicked(event); });
+    gesture = Gesture::None;
 }
 
 void MapPanel::enterEvent(QEnterEvent*)
@@ -115,19 +120,44 @@ void MapPanel::keyReleaseEvent(QKeyEvent* event)
     guardedInput("key", [&] { keyReleased(event); });
 }
 
+void MapPanel::focusOutEvent(QFocusEvent* event)
+{
+    // The release of a space held here goes to whatever has the keyboard now, so the pan ends
+    // with the focus; the next drag draws again.
+    endSpacePan();
+    QWidget::focusOutEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Key tools.
 
 void MapPanel::keyPressed(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Space)
-        data->setSpaceDown(true);
+    if (e->key() != Qt::Key_Space)
+        return;
+    // Space pressed in the middle of a drag: the pan starts at the pointer, not at the press.
+    if (!panning() && pressActive) {
+        const int Wd = data->getHexWidth(), Hd = data->getHexHeight();
+        if (Wd > 0 && Hd > 0)
+            panAnchor = modelPoint(QPointF(lastPointerPixel), Wd, Hd);
+    }
+    data->setSpaceDown(true);
 }
 
 void MapPanel::keyReleased(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Space)
-        data->setSpaceDown(false);
+        endSpacePan();
+}
+
+void MapPanel::endSpacePan()
+{
+    if (!data->isSpaceDown())
+        return;
+    data->setSpaceDown(false);
+    // Pressed again during the same drag, space pans from where the pointer is then.
+    if (!panning())
+        panAnchor.reset();
 }
 
 void MapPanel::keyTyped(QChar character)
