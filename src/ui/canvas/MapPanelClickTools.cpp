@@ -135,7 +135,10 @@ bool MapPanel::placeShapePoint(QMouseEvent* e, const QPoint& p, bool fromClick)
     const bool oval = panel->getPlaceOvalButton()->isChecked();
     if (!data->isMarkingPolygon() && !panel->getPlacePolygonButton()->isChecked() && !oval)
         return false;
-    ContourPtr shape = Contour::currentShape;
+    // While marking, every point goes to the selection outline, whatever shape was being placed
+    // before or whatever tool change cleared it meanwhile.
+    const bool marking = data->isMarkingPolygon();
+    ContourPtr shape = marking ? data->getMarkingPolygon() : Contour::currentShape;
     if (!shape)
         shape = newShape(fromClick);
     if (!shape)
@@ -144,7 +147,7 @@ bool MapPanel::placeShapePoint(QMouseEvent* e, const QPoint& p, bool fromClick)
     const QPoint at = fromClick && shape->isSnap() ? normalizePoint(e->position()) : p;
     // An oval keeps its first corner; each new point replaces the opposite one in one undo step
     // that also records the removal, or redoing the oval would bring every corner back.
-    if (oval && shape->getPoints().size() > 1)
+    if (oval && !marking && shape->getPoints().size() > 1)
         data->replaceContourPoint(shape, 1, makePoint(at));
     else
         data->addPointToContour(shape, makePoint(at));
