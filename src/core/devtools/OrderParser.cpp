@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compat/BoundedFile.h"
+#include "compat/InterruptCleanup.h"
 #include "compat/OutputFile.h"
 
 namespace devtools {
@@ -145,6 +146,8 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
         if (!file->write(lists[c]))
             throw std::runtime_error("cannot write " + file->path().toStdString() + ": "
                                      + file->errorString().toStdString());
+    // A signal meanwhile is handled after all three are in place, or at a failure, none.
+    const util::InterruptCleanup::Hold hold;
     for (auto& [file, c] : targets)
         if (!file->commit())
             throw std::runtime_error("cannot write " + file->path().toStdString() + ": "
