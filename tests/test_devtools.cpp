@@ -696,23 +696,83 @@ TEST(OrderParser, ProgramReportsAFullDeviceAndFails)
 
 // ---- svgbackfill ----
 
-TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
+// The background goes right after the opening tag of the element whose id is layer1: the
+// attribute named exactly "id", its value "layer1" in either quote, outside comments, CDATA,
+// instructions, declarations and other attributes' values; the tag ends at its own ">". Every
+// other byte stays, whatever the blocks the drawing comes in.
+TEST(SvgBackFill, PutsTheBackgroundAfterTheTagOfTheElementWhoseIdIsLayer1)
+{
+    const QByteArray rect = "\n<rect style=\"fill:#4069b2;;stroke:none;fill-opacity:1\" id=\"rect2992\" width=\"2000\" "
+                            "height=\"2000\" x=\"0\" y=\"0\" />";
+    struct Case {
+        const char* what;
+        QByteArray drawing;
+        const char* after; // the rect goes after the last occurrence of this text; none: no rect
+    };
+    const Case cases[] = {
+        {"a \">\" in another attribute's value", "<g id=\"layer1\" title=\"a>b\">x</g>", "title=\"a>b\">"},
+        {"an attribute whose name ends in id", "<g data-id=\"layer1\">a</g><g id=\"layer1\">b</g>", "<g id=\"layer1\">"},
+        {"a comment naming the id", "<!-- id=\"layer1\" --><g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"a comment holding the tag", "<svg><!-- <g id=\"layer1\"> -- > --><g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"single quotes", "<g id='layer1'>x", "<g id='layer1'>"},
+        {"CDATA holding the tag", "<![CDATA[<g id=\"layer1\">]]]><g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"an instruction holding the tag", "<?x <g id=\"layer1\">?" "?><g id='layer1'>", "<g id='layer1'>"},
+        {"a document type holding the tag",
+         "<!DOCTYPE svg [<!ENTITY l '<g id=\"layer1\">'>]><svg><g id=\"layer1\">", "<svg><g id=\"layer1\">"},
+        {"names that are not id", "<g ID=\"layer1\"><g xml:id=\"layer1\"><g idx=\"layer1\"><g i=\"layer1\"><g id=\"layer1\">",
+         "<g i=\"layer1\"><g id=\"layer1\">"},
+        {"values that are not layer1", "<g id=\"layer10\"><g id=\" layer1\"><g id=\"Layer1\"><g id=\"layer1\">",
+         "<g id=\"Layer1\"><g id=\"layer1\">"},
+        {"blanks around the equals sign", "<g\n id \t=\r\n 'layer1'\nlabel=\"a\">x", "label=\"a\">"},
+        {"another attribute's value naming the id", "<g title='id=\"layer1\"'><g id=\"layer1\">", "'><g id=\"layer1\">"},
+        {"a value holding the other quote", "<g id=\"layer1'>x\"><g id=\"layer1\">", "x\"><g id=\"layer1\">"},
+        {"an empty element", "<g id=\"layer1\"/><g>", "<g id=\"layer1\"/>"},
+        {"a tag left open", "<g a=\"1\" <g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"a value without quotes", "<g id=layer1>x", nullptr},
+        {"a tag that never ends", "<g id=\"layer1\"", nullptr},
+        {"a value that never ends", "<g id=\"layer1>x", nullptr},
+        {"an end tag", "</g id=\"layer1\">", nullptr},
+        {"the id as the element's name", "<id=\"layer1\">", nullptr},
+        {"a tag left open on a layer", "<g id=\"layer1\" <g id=\"layer2\">", nullptr},
+        {"a comment never closed", "<!-- --><!--><g id=\"layer1\">", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray expected = c.drawing;
+        if (c.after) {
+            const qsizetype at = c.drawing.lastIndexOf(c.after);
+            ASSERT_GE(at, 0);
+            expected.insert(at + qsizetype(std::strlen(c.after)), rect);
+        }
+        EXPECT_EQ(devtools::SVGBackFill::backFill(c.drawing), expected);
+        EXPECT_EQ(oracle::backFillOnText(c.drawing), expected);
+        // A byte at a time: every state carries over a seam.
+        devtools::SVGBackFill::Stream stream;
+        QByteArray pieces;
+        for (const char b : c.drawing)
+            stream.feed(&b, 1, pieces);
+        stream.finish(pieces);
+        EXPECT_EQ(pieces, expected);
+    }
+}
+
+// The byte transform, in blocks cut anywhere, gives what the transform of the whole text gives.
+TEST(SvgBackFill, FindsTheLayerTagAsTheWholeTextReaderDoes)
 {
     const char* cases[] = {
         "<g id=\"layer1\">x",
-        "<g\n id \t=\r\n \"layer1\"\nlabel=\"a\">x",
-        "<gid=\"layer1\">x",                       // no word boundary before id
+        "<gid=\"layer1\">x",
         "<g_id=\"layer1\">x",
-        "<g data-id=\"layer1\">x",                 // "-" is a boundary
         "<id=\"layer1\">",
         "id=\"layer1\"><g>",                       // outside a tag
         "<g id=\"layer1\" <g id=\"layer1\">x",     // the first never closes
-        "<g id=\"layer1\"",
         "<g id=\"layer2\"><g id=\"layer1\"/><g id=\"layer1\">",
-        "<g id='layer1'>",
         "<a>stroke-width:2;stroke-width:4;#000000#0000000stroke-width:2;;</a>",
         "stroke-width:stroke-width:2;;##000000",
         "<g id=\"layer1\">stroke-width:2;",
+        "< g id=\"layer1\"><<g id=\"layer1\">",
+        "<!-x><!-\"-->\"><![CDA>\"<g id='layer1'>\"><g id='layer1'>",
+        "<?><g id='layer1'>?><!--->--><g id='layer1'>",
         "",
     };
     for (const char* c : cases) {
@@ -721,7 +781,7 @@ TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
     }
     // Drawings stitched from the pieces that matter, in many orders.
     const char* pieces[] = {"<",  ">", "id", " ", "=", "\"layer1\"", "g", "\n", "stroke-width:", "2;", "4;", "#000",
-                            "0000", "-", "_"};
+                            "0000", "-", "_", "'layer1'", "'", "\"", "!", "?", "/", "[CDATA[", "]", "layer1", "data-"};
     uint32_t state = 12345;
     for (int round = 0; round < 3000; ++round) {
         QByteArray drawing;
