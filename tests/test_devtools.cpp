@@ -664,6 +664,72 @@ TEST(OrderParser, ALineOverItsLimitStopsTheRunAndNoListIsWritten)
     EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), "");
 }
 
+// A line ends at a line feed, a carriage return, or both together, and nothing else is taken out
+// of it: every record lands in its list, and every piece of a record cut by a carriage return is
+// either filed, warned about, or printed as not saved.
+TEST(OrderParser, LinesEndAtALineFeedACarriageReturnOrBoth)
+{
+    const QString print = orderLine("Poster", "Ann Lee", "ann@x");
+    const QString download = orderLine("PDF download", "Bo Ray", "bo@x");
+    const QString subscription = orderLine("subscription", "Cy Dee", "cy@x");
+    const QByteArray three = QStringList{print, download, subscription}.join(QStringLiteral("%1")).toUtf8();
+    const auto endedBy = [&](const char* end) {
+        return QByteArray(three).replace("%1", end) + end;
+    };
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QByteArray prints, downloads, subscribers;
+        QStringList unsaved;
+        QStringList skipped; // how each warning ends
+    };
+    const QByteArray ann = "ann@x\tAnn\tLee\n", bo = "bo@x\tBo\tRay\n", cy = "cy@x\tCy\tDee\n";
+    const Case cases[] = {
+        {"line feeds", endedBy("\n"), ann, bo, cy, {}, {}},
+        {"carriage returns", endedBy("\r"), ann, bo, cy, {}, {}},
+        {"both together", endedBy("\r\n"), ann, bo, cy, {}, {}},
+        {"mixed, the last line unended", print.toUtf8() + "\r\n" + download.toUtf8() + "\r" + subscription.toUtf8(), ann,
+         bo, cy, {}, {}},
+        {"an empty line between breaks of each kind", print.toUtf8() + "\r\n\r" + download.toUtf8() + "\n\n", ann, bo, "",
+         {"", ""}, {}},
+        {"a carriage return inside a field",
+         orderLine("Poster", "Mid\rCR Name", "mid@x").toUtf8() + "\n" + download.toUtf8() + "\n", "", bo, "",
+         {QStringLiteral("cr name\"\t-\t-\t-\t-\t-\t-\t\"mid@x\"")}, {"orders.txt line 1: 5 fields, 12 needed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir in, out;
+        writeFile(in.filePath("orders.txt"), c.text);
+        QStringList unsaved, skipped;
+        devtools::OrderParser::run(in.path(), out.filePath("list.txt"), &unsaved, &skipped);
+        EXPECT_EQ(readAll(out.filePath("prints-list.txt")), c.prints);
+        EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), c.downloads);
+        EXPECT_EQ(readAll(out.filePath("subscribers-list.txt")), c.subscribers);
+        EXPECT_EQ(unsaved, c.unsaved);
+        ASSERT_EQ(skipped.size(), c.skipped.size()) << skipped.join('\n').toStdString();
+        for (qsizetype k = 0; k < skipped.size(); ++k)
+            EXPECT_TRUE(skipped[k].endsWith(c.skipped[k])) << skipped[k].toStdString();
+    }
+}
+
+// Every file whose name ends as asked is read, a hidden one too.
+TEST(CommandLineTools, HiddenFilesAreReadToo)
+{
+    QTemporaryDir in, out;
+    writeFile(in.filePath(".orders.txt"), (orderLine("download", "Bo", "bo@x") + QLatin1Char('\n')).toUtf8());
+    devtools::OrderParser::run(in.path(), out.filePath("list.txt"));
+    EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), "bo@x\t\tBo\n");
+
+    QTemporaryDir drawings, filled;
+    writeFile(drawings.filePath(".hidden.svg"), "<g id=\"layer1\"></g>");
+    writeFile(drawings.filePath("shown.svg"), "<g></g>");
+    QString answers = QStringLiteral("y\ny\n"), asked;
+    QTextStream answersIn(&answers), askedOut(&asked);
+    EXPECT_EQ(devtools::SVGBackFill::run(drawings.path(), filled.path(), ".svg", answersIn, askedOut), 2);
+    EXPECT_TRUE(asked.contains(".hidden.svg?")) << asked.toStdString();
+    EXPECT_EQ(readAll(filled.filePath(".hidden.svg")), devtools::SVGBackFill::backFill("<g id=\"layer1\"></g>"));
+}
+
 // Only regular files are read: a device among the exports stops the run instead of being read.
 TEST(OrderParser, AnExportThatIsNotARegularFileIsRefused)
 {

@@ -18,6 +18,64 @@
 
 namespace devtools {
 
+namespace {
+
+// The lines of a text, each ended by a line feed, a carriage return, or both together; nothing
+// else is taken out of them. A text that ends without a line break ends its last line.
+class Lines {
+public:
+    explicit Lines(QTextStream& in) : in_(in) {}
+
+    // The next line, or nothing at the end. A line longer than `limit` characters is given as
+    // its first limit + 1, so that it is known without holding it.
+    std::optional<QString> next(qsizetype limit)
+    {
+        QString line;
+        bool begun = false;
+        for (;;) {
+            if (at_ == buffer_.size()) {
+                buffer_ = in_.read(64 * 1024);
+                at_ = 0;
+                if (buffer_.isEmpty()) {
+                    if (!begun)
+                        return std::nullopt;
+                    return line;
+                }
+            }
+            if (afterReturn_) {
+                afterReturn_ = false;
+                if (buffer_[at_] == QLatin1Char('\n')) {
+                    ++at_;
+                    continue;
+                }
+            }
+            qsizetype end = at_;
+            while (end < buffer_.size() && buffer_[end] != QLatin1Char('\n') && buffer_[end] != QLatin1Char('\r'))
+                ++end;
+            if (line.size() + (end - at_) > limit) {
+                line += QStringView(buffer_).sliced(at_, limit + 1 - line.size());
+                return line;
+            }
+            line += QStringView(buffer_).sliced(at_, end - at_);
+            begun = true;
+            if (end < buffer_.size()) {
+                afterReturn_ = buffer_[end] == QLatin1Char('\r');
+                at_ = end + 1;
+                return line;
+            }
+            at_ = end;
+        }
+    }
+
+private:
+    QTextStream& in_;
+    QString buffer_;
+    qsizetype at_ = 0;
+    bool afterReturn_ = false; // the last line ended with a carriage return: a line feed next belongs to it
+};
+
+} // namespace
+
 const QList<OrderParser::Category>& OrderParser::categories()
 {
     static const QList<Category> all = {
@@ -71,7 +129,7 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
         throw std::runtime_error("no folder " + folder.toStdString());
     std::map<int, QByteArray> lists;
     qint64 listBytes = 0;
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : files) {
         if (!name.endsWith(QLatin1String("txt")))
             continue;
@@ -84,11 +142,12 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
             throw std::runtime_error("cannot read " + path.toStdString() + ": " + e.cause().toStdString());
         }
         QFileDevice& file = reader->device();
-        file.setTextModeEnabled(true);
         QTextStream in(&file);
-        for (qsizetype number = 1; !in.atEnd(); ++number) {
-            // One character more than allowed tells a line that is too long without holding it.
-            const QString line = in.readLine(MAX_LINE_CHARS + 1);
+        Lines lines(in);
+        qsizetype number = 0;
+        while (const std::optional<QString> read = lines.next(MAX_LINE_CHARS)) {
+            const QString& line = *read;
+            ++number;
             if (line.size() > MAX_LINE_CHARS)
                 throw std::runtime_error(QStringLiteral("cannot read %1: line %2 is longer than %3 characters")
                                              .arg(path)
@@ -163,8 +222,9 @@ int OrderParser::main(const QStringList& arguments)
         for (const Category& c : categories())
             lists.append(c.prefix + QStringLiteral("OUTPUT_NAME"));
         std::printf("%s", usage);
-        std::printf("Sorts the lines of the order exports in FOLDER (every file whose name ends with \"txt\") into\n"
-                    "three lists in the folder of OUTPUT_NAME:\n"
+        std::printf("Sorts the lines of the order exports in FOLDER (every file whose name ends with \"txt\", hidden\n"
+                    "ones too; a line ends at a line feed, a carriage return, or both) into three lists in the\n"
+                    "folder of OUTPUT_NAME:\n"
                     "  %s\n"
                     "each line the contact value, the first word and the rest of the full name. All three are\n"
                     "written, or none. A line of no category is printed as \"not saved:\"; a line with fewer than\n"

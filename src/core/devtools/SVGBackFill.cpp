@@ -327,7 +327,7 @@ int SVGBackFill::run(const QString& source, const QString& target, const QString
         throw std::runtime_error("no folder " + source.toStdString());
     constexpr qsizetype BLOCK = 1024 * 1024;
     int written = 0;
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (!name.endsWith(ending))
             continue;
         const QString from = dir.filePath(name);
@@ -382,11 +382,11 @@ int SVGBackFill::main(const QStringList& arguments)
     const QString first = arguments.value(1);
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
         std::printf("%s", usage);
-        std::printf("For every file of SOURCE_FOLDER whose name ends with NAME_ENDING, asks \"Save as ...?\" and,\n"
-                    "on the answer y, writes the drawing into TARGET_FOLDER with a black background after the\n"
-                    "opening tag of the element whose id is layer1, strokes of 2 and 4 widened to 10 and 16, and\n"
-                    "black turned blue. Every other byte stays as it was; files of any size are read and\n"
-                    "written in blocks.\n");
+        std::printf("For every file of SOURCE_FOLDER whose name ends with NAME_ENDING (hidden ones too), asks\n"
+                    "\"Save as ...?\" and, on the answer y, writes the drawing into TARGET_FOLDER with a black\n"
+                    "background after the opening tag of the element whose id is layer1, strokes of 2 and 4\n"
+                    "widened to 10 and 16, and black turned blue. Every other byte stays as it was; files of any\n"
+                    "size are read and written in blocks.\n");
         return 0;
     }
     if (arguments.size() < 4) {
