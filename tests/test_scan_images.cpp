@@ -687,9 +687,13 @@ QRgb pixelOfSamples(const PngShape& shape, int x, int y)
     varied(shape)(y, row.data());
     const int count = hostileimages::channels(shape.colourType);
     const quint64 bits = hostileimages::detail::pixelBits(row.data(), x, count * shape.depth);
-    const auto sample = [&](int s) { return int((bits >> (shape.depth * (count - 1 - s))) & ((1u << shape.depth) - 1)); };
+    const auto sample = [&](int s) {
+        return int((bits >> (shape.depth * (count - 1 - s))) & ((1u << shape.depth) - 1));
+    };
     const auto eight = [&](int v) {
-        return shape.depth == 16 ? int(std::lround(v / 257.0)) : shape.depth == 8 ? v : v * 255 / ((1 << shape.depth) - 1);
+        if (shape.depth == 16)
+            return int(std::lround(v / 257.0));
+        return shape.depth == 8 ? v : v * 255 / ((1 << shape.depth) - 1);
     };
     const auto key = [&](int s) { return int(qFromBigEndian<quint16>(shape.transparency.constData() + 2 * s)); };
     switch (shape.colourType) {

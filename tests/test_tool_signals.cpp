@@ -172,7 +172,8 @@ TEST(ToolSignals, AStoppedToolLeavesNoTemporaryFileAndItsTargetsAsTheyWere)
              EXPECT_EQ(readAll(dir.filePath("out/prints-list.txt")), kOld);
              EXPECT_FALSE(QFile::exists(dir.filePath("out/downloads-list.txt")));
              EXPECT_TRUE(isFifo(dir.filePath("out/subscribers-list.txt")));
-             EXPECT_TRUE(temporaries(dir.filePath("out")).isEmpty()) << temporaries(dir.filePath("out")).join(", ").toStdString();
+             const QStringList left = temporaries(dir.filePath("out"));
+             EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
          }},
         // A drawing of a gigabyte that takes no room on the disk: the tool is far from done with
         // it when its temporary file has its first block.
@@ -193,7 +194,8 @@ TEST(ToolSignals, AStoppedToolLeavesNoTemporaryFileAndItsTargetsAsTheyWere)
          },
          [](const QTemporaryDir& dir) {
              EXPECT_EQ(readAll(dir.filePath("out/big.svg")), kOld);
-             EXPECT_TRUE(temporaries(dir.filePath("out")).isEmpty()) << temporaries(dir.filePath("out")).join(", ").toStdString();
+             const QStringList left = temporaries(dir.filePath("out"));
+             EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
          }},
     };
     const struct {

@@ -89,7 +89,8 @@ TEST(XmlLimits, EachBoundTakesItsLimitAndRefusesOneMore)
     const Case cases[] = {
         {"32 attributes", withinAttributes, "none"},
         {"33 attributes", "<r>\n<e" + hostilexml::attributes(33) + "/></r>", "attributes of \"e\" on line 2"},
-        {"33 attributes, single quotes and spaces", "<r\n\n b = 'x'" + hostilexml::attributes(32).replace('"', '\'') + "></r>",
+        {"33 attributes, single quotes and spaces",
+         "<r\n\n b = 'x'" + hostilexml::attributes(32).replace('"', '\'') + "></r>",
          "attributes of \"r\" on line 1"},
         {"quoted markup", "<r a='<x/>' b=\"'>/\"" + hostilexml::attributes(30) + "/>", "none"},
         {"markup in comments, CDATA and instructions",
