@@ -3,6 +3,7 @@
 // failure. The built programs are run where their exit status and messages matter.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -709,6 +710,20 @@ TEST(OrderParser, LinesEndAtALineFeedACarriageReturnOrBoth)
         ASSERT_EQ(skipped.size(), c.skipped.size()) << skipped.join('\n').toStdString();
         for (qsizetype k = 0; k < skipped.size(); ++k)
             EXPECT_TRUE(skipped[k].endsWith(c.skipped[k])) << skipped[k].toStdString();
+    }
+    // A carriage return at the end of one block and its line feed at the start of the next are one
+    // break.
+    for (const qsizetype block : {1, 2, 3, 4}) {
+        SCOPED_TRACE(block);
+        QByteArray text = "a\r\nb\r\rc\n\r\nd";
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        QTextStream in(&buffer);
+        devtools::OrderParser::Lines lines(in, block);
+        QStringList read;
+        while (const std::optional<QString> line = lines.next(100))
+            read << *line;
+        EXPECT_EQ(read, (QStringList{"a", "b", "", "c", "", "d"}));
     }
 }
 

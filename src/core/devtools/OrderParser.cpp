@@ -18,63 +18,46 @@
 
 namespace devtools {
 
-namespace {
+OrderParser::Lines::Lines(QTextStream& in, qsizetype block) : in_(in), block_(std::max<qsizetype>(1, block)) {}
 
-// The lines of a text, each ended by a line feed, a carriage return, or both together; nothing
-// else is taken out of them. A text that ends without a line break ends its last line.
-class Lines {
-public:
-    explicit Lines(QTextStream& in) : in_(in) {}
-
-    // The next line, or nothing at the end. A line longer than `limit` characters is given as
-    // its first limit + 1, so that it is known without holding it.
-    std::optional<QString> next(qsizetype limit)
-    {
-        QString line;
-        bool begun = false;
-        for (;;) {
-            if (at_ == buffer_.size()) {
-                buffer_ = in_.read(64 * 1024);
-                at_ = 0;
-                if (buffer_.isEmpty()) {
-                    if (!begun)
-                        return std::nullopt;
-                    return line;
-                }
-            }
-            if (afterReturn_) {
-                afterReturn_ = false;
-                if (buffer_[at_] == QLatin1Char('\n')) {
-                    ++at_;
-                    continue;
-                }
-            }
-            qsizetype end = at_;
-            while (end < buffer_.size() && buffer_[end] != QLatin1Char('\n') && buffer_[end] != QLatin1Char('\r'))
-                ++end;
-            if (line.size() + (end - at_) > limit) {
-                line += QStringView(buffer_).sliced(at_, limit + 1 - line.size());
+std::optional<QString> OrderParser::Lines::next(qsizetype limit)
+{
+    QString line;
+    bool begun = false;
+    for (;;) {
+        if (at_ == buffer_.size()) {
+            buffer_ = in_.read(block_);
+            at_ = 0;
+            if (buffer_.isEmpty()) {
+                if (!begun)
+                    return std::nullopt;
                 return line;
             }
-            line += QStringView(buffer_).sliced(at_, end - at_);
-            begun = true;
-            if (end < buffer_.size()) {
-                afterReturn_ = buffer_[end] == QLatin1Char('\r');
-                at_ = end + 1;
-                return line;
-            }
-            at_ = end;
         }
+        if (afterReturn_) {
+            afterReturn_ = false;
+            if (buffer_[at_] == QLatin1Char('\n')) {
+                ++at_;
+                continue;
+            }
+        }
+        qsizetype end = at_;
+        while (end < buffer_.size() && buffer_[end] != QLatin1Char('\n') && buffer_[end] != QLatin1Char('\r'))
+            ++end;
+        if (line.size() + (end - at_) > limit) {
+            line += QStringView(buffer_).sliced(at_, limit + 1 - line.size());
+            return line;
+        }
+        line += QStringView(buffer_).sliced(at_, end - at_);
+        begun = true;
+        if (end < buffer_.size()) {
+            afterReturn_ = buffer_[end] == QLatin1Char('\r');
+            at_ = end + 1;
+            return line;
+        }
+        at_ = end;
     }
-
-private:
-    QTextStream& in_;
-    QString buffer_;
-    qsizetype at_ = 0;
-    bool afterReturn_ = false; // the last line ended with a carriage return: a line feed next belongs to it
-};
-
-} // namespace
+}
 
 const QList<OrderParser::Category>& OrderParser::categories()
 {
