@@ -27,6 +27,7 @@
 #include "compat/OutputFile.h"
 #include "devtools/OrderParser.h"
 #include "SvgBackFillOracle.h"
+#include "ToolFiles.h"
 #include "devtools/SVGBackFill.h"
 
 using util::Base64;
@@ -34,18 +35,9 @@ using util::OutputFile;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using toolfiles::isFifo;
+using toolfiles::readAll;
+using toolfiles::writeFile;
 
 bool isCharDevice(const char* path)
 {
@@ -102,15 +94,7 @@ private:
 
 QString makeFifo(const QTemporaryDir& dir, const QString& name)
 {
-    const QString path = dir.filePath(name);
-    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
-}
-
-bool isFifo(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    return toolfiles::makeFifo(dir.filePath(name));
 }
 
 QByteArray sampleBytes(int length)

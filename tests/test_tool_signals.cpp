@@ -21,28 +21,15 @@
 
 #include "compat/Base64.h"
 #include "compat/InterruptCleanup.h"
+#include "ToolFiles.h"
 #include "compat/OutputFile.h"
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-bool isFifo(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
+using toolfiles::isFifo;
+using toolfiles::makeFifo;
+using toolfiles::readAll;
+using toolfiles::writeFile;
 
 // The temporary files of saves in the folder, with their sizes.
 QStringList temporaries(const QString& folder)
@@ -71,12 +58,6 @@ bool waitForTemporaries(const QString& folder, int count, bool written)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
-}
-
-QString makeFifo(const QString& path)
-{
-    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
 }
 
 // One tool held while it writes: `start` starts it in `process` and returns when its temporary
