@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
