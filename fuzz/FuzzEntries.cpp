@@ -264,35 +264,31 @@ Outcome base64(const QByteArray& data)
     refusal.clear();
     bool read = true;
 
-    // Plain decoding; what decodes encodes back to text that decodes to the same bytes.
-    try {
-        const QByteArray bytes = Base64::decode(text, options);
-        if (!startsLikeGzip(bytes)) {
+    // Plain decoding, which never throws: a refusal is nothing, with its reason. What decodes
+    // encodes back to text that decodes to the same bytes.
+    QString why;
+    if (const std::optional<QByteArray> bytes = Base64::decode(text, options, Base64::MAX_GUNZIPPED_SIZE, why)) {
+        if (!startsLikeGzip(*bytes)) {
             for (int extra : {Base64::NO_OPTIONS, Base64::DONT_BREAK_LINES}) {
-                if (Base64::decode(Base64::encodeBytes(bytes, options | extra), options) != bytes)
+                if (Base64::decode(Base64::encodeBytes(*bytes, options | extra), options) != *bytes)
                     broken("base64: encoding the decoded bytes does not decode back to them");
             }
         }
-    } catch (const Base64::Error& e) {
-        refusal = e.what();
+    } else {
+        refusal = why.toStdString();
         read = false;
     }
 
     // Part of a byte array, no decompression.
-    try {
-        const qsizetype offset = rest.size() / 3;
-        Base64::decode(rest, offset, rest.size() - offset, options);
-    } catch (const Base64::Error&) {
-    }
+    const qsizetype offset = rest.size() / 3;
+    Base64::decode(rest, offset, rest.size() - offset, options, why);
 
     // The settings-string blob, plain and compressed.
-    try {
-        const QString object = Base64::decodeToObject(text);
+    if (const std::optional<QString> object = Base64::decodeToObject(text, why)) {
         for (int extra : {Base64::NO_OPTIONS, Base64::GZIP}) {
-            if (Base64::decodeToObject(Base64::encodeObject(object, extra)) != object)
+            if (Base64::decodeToObject(Base64::encodeObject(*object, extra)) != object)
                 broken("base64: a settings blob written from the string read does not read back to it");
         }
-    } catch (const Base64::Error&) {
     }
 
     // The serialised-string stream and gzip on the raw bytes.
@@ -635,11 +631,8 @@ Outcome base64Streams(const QByteArray& data)
     // Decoding the bytes as text: what a filter accepts, one-shot decoding gives alike.
     refusal.clear();
     bool read = true;
-    std::optional<QByteArray> oneShot;
-    try {
-        oneShot = Base64::decode(rest, 0, rest.size(), options);
-    } catch (const Base64::Error&) {
-    }
+    QString why;
+    const std::optional<QByteArray> oneShot = Base64::decode(rest, 0, rest.size(), options, why);
     try {
         QBuffer source(const_cast<QByteArray*>(&rest));
         source.open(QIODevice::ReadOnly);

@@ -43,12 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Base64::Error&) {
         return 0; // refused: a bad character, misplaced padding or a cut group
     }
-    QByteArray oneShot;
-    try {
-        oneShot = Base64::decode(rest, 0, rest.size(), options);
-    } catch (const Base64::Error&) {
+    QString why;
+    const std::optional<QByteArray> read = Base64::decode(rest, 0, rest.size(), options, why);
+    if (!read)
         std::abort(); // the one-shot decoder refuses what the streaming decoder read
-    }
+    const QByteArray& oneShot = *read;
     if (!decoded.startsWith(oneShot) || (!rest.contains('=') && decoded != oneShot))
         std::abort();
     return 0;

@@ -37,6 +37,18 @@ std::string errorOf(const std::function<void()>& fn)
     return {};
 }
 
+// The reason a one-shot decoding, given where to put it, refused its input ("" when it gave a
+// result); it writes nothing on the error stream then.
+template <typename Decoding>
+std::string refusalOf(Decoding decoding)
+{
+    QString why;
+    testing::internal::CaptureStderr();
+    const auto result = decoding(why);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    return result ? std::string() : why.toStdString();
+}
+
 } // namespace
 
 TEST(Base64Encode, GroupsAndPadding)
@@ -91,8 +103,12 @@ TEST(Base64Alphabets, EncodeAndDecodeEachAlphabet)
         EXPECT_EQ(Base64::decode(QString::fromLatin1(c.encoded), c.options), input);
     }
     // Characters of another alphabet are refused.
-    EXPECT_THROW(Base64::decode(QStringLiteral("+/+/"), Base64::URL_SAFE), Base64::Error);
-    EXPECT_THROW(Base64::decode(QStringLiteral("-_-_"), Base64::NO_OPTIONS), Base64::Error);
+    for (const auto& [text, options] : {std::pair{"+/+/", Base64::URL_SAFE}, std::pair{"-_-_", Base64::NO_OPTIONS}}) {
+        EXPECT_NE(refusalOf([&](QString& why) {
+                      return Base64::decode(QString::fromLatin1(text), options, Base64::MAX_GUNZIPPED_SIZE, why);
+                  }),
+                  "");
+    }
 }
 
 TEST(Base64Alphabets, OrderedTextsSortLikeTheirBytes)
@@ -148,13 +164,17 @@ TEST(Base64Decode, BadInputIsRefusedWithItsPosition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string message = errorOf([&] { Base64::decode(c.input, 0, c.input.size(), 0); });
+        const std::string message =
+            refusalOf([&](QString& why) { return Base64::decode(c.input, 0, c.input.size(), 0, why); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
     // Text with characters outside ASCII is refused too (their UTF-8 bytes are all >= 128).
-    EXPECT_NE(errorOf([] { Base64::decode(QStringLiteral("YW\u00c1j")); }).find("Bad Base64 input character at 2"),
+    const QString accented = QStringLiteral("YW\u00c1j");
+    EXPECT_NE(refusalOf([&](QString& why) {
+                  return Base64::decode(accented, Base64::NO_OPTIONS, Base64::MAX_GUNZIPPED_SIZE, why);
+              }).find("Bad Base64 input character at 2"),
               std::string::npos);
-    EXPECT_THROW(Base64::decode(QByteArray("abcd"), 3, 2, 0), Base64::Error);
+    EXPECT_NE(refusalOf([](QString& why) { return Base64::decode(QByteArray("abcd"), 3, 2, 0, why); }), "");
 }
 
 TEST(Base64Gzip, CompressedDataDecodesTransparently)
@@ -163,7 +183,7 @@ TEST(Base64Gzip, CompressedDataDecodesTransparently)
     for (int i = 0; i < 500; ++i)
         text += "key" + QByteArray::number(i) + "=value\n";
     const QString packed = Base64::encodeBytes(text, Base64::GZIP);
-    const QByteArray raw = Base64::decode(packed.toUtf8(), 0, packed.toUtf8().size(), 0);
+    const QByteArray raw = Base64::decode(packed.toUtf8(), 0, packed.toUtf8().size(), 0).value();
     ASSERT_GE(raw.size(), 4);
     EXPECT_EQ(uchar(raw[0]), 0x1f);
     EXPECT_EQ(uchar(raw[1]), 0x8b);
@@ -215,7 +235,9 @@ TEST(Base64Gzip, DecodeRefusesABombOverTheDefaultLimit)
     pump(zeros.constData(), 1, Z_FINISH);
     deflateEnd(&zs);
 
-    const std::string message = errorOf([&] { Base64::decode(Base64::encodeBytes(gz)); });
+    const std::string message = refusalOf([&](QString& why) {
+        return Base64::decode(Base64::encodeBytes(gz), Base64::NO_OPTIONS, Base64::MAX_GUNZIPPED_SIZE, why);
+    });
     EXPECT_NE(message.find("exceeds the limit of 268435456 bytes"), std::string::npos) << message;
 }
 
@@ -296,9 +318,54 @@ TEST(Base64Blob, BlobsThatAreNotAStringAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string message = errorOf([&] { Base64::decodeToObject(Base64::encodeBytes(c.stream)); });
+        const std::string message =
+            refusalOf([&](QString& why) { return Base64::decodeToObject(Base64::encodeBytes(c.stream), why); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
-    EXPECT_NE(errorOf([] { Base64::decodeToObject(QStringLiteral("rO0A*XQAAUE=")); }).find("Bad Base64 input"),
+    EXPECT_NE(refusalOf([](QString& why) { return Base64::decodeToObject(QStringLiteral("rO0A*XQAAUE="), why); })
+                  .find("Bad Base64 input"),
               std::string::npos);
+}
+
+// One-shot decoding never throws to its caller: what it refuses gives nothing, and one line on
+// the error stream says why.
+TEST(Base64Decode, ARefusalReturnsNothingAndWritesItsOneLine)
+{
+    const QString bomb = Base64::encodeBytes(Base64::gzip(QByteArray(1000, '\0')));
+    struct Case {
+        const char* what;
+        std::function<void()> decoding;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a character outside the alphabet", [] { Base64::decode(QStringLiteral("YW*j")); },
+         "Bad Base64 input character at 2: 42(decimal)\n"},
+        {"a character of another alphabet", [] { Base64::decode(QStringLiteral("YW_j"), Base64::NO_OPTIONS); },
+         "Bad Base64 input character at 2: 95(decimal)\n"},
+        {"a byte array's part", [] { Base64::decode(QByteArray("YW\x80j"), 0, 4, 0); },
+         "Bad Base64 input character at 2: 128(decimal)\n"},
+        {"padding first", [] { Base64::decode(QStringLiteral("=AAA")); },
+         "Bad Base64 padding at 0: a group needs at least two data characters\n"},
+        {"a part outside the array", [] { Base64::decode(QByteArray("abcd"), 3, 2, 0); },
+         "Base64: offset 3 and length 2 lie outside the 4 bytes given\n"},
+        {"data that unpacks past its limit", [&] { Base64::decode(bomb, Base64::NO_OPTIONS, 999); },
+         "gzip: decompressed data exceeds the limit of 999 bytes\n"},
+        {"a settings blob with a bad character", [] { Base64::decodeToObject(QStringLiteral("rO0A*XQAAUE=")); },
+         "Bad Base64 input character at 4: 42(decimal)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(c.decoding());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    // The result is nothing; what decodes writes nothing.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Base64::decode(QStringLiteral("YW*j")).has_value());
+    EXPECT_FALSE(Base64::decode(QByteArray("abcd"), 3, 2, 0).has_value());
+    EXPECT_FALSE(Base64::decodeToObject(QStringLiteral("rO0A*XQAAUE=")).has_value());
+    testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Base64::decode(QStringLiteral("YWJj")), "abc");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

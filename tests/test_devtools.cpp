@@ -3,6 +3,7 @@
 // failure. The built programs are run where their exit status and messages matter.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "compat/OutputFile.h"
 #include "devtools/OrderParser.h"
 #include "SvgBackFillOracle.h"
+#include "ToolFiles.h"
 #include "devtools/SVGBackFill.h"
 
 using util::Base64;
@@ -33,18 +35,9 @@ using util::OutputFile;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using toolfiles::isFifo;
+using toolfiles::readAll;
+using toolfiles::writeFile;
 
 bool isCharDevice(const char* path)
 {
@@ -101,15 +94,7 @@ private:
 
 QString makeFifo(const QTemporaryDir& dir, const QString& name)
 {
-    const QString path = dir.filePath(name);
-    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
-}
-
-bool isFifo(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    return toolfiles::makeFifo(dir.filePath(name));
 }
 
 QByteArray sampleBytes(int length)
@@ -664,6 +649,86 @@ TEST(OrderParser, ALineOverItsLimitStopsTheRunAndNoListIsWritten)
     EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), "");
 }
 
+// A line ends at a line feed, a carriage return, or both together, and nothing else is taken out
+// of it: every record lands in its list, and every piece of a record cut by a carriage return is
+// either filed, warned about, or printed as not saved.
+TEST(OrderParser, LinesEndAtALineFeedACarriageReturnOrBoth)
+{
+    const QString print = orderLine("Poster", "Ann Lee", "ann@x");
+    const QString download = orderLine("PDF download", "Bo Ray", "bo@x");
+    const QString subscription = orderLine("subscription", "Cy Dee", "cy@x");
+    const QByteArray three = QStringList{print, download, subscription}.join(QStringLiteral("%1")).toUtf8();
+    const auto endedBy = [&](const char* end) {
+        return QByteArray(three).replace("%1", end) + end;
+    };
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QByteArray prints, downloads, subscribers;
+        QStringList unsaved;
+        QStringList skipped; // how each warning ends
+    };
+    const QByteArray ann = "ann@x\tAnn\tLee\n", bo = "bo@x\tBo\tRay\n", cy = "cy@x\tCy\tDee\n";
+    const Case cases[] = {
+        {"line feeds", endedBy("\n"), ann, bo, cy, {}, {}},
+        {"carriage returns", endedBy("\r"), ann, bo, cy, {}, {}},
+        {"both together", endedBy("\r\n"), ann, bo, cy, {}, {}},
+        {"mixed, the last line unended", print.toUtf8() + "\r\n" + download.toUtf8() + "\r" + subscription.toUtf8(), ann,
+         bo, cy, {}, {}},
+        {"an empty line between breaks of each kind", print.toUtf8() + "\r\n\r" + download.toUtf8() + "\n\n", ann, bo, "",
+         {"", ""}, {}},
+        {"a carriage return inside a field",
+         orderLine("Poster", "Mid\rCR Name", "mid@x").toUtf8() + "\n" + download.toUtf8() + "\n", "", bo, "",
+         {QStringLiteral("cr name\"\t-\t-\t-\t-\t-\t-\t\"mid@x\"")}, {"orders.txt line 1: 5 fields, 12 needed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir in, out;
+        writeFile(in.filePath("orders.txt"), c.text);
+        QStringList unsaved, skipped;
+        devtools::OrderParser::run(in.path(), out.filePath("list.txt"), &unsaved, &skipped);
+        EXPECT_EQ(readAll(out.filePath("prints-list.txt")), c.prints);
+        EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), c.downloads);
+        EXPECT_EQ(readAll(out.filePath("subscribers-list.txt")), c.subscribers);
+        EXPECT_EQ(unsaved, c.unsaved);
+        ASSERT_EQ(skipped.size(), c.skipped.size()) << skipped.join('\n').toStdString();
+        for (qsizetype k = 0; k < skipped.size(); ++k)
+            EXPECT_TRUE(skipped[k].endsWith(c.skipped[k])) << skipped[k].toStdString();
+    }
+    // A carriage return at the end of one block and its line feed at the start of the next are one
+    // break.
+    for (const qsizetype block : {1, 2, 3, 4}) {
+        SCOPED_TRACE(block);
+        QByteArray text = "a\r\nb\r\rc\n\r\nd";
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        QTextStream in(&buffer);
+        devtools::OrderParser::Lines lines(in, block);
+        QStringList read;
+        while (const std::optional<QString> line = lines.next(100))
+            read << *line;
+        EXPECT_EQ(read, (QStringList{"a", "b", "", "c", "", "d"}));
+    }
+}
+
+// Every file whose name ends as asked is read, a hidden one too.
+TEST(CommandLineTools, HiddenFilesAreReadToo)
+{
+    QTemporaryDir in, out;
+    writeFile(in.filePath(".orders.txt"), (orderLine("download", "Bo", "bo@x") + QLatin1Char('\n')).toUtf8());
+    devtools::OrderParser::run(in.path(), out.filePath("list.txt"));
+    EXPECT_EQ(readAll(out.filePath("downloads-list.txt")), "bo@x\t\tBo\n");
+
+    QTemporaryDir drawings, filled;
+    writeFile(drawings.filePath(".hidden.svg"), "<g id=\"layer1\"></g>");
+    writeFile(drawings.filePath("shown.svg"), "<g></g>");
+    QString answers = QStringLiteral("y\ny\n"), asked;
+    QTextStream answersIn(&answers), askedOut(&asked);
+    EXPECT_EQ(devtools::SVGBackFill::run(drawings.path(), filled.path(), ".svg", answersIn, askedOut), 2);
+    EXPECT_TRUE(asked.contains(".hidden.svg?")) << asked.toStdString();
+    EXPECT_EQ(readAll(filled.filePath(".hidden.svg")), devtools::SVGBackFill::backFill("<g id=\"layer1\"></g>"));
+}
+
 // Only regular files are read: a device among the exports stops the run instead of being read.
 TEST(OrderParser, AnExportThatIsNotARegularFileIsRefused)
 {
@@ -696,23 +761,86 @@ TEST(OrderParser, ProgramReportsAFullDeviceAndFails)
 
 // ---- svgbackfill ----
 
-TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
+// The background goes right after the opening tag of the element whose id is layer1: the
+// attribute named exactly "id", its value "layer1" in either quote, outside comments, CDATA,
+// instructions, declarations and other attributes' values; the tag ends at its own ">". Every
+// other byte stays, whatever the blocks the drawing comes in.
+TEST(SvgBackFill, PutsTheBackgroundAfterTheTagOfTheElementWhoseIdIsLayer1)
+{
+    const QByteArray rect = "\n<rect style=\"fill:#4069b2;;stroke:none;fill-opacity:1\" id=\"rect2992\" width=\"2000\" "
+                            "height=\"2000\" x=\"0\" y=\"0\" />";
+    struct Case {
+        const char* what;
+        QByteArray drawing;
+        const char* after; // the rect goes after the last occurrence of this text; none: no rect
+    };
+    const Case cases[] = {
+        {"a \">\" in another attribute's value", "<g id=\"layer1\" title=\"a>b\">x</g>", "title=\"a>b\">"},
+        {"an attribute whose name ends in id", "<g data-id=\"layer1\">a</g><g id=\"layer1\">b</g>",
+         "<g id=\"layer1\">"},
+        {"a comment naming the id", "<!-- id=\"layer1\" --><g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"a comment holding the tag", "<svg><!-- <g id=\"layer1\"> -- > --><g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"single quotes", "<g id='layer1'>x", "<g id='layer1'>"},
+        {"CDATA holding the tag", "<![CDATA[<g id=\"layer1\">]]]><g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"an instruction holding the tag", "<?x <g id=\"layer1\">?" "?><g id='layer1'>", "<g id='layer1'>"},
+        {"a document type holding the tag",
+         "<!DOCTYPE svg [<!ENTITY l '<g id=\"layer1\">'>]><svg><g id=\"layer1\">", "<svg><g id=\"layer1\">"},
+        {"names that are not id",
+         "<g ID=\"layer1\"><g xml:id=\"layer1\"><g idx=\"layer1\"><g i=\"layer1\"><g id=\"layer1\">",
+         "<g i=\"layer1\"><g id=\"layer1\">"},
+        {"values that are not layer1", "<g id=\"layer10\"><g id=\" layer1\"><g id=\"Layer1\"><g id=\"layer1\">",
+         "<g id=\"Layer1\"><g id=\"layer1\">"},
+        {"blanks around the equals sign", "<g\n id \t=\r\n 'layer1'\nlabel=\"a\">x", "label=\"a\">"},
+        {"another attribute's value naming the id", "<g title='id=\"layer1\"'><g id=\"layer1\">",
+         "'><g id=\"layer1\">"},
+        {"a value holding the other quote", "<g id=\"layer1'>x\"><g id=\"layer1\">", "x\"><g id=\"layer1\">"},
+        {"an empty element", "<g id=\"layer1\"/><g>", "<g id=\"layer1\"/>"},
+        {"a tag left open", "<g a=\"1\" <g id=\"layer1\">", "<g id=\"layer1\">"},
+        {"a value without quotes", "<g id=layer1>x", nullptr},
+        {"a tag that never ends", "<g id=\"layer1\"", nullptr},
+        {"a value that never ends", "<g id=\"layer1>x", nullptr},
+        {"an end tag", "</g id=\"layer1\">", nullptr},
+        {"the id as the element's name", "<id=\"layer1\">", nullptr},
+        {"a tag left open on a layer", "<g id=\"layer1\" <g id=\"layer2\">", nullptr},
+        {"a comment never closed", "<!-- --><!--><g id=\"layer1\">", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray expected = c.drawing;
+        if (c.after) {
+            const qsizetype at = c.drawing.lastIndexOf(c.after);
+            ASSERT_GE(at, 0);
+            expected.insert(at + qsizetype(std::strlen(c.after)), rect);
+        }
+        EXPECT_EQ(devtools::SVGBackFill::backFill(c.drawing), expected);
+        EXPECT_EQ(oracle::backFillOnText(c.drawing), expected);
+        // A byte at a time: every state carries over a seam.
+        devtools::SVGBackFill::Stream stream;
+        QByteArray pieces;
+        for (const char b : c.drawing)
+            stream.feed(&b, 1, pieces);
+        stream.finish(pieces);
+        EXPECT_EQ(pieces, expected);
+    }
+}
+
+// The byte transform, in blocks cut anywhere, gives what the transform of the whole text gives.
+TEST(SvgBackFill, FindsTheLayerTagAsTheWholeTextReaderDoes)
 {
     const char* cases[] = {
         "<g id=\"layer1\">x",
-        "<g\n id \t=\r\n \"layer1\"\nlabel=\"a\">x",
-        "<gid=\"layer1\">x",                       // no word boundary before id
+        "<gid=\"layer1\">x",
         "<g_id=\"layer1\">x",
-        "<g data-id=\"layer1\">x",                 // "-" is a boundary
         "<id=\"layer1\">",
         "id=\"layer1\"><g>",                       // outside a tag
         "<g id=\"layer1\" <g id=\"layer1\">x",     // the first never closes
-        "<g id=\"layer1\"",
         "<g id=\"layer2\"><g id=\"layer1\"/><g id=\"layer1\">",
-        "<g id='layer1'>",
         "<a>stroke-width:2;stroke-width:4;#000000#0000000stroke-width:2;;</a>",
         "stroke-width:stroke-width:2;;##000000",
         "<g id=\"layer1\">stroke-width:2;",
+        "< g id=\"layer1\"><<g id=\"layer1\">",
+        "<!-x><!-\"-->\"><![CDA>\"<g id='layer1'>\"><g id='layer1'>",
+        "<?><g id='layer1'>?><!--->--><g id='layer1'>",
         "",
     };
     for (const char* c : cases) {
@@ -721,7 +849,7 @@ TEST(SvgBackFill, FindsTheLayerTagAsThePatternDoes)
     }
     // Drawings stitched from the pieces that matter, in many orders.
     const char* pieces[] = {"<",  ">", "id", " ", "=", "\"layer1\"", "g", "\n", "stroke-width:", "2;", "4;", "#000",
-                            "0000", "-", "_"};
+                            "0000", "-", "_", "'layer1'", "'", "\"", "!", "?", "/", "[CDATA[", "]", "layer1", "data-"};
     uint32_t state = 12345;
     for (int round = 0; round < 3000; ++round) {
         QByteArray drawing;

@@ -9,9 +9,11 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <vector>
@@ -624,8 +626,9 @@ Read readByContent(QByteArray bytes)
 
 // A map object's picture of up to 64 million pixels is read whatever its format holds: Qt's
 // readers count four bytes a pixel against the process's allocation limit, which is shared and
-// left alone, so a PNG beyond it is decoded by the scan reader's decoder (an opaque grey one at a
-// byte a pixel), and any other format beyond it is refused from its header naming the true limit.
+// left alone; a PNG, beyond it or not, is decoded by the scan reader's decoder (an opaque grey one
+// at a byte a pixel), and any other format beyond it is refused from its header naming the true
+// limit.
 TEST(ScanImages, MapObjectPicturesBeyondQtsLimitAreReadOrRefusedNamingIt)
 {
     ASSERT_EQ(QImageReader::allocationLimit(), 128) << "Qt's default";
@@ -667,10 +670,105 @@ TEST(ScanImages, MapObjectPicturesBeyondQtsLimitAreReadOrRefusedNamingIt)
                 ASSERT_FALSE(r.image.isNull()) << r.why.toStdString();
                 EXPECT_EQ(r.image.size(), size);
                 EXPECT_LE(largestDifference(r.image, qt), kind.depth == 16 ? 1 : 0);
-                if (size.width() == 512 && qt.depth() <= 32) {
-                    EXPECT_EQ(r.image.format(), qt.format()) << "read by Qt as before";
-                }
+                // Held as a tracing picture is, on either side of Qt's limit.
+                EXPECT_EQ(r.image.format(), readScan(bytes).image.format());
             }
+        }
+    }
+}
+
+namespace {
+
+// What a pixel of the picture is, from its samples in the file: 16-bit samples rounded to eight
+// bits (v / 257), a transparent colour matched on all its bits. Premultiplied.
+QRgb pixelOfSamples(const PngShape& shape, int x, int y)
+{
+    std::vector<uchar> row(size_t(hostileimages::rowBytes(shape, shape.width)));
+    varied(shape)(y, row.data());
+    const int count = hostileimages::channels(shape.colourType);
+    const quint64 bits = hostileimages::detail::pixelBits(row.data(), x, count * shape.depth);
+    const auto sample = [&](int s) {
+        return int((bits >> (shape.depth * (count - 1 - s))) & ((1u << shape.depth) - 1));
+    };
+    const auto eight = [&](int v) {
+        if (shape.depth == 16)
+            return int(std::lround(v / 257.0));
+        return shape.depth == 8 ? v : v * 255 / ((1 << shape.depth) - 1);
+    };
+    const auto key = [&](int s) { return int(qFromBigEndian<quint16>(shape.transparency.constData() + 2 * s)); };
+    switch (shape.colourType) {
+    case 0: {
+        const bool clear = !shape.transparency.isEmpty() && sample(0) == key(0);
+        return clear ? 0 : qRgb(eight(sample(0)), eight(sample(0)), eight(sample(0)));
+    }
+    case 2: {
+        const bool clear =
+            !shape.transparency.isEmpty() && sample(0) == key(0) && sample(1) == key(1) && sample(2) == key(2);
+        return clear ? 0 : qRgb(eight(sample(0)), eight(sample(1)), eight(sample(2)));
+    }
+    case 3: {
+        const int i = sample(0);
+        const auto entry = [&](int c) { return int(uchar(shape.palette[3 * i + c])); };
+        const int alpha = i < shape.transparency.size() ? int(uchar(shape.transparency[i])) : 255;
+        return qPremultiply(qRgba(entry(0), entry(1), entry(2), alpha));
+    }
+    case 4:
+        return qPremultiply(qRgba(eight(sample(0)), eight(sample(0)), eight(sample(0)), eight(sample(1))));
+    default:
+        return qPremultiply(qRgba(eight(sample(0)), eight(sample(1)), eight(sample(2)), eight(sample(3))));
+    }
+}
+
+// The pixels that differ from what the samples say, the first few named.
+std::string differences(const QImage& picture, const PngShape& shape)
+{
+    const QImage p = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (p.size() != QSize(shape.width, shape.height))
+        return "a picture of another size";
+    std::string named;
+    int count = 0;
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
+            const QRgb want = pixelOfSamples(shape, x, y);
+            if (p.pixel(x, y) == want)
+                continue;
+            if (++count <= 3)
+                named += QStringLiteral(" (%1, %2) is %3, not %4;")
+                             .arg(x)
+                             .arg(y)
+                             .arg(p.pixel(x, y), 8, 16, QLatin1Char('0'))
+                             .arg(want, 8, 16, QLatin1Char('0'))
+                             .toStdString();
+        }
+    }
+    return count == 0 ? std::string() : std::to_string(count) + " pixels differ:" + named;
+}
+
+} // namespace
+
+// A map object's picture (read by content, or by its name's ending) and a tracing picture are
+// decoded alike, pixel for pixel, and as the file's samples say, for every colour type and depth,
+// with and without a transparent colour or palette alpha, interlaced or not. Qt's reader shows a
+// 16-bit picture with a transparent colour nearly invisible.
+TEST(ScanImages, EveryPngKindReadsAlikeAsAMapObjectAndAsATracing)
+{
+    QTemporaryDir dir;
+    for (const Kind& kind : everyKind()) {
+        for (const bool interlaced : {false, true}) {
+            const PngShape shape = shapeOf(kind, 37, 23, interlaced);
+            const QByteArray bytes = hostileimages::png(shape, varied(shape));
+            SCOPED_TRACE(nameOf(kind, interlaced));
+            const Read tracing = readScan(bytes);
+            const Read object = readByContent(bytes);
+            const QString named = dir.filePath(QStringLiteral("object.png"));
+            QFile file(named);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+            const QImage byName = TableLoader::readImageAt(named);
+            EXPECT_EQ(differences(tracing.image, shape), "") << tracing.why.toStdString();
+            EXPECT_EQ(differences(object.image, shape), "") << object.why.toStdString();
+            EXPECT_EQ(differences(byName, shape), "");
         }
     }
 }

@@ -313,7 +313,7 @@ TEST_F(Output, UploadAgainstALocalServer)
         QByteArray content = server.body.mid(19);
         ASSERT_TRUE(content.endsWith("\r\n"));
         content.chop(2);
-        const QImage sent = QImage::fromData(util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE), "PNG");
+        const QImage sent = QImage::fromData(util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE).value_or(QByteArray()), "PNG");
         EXPECT_EQ(sent.size(), MapImageExport::uploadSize(whole));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(alive.isNull()); // the dialog is gone
@@ -330,7 +330,7 @@ TEST_F(Output, UploadAgainstALocalServer)
     ASSERT_TRUE(waitFor([&] { return asked(*guard.prompter, QStringLiteral("Upload Successful")); }, 60000));
     QByteArray content = server.body.mid(19);
     content.chop(2);
-    const QImage sent = QImage::fromData(util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE), "PNG");
+    const QImage sent = QImage::fromData(util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE).value_or(QByteArray()), "PNG");
     EXPECT_EQ(sent.size(), QSize(400, 200));
     // An upload clears the selected area and remembers the one it sent.
     EXPECT_FALSE(data->getSaveAreaStartPt().has_value());
@@ -808,7 +808,7 @@ TEST_F(Output, PicturesLeaveOutTheMarksOnlyTheScreenShows)
              ExportMapFrame::setUploadBase(QStringLiteral("https://maps.townsketcher.example/"));
              QByteArray sent = server.body.mid(server.body.indexOf("content=") + 8);
              sent.chop(2);
-             return ok ? QImage::fromData(util::Base64::decode(QString::fromLatin1(sent), util::Base64::URL_SAFE), "PNG")
+             return ok ? QImage::fromData(util::Base64::decode(QString::fromLatin1(sent), util::Base64::URL_SAFE).value_or(QByteArray()), "PNG")
                        : QImage();
          }},
         {"Print",

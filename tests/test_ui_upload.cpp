@@ -147,7 +147,7 @@ TEST(UploadRequest, SendsTheImageAsUrlSafeBase64)
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines.first().size(), 76);
 
-    const QByteArray png = util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE);
+    const QByteArray png = util::Base64::decode(QString::fromLatin1(content), util::Base64::URL_SAFE).value_or(QByteArray());
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     QBuffer buffer;
     buffer.setData(png);

@@ -2,16 +2,25 @@
 // form of file text quoted in messages.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <random>
 
 #include "HostileXml.h"
+#include "compat/Base64.h"
 #include "compat/VisibleText.h"
 #include "compat/XmlLimits.h"
 #include "compat/XmlText.h"
+#include "io/MapLoadSave.h"
+#include "model/GeneratorData.h"
+#include "model/MapData.h"
+#include "world/WorldMapFiles.h"
 
 using compat::XmlLimits;
 using Kind = XmlLimits::Excess::Kind;
@@ -80,7 +89,8 @@ TEST(XmlLimits, EachBoundTakesItsLimitAndRefusesOneMore)
     const Case cases[] = {
         {"32 attributes", withinAttributes, "none"},
         {"33 attributes", "<r>\n<e" + hostilexml::attributes(33) + "/></r>", "attributes of \"e\" on line 2"},
-        {"33 attributes, single quotes and spaces", "<r\n\n b = 'x'" + QByteArray(" a='0'").repeated(32) + "></r>",
+        {"33 attributes, single quotes and spaces",
+         "<r\n\n b = 'x'" + hostilexml::attributes(32).replace('"', '\'') + "></r>",
          "attributes of \"r\" on line 1"},
         {"quoted markup", "<r a='<x/>' b=\"'>/\"" + hostilexml::attributes(30) + "/>", "none"},
         {"markup in comments, CDATA and instructions",
@@ -131,13 +141,15 @@ TEST(XmlLimits, EachBoundTakesItsLimitAndRefusesOneMore)
     EXPECT_EQ(describe(XmlLimits::find(refs, -1, 2)).toStdString(), "references of \"e\" on line 2");
     EXPECT_EQ(describe(XmlLimits::find(QByteArrayView("<r>&amp;</r>"), -1, 0)).toStdString(),
               "references of \"r\" on line 1");
-    EXPECT_EQ(describe(XmlLimits::find(QStringView(u"&amp;<r/>"), -1, 0)).toStdString(), "references of \"\" on line 1");
-    // The element named in a message is shown as text.
-    const auto odd = XmlLimits::find(QString(QStringLiteral("<a\x01" "b") + QString::fromUtf8(hostilexml::attributes(33))
-                                             + QStringLiteral("/>")));
+    // The element named in a message is shown as text. The reader checks an element's name when
+    // it reads it, a document type's name only later.
+    const auto odd = XmlLimits::find(QStringView(u"<!DOCTYPE a\x01" "b [\n<!ENTITY e 'x'>]><a\x01" "b/>"));
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->element.toStdString(), "aU+0001b");
-    EXPECT_EQ(XmlLimits::said(*odd), QStringLiteral("has more than 32 attributes, the most an element may have"));
+    const auto many = XmlLimits::find(QString(QStringLiteral("<a") + QString::fromUtf8(hostilexml::attributes(33))
+                                              + QStringLiteral("/>")));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(XmlLimits::said(*many), QStringLiteral("has more than 32 attributes, the most an element may have"));
 }
 
 // Bytes are read in the encoding QXmlStreamReader reads them in, whatever the document does to
@@ -179,6 +191,141 @@ TEST(XmlLimits, BytesAreJudgedInTheEncodingTheReaderDecodesThemIn)
                                                 hostilexml::attributes(40) + "/>")));
     // Fewer than four bytes are not read at all.
     EXPECT_FALSE(XmlLimits::find(QByteArrayView("<r>")));
+}
+
+// Nothing is judged past the first point where the text stops being well-formed: there the
+// reader refuses it for its own fault. An excess met before any fault, or in a text that is only
+// cut short, is still refused.
+TEST(XmlLimits, NothingIsJudgedPastTheFirstFault)
+{
+    const QByteArray flood = "<e" + hostilexml::attributes(40) + "/>";
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        const char* expected;
+        int faultLine; // where QXmlStreamReader meets the first fault; 0: none but the end
+    };
+    const Case cases[] = {
+        {"a mismatched end tag, then deep nesting", "<r>\n<a>\n</b>\n" + hostilexml::nested(300), "none", 3},
+        {"a redefined attribute, then a flood", "<r>\n<a b='1' b='2'/>\n" + flood + "</r>", "none", 2},
+        {"text before the root, then deep nesting", "\x89PNG\r\n\x1A\n" + hostilexml::nested(300), "none", 1},
+        {"a reference before the root", "\n&amp;" + flood, "none", 2},
+        {"a name that may not be one, at the excess", QByteArray("<x>").repeated(256) + "\n<\x01y>", "none", 2},
+        // The reader reads a start tag whole before it finds that its element follows the root:
+        // the excess in the tag is met first.
+        {"a second root with a flood", "<r/>\n" + flood, "attributes of \"e\" on line 2", 2},
+        {"a control character in a value before a flood", "<r a='\x02'>" + flood + "</r>", "none", 1},
+        {"deep nesting, then a mismatched end tag", "<r>\n" + hostilexml::nested(256) + "</wrong>",
+         "depth of \"x\" on line 2", 2},
+        {"a flood in a text cut short", "<r>\n<e" + hostilexml::attributes(40), "attributes of \"e\" on line 2", 0},
+        {"an entity, then a second root", "<!DOCTYPE r [\n<!ENTITY e 'x'>]><r/><s/>", "declarations of \"r\" on line 2",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(describe(XmlLimits::find(QString::fromUtf8(c.xml))).toStdString(), c.expected);
+        EXPECT_EQ(describe(XmlLimits::find(QByteArrayView(c.xml))).toStdString(), c.expected);
+        // The fault is the reader's own, where the table says.
+        QXmlStreamReader reader(c.xml);
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_EQ(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError ? 0 : reader.lineNumber(),
+                  c.faultLine)
+            << reader.errorString().toStdString();
+    }
+    // Bytes that are not text in their encoding are refused by the reader before its first
+    // element, wherever they lie: nothing of them is judged.
+    const QByteArray badByte = "<r>\n" + flood + "</r>\xFF";
+    EXPECT_EQ(describe(XmlLimits::find(QByteArrayView(badByte))).toStdString(), "none");
+    EXPECT_EQ(describe(XmlLimits::find(QString::fromLatin1(badByte))).toStdString(), "attributes of \"e\" on line 2");
+    // Named in a declaration, the encoding the reader reads in last decides.
+    const QByteArray latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<r>\xFF\n" + flood + "</r>";
+    EXPECT_EQ(describe(XmlLimits::find(QByteArrayView(latin1))).toStdString(), "attributes of \"e\" on line 3");
+}
+
+namespace {
+
+// Bytes that look like nothing: about one in 256 is a '<', which a pass reading them as markup
+// takes for an element nested in the one before.
+QByteArray noise(qsizetype size, unsigned seed)
+{
+    std::mt19937 draw(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(draw() & 0xFF);
+    return bytes;
+}
+
+QByteArray pictureOfNoise()
+{
+    const QByteArray pixels = noise(600 * 600 * 3, 7);
+    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), 600, 600, 600 * 3, QImage::Format_RGB888);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The message a reader refuses the bytes with, or "read".
+template <typename Error>
+std::string refusal(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "read";
+}
+
+} // namespace
+
+// A picture, a gzip file or noise given to any XML reader is reported for the first fault that
+// makes it not XML, where the reader meets it, not for an excess the markup-like bytes further on
+// would make.
+TEST(XmlLimits, EveryReaderReportsAFileThatIsNotXmlForItsFirstFault)
+{
+    const QByteArray png = pictureOfNoise();
+    ASSERT_TRUE(png.startsWith("\x89PNG"));
+    const QByteArray gzip = util::Base64::gzip(noise(1000000, 11));
+    ASSERT_TRUE(gzip.startsWith("\x1F\x8B"));
+    const QByteArray random = noise(1000000, 13);
+    struct Reader {
+        const char* name;
+        std::function<std::string(const QByteArray&)> read;
+        // The map file reader reads text (UTF-8, else Latin-1); the others read bytes, which
+        // the XML reader refuses at their start when they are not UTF-8.
+        const char* says;
+    };
+    const Reader readers[] = {
+        {"map file",
+         [](const QByteArray& b) {
+             return refusal<mapgen::MapFileException>([&] { mapgen::MapLoadSave::loadFromBytes(b, "picture.twx"); });
+         },
+         "line 1: not a well-formed XML file: Start tag expected."},
+        {"generator data",
+         [](const QByteArray& b) {
+             return refusal<mapgen::model::GeneratorDataException>(
+                 [&] { mapgen::model::GeneratorData::parseSettings(b, QStringLiteral("picture.xml")); });
+         },
+         "picture.xml: not well-formed XML at line 1, column 1: Encountered incorrectly encoded content."},
+        {"world design",
+         [](const QByteArray& b) {
+             return refusal<worldbook::DesignFileError>([&] { worldbook::WorldMapFiles::readDesign(b); });
+         },
+         "The file is not readable XML (line 1): Encountered incorrectly encoded content."},
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } files[] = {{"PNG", png}, {"gzip", gzip}, {"random bytes", random}};
+    for (const Reader& reader : readers) {
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.what);
+            EXPECT_EQ(reader.read(file.bytes), reader.says);
+        }
+    }
 }
 
 TEST(VisibleText, CharactersThatPrintAsNothingAreShownAsTheirCode)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compat/Base64.h"
+#include "compat/InterruptCleanup.h"
 
 namespace {
 void usage(std::FILE* to)
@@ -15,6 +16,8 @@ void usage(std::FILE* to)
 
 int main(int argc, char** argv)
 {
+    // Stopped by a signal, the tool leaves no temporary file and no target changed.
+    util::InterruptCleanup::install();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {

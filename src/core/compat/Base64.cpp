@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -246,7 +247,10 @@ QString Base64::encodeBytes(const QByteArray& bytes, qsizetype offset, qsizetype
     return encodePlain(bytes, offset, length, options);
 }
 
-QByteArray Base64::decode(const QByteArray& source, qsizetype offset, qsizetype length, int options)
+namespace {
+
+// One-shot decoding of part of an encoded byte array; throws Base64::Error on what it refuses.
+QByteArray decodeRange(const QByteArray& source, qsizetype offset, qsizetype length, int options)
 {
     checkRange(source.size(), offset, length);
     const DecodeTable& table = tableFor(options);
@@ -264,8 +268,8 @@ QByteArray Base64::decode(const QByteArray& source, qsizetype offset, qsizetype 
         if (value == kWhiteSpace)
             continue;
         if (value == kInvalid)
-            throw Error("Bad Base64 input character at " + std::to_string(i) + ": " + std::to_string(code)
-                        + "(decimal)");
+            throw Base64::Error("Bad Base64 input character at " + std::to_string(i) + ": " + std::to_string(code)
+                                + "(decimal)");
         group[groupPos] = value;
         groupChars[groupPos] = char(code);
         ++groupPos;
@@ -273,8 +277,8 @@ QByteArray Base64::decode(const QByteArray& source, qsizetype offset, qsizetype 
             continue;
         groupPos = 0;
         if (groupChars[0] == kEquals || groupChars[1] == kEquals)
-            throw Error("Bad Base64 padding at " + std::to_string(i - 3)
-                        + ": a group needs at least two data characters");
+            throw Base64::Error("Bad Base64 padding at " + std::to_string(i - 3)
+                                + ": a group needs at least two data characters");
         const uint32_t v = (uint32_t(group[0]) << 18) | (uint32_t(group[1]) << 12)
             | (groupChars[2] == kEquals ? 0 : uint32_t(group[2]) << 6)
             | (groupChars[2] == kEquals || groupChars[3] == kEquals ? 0 : uint32_t(group[3]));
@@ -292,17 +296,58 @@ QByteArray Base64::decode(const QByteArray& source, qsizetype offset, qsizetype 
     return out;
 }
 
-QByteArray Base64::decode(const QString& text, int options, qsizetype maxSize)
+// One-shot decoding of a text, gunzipped when it is gzip data; throws Base64::Error on what it
+// refuses.
+QByteArray decodeText(const QString& text, int options, qsizetype maxSize)
 {
     const QByteArray encoded = text.toUtf8();
-    QByteArray bytes = decode(encoded, 0, encoded.size(), options);
+    QByteArray bytes = decodeRange(encoded, 0, encoded.size(), options);
     if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0x1f
         && static_cast<unsigned char>(bytes[1]) == 0x8b) {
         // Data that merely looks like gzip is kept as decoded.
-        if (std::optional<QByteArray> unpacked = gunzip(bytes, maxSize))
+        if (std::optional<QByteArray> unpacked = Base64::gunzip(bytes, maxSize))
             return std::move(*unpacked);
     }
     return bytes;
+}
+
+// A refusal of a one-shot decoding, which never throws to its caller: nothing, with the reason in
+// `why` when the caller takes it, else on one line of the error stream.
+template <typename Decoding>
+auto refusedAsNothing(Decoding decoding, QString* why) -> std::optional<decltype(decoding())>
+{
+    try {
+        return decoding();
+    } catch (const std::exception& e) {
+        if (why)
+            *why = QString::fromStdString(e.what());
+        else
+            std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> Base64::decode(const QString& text, int options, qsizetype maxSize)
+{
+    return refusedAsNothing([&] { return decodeText(text, options, maxSize); }, nullptr);
+}
+
+std::optional<QByteArray> Base64::decode(const QString& text, int options, qsizetype maxSize, QString& why)
+{
+    return refusedAsNothing([&] { return decodeText(text, options, maxSize); }, &why);
+}
+
+std::optional<QByteArray> Base64::decode(const QByteArray& source, qsizetype offset, qsizetype length, int options)
+{
+    return refusedAsNothing([&] { return decodeRange(source, offset, length, options); }, nullptr);
+}
+
+std::optional<QByteArray> Base64::decode(const QByteArray& source, qsizetype offset, qsizetype length, int options,
+                                         QString& why)
+{
+    return refusedAsNothing([&] { return decodeRange(source, offset, length, options); }, &why);
 }
 
 QString Base64::encodeObject(const QString& object, int options)
@@ -310,9 +355,16 @@ QString Base64::encodeObject(const QString& object, int options)
     return encodeBytes(serialiseString(object), options);
 }
 
-QString Base64::decodeToObject(const QString& text)
+std::optional<QString> Base64::decodeToObject(const QString& text)
 {
-    return deserialiseString(decode(text));
+    return refusedAsNothing([&] { return deserialiseString(decodeText(text, NO_OPTIONS, MAX_GUNZIPPED_SIZE)); },
+                            nullptr);
+}
+
+std::optional<QString> Base64::decodeToObject(const QString& text, QString& why)
+{
+    return refusedAsNothing([&] { return deserialiseString(decodeText(text, NO_OPTIONS, MAX_GUNZIPPED_SIZE)); },
+                            &why);
 }
 
 QByteArray Base64::serialiseString(const QString& text)

@@ -52,19 +52,29 @@ public:
     static QString encodeBytes(const QByteArray& bytes, qsizetype offset, qsizetype length,
                                int options = NO_OPTIONS);
 
-    // Decoded bytes, gunzipped when they are gzip data. Throws Error on a character outside the
-    // alphabet (bytes from 127 up included), on misplaced padding, and on decompressed data
-    // larger than MAX_GUNZIPPED_SIZE. An incomplete trailing group is dropped.
-    // maxSize bounds the decompressed size (a caller with a budget of its own passes what is left).
-    static QByteArray decode(const QString& text, int options = NO_OPTIONS, qsizetype maxSize = MAX_GUNZIPPED_SIZE);
-    // Plain decoding of part of an encoded byte array (no decompression).
-    static QByteArray decode(const QByteArray& source, qsizetype offset, qsizetype length, int options);
+    // One-shot decoding never throws to its caller. What it refuses gives nothing, and one line on
+    // the error stream says why ("Bad Base64 input character at 2: 42(decimal)"); given `why`, the
+    // reason goes there instead.
+    //
+    // Decoded bytes, gunzipped when they are gzip data. Refused: a character outside the alphabet
+    // (bytes from 127 up included), misplaced padding, and decompressed data larger than maxSize
+    // (a caller with a budget of its own passes what is left). An incomplete trailing group is
+    // dropped.
+    static std::optional<QByteArray> decode(const QString& text, int options = NO_OPTIONS,
+                                            qsizetype maxSize = MAX_GUNZIPPED_SIZE);
+    static std::optional<QByteArray> decode(const QString& text, int options, qsizetype maxSize, QString& why);
+    // Plain decoding of part of an encoded byte array (no decompression); a part outside the array
+    // is refused too.
+    static std::optional<QByteArray> decode(const QByteArray& source, qsizetype offset, qsizetype length, int options);
+    static std::optional<QByteArray> decode(const QByteArray& source, qsizetype offset, qsizetype length, int options,
+                                            QString& why);
 
     // The settings blob of a string: Base64 text of its object-serialisation stream.
     static QString encodeObject(const QString& object, int options = NO_OPTIONS);
-    // The string held by a settings blob. Throws Error when the text does not decode to a
-    // serialised string.
-    static QString decodeToObject(const QString& text);
+    // The string held by a settings blob; nothing, refused as decode refuses, when the text does not
+    // decode to a serialised string.
+    static std::optional<QString> decodeToObject(const QString& text);
+    static std::optional<QString> decodeToObject(const QString& text, QString& why);
 
     // The object-serialisation stream of one string: AC ED 00 05, then 74 + 16-bit byte count,
     // or 7C + 64-bit byte count when the modified UTF-8 form exceeds 65535 bytes, then the bytes.

@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "compat/InterruptCleanup.h"
 #include "compat/SaveFile.h"
 
 namespace util {
@@ -105,8 +107,18 @@ bool OutputFile::open()
         file_ = std::make_unique<mapgen::SaveFile>(path_);
     // Unbuffered: a failing write reports its own cause at once, and callers write in blocks.
     errno = 0;
-    if (file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return true;
+    {
+        // The temporary file is known to the signal handler from the moment it exists. A FIFO's
+        // open may wait for its reader: the signals are not held for that.
+        std::optional<InterruptCleanup::Hold> hold;
+        if (!inPlace_)
+            hold.emplace();
+        if (file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            if (!inPlace_)
+                InterruptCleanup::add(file_->fileName());
+            return true;
+        }
+    }
     if (inPlace_)
         return failed(errno); // the open of the path itself failed: its cause is the one
     const QString saveError = errorText(*file_, errno);
@@ -135,8 +147,14 @@ bool OutputFile::commit()
         return false;
     errno = 0;
     if (auto* save = dynamic_cast<mapgen::SaveFile*>(file_.get())) {
-        if (!save->commit())
-            return failed(errno);
+        // In place and forgotten, or removed and forgotten, before a signal is handled.
+        const InterruptCleanup::Hold hold;
+        const QString temporary = save->fileName();
+        const bool committed = save->commit();
+        const int cause = errno;
+        InterruptCleanup::remove(temporary);
+        if (!committed)
+            return failed(cause);
         return true;
     }
     if (!file_->flush())
@@ -151,8 +169,11 @@ void OutputFile::cancel()
         return;
     if (auto* save = dynamic_cast<mapgen::SaveFile*>(file_.get())) {
         // A save file is never closed by hand: dropping it removes its temporary file.
+        const InterruptCleanup::Hold hold;
+        const QString temporary = save->fileName();
         save->cancelWriting();
         file_.reset();
+        InterruptCleanup::remove(temporary);
         return;
     }
     file_->close();

@@ -3,6 +3,8 @@
 #include "compat/VisibleText.h"
 #include "compat/XmlText.h"
 
+#include <QXmlStreamReader>
+
 #include <limits>
 #include <vector>
 
@@ -61,8 +63,13 @@ public:
             else
                 i = startTag(i);
         }
-        return std::move(found_);
+        if (!found_)
+            return std::nullopt;
+        return excess_;
     }
+
+    // How far the pass had read when it met the excess.
+    qsizetype seen() const { return seen_; }
 
 private:
     bool startsWith(qsizetype i, QStringView token) const { return text_.sliced(i).startsWith(token); }
@@ -89,20 +96,24 @@ private:
             return;
         for (qsizetype i = from; i < to; ++i) {
             if (s_[i] == u'&' && --referencesLeft_ < 0) {
-                report(Excess::Kind::References, names_.empty() ? QStringView() : names_.back(), i, maxReferences_);
+                report(Excess::Kind::References, names_.empty() ? QStringView() : names_.back(), i, i + 1,
+                       maxReferences_);
                 return;
             }
         }
     }
 
-    void report(Excess::Kind kind, QStringView name, qsizetype at, qint64 limit)
+    // `at` is where the line is counted to, `seen` how far the text has been read.
+    void report(Excess::Kind kind, QStringView name, qsizetype at, qsizetype seen, qint64 limit)
     {
+        seen_ = seen;
         qint64 line = 1;
         for (qsizetype i = 0; i < at; ++i) {
             if (s_[i] == u'\n' || (s_[i] == u'\r' && (i + 1 >= n_ || s_[i + 1] != u'\n')))
                 ++line;
         }
-        found_ = Excess{kind, visibleText(name.left(80)), line, limit};
+        excess_ = Excess{kind, visibleText(name.left(80)), line, limit};
+        found_ = true;
     }
 
     // i at the '<' of a start tag; past the tag.
@@ -114,11 +125,11 @@ private:
             ++i;
         const QStringView name(s_ + nameStart, i - nameStart);
         if (open_.size() >= std::size_t(XmlLimits::MAX_DEPTH)) {
-            report(Excess::Kind::Depth, name, tag, XmlLimits::MAX_DEPTH);
+            report(Excess::Kind::Depth, name, tag, i, XmlLimits::MAX_DEPTH);
             return n_;
         }
         if (--elementsLeft_ < 0) {
-            report(Excess::Kind::Elements, name, tag, maxElements_);
+            report(Excess::Kind::Elements, name, tag, i, maxElements_);
             return n_;
         }
         int attributes = 0;
@@ -138,11 +149,11 @@ private:
                 return i; // not well-formed: the reader stops here
             if (isQuote(c)) {
                 if (++attributes > XmlLimits::MAX_ATTRIBUTES) {
-                    report(Excess::Kind::Attributes, name, tag, XmlLimits::MAX_ATTRIBUTES);
+                    report(Excess::Kind::Attributes, name, tag, i + 1, XmlLimits::MAX_ATTRIBUTES);
                     return n_;
                 }
                 if (declaresNamespace && inForce_ + ++namespaces > XmlLimits::MAX_NAMESPACES) {
-                    report(Excess::Kind::Namespaces, name, tag, XmlLimits::MAX_NAMESPACES);
+                    report(Excess::Kind::Namespaces, name, tag, i + 1, XmlLimits::MAX_NAMESPACES);
                     return n_;
                 }
                 declaresNamespace = false;
@@ -223,7 +234,7 @@ private:
             } else if (startsWith(i, u"<?")) {
                 i = past(i + 2, u"?>");
             } else if (startsWith(i, u"<!ENTITY") || startsWith(i, u"<!ATTLIST")) {
-                report(Excess::Kind::Declarations, name, i, 0);
+                report(Excess::Kind::Declarations, name, i, i + (startsWith(i, u"<!ENTITY") ? 8 : 9), 0);
                 return n_;
             } else {
                 // An element or notation declaration, up to its end.
@@ -250,22 +261,46 @@ private:
     qint64 maxElements_;
     qint64 referencesLeft_;
     qint64 maxReferences_;
-    std::optional<Excess> found_;
+    bool found_ = false;
+    Excess excess_{};
+    qsizetype seen_ = 0;
 };
+
+// Whether QXmlStreamReader reads the first `end` characters of the text without a fault, or only
+// runs out of them. They hold no excess, so they cost it time in proportion to their length.
+bool wellFormedUpTo(QStringView text, qsizetype end)
+{
+    QXmlStreamReader reader(text.first(end).toString());
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.error() == QXmlStreamReader::NoError
+        || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+}
+
+// The first excess, unless the text stops being XML before it: the reader then refuses the text
+// for that fault, and says where it lies.
+std::optional<Excess> judge(QStringView text, qsizetype from, qint64 maxElements, qint64 maxReferences)
+{
+    Scanner scanner(text, maxElements, maxReferences);
+    std::optional<Excess> excess = scanner.run(from);
+    if (excess && !wellFormedUpTo(text, scanner.seen()))
+        return std::nullopt;
+    return excess;
+}
 
 } // namespace
 
 std::optional<XmlLimits::Excess> XmlLimits::find(QStringView text, qint64 maxElements, qint64 maxReferences)
 {
-    return Scanner(text, maxElements, maxReferences).run(0);
+    return judge(text, 0, maxElements, maxReferences);
 }
 
 std::optional<XmlLimits::Excess> XmlLimits::find(QByteArrayView bytes, qint64 maxElements, qint64 maxReferences)
 {
     const std::optional<XmlText::Decoded> decoded = XmlText::decode(bytes);
-    if (!decoded)
-        return std::nullopt; // the reader reads nothing of these bytes
-    return Scanner(decoded->text, maxElements, maxReferences).run(decoded->resumeAt);
+    if (!decoded || decoded->malformed)
+        return std::nullopt; // the reader reads no element of these bytes
+    return judge(decoded->text, decoded->resumeAt, maxElements, maxReferences);
 }
 
 QString XmlLimits::said(const Excess& excess)

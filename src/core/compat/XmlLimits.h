@@ -56,9 +56,10 @@ public:
 
     // The first place where a document's text goes beyond one of the bounds, or nothing. The text
     // is read as QXmlStreamReader reads it as far as the bounds go: comments, CDATA sections,
-    // processing instructions, quoted values and the document type are skipped whole. A text that
-    // is not well-formed is judged as far as it can be; the XML reader then refuses it for its
-    // fault.
+    // processing instructions, quoted values and the document type are skipped whole. Nothing is
+    // judged past the first fault that makes the text not well-formed XML (read by
+    // QXmlStreamReader up to the excess, which then costs it time in proportion to what it
+    // reads): the XML reader refuses the text for that fault, as it would without the bounds.
     // With an element budget, a document of more elements is refused too: Qt's reader spends a few
     // hundred nanoseconds on each, and a reader whose format holds a known number of them need not
     // read millions. A reference budget does the same for character and entity references, which
@@ -66,7 +67,8 @@ public:
     static std::optional<Excess> find(QStringView text, qint64 maxElements = -1, qint64 maxReferences = -1);
     // The same for a document's bytes, decoded as QXmlStreamReader decodes bytes: by their
     // byte-order mark or first character, else as UTF-8, and from the end of an XML declaration
-    // on in the encoding it names.
+    // on in the encoding it names. Bytes that are not text in that encoding are not judged: the
+    // reader refuses them before their first element.
     static std::optional<Excess> find(QByteArrayView bytes, qint64 maxElements = -1, qint64 maxReferences = -1);
     // What is wrong, said of the element: "has more than 32 attributes, the most an element may
     // have". Each reader puts it after the element's name and its line, in its own words.

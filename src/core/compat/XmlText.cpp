@@ -85,7 +85,8 @@ std::optional<XmlText::Decoded> XmlText::decode(QByteArrayView bytes)
     if (bytes.size() < 4)
         return std::nullopt;
     QStringDecoder first(QStringDecoder::encodingForData(bytes, u'<').value_or(QStringDecoder::Utf8));
-    Decoded decoded{first.decode(bytes), 0};
+    Decoded decoded{first.decode(bytes), 0, false};
+    decoded.malformed = first.hasError();
     const std::optional<Declaration> declaration = declarationAtStart(decoded.text);
     if (!declaration || !declaration->encoding)
         return decoded;
@@ -95,8 +96,10 @@ std::optional<XmlText::Decoded> XmlText::decode(QByteArrayView bytes)
     QStringDecoder named(declaration->encoding->toUtf8().constData());
     if (!named.isValid())
         return std::nullopt;
-    decoded.text = named.decode(bytes);
-    decoded.resumeAt = std::min(declaration->end, decoded.text.size());
+    const QString again = named.decode(bytes);
+    decoded.malformed = named.hasError();
+    decoded.resumeAt = std::min(declaration->end, again.size());
+    decoded.text = decoded.text.first(decoded.resumeAt) + again.sliced(decoded.resumeAt);
     return decoded;
 }
 

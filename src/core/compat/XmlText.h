@@ -16,10 +16,16 @@ public:
     XmlText() = delete;
 
     struct Decoded {
+        // What the reader reads: up to resumeAt in the encoding it took first, then in the one the
+        // declaration names.
         QString text;
         // Where the reader goes on after an XML declaration that names an encoding: it decodes all
         // the bytes again in that encoding and resumes at the same character position. 0 otherwise.
         qsizetype resumeAt = 0;
+        // Some bytes are not text in the encoding read last. The reader then stops right after
+        // the start of the document with "Encountered incorrectly encoded content.", wherever
+        // those bytes lie.
+        bool malformed = false;
     };
 
     // The bytes decoded as QXmlStreamReader decodes them: by their byte-order mark or first

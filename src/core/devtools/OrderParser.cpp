@@ -13,9 +13,51 @@
 #include <vector>
 
 #include "compat/BoundedFile.h"
+#include "compat/InterruptCleanup.h"
 #include "compat/OutputFile.h"
 
 namespace devtools {
+
+OrderParser::Lines::Lines(QTextStream& in, qsizetype block) : in_(in), block_(std::max<qsizetype>(1, block)) {}
+
+std::optional<QString> OrderParser::Lines::next(qsizetype limit)
+{
+    QString line;
+    bool begun = false;
+    for (;;) {
+        if (at_ == buffer_.size()) {
+            buffer_ = in_.read(block_);
+            at_ = 0;
+            if (buffer_.isEmpty()) {
+                if (!begun)
+                    return std::nullopt;
+                return line;
+            }
+        }
+        if (afterReturn_) {
+            afterReturn_ = false;
+            if (buffer_[at_] == QLatin1Char('\n')) {
+                ++at_;
+                continue;
+            }
+        }
+        qsizetype end = at_;
+        while (end < buffer_.size() && buffer_[end] != QLatin1Char('\n') && buffer_[end] != QLatin1Char('\r'))
+            ++end;
+        if (line.size() + (end - at_) > limit) {
+            line += QStringView(buffer_).sliced(at_, limit + 1 - line.size());
+            return line;
+        }
+        line += QStringView(buffer_).sliced(at_, end - at_);
+        begun = true;
+        if (end < buffer_.size()) {
+            afterReturn_ = buffer_[end] == QLatin1Char('\r');
+            at_ = end + 1;
+            return line;
+        }
+        at_ = end;
+    }
+}
 
 const QList<OrderParser::Category>& OrderParser::categories()
 {
@@ -70,7 +112,7 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
         throw std::runtime_error("no folder " + folder.toStdString());
     std::map<int, QByteArray> lists;
     qint64 listBytes = 0;
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : files) {
         if (!name.endsWith(QLatin1String("txt")))
             continue;
@@ -83,11 +125,12 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
             throw std::runtime_error("cannot read " + path.toStdString() + ": " + e.cause().toStdString());
         }
         QFileDevice& file = reader->device();
-        file.setTextModeEnabled(true);
         QTextStream in(&file);
-        for (qsizetype number = 1; !in.atEnd(); ++number) {
-            // One character more than allowed tells a line that is too long without holding it.
-            const QString line = in.readLine(MAX_LINE_CHARS + 1);
+        Lines lines(in);
+        qsizetype number = 0;
+        while (const std::optional<QString> read = lines.next(MAX_LINE_CHARS)) {
+            const QString& line = *read;
+            ++number;
             if (line.size() > MAX_LINE_CHARS)
                 throw std::runtime_error(QStringLiteral("cannot read %1: line %2 is longer than %3 characters")
                                              .arg(path)
@@ -145,6 +188,8 @@ void OrderParser::run(const QString& folder, const QString& outputName, QStringL
         if (!file->write(lists[c]))
             throw std::runtime_error("cannot write " + file->path().toStdString() + ": "
                                      + file->errorString().toStdString());
+    // A signal meanwhile is handled after all three are in place, or at a failure, none.
+    const util::InterruptCleanup::Hold hold;
     for (auto& [file, c] : targets)
         if (!file->commit())
             throw std::runtime_error("cannot write " + file->path().toStdString() + ": "
@@ -160,8 +205,9 @@ int OrderParser::main(const QStringList& arguments)
         for (const Category& c : categories())
             lists.append(c.prefix + QStringLiteral("OUTPUT_NAME"));
         std::printf("%s", usage);
-        std::printf("Sorts the lines of the order exports in FOLDER (every file whose name ends with \"txt\") into\n"
-                    "three lists in the folder of OUTPUT_NAME:\n"
+        std::printf("Sorts the lines of the order exports in FOLDER (every file whose name ends with \"txt\", hidden\n"
+                    "ones too; a line ends at a line feed, a carriage return, or both) into three lists in the\n"
+                    "folder of OUTPUT_NAME:\n"
                     "  %s\n"
                     "each line the contact value, the first word and the rest of the full name. All three are\n"
                     "written, or none. A line of no category is printed as \"not saved:\"; a line with fewer than\n"

@@ -30,17 +30,12 @@ constexpr Replacement kReplacements[] = {
     {"#000000", "#4069b2;"},
 };
 
-bool isWordByte(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
+// The blanks of XML markup.
 bool isSpace(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-constexpr std::string_view kLayerValue = "\"layer1\"";
 constexpr qsizetype kLongestPattern = 15;
 
 // Replaces the patterns in p[0, n) and appends the result to `out`. Unless `final`, it stops
@@ -77,70 +72,182 @@ qsizetype appendReplaced(QByteArray& out, const char* p, qsizetype n, bool final
 
 } // namespace
 
-// The first opening tag that holds id="layer1": a "<", no "<" or ">" up to the word id, blanks
-// allowed around "=", then no "<" or ">" up to the closing ">". One state per byte, so that the
-// tag may be cut anywhere between blocks.
 qsizetype SVGBackFill::Stream::findLayerTagEnd(const char* data, qsizetype size)
 {
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        // Whether c starts over as an ordinary byte of the drawing.
-        bool ordinary = false;
-        switch (tag_) {
-        case Tag::Outside:
-        case Tag::Inside:
-            ordinary = true;
-            break;
-        case Tag::AfterI:
-            if (c == 'd')
-                tag_ = Tag::AfterId;
-            else
-                ordinary = true;
-            break;
-        case Tag::AfterId:
-            if (c == '=')
-                tag_ = Tag::AfterEquals;
-            else if (!isSpace(static_cast<unsigned char>(c)))
-                ordinary = true;
-            break;
-        case Tag::AfterEquals:
-            if (isSpace(static_cast<unsigned char>(c)))
-                break;
-            tag_ = Tag::InValue;
-            valueMatched_ = 0;
-            [[fallthrough]];
-        case Tag::InValue:
-            if (c == kLayerValue[std::size_t(valueMatched_)]) {
-                if (++valueMatched_ == int(kLayerValue.size()))
-                    tag_ = Tag::Matched;
-            } else {
-                // None of the quoted name's characters can begin a tag or an id: going on with
-                // this byte is the same as going back over them.
-                ordinary = true;
-            }
-            break;
-        case Tag::Matched:
-            if (c == '>') {
-                previous_ = c;
-                return i + 1;
-            }
-            if (c == '<')
-                ordinary = true;
-            break;
-        }
-        if (ordinary) {
-            if (c == '<')
-                tag_ = Tag::Inside;
-            else if (c == '>')
-                tag_ = Tag::Outside;
-            else if (c == 'i' && tag_ != Tag::Outside && !isWordByte(static_cast<unsigned char>(previous_)))
-                tag_ = Tag::AfterI;
-            else if (tag_ != Tag::Outside)
-                tag_ = Tag::Inside;
-        }
-        previous_ = c;
+        if (step(data[i]))
+            return i + 1;
     }
     return -1;
+}
+
+bool SVGBackFill::Stream::step(char c)
+{
+    static constexpr std::string_view kCdata = "CDATA[";
+    static constexpr std::string_view kId = "id";
+    static constexpr std::string_view kLayer = "layer1";
+    const auto isQuote = [](char q) { return q == '"' || q == '\''; };
+    const auto blank = [](char b) { return isSpace(static_cast<unsigned char>(b)); };
+    // A byte that ends a state without belonging to it is read again in the next one.
+    for (;;) {
+        switch (state_) {
+        case State::Text:
+            if (c == '<')
+                state_ = State::Open;
+            return false;
+        case State::Open:
+            if (c == '!') {
+                state_ = State::Bang;
+            } else if (c == '?') {
+                state_ = State::Instruction;
+                run_ = 0;
+            } else if (c == '/') {
+                state_ = State::EndTag;
+            } else if (c == '<') {
+                state_ = State::Open;
+            } else if (blank(c) || c == '>') {
+                state_ = State::Text; // a "<" that begins no markup
+            } else {
+                state_ = State::TagName;
+                isLayer_ = false;
+            }
+            return false;
+        case State::Bang:
+            if (c == '-') {
+                state_ = State::BangDash;
+                return false;
+            }
+            if (c == '[') {
+                state_ = State::CdataOpen;
+                run_ = 0;
+                return false;
+            }
+            state_ = State::Declaration;
+            continue;
+        case State::BangDash:
+            if (c == '-') {
+                state_ = State::Comment;
+                run_ = 0;
+                return false;
+            }
+            state_ = State::Declaration;
+            continue;
+        case State::CdataOpen:
+            if (c == kCdata[std::size_t(run_)]) {
+                if (++run_ == int(kCdata.size())) {
+                    state_ = State::Cdata;
+                    run_ = 0;
+                }
+                return false;
+            }
+            state_ = State::Declaration;
+            continue;
+        case State::Comment:
+            if (c == '>' && run_ == 2)
+                state_ = State::Text;
+            run_ = c == '-' ? std::min(run_ + 1, 2) : 0;
+            return false;
+        case State::Cdata:
+            if (c == '>' && run_ == 2)
+                state_ = State::Text;
+            run_ = c == ']' ? std::min(run_ + 1, 2) : 0;
+            return false;
+        case State::Instruction:
+            if (c == '>' && run_ == 1)
+                state_ = State::Text;
+            run_ = c == '?' ? 1 : 0;
+            return false;
+        case State::Declaration:
+            if (c == '>') {
+                state_ = State::Text;
+            } else if (isQuote(c)) {
+                quote_ = c;
+                state_ = State::DeclarationQuoted;
+            }
+            return false;
+        case State::DeclarationQuoted:
+            if (c == quote_)
+                state_ = State::Declaration;
+            return false;
+        case State::EndTag:
+            if (c == '>')
+                state_ = State::Text;
+            else if (c == '<')
+                state_ = State::Open;
+            return false;
+        case State::TagName:
+            if (blank(c) || c == '/' || c == '>' || c == '<') {
+                state_ = State::InTag;
+                continue;
+            }
+            return false;
+        case State::InTag:
+            if (c == '>') {
+                state_ = State::Text;
+                return isLayer_;
+            }
+            if (c == '<') {
+                state_ = State::Open; // a tag left open: the new one counts
+                return false;
+            }
+            if (isQuote(c)) {
+                quote_ = c;
+                state_ = State::StrayValue;
+                return false;
+            }
+            if (blank(c) || c == '/')
+                return false;
+            state_ = State::AttributeName;
+            nameMatched_ = 0;
+            continue;
+        case State::AttributeName:
+            if (blank(c) || c == '=' || c == '>' || c == '/' || c == '<' || isQuote(c)) {
+                state_ = State::AfterName;
+                continue;
+            }
+            nameMatched_ = nameMatched_ >= 0 && nameMatched_ < int(kId.size()) && c == kId[std::size_t(nameMatched_)]
+                ? nameMatched_ + 1
+                : -1;
+            return false;
+        case State::AfterName:
+            if (blank(c))
+                return false;
+            if (c == '=') {
+                state_ = State::AfterEquals;
+                return false;
+            }
+            state_ = State::InTag;
+            continue;
+        case State::AfterEquals:
+            if (blank(c))
+                return false;
+            if (isQuote(c)) {
+                quote_ = c;
+                valueMatched_ = 0;
+                state_ = State::Value;
+                return false;
+            }
+            state_ = State::InTag; // a value without quotes is read as names
+            continue;
+        case State::Value:
+            if (c == quote_) {
+                if (nameMatched_ == int(kId.size()) && valueMatched_ == int(kLayer.size()))
+                    isLayer_ = true;
+                state_ = State::InTag;
+                return false;
+            }
+            valueMatched_ = valueMatched_ >= 0 && valueMatched_ < int(kLayer.size())
+                    && c == kLayer[std::size_t(valueMatched_)]
+                ? valueMatched_ + 1
+                : -1;
+            return false;
+        case State::StrayValue:
+            if (c == quote_)
+                state_ = State::InTag;
+            return false;
+        }
+        return false;
+    }
 }
 
 void SVGBackFill::Stream::replace(const char* data, qsizetype size, QByteArray& out)
@@ -220,7 +327,7 @@ int SVGBackFill::run(const QString& source, const QString& target, const QString
         throw std::runtime_error("no folder " + source.toStdString());
     constexpr qsizetype BLOCK = 1024 * 1024;
     int written = 0;
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (!name.endsWith(ending))
             continue;
         const QString from = dir.filePath(name);
@@ -275,11 +382,11 @@ int SVGBackFill::main(const QStringList& arguments)
     const QString first = arguments.value(1);
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
         std::printf("%s", usage);
-        std::printf("For every file of SOURCE_FOLDER whose name ends with NAME_ENDING, asks \"Save as ...?\" and,\n"
-                    "on the answer y, writes the drawing into TARGET_FOLDER with a black background after the\n"
-                    "opening tag of the element whose id is layer1, strokes of 2 and 4 widened to 10 and 16, and\n"
-                    "black turned blue. Every other byte stays as it was; files of any size are read and\n"
-                    "written in blocks.\n");
+        std::printf("For every file of SOURCE_FOLDER whose name ends with NAME_ENDING (hidden ones too), asks\n"
+                    "\"Save as ...?\" and, on the answer y, writes the drawing into TARGET_FOLDER with a black\n"
+                    "background after the opening tag of the element whose id is layer1, strokes of 2 and 4\n"
+                    "widened to 10 and 16, and black turned blue. Every other byte stays as it was; files of any\n"
+                    "size are read and written in blocks.\n");
         return 0;
     }
     if (arguments.size() < 4) {

@@ -347,7 +347,11 @@ private:
         const QString text = elementText(r);
         checkStream();
         try {
-            const QByteArray bytes = Base64::decode(text, Base64::NO_OPTIONS, settingsBudget);
+            QString why;
+            const std::optional<QByteArray> decoded = Base64::decode(text, Base64::NO_OPTIONS, settingsBudget, why);
+            if (!decoded)
+                throw Base64::Error(why.toStdString());
+            const QByteArray& bytes = *decoded;
             if (bytes.size() > settingsBudget)
                 throw Base64::Error("the settings of the file exceed " + std::to_string(MapLoadSave::MAX_SETTINGS_BYTES)
                     + " bytes in all");

@@ -227,6 +227,11 @@ QImage TableLoader::readImageAt(const QString& location)
 {
     if (!hasImageEnding(location))
         return {};
+    // A PNG, whatever its name ends in, is decoded as one read by content is.
+    QFile file(location);
+    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArrayView("\x89PNG\r\n\x1a\n", 8))
+        return readImageByContent(file);
+    file.close();
     const QString suffix = location.mid(location.lastIndexOf('.') + 1);
     QImageReader reader(location, suffix.toLatin1());
     QImage image;
@@ -263,18 +268,20 @@ QImage TableLoader::readImageByContent(QIODevice& device, QString* why)
         return scan::failed(why, tooLargeText(size));
     if (size.isValid() && size.isEmpty())
         return scan::failed(why, noPixelsText(size));
-    // Qt's readers refuse a picture that would take more than the process's allocation limit at
-    // four bytes a pixel, whatever its format holds. The limit is one number that every reader in
-    // the process shares (pictures are read by content from painting threads too), so it is left
-    // as it is: a PNG beyond it is decoded here, at a byte a pixel when it is opaque grey; any
-    // other format is refused from its header, naming the most pixels it may have.
-    if (size.isValid() && qint64(size.width()) * size.height() > qtReadablePixels(reader.imageFormat())) {
-        if (reader.format() != "png")
-            return scan::failed(why, beyondQtText(size, reader.format(), reader.imageFormat()));
+    // Every PNG is decoded by the scan reader's decoder, the one a tracing picture is read with:
+    // Qt's reader shows a 16-bit picture with a transparent colour nearly invisible. It also takes
+    // PNGs beyond the allocation limit Qt's readers keep (at four bytes a pixel, whatever the
+    // format holds; one number that every reader in the process shares, so it is left as it is),
+    // an opaque grey one at a byte a pixel.
+    if (size.isValid() && reader.format() == "png") {
         if (!device.seek(start))
             return scan::failed(why, device.errorString());
         return scan::readPng(device, size, kMaxScanDataBytes, why);
     }
+    // Any other format beyond that limit is refused from its header, naming the most pixels it may
+    // have.
+    if (size.isValid() && qint64(size.width()) * size.height() > qtReadablePixels(reader.imageFormat()))
+        return scan::failed(why, beyondQtText(size, reader.format(), reader.imageFormat()));
     QImage image;
     if (!reader.read(&image))
         return scan::failed(why, reader.errorString());

@@ -42,15 +42,17 @@ public:
     // The image in the file at the path, else under the user's home folder; same endings rule;
     // null when nothing could be read.
     static QImage readImageFile(const QString& path);
-    // The image in the file at the path alone, by the same endings rule.
+    // The image in the file at the path alone, by the same endings rule; a PNG is read as
+    // readImageByContent reads it.
     static QImage readImageAt(const QString& path);
 
     // The image in the file at the path whatever its name ends in, the format taken from the
     // content; null (with the reason in why) when it cannot be read or is too large to hold. Up to
-    // kMaxImagePixels are read: Qt's readers take fewer (they count at least four bytes a pixel
-    // against the allocation limit the process shares), so a PNG beyond their limit is decoded by
-    // the scan reader's decoder (an opaque grey one held at a byte a pixel), and another format
-    // beyond it is refused from its header with the most pixels it may have in the reason.
+    // kMaxImagePixels are read. A PNG is decoded by the scan reader's decoder (an opaque grey one
+    // held at a byte a pixel), which reads every colour type and depth as its samples say. Qt's
+    // readers take fewer pixels (they count at least four bytes a pixel against the allocation
+    // limit the process shares): another format beyond their limit is refused from its header
+    // with the most pixels it may have in the reason.
     static QImage readImageByContent(const QString& path, QString* why = nullptr);
     static QImage readImageByContent(QIODevice& device, QString* why = nullptr);
     // The largest side and pixel count a picture read by content may have.
