@@ -32,6 +32,10 @@ public:
     // Opens the chooser window, or shows the one that is open already.
     void displayPopup();
 
+    // Draws a black line round the button. Only the button: the chooser window is its child and
+    // would take a style sheet's rules of its own, a border on every part and no colour preview.
+    void setBlackBorder();
+
     // The palette picture the buttons show; while none is set they show their text.
     static void setPaletteIcon(const QPixmap& icon);
     static QPixmap paletteIcon();
