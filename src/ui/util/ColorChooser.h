@@ -32,8 +32,9 @@ public:
     // Opens the chooser window, or shows the one that is open already.
     void displayPopup();
 
-    // Draws a black line round the button. Only the button: the chooser window is its child and
-    // would take a style sheet's rules of its own, a border on every part and no colour preview.
+    // Draws a black line round the button alone. A style sheet rule without a selector would reach
+    // the chooser window too, the button's child: a line round each of its parts and no colour in
+    // its preview.
     void setBlackBorder();
 
     // The palette picture the buttons show; while none is set they show their text.
