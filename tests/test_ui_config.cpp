@@ -73,6 +73,7 @@ QT_END_NAMESPACE
 #include "util/Settings.h"
 #include "util/TableScrollArea.h"
 #include "CityTestSupport.h"
+#include "test_ui_colour_window.h"
 #include "test_ui_shell_support.h"
 #include "test_ui_config_support.h"
 
@@ -109,6 +110,7 @@ TEST_F(Config, LineStyleEditedAppliedToTheMapAndExportedThenImportedBackEqual)
     EXPECT_EQ(ui->getSaveButton()->text(), QStringLiteral("Apply && Close")) << "one ampersand shown, no shortcut";
     const int r = rowOf(*ui, QStringLiteral("road"));
     ui->getColorChoosers()[r]->setSelectedColor(QColor(200, 10, 30));
+    colourwindow::expectPlainWindow(ui->getColorChoosers()[r], "line colour");
     ui->getWidthSpinners()[r]->setValue(12.5);
     ui->getStyleLists()[r]->setCurrentText(QStringLiteral("DASHED"));
     EXPECT_FALSE(ui->getTextureLists()[r]->isEnabled()) << "the texture list follows the style";
@@ -388,6 +390,8 @@ TEST_F(Config, TexturesExportTheirCustomFlagAndShowTheirImages)
     auto window = show(ui);
     EXPECT_FALSE(ui->getImageLabels()[rowOf(*ui, QStringLiteral("dirt"))]->pixmap().isNull());
     EXPECT_EQ(ui->getImageLabels()[rowOf(*ui, QStringLiteral("old stone"))]->text(), TextureSettingsUI::noImageText());
+    colourwindow::expectPlainWindow(ui->getFallbackColorChoosers()[rowOf(*ui, QStringLiteral("old stone"))],
+                                    "fallback colour");
     const QString text = ui->getSettingsAsString();
     EXPECT_TRUE(text.contains(QStringLiteral("dirt.iscustom=true\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("old_stone.image=/resources/x.png\nold_stone.color=-16776961\n"

@@ -306,7 +306,10 @@ TEST(ShellDialogs, AnUnusableGeneratorDataFileIsRefusedWithADialog)
     EXPECT_EQ(refusals[0].text, QStringLiteral("large.xml cannot be used as generator data:\n"
                                                "the data is larger than 16 MB, the most generator data may hold.\n\n"
                                                "The generator data in use stays as it was."));
-    EXPECT_TRUE(refusals[1].text.startsWith(QStringLiteral("broken.xml cannot be used as generator data:\n")));
+    // The XML reader's own sentence ends the cause: no second full stop after it.
+    EXPECT_EQ(refusals[1].text.toStdString(), "broken.xml cannot be used as generator data:\n"
+                                              "not well-formed XML at line 1, column 27: Opening and ending tag "
+                                              "mismatch.\n\nThe generator data in use stays as it was.");
     EXPECT_TRUE(model::GeneratorData::dataProps()->empty()); // choosing reads, it does not load
 
     // The file is read again when the city starts: a refusal there is reported the same way.

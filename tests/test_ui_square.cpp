@@ -35,6 +35,7 @@
 #include "util/ColorChooser.h"
 #include "util/HeldValueSpinner.h"
 #include "UploadServer.h"
+#include "test_ui_colour_window.h"
 #include "test_ui_real_fields.h"
 #include "test_ui_screen_marks.h"
 #include "test_ui_shell_support.h"
@@ -611,6 +612,9 @@ TEST(MapKeyWindow, FontColourButtonsAreThirtyPixelsSquareWithABlackLine)
         const QImage picture = b->grab().toImage();
         for (const QPoint edge : {QPoint(0, 15), QPoint(29, 15), QPoint(15, 0), QPoint(15, 29)})
             EXPECT_EQ(picture.pixelColor(edge), QColor(Qt::black)) << edge.x() << "," << edge.y();
+        // The line is the button's alone: the chooser window it opens looks as every other one.
+        b->setSelectedColor(QColor(200, 10, 30));
+        colourwindow::expectPlainWindow(b, "font colour");
     }
     key->hide();
 }

@@ -107,7 +107,7 @@ QWidget* MapKeyFrame::createTextFontPanel(int index, const QString& face, int st
         fontFaceList[index]->insertItem(0, face);
     fontFaceList[index]->setCurrentText(face);
     fontColorChooser[index] = new util::ColorChooser(QStringLiteral("Color"), color, QSize(30, 30), this);
-    fontColorChooser[index]->setStyleSheet(QStringLiteral("border: 1px solid black;"));
+    fontColorChooser[index]->setBlackBorder();
     // A square button, not one stretched by its row.
     fontColorChooser[index]->setFixedSize(30, 30);
     fontStyleList[index] = new QComboBox;

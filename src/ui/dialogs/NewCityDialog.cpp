@@ -83,8 +83,8 @@ QString NewCityDialog::dataRefusedTitle()
 
 QString NewCityDialog::dataRefusedText(const QString& file, const QString& cause)
 {
-    return QStringLiteral("%1 cannot be used as generator data:\n%2.\n\nThe generator data in use stays as it was.")
-        .arg(QFileInfo(file).fileName(), cause);
+    return model::TableLoader::refusedText(file, tableWord(0), cause)
+        + QStringLiteral("\n\nThe generator data in use stays as it was.");
 }
 
 QString NewCityDialog::tableRefusedTitle(int index)

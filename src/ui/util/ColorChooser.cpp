@@ -116,6 +116,12 @@ void ColorChooser::setSelectedColor(const QColor& color)
     update();
 }
 
+void ColorChooser::setBlackBorder()
+{
+    setProperty("blackBorder", true);
+    setStyleSheet(QStringLiteral("*[blackBorder=\"true\"] { border: 1px solid black; }"));
+}
+
 void ColorChooser::pressed()
 {
     openActionEvent_ = ActionEvent{this, ActionEvent::ACTION_PERFORMED, actionCommand(this)};

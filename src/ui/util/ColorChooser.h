@@ -32,6 +32,11 @@ public:
     // Opens the chooser window, or shows the one that is open already.
     void displayPopup();
 
+    // Draws a black line round the button alone. A style sheet rule without a selector would reach
+    // the chooser window too, the button's child: a line round each of its parts and no colour in
+    // its preview.
+    void setBlackBorder();
+
     // The palette picture the buttons show; while none is set they show their text.
     static void setPaletteIcon(const QPixmap& icon);
     static QPixmap paletteIcon();

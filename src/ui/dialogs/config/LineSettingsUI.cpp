@@ -52,7 +52,7 @@ void LineSettingsUI::createLinePanel(int, const model::LineSetting& setting)
     tagTFList << tags;
 
     auto* color = new util::ColorChooser(QStringLiteral("Color"), setting.getColor(), QSize(30, 15), linepanel);
-    color->setStyleSheet(QStringLiteral("border: 1px solid black"));
+    color->setBlackBorder();
     color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lineColorChooserList << color;
 

@@ -52,7 +52,7 @@ void TextureSettingsUI::createTexturePanel(int index, const model::TextureSettin
 
     auto* color =
         new util::ColorChooser(QStringLiteral("Color"), setting.getFallbackColor(), QSize(30, 15), texturepanel);
-    color->setStyleSheet(QStringLiteral("border: 1px solid black"));
+    color->setBlackBorder();
     color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fallbackColorChoosers << color;
 
