@@ -176,6 +176,24 @@ TEST_F(HexToolTest, ImportTakesOnlyPng)
     app->actionPerformed(app->getImportButton());
     EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("/tmp/trace/picture.PNG"));
     EXPECT_EQ(Sketcher::lastUsedDirectory().value_or(QString()), QStringLiteral("/tmp/trace"));
+    // A PNG named without its ending is taken; a file that only looks like one by name is not.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString unnamed = folder.filePath(QStringLiteral("scan"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(unnamed, "PNG"));
+    const QString text = folder.filePath(QStringLiteral("notes"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    guard.prompter->files.push_back(text);
+    app->actionPerformed(app->getImportButton());
+    EXPECT_EQ(app->getImportFilename()->text(), QStringLiteral("/tmp/trace/picture.PNG"));
+    guard.prompter->files.push_back(unnamed);
+    app->actionPerformed(app->getImportButton());
+    EXPECT_EQ(app->getImportFilename()->text(), unnamed);
 }
 
 TEST_F(HexToolTest, SavedMapClosesAndLoadsIntoANewEditor)

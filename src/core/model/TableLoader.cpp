@@ -223,13 +223,28 @@ void TableLoader::dropPackagedImages()
     kept.images.clear();
 }
 
+namespace {
+
+bool startsAsPng(QFile& file)
+{
+    return file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArrayView("\x89PNG\r\n\x1a\n", 8);
+}
+
+} // namespace
+
+bool TableLoader::isPngFile(const QString& path)
+{
+    QFile file(path);
+    return startsAsPng(file);
+}
+
 QImage TableLoader::readImageAt(const QString& location)
 {
     if (!hasImageEnding(location))
         return {};
     // A PNG, whatever its name ends in, is decoded as one read by content is.
     QFile file(location);
-    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArrayView("\x89PNG\r\n\x1a\n", 8))
+    if (startsAsPng(file))
         return readImageByContent(file);
     file.close();
     const QString suffix = location.mid(location.lastIndexOf('.') + 1);

@@ -45,6 +45,8 @@ public:
     // The image in the file at the path alone, by the same endings rule; a PNG is read as
     // readImageByContent reads it.
     static QImage readImageAt(const QString& path);
+    // Whether the file begins as a PNG does, whatever its name ends in.
+    static bool isPngFile(const QString& path);
 
     // The image in the file at the path whatever its name ends in, the format taken from the
     // content; null (with the reason in why) when it cannot be read or is too large to hold. Up to

@@ -313,7 +313,8 @@ void Tilesketcher::actionPerformed(QObject* s)
                                                             {PNGFileFilter().nameFilter()}, false);
         if (!chosen)
             return;
-        if (!PNGFileFilter().accept(QFileInfo(*chosen))) {
+        // A PNG named without its ending is one too: the tracing reads pictures by their content.
+        if (!PNGFileFilter().accept(QFileInfo(*chosen)) && !model::TableLoader::isPngFile(*chosen)) {
             Prompter::instance().message(window(), Prompter::Kind::Error, QStringLiteral("Import Map"),
                                          QStringLiteral("Please choose a PNG image to trace."));
             return;
