@@ -181,6 +181,40 @@ TEST_F(Tools, OnlyAClickTakesTheKeyboard)
     EXPECT_EQ(frame->focusWidget(), canvas);
 }
 
+// A number typed into a palette field and not yet committed, then a drag on the map: the field
+// keeps the keyboard, and what the drag makes has the value the field shows.
+TEST_F(Tools, ADragMakesWhatTheTypedNumberFieldShows)
+{
+    struct Case {
+        const char* name;
+        HexBar::Tab tab;
+        std::function<QAbstractSpinBox*()> field;
+        std::function<QAbstractButton*()> tool;
+        std::function<double()> made;
+    };
+    const std::vector<Case> cases{
+        {"freehand line width", HexBar::CUSTOM_LINES, [&] { return bar->getArbLineWidthSpinner(); },
+         [&] { return bar->getFreehandLineButton(); },
+         [&] { return doc->getLinesx().isEmpty() ? 0.0 : doc->getLinesx().back()->getWidth(); }},
+        {"shape border width", HexBar::SHAPES, [&] { return bar->getEditShapePanel()->getBorderWidthSpinner(); },
+         [&] { return bar->getEditShapePanel()->getPlacePolygonButton(); },
+         [&] { return doc->getContoursx().isEmpty() ? 0.0 : doc->getContoursx().back()->getWidth(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setCurrentIndex(c.tab);
+        choose(c.tool());
+        QAbstractSpinBox* field = c.field();
+        field->setFocus();
+        ASSERT_EQ(frame->focusWidget(), field);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("12"));
+        drag({{150, 150}, {170, 160}, {190, 170}});
+        EXPECT_DOUBLE_EQ(c.made(), 12 * 300.0 / kCell);
+        EXPECT_EQ(frame->focusWidget(), field);
+    }
+}
+
 TEST_F(Tools, ExportAreaSelectionStoresItsCorners)
 {
     doc->setSelectingAreaForSave(true);
