@@ -84,6 +84,30 @@ TEST_F(LargeMapTools, SpaceBarPansInsteadOfDrawing)
     EXPECT_EQ(doc->getLinesx().size(), 1);
 }
 
+// A zoom leaves the keyboard on the map that had it: space held then pans instead of drawing, and
+// does not press the zoom button again.
+TEST_F(LargeMapTools, ZoomButtonsLeaveTheKeyboardOnTheMap)
+{
+    click({400, 300});
+    ASSERT_EQ(frame->focusWidget(), canvas);
+    QTest::mouseClick(settings->getZoomInButton(), Qt::LeftButton);
+    QTest::mouseClick(settings->getZoomOutButton(), Qt::LeftButton);
+    EXPECT_EQ(frame->focusWidget(), canvas);
+    choose(bar->getLineButtons().front());
+    const int zoomed = canvas->getHexHeight();
+    QScrollBar* h = scroll->horizontalScrollBar();
+    h->setValue(100);
+    QTest::keyPress(frame->focusWidget(), Qt::Key_Space);
+    auto at = [&](QPoint onView) { return canvas->mapFrom(scroll->viewport(), onView); };
+    press(at({50, 50}));
+    moveHeld(at({30, 40}), Qt::LeftButton);
+    release(at({30, 40}));
+    QTest::keyRelease(frame->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(h->value(), 120);
+    EXPECT_EQ(canvas->getHexHeight(), zoomed);
+    EXPECT_TRUE(doc->getLinesx().isEmpty());
+}
+
 // A gesture begun with space held only pans: neither its release nor its click reaches an editor
 // or a tool that never saw its press.
 TEST_F(Tools, SpaceHeldClickReachesNoEditorOrTool)
