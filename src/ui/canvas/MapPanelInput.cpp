@@ -46,7 +46,7 @@ void MapPanel::mousePressEvent(QMouseEvent* event)
     // would make it, so a line drawn next is as wide as its field says.
     auto* box = qobject_cast<QAbstractSpinBox*>(window()->focusWidget());
     if (box && hexBar && hexBar->isAncestorOf(box))
-        box->interpretText();
+        guardedInput("typed value", [&] { box->interpretText(); });
     pressPixel = event->position().toPoint();
     lastPointerPixel = pressPixel;
     pressActive = true;
