@@ -35,6 +35,7 @@ struct Desk {
     // The objects a row puts on the map.
     TextPtr label;
     MapItemPtr item;
+    LinePtr line;
 
     MapData& doc() const { return *canvas->getData(); }
     HexBar* palette() const { return canvas->getHexBar(); }
@@ -182,6 +183,27 @@ std::vector<ModeCase> modeCases()
          },
          [](Desk& d) { d.drag({{480, 420}, {500, 435}, {520, 450}}); },
          [](Desk& d) { EXPECT_EQ(d.item->getLocation(), QPoint(3250, 3214)); }},
+        // "Snap Line Points" on and a line still current: a click of the line tool adds a snapped
+        // point to it; a click of the brush paints its cell and leaves the line as it was.
+        {"SnappedClickBesideACurrentLine",
+         [](Desk& d) {
+             d.palette()->getLineSnapCheckBox()->setChecked(true);
+             d.line = std::make_shared<Line>(QString(), QColor(Qt::black), 15.0, Line::Style::SOLID, true,
+                                             Line::Creation_Style::BASIC);
+             d.line->setPointsx({makePoint(100, 100), makePoint(400, 100)});
+             d.doc().addLine(d.line);
+             d.canvas->setCurrentLine(d.line);
+         },
+         [](Desk& d) { d.click(cellMiddle(3, 3)); },
+         [](Desk& d) {
+             if (d.tool == Tool::Brush) {
+                 EXPECT_EQ(d.doc().getTerrain()[3][3].getType(), QStringLiteral("Ocean"));
+                 EXPECT_EQ(d.line->getPoints().size(), 2) << "the brush's click drew the snapped line too";
+             } else {
+                 EXPECT_EQ(d.line->getPoints().size(), 3);
+             }
+         },
+         true},
     };
 }
 
@@ -219,8 +241,9 @@ TEST_P(BrushModes, TheModeComesBeforeTheTool)
     EXPECT_FALSE(app->getTerrainBar()->isStrokeOpen());
     if (!mode.toolActs) {
         EXPECT_EQ(terrainOf(d.doc()), terrainBefore) << "the brush painted";
-        if (!mode.lineToolPresses || tool == Tool::Brush)
+        if (!mode.lineToolPresses || tool == Tool::Brush) {
             EXPECT_EQ(d.doc().getLinesx().size(), linesBefore) << "the line tool drew";
+        }
     }
 }
 

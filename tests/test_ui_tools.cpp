@@ -3,6 +3,8 @@
 // document, and undo and redo are checked on the saved map text.
 #include "test_ui_tools_fixture.h"
 
+#include <QPaintEvent>
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -112,6 +114,33 @@ TEST_F(Tools, OneUndoTakesBackOnlyTheDragThatWentOnFromClickedPoints)
     doc->redo();
     doc->redo();
     EXPECT_EQ(line->getPoints().size(), 5);
+}
+
+// A drag that goes on from clicked points shows, while it is drawn, the segment that joins the
+// line's end to the press: the first drag event repaints it.
+TEST_F(Tools, ADragFromClickedPointsRepaintsTheJoiningSegment)
+{
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    choose(bar->getLineButtons().front());
+    click({400, 300});
+    click({420, 320});
+    QApplication::processEvents();
+    canvas->installEventFilter(&painted);
+    press({40, 40});
+    moveHeld({50, 45}, Qt::LeftButton);
+    QApplication::processEvents();
+    canvas->removeEventFilter(&painted);
+    release({50, 45});
+    // The middle of the segment from (420, 320) to the press.
+    EXPECT_TRUE(painted.region.contains(QPoint(230, 180)));
 }
 
 TEST_F(Tools, NewLineButtonEndsTheLineAndAStrayStyleIsIgnored)

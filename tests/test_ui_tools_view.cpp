@@ -84,6 +84,30 @@ TEST_F(LargeMapTools, SpaceBarPansInsteadOfDrawing)
     EXPECT_EQ(doc->getLinesx().size(), 1);
 }
 
+// A zoom leaves the keyboard on the map that had it: space held then pans instead of drawing, and
+// does not press the zoom button again.
+TEST_F(LargeMapTools, ZoomButtonsLeaveTheKeyboardOnTheMap)
+{
+    click({400, 300});
+    ASSERT_EQ(frame->focusWidget(), canvas);
+    QTest::mouseClick(settings->getZoomInButton(), Qt::LeftButton);
+    QTest::mouseClick(settings->getZoomOutButton(), Qt::LeftButton);
+    EXPECT_EQ(frame->focusWidget(), canvas);
+    choose(bar->getLineButtons().front());
+    const int zoomed = canvas->getHexHeight();
+    QScrollBar* h = scroll->horizontalScrollBar();
+    h->setValue(100);
+    QTest::keyPress(frame->focusWidget(), Qt::Key_Space);
+    auto at = [&](QPoint onView) { return canvas->mapFrom(scroll->viewport(), onView); };
+    press(at({50, 50}));
+    moveHeld(at({30, 40}), Qt::LeftButton);
+    release(at({30, 40}));
+    QTest::keyRelease(frame->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(h->value(), 120);
+    EXPECT_EQ(canvas->getHexHeight(), zoomed);
+    EXPECT_TRUE(doc->getLinesx().isEmpty());
+}
+
 // A gesture begun with space held only pans: neither its release nor its click reaches an editor
 // or a tool that never saw its press.
 TEST_F(Tools, SpaceHeldClickReachesNoEditorOrTool)
@@ -179,6 +203,40 @@ TEST_F(Tools, OnlyAClickTakesTheKeyboard)
     EXPECT_EQ(frame->focusWidget(), field);
     click({200, 200});
     EXPECT_EQ(frame->focusWidget(), canvas);
+}
+
+// A number typed into a palette field and not yet committed, then a drag on the map: the field
+// keeps the keyboard, and what the drag makes has the value the field shows.
+TEST_F(Tools, ADragMakesWhatTheTypedNumberFieldShows)
+{
+    struct Case {
+        const char* name;
+        HexBar::Tab tab;
+        std::function<QAbstractSpinBox*()> field;
+        std::function<QAbstractButton*()> tool;
+        std::function<double()> made;
+    };
+    const std::vector<Case> cases{
+        {"freehand line width", HexBar::CUSTOM_LINES, [&] { return bar->getArbLineWidthSpinner(); },
+         [&] { return bar->getFreehandLineButton(); },
+         [&] { return doc->getLinesx().isEmpty() ? 0.0 : doc->getLinesx().back()->getWidth(); }},
+        {"shape border width", HexBar::SHAPES, [&] { return bar->getEditShapePanel()->getBorderWidthSpinner(); },
+         [&] { return bar->getEditShapePanel()->getPlacePolygonButton(); },
+         [&] { return doc->getContoursx().isEmpty() ? 0.0 : doc->getContoursx().back()->getWidth(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setCurrentIndex(c.tab);
+        choose(c.tool());
+        QAbstractSpinBox* field = c.field();
+        field->setFocus();
+        ASSERT_EQ(frame->focusWidget(), field);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("12"));
+        drag({{150, 150}, {170, 160}, {190, 170}});
+        EXPECT_DOUBLE_EQ(c.made(), 12 * 300.0 / kCell);
+        EXPECT_EQ(frame->focusWidget(), field);
+    }
 }
 
 TEST_F(Tools, ExportAreaSelectionStoresItsCorners)

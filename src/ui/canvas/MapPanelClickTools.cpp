@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "canvas/CanvasBrush.h"
 #include "canvas/ContourEditor.h"
 #include "canvas/LineEditor.h"
 #include "compat/IntMath.h"
@@ -367,7 +368,9 @@ void MapPanel::lineAndCellClick(QMouseEvent* e)
     const int Wd = data->getHexWidth(), Hd = data->getHexHeight();
     if (Wd <= 0 || Hd <= 0)
         return;
-    if (hexBar && hexBar->isLineSnap()) {
+    // A chosen brush is the tool here: its press painted, and the snapped line is not drawn too.
+    const bool brushChosen = brush && brush->isBrushSelected();
+    if (hexBar && hexBar->isLineSnap() && !brushChosen) {
         drawSnap(e);
         return;
     }

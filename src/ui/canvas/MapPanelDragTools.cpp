@@ -143,24 +143,33 @@ void MapPanel::mouseDragged(QMouseEvent* e)
         const LinePtr line = getCurrentLine();
         if (line && lineToolSelected()) {
             const double sx = Wd / 300.0, sy = Hd / 300.0;
+            // The pixels of a segment, widened on every side by 10 times the line's width, its left
+            // and top not below 0.
+            const auto repaintSegment = [&](QPoint a, QPoint b) {
+                const double widen = 10 * line->getWidth();
+                QRectF model = QRectF(QPointF(a), QPointF(b)).normalized().adjusted(-widen, -widen, widen, widen);
+                model.setLeft(std::max(0.0, model.left()));
+                model.setTop(std::max(0.0, model.top()));
+                update(QRectF(model.x() * sx, model.y() * sy, model.width() * sx, model.height() * sy)
+                           .toAlignedRect());
+            };
             if (const std::optional<QPoint> press = data->getPressPoint()) {
                 data->startLineDrag();
                 appendPointToLine(*data, line, makePoint(*press));
                 const QRectF model = QRectF(QPointF(*press), QPointF(p)).normalized().adjusted(-25, -25, 25, 25);
                 update(QRectF(model.x() * sx, model.y() * sy, model.width() * sx, model.height() * sy)
                            .toAlignedRect());
+                // A drag that goes on from clicked points also joins the line's end to the press.
+                const QList<Point>& points = line->getPoints();
+                if (points.size() > 1)
+                    repaintSegment(*points[points.size() - 2], *press);
                 data->setPressPoint(std::nullopt);
                 data->setDragLineDraw(true);
             }
             appendPointToLine(*data, line, makePoint(p));
             const QList<Point>& points = line->getPoints();
             const QPoint a = *points[points.size() - 1];
-            const QPoint b = points.size() > 1 ? *points[points.size() - 2] : a;
-            const double widen = 10 * line->getWidth();
-            QRectF model = QRectF(QPointF(a), QPointF(b)).normalized().adjusted(-widen, -widen, widen, widen);
-            model.setLeft(std::max(0.0, model.left()));
-            model.setTop(std::max(0.0, model.top()));
-            update(QRectF(model.x() * sx, model.y() * sy, model.width() * sx, model.height() * sy).toAlignedRect());
+            repaintSegment(a, points.size() > 1 ? *points[points.size() - 2] : a);
         }
         if (brush)
             brush->continueBrushStroke(pixel);

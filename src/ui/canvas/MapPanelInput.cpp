@@ -2,6 +2,7 @@
 // steps, and the key tools (space pans; delete and backspace remove).
 #include "canvas/MapPanel.h"
 
+#include <QAbstractSpinBox>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include "base/Prompter.h"
 #include "compat/Trace.h"
 #include "model/MapData.h"
+#include "palette/HexBar.h"
 
 namespace mapgen {
 
@@ -39,6 +41,12 @@ void MapPanel::mousePressEvent(QMouseEvent* event)
     gesture = Gesture::None;
     if (jobRunning)
         return;
+    // The press leaves the keyboard in a palette number field, yet it works with what that field
+    // shows: a number typed there and not yet committed takes effect now, as leaving the field
+    // would make it, so a line drawn next is as wide as its field says.
+    auto* box = qobject_cast<QAbstractSpinBox*>(window()->focusWidget());
+    if (box && hexBar && hexBar->isAncestorOf(box))
+        guardedInput("typed value", [&] { box->interpretText(); });
     pressPixel = event->position().toPoint();
     lastPointerPixel = pressPixel;
     pressActive = true;

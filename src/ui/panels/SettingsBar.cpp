@@ -79,6 +79,9 @@ SettingsBar::SettingsBar(int type, util::ButtonGroupWithListener* toolGroup, QWi
     for (auto* b : {zoomInButton, zoomOutButton}) {
         b->setFont(panelFont(16, true));
         b->setFixedSize(36, 24);
+        // A zoom leaves the keyboard where it is: space held over the map then pans, rather than
+        // pressing the zoom button again.
+        b->setFocusPolicy(Qt::TabFocus);
     }
     auto* pan = panels::makeToolButton(QStringLiteral("Pan"), QStringLiteral("resources/pan.png"),
                                        QStringLiteral("Pan"), true, this);
