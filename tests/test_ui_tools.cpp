@@ -756,13 +756,15 @@ TEST_F(Tools, MarkingPolygonTakesEveryClick)
     EXPECT_EQ(marking->getPoints().size(), 2);
     EXPECT_TRUE(doc->getLinesx().isEmpty());
     EXPECT_DOUBLE_EQ(marking->getOpacity(), 0.3);
-    // Space held over the line tool, and the pan button (the tool chosen when a map opens).
+    // Space held over the line tool pans and adds nothing; the pan button (the tool chosen when a
+    // map opens) is another tool, and the outline takes its click.
     QTest::keyPress(canvas, Qt::Key_Space);
     click({50, 50});
     QTest::keyRelease(canvas, Qt::Key_Space);
+    EXPECT_EQ(marking->getPoints().size(), 2);
     choose(settings->getPanButton());
     click({10, 50});
-    EXPECT_EQ(marking->getPoints().size(), 4);
+    EXPECT_EQ(marking->getPoints().size(), 3);
     EXPECT_TRUE(doc->getLinesx().isEmpty());
     EXPECT_EQ(doc->getContoursx().size(), 1); // a tool change started no shape of its own
 }

@@ -55,6 +55,10 @@ void MapPanel::mouseClicked(QMouseEvent* e)
     if (W <= 0 || H <= 0)
         return;
     const QPoint p = modelPoint(e->position(), W, H);
+    // Space held makes the gesture a pan and nothing else: its click marks no centre and no
+    // outline point. A chosen pan button is a tool like the others, which those steps come before.
+    if (gesture == Gesture::Pan && data->isSpaceDown())
+        return;
     if (markingCityCenter) {
         data->setIntersectionPt(p);
         traceLine(QStringLiteral("city center:(%1, %2)").arg(p.x()).arg(p.y()));
@@ -62,8 +66,8 @@ void MapPanel::mouseClicked(QMouseEvent* e)
         return;
     }
     if (!toolsSawPress) {
-        // While the view pans (the pan button is the first tool chosen), Edit > Select still
-        // takes every click, as it does whatever tool is chosen.
+        // With the pan button chosen (the first tool when a map opens), Edit > Select still takes
+        // every click, as it does whatever tool is chosen.
         if (gesture == Gesture::Pan && data->isMarkingPolygon())
             placeShapePoint(e, p, true);
         return;
