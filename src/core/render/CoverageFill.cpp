@@ -251,12 +251,9 @@ void CoverageFill::sampleBand(const QList<const Edge*>& active, int top, int row
     }
 }
 
-void CoverageFill::forEachBand(const BandFn& band) const
+template <typename Band>
+void CoverageFill::eachBand(int rows, Band band) const
 {
-    if (width_ <= 0 || height_ <= 0 || edges_.isEmpty())
-        return;
-    const int stride = width_ + 2;
-    const int bandRows = std::clamp(kBandCells / stride, 1, kMaxBandRows);
     // Edges by their top, so that each band looks only at those that reach it.
     QList<const Edge*> byTop;
     byTop.reserve(edges_.size());
@@ -265,18 +262,28 @@ void CoverageFill::forEachBand(const BandFn& band) const
     std::sort(byTop.begin(), byTop.end(), [](const Edge* a, const Edge* b) { return a->y0 < b->y0; });
     QList<const Edge*> active;
     qsizetype next = 0;
-    std::vector<double> cells;
-    std::vector<quint16> bits;
-    std::vector<uchar> coverage(std::size_t(bandRows) * stride);
-    for (int top = 0; top < height_; top += bandRows) {
-        const int rows = std::min(bandRows, height_ - top);
-        const int bottom = top + rows;
+    for (int top = 0; top < height_; top += rows) {
+        const int bottom = std::min(top + rows, height_);
         active.erase(std::remove_if(active.begin(), active.end(), [top](const Edge* e) { return e->y1 <= top; }),
                      active.end());
         while (next < byTop.size() && byTop[next]->y0 < bottom)
             active.append(byTop[next++]);
-        if (active.isEmpty())
-            continue;
+        if (!active.isEmpty())
+            band(top, bottom - top, std::as_const(active));
+    }
+}
+
+void CoverageFill::forEachBand(const BandFn& band) const
+{
+    if (width_ <= 0 || height_ <= 0 || edges_.isEmpty())
+        return;
+    const int stride = width_ + 2;
+    const int bandRows = std::clamp(kBandCells / stride, 1, kMaxBandRows);
+    std::vector<double> cells;
+    std::vector<quint16> bits;
+    std::vector<uchar> coverage(std::size_t(bandRows) * stride);
+    eachBand(bandRows, [&](int top, int rows, const QList<const Edge*>& active) {
+        const int bottom = top + rows;
         // The columns the wanted parts need in this band: the running sum runs from the left.
         int width = width_;
         if (!parts_.isEmpty()) {
@@ -286,7 +293,7 @@ void CoverageFill::forEachBand(const BandFn& band) const
                     width = std::max(width, std::min(width_, part.right() + 1));
             }
             if (width <= 0)
-                continue;
+                return;
         }
         if (rule_ == Qt::OddEvenFill)
             sampleBand(active, top, rows, coverage.data(), stride, bits);
@@ -296,7 +303,7 @@ void CoverageFill::forEachBand(const BandFn& band) const
             const auto [from, to] = coveredColumns(coverage.data(), rows, stride, width_);
             if (from < to)
                 band(top, rows, coverage.data(), stride, from, to);
-            continue;
+            return;
         }
         for (const QRect& part : parts_) {
             const int first = std::max(top, part.top()), last = std::min(bottom, part.bottom() + 1);
@@ -308,7 +315,7 @@ void CoverageFill::forEachBand(const BandFn& band) const
             if (from < to)
                 band(first, last - first, cover, stride, left + from, left + to);
         }
-    }
+    });
 }
 
 void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) const
@@ -318,11 +325,6 @@ void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) co
     const int stride = width_ + 2;
     const int words = (stride + 63) / 64;
     const int summary = (words + 63) / 64;
-    QList<const Edge*> byTop;
-    byTop.reserve(edges_.size());
-    for (const Edge& e : edges_)
-        byTop.append(&e);
-    std::sort(byTop.begin(), byTop.end(), [](const Edge* a, const Edge* b) { return a->y0 < b->y0; });
     // The cells and the marks of those written are all clear between rows, each row clearing its
     // own, so one set a thread serves every fill.
     thread_local std::vector<double> cells;
@@ -345,8 +347,6 @@ void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) co
         }
         return uchar(std::min(1.0, a) * 255.0 + 0.5);
     };
-    QList<const Edge*> active;
-    qsizetype next = 0;
     Columns columns;
     // What a failing run leaves in the cells would spoil the next fill.
     struct Clear {
@@ -359,22 +359,15 @@ void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) co
             }
         }
     } clear;
-    for (int top = 0; top < height_; top += kRunRows) {
-        const int rows = std::min(kRunRows, height_ - top);
+    eachBand(kRunRows, [&](int top, int rows, const QList<const Edge*>& active) {
         const int bottom = top + rows;
-        active.erase(std::remove_if(active.begin(), active.end(), [top](const Edge* e) { return e->y1 <= top; }),
-                     active.end());
-        while (next < byTop.size() && byTop[next]->y0 < bottom)
-            active.append(byTop[next++]);
-        if (active.isEmpty())
-            continue;
         columns.assign(1, {0, width_});
         if (open) {
             open(top, rows, columns);
             if (columns.empty())
-                continue;
+                return;
         }
-        for (const Edge* e : std::as_const(active)) {
+        for (const Edge* e : active) {
             if (!open) {
                 deposit(*e, top, bottom, cells.data(), stride, &marks);
                 continue;
@@ -395,12 +388,12 @@ void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) co
             }
             // An edge among unwanted pixels only winds those right of it: it is carried in each of
             // its rows to the first wanted column right of it.
-            const int at = beyond->first;
+            const int carried = beyond->first;
             const int first = std::max(top, floorOf(e->y0)), last = std::min(bottom, ceilingOf(e->y1));
             for (int y = first; y < last; ++y) {
                 const double dy = std::min(double(y + 1), e->y1) - std::max(double(y), e->y0);
-                cells[std::size_t(y - top) * stride + at] += dy * e->dir;
-                marks.mark(y - top, at);
+                cells[std::size_t(y - top) * stride + carried] += dy * e->dir;
+                marks.mark(y - top, carried);
             }
         }
         for (int i = 0; i < rows; ++i) {
@@ -431,9 +424,9 @@ void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) co
             };
             double sum = 0.0;
             int after = 0; // the column after the last cell summed
-            for (int s = 0; s < summary; ++s) {
-                for (quint64 words = held[s]; words != 0; words &= words - 1) {
-                    const int w = s * 64 + std::countr_zero(words);
+            for (int h = 0; h < summary; ++h) {
+                for (quint64 marked = held[h]; marked != 0; marked &= marked - 1) {
+                    const int w = h * 64 + std::countr_zero(marked);
                     for (quint64 left = bits[w]; left != 0; left &= left - 1) {
                         const int x = w * 64 + std::countr_zero(left);
                         add(after, x, coverageOf(sum));
@@ -444,13 +437,13 @@ void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) co
                     }
                     bits[w] = 0;
                 }
-                held[s] = 0;
+                held[h] = 0;
             }
             // A ring whose closing edges lie right of the area covers the rest of the row.
             add(after, width_, coverageOf(sum));
             flush();
         }
-    }
+    });
 }
 
 std::pair<int, int> CoverageFill::coveredColumns(const uchar* coverage, int rows, int stride, int width)

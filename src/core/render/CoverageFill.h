@@ -114,6 +114,10 @@ private:
             words[qsizetype(row) * wordsPerRow + (x >> 12)] |= quint64(1) << ((x >> 6) & 63);
         }
     };
+    // Calls band(top, rows, active) for each band of `rows` rows from the top that an edge reaches,
+    // with the edges that reach it.
+    template <typename Band>
+    void eachBand(int rows, Band band) const;
     void addEdge(QPointF a, QPointF b);
     // Deposits the edge's rows from `top` to `bottom` into the cells; with `marks`, marks each cell
     // written there.

@@ -9,9 +9,9 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <limits>
 
 #include "render/CoverageFill.h"
+#include "render/Occlusion.h"
 #include "render/StackedLayer.h"
 
 namespace mapgen {
@@ -164,23 +164,18 @@ public:
     }
 
 protected:
+    // The layer's pixels, one a device pixel, at 96 to the inch.
     int metric(PaintDeviceMetric m) const override
     {
-        switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmWidthMM: return size_.width() * 254 / 960;
-        case PdmHeightMM: return size_.height() * 254 / 960;
-        case PdmNumColors: return 0;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
+        if (m == PdmWidth || m == PdmWidthMM)
+            return m == PdmWidth ? size_.width() : size_.width() * 254 / 960;
+        if (m == PdmHeight || m == PdmHeightMM)
+            return m == PdmHeight ? size_.height() : size_.height() * 254 / 960;
+        if (m == PdmDevicePixelRatioScaled)
+            return int(QPaintDevice::devicePixelRatioFScale());
+        if (m == PdmDevicePixelRatio || m == PdmNumColors)
+            return m == PdmDevicePixelRatio ? 1 : 0;
+        return m == PdmDepth ? 32 : 96;
     }
 
 private:
@@ -376,27 +371,12 @@ bool TopDownLayer::hides(const QPolygonF& convex) const
     if (reach.isEmpty())
         return true;
     // Row of tiles by row of tiles, whether a tile that can still change lies within the polygon's
-    // reach across the row: its corners within the row, and where its sides cross the row's top and
-    // bottom.
-    const qsizetype n = shape.size();
+    // reach across the row.
     const int first = int(reach.top()) / kTile, last = std::min(int(reach.bottom()), size_.height() - 1) / kTile;
     for (int row = first; row <= last; ++row) {
         const double top = row * kTile, bottom = top + kTile;
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF p = shape[i], q = shape[(i + 1) % n];
-            if (p.y() >= top && p.y() <= bottom) {
-                lo = std::min(lo, p.x());
-                hi = std::max(hi, p.x());
-            }
-            for (const double y : {top, bottom}) {
-                if ((p.y() - y) * (q.y() - y) < 0) {
-                    const double x = p.x() + (y - p.y()) / (q.y() - p.y()) * (q.x() - p.x());
-                    lo = std::min(lo, x);
-                    hi = std::max(hi, x);
-                }
-            }
-        }
+        double lo = 0.0, hi = 0.0;
+        Occlusion::across(shape, top, bottom, lo, hi);
         lo = std::max(lo, 0.0);
         hi = std::min(hi, double(size_.width() - 1));
         if (lo <= hi && open(QRect(QPoint(int(lo), int(top)), QPoint(int(hi), int(bottom) - 1))))
