@@ -63,8 +63,9 @@ public:
     // What shows through a pixel below which it takes no more: under half a level in eight bits.
     static constexpr double kUnseen = 1.0 / 512.0;
     // How many times a layer's pixels take drawings, so many times its pixels, before the drawings
-    // left are laid under it at half the pixels on a side. A frame so spends at most 4/3 of that on
-    // all of them.
+    // left are laid under it at half the pixels on a side. Each layer under another spends as much
+    // on its quarter of the pixels, down to one of kFewestPixels on a side, which takes what the
+    // drawings left need: what still shows through all over it.
     static constexpr double kVisits = 16.0;
     // The most pixels of a layer (16 bytes each), and the fewest on a side of one laid under another.
     static constexpr qint64 kMostPixels = qint64(1) << 22;
