@@ -238,19 +238,25 @@ inline QByteArray outlinedLabelsMap(int count, int length, float size, float out
 // `count` labels of `length` characters, each starting at a point of its own in the 1500 x 1500
 // window at the map's top left, turned by `rotation` degrees (each its own way when negative), at
 // the given size and outline, black on a pale outline.
-inline QByteArray windowLabelsMap(int count, int length, float size, float outline, int cellPixels,
-    double rotation = 30.0)
+inline void addWindowLabels(mapgen::MapData& data, int count, int length, float size, float outline,
+    int cellPixels, double rotation = 30.0)
 {
-    auto data = emptyMap(cellPixels);
     const QString text = labelText(length);
     const int side = 2 * windowMiddle(cellPixels);
     Scatter scatter(31);
     for (int i = 0; i < count; ++i) {
         const int x = scatter.next(side), y = scatter.next(side);
-        data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(),
+        data.addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), text, QString(),
             QStringLiteral("Arial"), 1, size, QColor(Qt::black), outline, QColor(255, 240, 200), x, y,
             rotation < 0 ? scatter.next(360) : rotation));
     }
+}
+
+inline QByteArray windowLabelsMap(int count, int length, float size, float outline, int cellPixels,
+    double rotation = 30.0)
+{
+    auto data = emptyMap(cellPixels);
+    addWindowLabels(*data, count, length, size, outline, cellPixels, rotation);
     return mapgen::MapLoadSave::toXml(*data);
 }
 
@@ -268,12 +274,39 @@ inline QByteArray identicalLabelsMap(int count, const QString& text, float size,
     return mapgen::MapLoadSave::toXml(*data);
 }
 
+// How the neighbours of a stack of one label on one spot differ from each other.
+enum class Neighbours { OneCharacter, OneUnitApart, TurnedATenthOfADegree };
+
+// `count` copies of one opaque label on one spot, the middle of the window, each differing from the
+// one before it a little: its last letter the next of the alphabet, one model unit to the right and
+// back, or turned 0.1 degrees more and back.
+inline QByteArray nearIdenticalLabelsMap(int count, Neighbours neighbours, const QString& text, float size,
+    float outline, double rotation, int cellPixels)
+{
+    auto data = emptyMap(cellPixels);
+    const int middle = windowMiddle(cellPixels);
+    for (int i = 0; i < count; ++i) {
+        QString own = text;
+        int x = middle;
+        double turned = rotation;
+        if (neighbours == Neighbours::OneCharacter)
+            own[own.size() - 1] = QChar(u'A' + i % 26);
+        else if (neighbours == Neighbours::OneUnitApart)
+            x += i % 2;
+        else
+            turned += 0.1 * (i % 2);
+        data->addText(std::make_shared<mapgen::Text>(QStringLiteral("default"), own, QString(),
+            QStringLiteral("Arial"), 1, size, QColor(Qt::black), outline, QColor(255, 240, 200), x, middle, turned));
+    }
+    return mapgen::MapLoadSave::toXml(*data);
+}
+
 // `count` ovals cut to arcs of their own (closure 0 open, 1 chord, 2 pie), each centred at a point
 // of its own in the window, `reach` model units across at most, filled and bordered `width` wide.
-inline QByteArray ovalsMap(int count, int closure, double width, int reach, int cellPixels, double opacity = 1.0)
+inline void addOvals(mapgen::MapData& data, int count, int closure, double width, int reach, int cellPixels,
+    double opacity = 1.0)
 {
     using namespace mapgen;
-    auto data = emptyMap(cellPixels);
     const int side = 2 * windowMiddle(cellPixels);
     Scatter scatter(53);
     for (int i = 0; i < count; ++i) {
@@ -286,7 +319,33 @@ inline QByteArray ovalsMap(int count, int closure, double width, int reach, int 
         shape->setClosurex(closure);
         shape->setStartanglex(scatter.next(360));
         shape->setEndanglex(30 + scatter.next(300));
-        data->addContour(shape);
+        data.addContour(shape);
+    }
+}
+
+inline QByteArray ovalsMap(int count, int closure, double width, int reach, int cellPixels, double opacity = 1.0)
+{
+    auto data = emptyMap(cellPixels);
+    addOvals(*data, count, closure, width, reach, cellPixels, opacity);
+    return mapgen::MapLoadSave::toXml(*data);
+}
+
+// `count` labels, `count` ovals cut as pies with a border 300 wide and `count` dashed lines 40
+// pixels wide, each in the window: every layer of the map piled up.
+inline QByteArray mixedPileMap(int count, int cellPixels)
+{
+    using namespace mapgen;
+    auto data = emptyMap(cellPixels);
+    addWindowLabels(*data, count, 20, 150.0f, 255.0f, cellPixels);
+    addOvals(*data, count, 2, 300, 3000, cellPixels);
+    const int side = 2 * windowMiddle(cellPixels);
+    Scatter scatter(71);
+    for (int i = 0; i < count; ++i) {
+        auto line = darkRedLine(Line::Style::DASHED, 40.0 * 300 / cellPixels);
+        const int x0 = scatter.next(side), y0 = scatter.next(side);
+        const int x1 = scatter.next(side), y1 = scatter.next(side);
+        line->getPoints() = {makePoint(x0, y0), makePoint(x1, y1)};
+        data->addLine(line);
     }
     return MapLoadSave::toXml(*data);
 }

@@ -302,6 +302,30 @@ int main(int argc, char** argv)
                 kLargest);
         },
         square});
+    // Stacks of one label whose neighbours differ a little, piles of outlined labels, and every layer
+    // piled up, at the map's opacities from opaque to just above faint.
+    const QString ws(20, QLatin1Char('W'));
+    const std::pair<hostilepaint::Neighbours, const char*> neighbours[] = {
+        {hostilepaint::Neighbours::OneCharacter, "by one character"},
+        {hostilepaint::Neighbours::OneUnitApart, "by one map unit of position"},
+        {hostilepaint::Neighbours::TurnedATenthOfADegree, "by 0.1 degrees of rotation"},
+    };
+    for (const double opacity : {1.0, 0.101, 0.15, 0.2, 0.3}) {
+        const std::string at = opacity < 1.0 ? ", at map opacity " + percent(opacity) : "";
+        for (const auto& [how, what] : neighbours) {
+            cases.push_back({withCell("2,000 copies of one label on one spot, neighbours differing " + std::string(what)
+                                          + ", 20 Ws, size and outline 3,000, turned 45 degrees" + at,
+                                 kLargest),
+                [=] { return hostilepaint::nearIdenticalLabelsMap(2000, how, ws, 3000.0f, 3000.0f, 45.0, kLargest); },
+                square, 256, opacity});
+        }
+        cases.push_back({withCell("2,000 labels of 20 characters in the window, size 150, outline 255" + at, kLargest),
+            [=] { return hostilepaint::windowLabelsMap(2000, 20, 150.0f, 255.0f, kLargest); }, square, 256, opacity});
+        cases.push_back({withCell("700 labels, 700 pies with a 300-wide border and 700 dashed 40 px lines in the window"
+                                      + at,
+                             kLargest),
+            [=] { return hostilepaint::mixedPileMap(700, kLargest); }, square, 256, opacity});
+    }
     cases.push_back({withCell("2,000 labels of 10,000 characters, size and outline 30,000", kLargest),
         [=] { return hostilepaint::outlinedLabelsMap(2000, 10000, 30000.0f, 30000.0f, 0.0, kLargest); }, square,
         kGb});

@@ -18,16 +18,17 @@
 #include "io/MapLoadSave.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
+#include "model/TableLoader.h"
 #include "render/CoverageFill.h"
 #include "render/DrawingPrimitives.h"
 #include "render/GlyphOutlines.h"
 #include "render/LabelDrawing.h"
 #include "render/LayerPainters.h"
-#include "render/ReducedLayer.h"
 #include "render/RenderState.h"
 #include "render/StackedLayer.h"
 #include "render/TextMeasure.h"
 #include "render/TextureTiles.h"
+#include "render/TopDownLayer.h"
 
 using namespace mapgen;
 using namespace paintcheck;
@@ -149,18 +150,36 @@ TEST_F(PiledPaint, PilesOfObjectsPaintWhatDrawingEachInTurnPaintsForAFractionOfT
             Layer::Lines, QRect(600, 600, 320, 240), 0.5, 2, 0.01},
         {"pies", hostilepaint::ovalsMap(400, 2, 30, 3000, 600), Layer::Shapes, QRect(200, 200, 320, 240), 1.0, 2,
             0.01},
-        // Faint pies hide little of one another: past the budget they are drawn at a reduced
-        // resolution, their edges blurred. The painter blends a pie at 3 % in eight bits, which
-        // moves a pixel only while it lies more than some 18 levels from the pie's colour: drawn
-        // each in turn, a pile stalls there, where the reduced picture blends on.
+        // Faint pies hide little of one another: past the budget they are laid from the top down,
+        // those under the first hundreds at fewer pixels, their edges blurred. The painter blends a
+        // pie at 3 % in eight bits, which moves a pixel only while it lies more than some 18 levels
+        // from the pie's colour: drawn each in turn, a pile stalls there, where the layer blends on.
         {"faint pies at 10 %", hostilepaint::ovalsMap(400, 2, 300, 3000, 600, 0.1), Layer::Shapes,
             QRect(200, 200, 320, 240), 1.0, 12, 4.0},
         {"faint pies at 3 %", hostilepaint::ovalsMap(400, 2, 300, 3000, 600, 0.03), Layer::Shapes,
             QRect(200, 200, 320, 240), 1.0, 24, 12.0},
         // Labels at the map's opacity of 3 %: the painter's eight bits stall on the outline's cream,
-        // 15 levels from white in green, and leave it a yellow the reduced picture does not have.
+        // 15 levels from white in green, and leave it a yellow the layer does not have.
         {"faint labels at 3 %", hostilepaint::windowLabelsMap(600, 20, 150.0f, 255.0f, 600), Layer::Labels,
             QRect(0, 0, 320, 240), 0.03, 32, 12.0},
+        // Piles laid from the top down: copies of one label whose neighbours differ a little, and
+        // every layer piled up, opaque and just above faint. Opaque, the outline's edge pixels part
+        // as the identical stack's do; translucent, the painter's eight bits stall a few levels short
+        // of what so many copies leave, deepest where outline and letters take turns.
+        {"nearly identical labels on one spot", hostilepaint::nearIdenticalLabelsMap(200,
+            hostilepaint::Neighbours::OneCharacter, ws, 3000.0f, 3000.0f, 45.0, 600), Layer::Labels,
+            QRect(300, 300, 640, 480), 1.0, 48, 0.01},
+        {"nearly identical labels on one spot at 10.1 %", hostilepaint::nearIdenticalLabelsMap(200,
+            hostilepaint::Neighbours::OneUnitApart, ws, 3000.0f, 3000.0f, 45.0, 600), Layer::Labels,
+            QRect(300, 300, 640, 480), 0.101, 64, 6.0},
+        {"labels at 10.1 %", hostilepaint::windowLabelsMap(600, 20, 150.0f, 255.0f, 600), Layer::Labels,
+            QRect(0, 0, 320, 240), 0.101, 16, 4.0},
+        {"pies of a mixed pile at 10.1 %", hostilepaint::mixedPileMap(300, 600), Layer::Shapes,
+            QRect(0, 0, 320, 240), 0.101, 8, 2.0},
+        {"dashed lines of a mixed pile at 10.1 %", hostilepaint::mixedPileMap(1500, 600), Layer::Lines,
+            QRect(0, 0, 320, 240), 0.101, 12, 3.0},
+        {"labels of a mixed pile at 20 %", hostilepaint::mixedPileMap(300, 600), Layer::Labels,
+            QRect(0, 0, 320, 240), 0.2, 4, 1.0},
     };
     for (const Row& row : rows) {
         auto doc = MapLoadSave::loadFromBytes(row.file);
@@ -175,41 +194,76 @@ TEST_F(PiledPaint, PilesOfObjectsPaintWhatDrawingEachInTurnPaintsForAFractionOfT
     }
 }
 
-TEST_F(PiledPaint, AFaintPilePastTheBudgetReachesTheDeviceAsOnePictureOfFewerPixels)
+TEST_F(PiledPaint, APilePastTheBudgetReachesTheDeviceAsPicturesOfAThirdMoreThanTheWindowsPixelsAtMost)
 {
     // Two thousand pies at 1 %, each letting nearly all of those under it through: none hides
-    // another for hundreds of layers. They are drawn into one picture of fewer pixels than the
-    // window, whatever their number, and none of their geometry reaches the device.
+    // another for hundreds of layers. They are laid from the top down into pictures: the window's
+    // own pixels as far as the frame may spend on them, a quarter as many for the pies left under
+    // those, and so on. None of their geometry reaches the device, and whatever their number the
+    // pictures hold at most a third more pixels than the window.
     auto doc = MapLoadSave::loadFromBytes(hostilepaint::ovalsMap(2000, 2, 300, 3000, 600, 0.01));
     const QRect window(200, 200, 320, 240);
+    const qint64 pixels = qint64(window.width()) * window.height();
     RecordingDevice device(window.size());
     paintWindow(device, *doc, window, Layer::Shapes, true);
     EXPECT_EQ(device.engine.elements, 0);
-    EXPECT_EQ(device.engine.pictures, 1);
-    EXPECT_LT(device.engine.picturePixels, qint64(window.width()) * window.height());
+    EXPECT_GE(device.engine.pictures, 2);
+    EXPECT_LE(device.engine.picturePixels, pixels * 4 / 3 + window.width() + window.height());
     // Shapes that are not faint keep their sharp edges: drawn in full, or hidden.
     auto opaque = MapLoadSave::loadFromBytes(hostilepaint::ovalsMap(2000, 2, 300, 3000, 600, 0.5));
     RecordingDevice sharp(window.size());
     paintWindow(sharp, *opaque, window, Layer::Shapes, true);
     EXPECT_NE(sharp.engine.pictures, 1);
-    // Labels at a low map opacity too; at half opacity they stay sharp.
+    // Labels at a low map opacity too; at half opacity those the hiding step leaves are drawn one
+    // by one.
     auto labels = MapLoadSave::loadFromBytes(hostilepaint::windowLabelsMap(600, 20, 150.0f, 255.0f, 600));
     for (const double opacity : {0.1, 0.03, 0.5}) {
         SCOPED_TRACE(opacity);
         RecordingDevice faint(window.size());
         paintWindow(faint, *labels, window, Layer::Labels, true, opacity);
-        EXPECT_EQ(faint.engine.pictures == 1 && faint.engine.elements == 0, opacity < 0.5);
+        EXPECT_EQ(faint.engine.pictures >= 1 && faint.engine.elements == 0, opacity < 0.5);
         if (opacity < 0.5) {
-            EXPECT_LT(faint.engine.picturePixels, qint64(window.width()) * window.height());
+            EXPECT_LE(faint.engine.picturePixels, pixels * 4 / 3 + window.width() + window.height());
         }
     }
-    // The picture of a large area, an export's, is reduced further to stay within its bytes.
+    // The picture of a large area, an export's, holds fewer pixels, to stay within its bytes.
     RecordingDevice large(QSize(8000, 6000));
     QPainter g(&large);
     g.setClipRect(QRect(0, 0, 8000, 6000));
-    ReducedLayer::paint(g, QRectF(0, 0, 8000, 6000), 0.9, [](QPainter& p) { p.fillRect(0, 0, 100, 100, Qt::red); });
+    TopDownLayer layer(g, QRectF(0, 0, 8000, 6000));
+    layer.under([](QPainter& p) { p.fillRect(0, 0, 100, 100, Qt::red); });
+    layer.paint(g);
     EXPECT_EQ(large.engine.pictures, 1);
-    EXPECT_LE(large.engine.picturePixels, ReducedLayer::kMostPixels + 8000);
+    EXPECT_LE(large.engine.picturePixels, TopDownLayer::kMostPixels + 8000);
+}
+
+TEST_F(PiledPaint, AFaintStackOfNearlyIdenticalLabelsPaintsWhatDrawingEachInTurnPaints)
+{
+    // Two hundred copies of one label on one spot at the map's opacity of 5 %, each differing from
+    // the one before it by a letter, a map unit of position or a tenth of a degree: none hides
+    // another, and together they paint the label as good as opaque. Laid from the top down, the
+    // window shows its letters and rounded outline as drawing each in turn shows them; a picture of
+    // fewer pixels blurs their edges over many pixels.
+    const QRect window(500, 500, 600, 600);
+    const std::pair<hostilepaint::Neighbours, const char*> kinds[] = {
+        {hostilepaint::Neighbours::OneCharacter, "by a letter"},
+        {hostilepaint::Neighbours::OneUnitApart, "by a map unit"},
+        {hostilepaint::Neighbours::TurnedATenthOfADegree, "by a tenth of a degree"},
+    };
+    for (const auto& [neighbours, name] : kinds) {
+        auto doc = MapLoadSave::loadFromBytes(hostilepaint::nearIdenticalLabelsMap(
+            200, neighbours, QStringLiteral("Old Keep"), 100.0f, 20.0f, 20.0, 600));
+        const QImage ours = pictureOf(*doc, window, Layer::Labels, true, 0.05);
+        const QImage theirs = pictureOf(*doc, window, Layer::Labels, false, 0.05);
+        EXPECT_GT(painted(theirs), window.width() * window.height() / 10) << name;
+        // More than a tenth apart, 25 levels: where the edges of the filler's pixels part, and where
+        // the painter's eight bits stall on each faint copy, a few levels short of their stack.
+        EXPECT_LE(differing(ours, theirs, 25), window.width() * window.height() / 200) << name;
+        EXPECT_LE(meanDifference(ours, theirs), 1.0) << name;
+        RecordingDevice device(window.size());
+        paintWindow(device, *doc, window, Layer::Labels, true, 0.05);
+        EXPECT_EQ(device.engine.elements, 0) << name;
+    }
 }
 
 // A white picture of `size` painted by `draw` through a painter whose units lie off the pixels.
@@ -267,6 +321,17 @@ TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesP
             StackedLayer::paint(g, clip, depth, drawLabel(text, false));
         };
     };
+    // Laid from the top down and painted over the device, as a pile past the budget is.
+    auto laid = [&](std::function<void(QPainter&)> draw, int depth = 1) {
+        return [draw, depth, clip](QPainter& g) {
+            TopDownLayer layer(g, clip);
+            layer.under(draw, depth);
+            layer.paint(g);
+        };
+    };
+    model::TableLoader::setupTextures();
+    auto texturedPie = std::make_shared<Contour>(*pie);
+    texturedPie->setFillx(Fill(QStringLiteral("cobblestone")));
     auto copies = [&](const Text& text, int depth) {
         return [&text, depth, &drawLabel](QPainter& g) {
             for (int i = 0; i < depth; ++i)
@@ -279,6 +344,7 @@ TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesP
         double opacity = 1.0;
         int levels = 0;
         double mean = 0.0;
+        int apart = 40; // pixels more than 8 levels apart
     } rows[] = {
         {"outline of letters by coverage", drawLabel(keep, true), drawLabel(keep, false), 1.0, 16, 0.05},
         {"wide outline of letters by coverage", drawLabel(hall, true), drawLabel(hall, false), 0.6, 16, 0.3},
@@ -298,6 +364,19 @@ TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesP
         // Each copy moves a pixel its outline barely reaches by less than half a level: the painter
         // leaves it where it stands, the layer takes it as far as that many copies would.
         {"three hundred identical labels", stacked(hall, 300), copies(hall, 300), 1.0, 48, 0.05},
+        // Laid from the top down, curves are flattened to a quarter of a pixel: where they bend most,
+        // edge pixels part by more, one pixel in a few hundred.
+        {"a label laid from the top down", laid(drawLabel(keep, true)), drawLabel(keep, false), 1.0, 40, 0.1},
+        {"five translucent labels laid as a stack", laid(drawLabel(faint, true), 5), copies(faint, 5), 0.7, 48,
+            0.15},
+        {"dashes laid from the top down",
+            laid([&](QPainter& g) { DrawingPrimitives::drawLine(g, *dashed, 1.0f, 1.0f, true, true, true, 30, clip, true); }),
+            [&](QPainter& g) { DrawingPrimitives::drawLine(g, *dashed, 1.0f, 1.0f, true, true, true, 30, clip); },
+            1.0, 24, 0.05},
+        {"a textured translucent pie laid from the top down",
+            laid([&](QPainter& g) { DrawingPrimitives::drawContour(g, *texturedPie, 1.0f, 1.0f, tiles, true); }),
+            [&](QPainter& g) { DrawingPrimitives::drawContour(g, *texturedPie, 1.0f, 1.0f, tiles); }, 1.0, 48, 0.5,
+            160},
     };
     for (const Row& row : rows) {
         const QImage ours = offThePixels(QSize(160, 110), row.opacity, row.ours);
@@ -305,7 +384,7 @@ TEST_F(PiledPaint, FormsWhoseCostFollowsTheWindowPaintWhatThePaintersOwnStrokesP
         EXPECT_GT(painted(theirs), 1500) << row.name;
         EXPECT_LE(largestDifference(ours, theirs), row.levels) << row.name;
         EXPECT_LE(meanDifference(ours, theirs), row.mean) << row.name;
-        EXPECT_LE(differing(ours, theirs, 8), 40) << row.name;
+        EXPECT_LE(differing(ours, theirs, 8), row.apart) << row.name;
     }
 }
 

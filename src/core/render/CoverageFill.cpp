@@ -5,7 +5,11 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <exception>
+
+#include "render/TopDownLayer.h"
 
 namespace mapgen {
 
@@ -14,6 +18,9 @@ namespace {
 // One band's cells at most (8 bytes each), so a wide area costs a few megabytes, not its height.
 constexpr int kBandCells = 1 << 19;
 constexpr int kMaxBandRows = 64;
+
+// The most pieces a curve is cut into: one far larger than the device is cut more coarsely.
+constexpr int kMostPieces = 4096;
 
 // Samples a pixel gets under the odd-even rule: rows of it, and columns in each row (one bit each).
 constexpr int kRowSamples = 4;
@@ -121,7 +128,7 @@ void CoverageFill::addEdge(QPointF a, QPointF b)
 // The area the edge covers to its right in each row from `top` to `bottom`, cell by cell: a cell
 // the edge crosses gets the part of it right of the edge, and the cell after the edge's last the
 // rest, so that a running sum along the row is the edge's winding in every pixel it has passed.
-void CoverageFill::deposit(const Edge& e, int top, int bottom, double* cells, int stride) const
+void CoverageFill::deposit(const Edge& e, int top, int bottom, double* cells, int stride, const Marks* marks) const
 {
     const double dxdy = e.dxdy;
     const int first = std::max(top, floorOf(e.y0));
@@ -138,6 +145,10 @@ void CoverageFill::deposit(const Edge& e, int top, int bottom, double* cells, in
         const double x0floor = x0i;
         const int x1i = ceilingOf(x1);
         const double x1ceil = x1i;
+        if (marks) {
+            for (int xi = x0i; xi <= std::max(x1i, x0i + 1); ++xi)
+                marks->mark(y - top, xi);
+        }
         if (x1i <= x0i + 1) {
             const double xmf = 0.5 * (x + next) - x0floor;
             line[x0i] += d - d * xmf;
@@ -240,12 +251,9 @@ void CoverageFill::sampleBand(const QList<const Edge*>& active, int top, int row
     }
 }
 
-void CoverageFill::forEachBand(const BandFn& band) const
+template <typename Band>
+void CoverageFill::eachBand(int rows, Band band) const
 {
-    if (width_ <= 0 || height_ <= 0 || edges_.isEmpty())
-        return;
-    const int stride = width_ + 2;
-    const int bandRows = std::clamp(kBandCells / stride, 1, kMaxBandRows);
     // Edges by their top, so that each band looks only at those that reach it.
     QList<const Edge*> byTop;
     byTop.reserve(edges_.size());
@@ -254,18 +262,28 @@ void CoverageFill::forEachBand(const BandFn& band) const
     std::sort(byTop.begin(), byTop.end(), [](const Edge* a, const Edge* b) { return a->y0 < b->y0; });
     QList<const Edge*> active;
     qsizetype next = 0;
-    std::vector<double> cells;
-    std::vector<quint16> bits;
-    std::vector<uchar> coverage(std::size_t(bandRows) * stride);
-    for (int top = 0; top < height_; top += bandRows) {
-        const int rows = std::min(bandRows, height_ - top);
-        const int bottom = top + rows;
+    for (int top = 0; top < height_; top += rows) {
+        const int bottom = std::min(top + rows, height_);
         active.erase(std::remove_if(active.begin(), active.end(), [top](const Edge* e) { return e->y1 <= top; }),
                      active.end());
         while (next < byTop.size() && byTop[next]->y0 < bottom)
             active.append(byTop[next++]);
-        if (active.isEmpty())
-            continue;
+        if (!active.isEmpty())
+            band(top, bottom - top, std::as_const(active));
+    }
+}
+
+void CoverageFill::forEachBand(const BandFn& band) const
+{
+    if (width_ <= 0 || height_ <= 0 || edges_.isEmpty())
+        return;
+    const int stride = width_ + 2;
+    const int bandRows = std::clamp(kBandCells / stride, 1, kMaxBandRows);
+    std::vector<double> cells;
+    std::vector<quint16> bits;
+    std::vector<uchar> coverage(std::size_t(bandRows) * stride);
+    eachBand(bandRows, [&](int top, int rows, const QList<const Edge*>& active) {
+        const int bottom = top + rows;
         // The columns the wanted parts need in this band: the running sum runs from the left.
         int width = width_;
         if (!parts_.isEmpty()) {
@@ -275,7 +293,7 @@ void CoverageFill::forEachBand(const BandFn& band) const
                     width = std::max(width, std::min(width_, part.right() + 1));
             }
             if (width <= 0)
-                continue;
+                return;
         }
         if (rule_ == Qt::OddEvenFill)
             sampleBand(active, top, rows, coverage.data(), stride, bits);
@@ -285,7 +303,7 @@ void CoverageFill::forEachBand(const BandFn& band) const
             const auto [from, to] = coveredColumns(coverage.data(), rows, stride, width_);
             if (from < to)
                 band(top, rows, coverage.data(), stride, from, to);
-            continue;
+            return;
         }
         for (const QRect& part : parts_) {
             const int first = std::max(top, part.top()), last = std::min(bottom, part.bottom() + 1);
@@ -297,7 +315,135 @@ void CoverageFill::forEachBand(const BandFn& band) const
             if (from < to)
                 band(first, last - first, cover, stride, left + from, left + to);
         }
-    }
+    });
+}
+
+void CoverageFill::runs(std::vector<Run>& out, QPoint at, const OpenFn& open) const
+{
+    if (width_ <= 0 || height_ <= 0 || edges_.isEmpty())
+        return;
+    const int stride = width_ + 2;
+    const int words = (stride + 63) / 64;
+    const int summary = (words + 63) / 64;
+    // The cells and the marks of those written are all clear between rows, each row clearing its
+    // own, so one set a thread serves every fill.
+    thread_local std::vector<double> cells;
+    thread_local std::vector<quint64> touched;
+    thread_local std::vector<quint64> touchedWords;
+    if (cells.size() < std::size_t(kRunRows) * stride)
+        cells.resize(std::size_t(kRunRows) * stride, 0.0);
+    if (touched.size() < std::size_t(kRunRows) * words)
+        touched.resize(std::size_t(kRunRows) * words, 0);
+    if (touchedWords.size() < std::size_t(kRunRows) * summary)
+        touchedWords.resize(std::size_t(kRunRows) * summary, 0);
+    const Marks marks{touched.data(), touchedWords.data(), words, summary};
+    const bool oddEven = rule_ == Qt::OddEvenFill;
+    auto coverageOf = [oddEven](double sum) {
+        double a = std::abs(sum);
+        if (oddEven) {
+            a = std::fmod(a, 2.0);
+            if (a > 1.0)
+                a = 2.0 - a;
+        }
+        return uchar(std::min(1.0, a) * 255.0 + 0.5);
+    };
+    Columns columns;
+    // What a failing run leaves in the cells would spoil the next fill.
+    struct Clear {
+        ~Clear()
+        {
+            if (std::uncaught_exceptions() > 0) {
+                std::fill(cells.begin(), cells.end(), 0.0);
+                std::fill(touched.begin(), touched.end(), 0);
+                std::fill(touchedWords.begin(), touchedWords.end(), 0);
+            }
+        }
+    } clear;
+    eachBand(kRunRows, [&](int top, int rows, const QList<const Edge*>& active) {
+        const int bottom = top + rows;
+        columns.assign(1, {0, width_});
+        if (open) {
+            open(top, rows, columns);
+            if (columns.empty())
+                return;
+        }
+        for (const Edge* e : active) {
+            if (!open) {
+                deposit(*e, top, bottom, cells.data(), stride, &marks);
+                continue;
+            }
+            // The columns the edge crosses in the band, and the first open ones that reach them or
+            // lie right of them.
+            const double ya = std::max(e->y0, double(top)), yb = std::min(e->y1, double(bottom));
+            const double xa = std::clamp(e->x0 + (ya - e->y0) * e->dxdy, 0.0, double(width_));
+            const double xb = std::clamp(e->x0 + (yb - e->y0) * e->dxdy, 0.0, double(width_));
+            const int left = floorOf(std::min(xa, xb)), right = ceilingOf(std::max(xa, xb)) + 1;
+            const auto beyond = std::find_if(columns.begin(), columns.end(),
+                                             [left](const std::pair<int, int>& c) { return c.second > left; });
+            if (beyond == columns.end())
+                continue; // only pixels that are not wanted lie right of it
+            if (beyond->first <= right) {
+                deposit(*e, top, bottom, cells.data(), stride, &marks);
+                continue;
+            }
+            // An edge among unwanted pixels only winds those right of it: it is carried in each of
+            // its rows to the first wanted column right of it.
+            const int carried = beyond->first;
+            const int first = std::max(top, floorOf(e->y0)), last = std::min(bottom, ceilingOf(e->y1));
+            for (int y = first; y < last; ++y) {
+                const double dy = std::min(double(y + 1), e->y1) - std::max(double(y), e->y0);
+                cells[std::size_t(y - top) * stride + carried] += dy * e->dir;
+                marks.mark(y - top, carried);
+            }
+        }
+        for (int i = 0; i < rows; ++i) {
+            double* line = cells.data() + qsizetype(i) * stride;
+            quint64* bits = touched.data() + qsizetype(i) * words;
+            quint64* held = touchedWords.data() + qsizetype(i) * summary;
+            // Pixels alike side by side are handed on as one run, as far as it is wanted.
+            int from = 0, to = 0;
+            uchar covered = 0;
+            auto flush = [&] {
+                if (!covered)
+                    return;
+                for (const auto& [a, b] : columns) {
+                    if (b > from && a < to)
+                        out.push_back(Run{at.y() + top + i, at.x() + std::max(a, from), at.x() + std::min(b, to), covered});
+                }
+            };
+            auto add = [&](int a, int b, uchar c) {
+                if (a >= b || a >= width_)
+                    return;
+                b = std::min(b, width_);
+                if (c == covered && a == to) {
+                    to = b;
+                    return;
+                }
+                flush();
+                from = a, to = b, covered = c;
+            };
+            double sum = 0.0;
+            int after = 0; // the column after the last cell summed
+            for (int h = 0; h < summary; ++h) {
+                for (quint64 marked = held[h]; marked != 0; marked &= marked - 1) {
+                    const int w = h * 64 + std::countr_zero(marked);
+                    for (quint64 left = bits[w]; left != 0; left &= left - 1) {
+                        const int x = w * 64 + std::countr_zero(left);
+                        add(after, x, coverageOf(sum));
+                        sum += line[x];
+                        line[x] = 0.0;
+                        add(x, x + 1, coverageOf(sum));
+                        after = x + 1;
+                    }
+                    bits[w] = 0;
+                }
+                held[h] = 0;
+            }
+            // A ring whose closing edges lie right of the area covers the rest of the row.
+            add(after, width_, coverageOf(sum));
+            flush();
+        }
+    });
 }
 
 std::pair<int, int> CoverageFill::coveredColumns(const uchar* coverage, int rows, int stride, int width)
@@ -358,11 +504,98 @@ QPainterPath chordsBeyond(const QPainterPath& outline, const QTransform& m, cons
     return near;
 }
 
+// The outline's rings in device pixels, curves flattened `finer` times as finely as the painter's
+// filler flattens them.
+QList<QPolygonF> flattened(const QPainterPath& outline, const QTransform& toDevice, const QRectF& area, double finer)
+{
+    QList<QPolygonF> rings = chordsBeyond(outline, toDevice, area.adjusted(-1, -1, 1, 1))
+                                 .toSubpathPolygons(toDevice * QTransform::fromScale(finer, finer));
+    if (finer != 1.0) {
+        const QTransform back = QTransform::fromScale(1.0 / finer, 1.0 / finer);
+        for (QPolygonF& ring : rings)
+            ring = back.map(ring);
+    }
+    return rings;
+}
+
 } // namespace
+
+QList<QPolygonF> CoverageFill::rings(const QPainterPath& outline, const QTransform& toDevice, const QRectF& area,
+                                     const KeepFn& keep, double finer)
+{
+    if (!keep || !toDevice.isAffine())
+        return flattened(outline, toDevice, area, finer);
+    const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
+    const double dx = toDevice.dx(), dy = toDevice.dy();
+    auto map = [&](const QPainterPath::Element& e) {
+        return QPointF(m11 * e.x + m21 * e.y + dx, m12 * e.x + m22 * e.y + dy);
+    };
+    // A curve is cut into as many even pieces as keep it within `tolerance` device pixels of its
+    // chords: a cubic strays from them at most 3/4 of its largest second difference over the
+    // square of their number.
+    const double tolerance = 0.5 / finer;
+    const QRectF near = area.adjusted(-1, -1, 1, 1);
+    QList<QPolygonF> rings;
+    const int n = outline.elementCount();
+    for (int start = 0; start < n;) {
+        int end = start + 1;
+        double left = outline.elementAt(start).x, right = left, top = outline.elementAt(start).y, bottom = top;
+        for (; end < n; ++end) {
+            const QPainterPath::Element e = outline.elementAt(end);
+            if (e.isMoveTo())
+                break;
+            left = std::min(left, e.x);
+            right = std::max(right, e.x);
+            top = std::min(top, e.y);
+            bottom = std::max(bottom, e.y);
+        }
+        // A closed ring winds no pixel beyond the bounds of its points.
+        if (!keep(toDevice.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom))))) {
+            start = end;
+            continue;
+        }
+        QPolygonF ring;
+        ring.reserve(end - start);
+        ring.append(map(outline.elementAt(start)));
+        for (int i = start + 1; i < end; ++i) {
+            const QPainterPath::Element e = outline.elementAt(i);
+            if (!e.isCurveTo() || i + 2 >= end) {
+                ring.append(map(e));
+                continue;
+            }
+            const QPointF p0 = ring.last(), p1 = map(e), p2 = map(outline.elementAt(i + 1)),
+                          p3 = map(outline.elementAt(i + 2));
+            i += 2;
+            const QRectF hull(QPointF(std::min({p0.x(), p1.x(), p2.x(), p3.x()}), std::min({p0.y(), p1.y(), p2.y(), p3.y()})),
+                              QPointF(std::max({p0.x(), p1.x(), p2.x(), p3.x()}), std::max({p0.y(), p1.y(), p2.y(), p3.y()})));
+            // What lies beyond the area counts only by where it starts and ends: its chord.
+            if (!hull.intersects(near)) {
+                ring.append(p3);
+                continue;
+            }
+            const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
+            const double dd = std::max(std::abs(d1.x()) + std::abs(d1.y()), std::abs(d2.x()) + std::abs(d2.y()));
+            const int pieces = std::clamp(int(std::ceil(std::sqrt(0.75 * dd / tolerance))), 1, kMostPieces);
+            for (int k = 1; k < pieces; ++k) {
+                const double t = double(k) / pieces, u = 1.0 - t;
+                ring.append(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t));
+            }
+            ring.append(p3);
+        }
+        rings.append(ring);
+        start = end;
+    }
+    return rings;
+}
 
 void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip,
                         const QRegion& within, const QTransform& place)
 {
+    // A pile laid from the top down works out the coverage of what it can still see itself.
+    if (TopDownLayer* layer = TopDownLayer::of(g)) {
+        layer->fill(g, outline, brush, place);
+        return;
+    }
     const QTransform device = g.deviceTransform();
     const QTransform m = place * device;
     const double dpr = g.device() ? g.device()->devicePixelRatio() : 1.0;
@@ -382,13 +615,8 @@ void CoverageFill::fill(QPainter& g, const QPainterPath& outline, const QBrush& 
         return;
     CoverageFill coverage(area.size(), outline.fillRule());
     coverage.restrictTo(parts);
-    // Curves are flattened finer than the painter's filler flattens them, so their edge pixels stay close.
-    constexpr double kFiner = 8.0;
-    const QTransform back = QTransform::fromScale(1.0 / kFiner, 1.0 / kFiner)
-                            * QTransform::fromTranslate(-area.x(), -area.y());
-    const QPainterPath near = chordsBeyond(outline, m, QRectF(area).adjusted(-1, -1, 1, 1));
-    for (const QPolygonF& ring : near.toSubpathPolygons(m * QTransform::fromScale(kFiner, kFiner)))
-        coverage.addRing(back.map(ring));
+    for (const QPolygonF& ring : rings(outline, m, QRectF(area)))
+        coverage.addRing(ring.translated(-area.topLeft()));
     // The brush's pattern keeps its place on the map: from its own space to the device's pixels.
     QBrush placed = brush;
     placed.setTransform(brush.transform() * QTransform::fromTranslate(g.brushOrigin().x(), g.brushOrigin().y())

@@ -39,6 +39,31 @@ public:
     using BandFn = std::function<void(int top, int rows, const uchar* coverage, int stride, int from, int to)>;
     void forEachBand(const BandFn& band) const;
 
+    // Each covered run of pixels, row by row, top to bottom and left to right, as pixels [from, to)
+    // of row y, each covered `coverage` (1..255), moved by `at` (x and y added). Only the cells the
+    // edges cross are summed, and what lies between them is one run, so the work follows the edges
+    // and the runs rather than the area's width. The odd-even rule folds the winding area (exact where
+    // the rings do not cross within a pixel). With `open`, only the columns it gives for each band of
+    // kRunRows rows from the top (sorted, apart; none: the band is passed over) are wanted: an edge
+    // that lies among unwanted columns costs one sum a row rather than its cells.
+    struct Run {
+        int y, from, to;
+        uchar coverage;
+    };
+    using Columns = std::vector<std::pair<int, int>>;
+    using OpenFn = std::function<void(int top, int rows, Columns& columns)>;
+    void runs(std::vector<Run>& out, QPoint at = QPoint(), const OpenFn& open = {}) const;
+    static constexpr int kRunRows = 16;
+
+    // The rings of `outline` placed by `toDevice`, in device pixels: curves flattened `finer` times
+    // as finely as the painter flattens them (so that edge pixels stay close to its own), those
+    // wholly beyond `area` replaced by their chords. With `keep`, only the rings whose points' bounds
+    // (device pixels) it keeps: a ring winds no pixel beyond them. The outline is only read.
+    using KeepFn = std::function<bool(const QRectF& bounds)>;
+    static QList<QPolygonF> rings(const QPainterPath& outline, const QTransform& toDevice, const QRectF& area,
+                                  const KeepFn& keep = {}, double finer = kFiner);
+    static constexpr double kFiner = 8.0;
+
     // Paints `brush` through the coverage onto `g`, whose transform must be the identity; the
     // brush is given in the area's pixels moved to `at`, where the area's top left is painted
     // (divided by `dpr` when the device has more pixels than the painter's units).
@@ -58,7 +83,8 @@ public:
     // opacity and composition. Each pixel is painted once, so translucent brushes blend as the
     // painter's own fill would. When `within` is given (logical coordinates too, under a transform
     // that only moves and scales), only its pixels are painted, and the work follows them. The
-    // outline is only read.
+    // outline is only read. On a painter that lays a pile from the top down, the outline is handed
+    // to the pile instead, which works out only what it can still see.
     static void fill(QPainter& g, const QPainterPath& outline, const QBrush& brush, const QRectF& clip,
                      const QRegion& within = QRegion(), const QTransform& place = QTransform());
 
@@ -76,8 +102,26 @@ private:
         double dir;            // +1 downwards, -1 upwards in the ring
         double dxdy;           // how far x moves as y grows by one
     };
+    // The cells written in each row of a band: a bit a cell, and a bit for each word of those that
+    // holds any.
+    struct Marks {
+        quint64* bits;
+        quint64* words;
+        int perRow, wordsPerRow;
+        void mark(int row, int x) const
+        {
+            bits[qsizetype(row) * perRow + (x >> 6)] |= quint64(1) << (x & 63);
+            words[qsizetype(row) * wordsPerRow + (x >> 12)] |= quint64(1) << ((x >> 6) & 63);
+        }
+    };
+    // Calls band(top, rows, active) for each band of `rows` rows from the top that an edge reaches,
+    // with the edges that reach it.
+    template <typename Band>
+    void eachBand(int rows, Band band) const;
     void addEdge(QPointF a, QPointF b);
-    void deposit(const Edge& e, int top, int bottom, double* cells, int stride) const;
+    // Deposits the edge's rows from `top` to `bottom` into the cells; with `marks`, marks each cell
+    // written there.
+    void deposit(const Edge& e, int top, int bottom, double* cells, int stride, const Marks* marks = nullptr) const;
     void depositBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,
                      std::vector<double>& cells, int width) const;
     void sampleBand(const QList<const Edge*>& active, int top, int rows, uchar* coverage, int stride,

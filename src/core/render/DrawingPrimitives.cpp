@@ -645,18 +645,6 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
     g.setPen(keptPen);
 }
 
-double DrawingPrimitives::contourAlpha(const QPainter& g, Contour& shape, TextureTiles& tiles)
-{
-    const double opacity = shape.getOpacity() != 1.0 ? shape.getOpacity() : g.opacity();
-    double most = 0.0;
-    for (const auto& brush : {shapeBrush(shape.getFill(), tiles),
-                              shape.getWidth() != 0 ? shapeBrush(shape.getBorder(), tiles) : std::nullopt}) {
-        if (brush)
-            most = std::max(most, brush->style() == Qt::SolidPattern ? brush->color().alphaF() * opacity : opacity);
-    }
-    return std::clamp(most, 0.0, 1.0);
-}
-
 void DrawingPrimitives::contourFootprint(const QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,
                                          const Occlusion& occlusion, Occlusion::Footprint& footprint)
 {

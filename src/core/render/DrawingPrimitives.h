@@ -110,10 +110,6 @@ public:
     static void texturedLineFootprint(const QPainter& g, const Line& line, const QPen& stroke, double sx, double sy,
                                       bool cement, TextureTiles& tiles, const Occlusion& occlusion,
                                       Occlusion::Footprint& footprint);
-    // The most of its colour the shape's fill or border leaves in a pixel, painted with `g`: a
-    // colour's alpha times the opacity it is painted at, a texture's opacity.
-    static double contourAlpha(const QPainter& g, Contour& shape, TextureTiles& tiles);
-
     static void contourFootprint(const QPainter& g, Contour& shape, float sx, float sy, TextureTiles& tiles,
                                  const Occlusion& occlusion, Occlusion::Footprint& footprint);
     static void labelFootprint(const QPainter& g, const Text& text, double sx, double sy, const TextOptions& options,

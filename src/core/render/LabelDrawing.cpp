@@ -1,7 +1,6 @@
 #include "render/LabelDrawing.h"
 
 #include <QFontMetricsF>
-#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QTextLayout>
 #include <algorithm>
@@ -46,6 +45,7 @@ LabelDrawing::Glyphs visibleGlyphs(const QString& value, const QFont& font, cons
     LabelDrawing::Glyphs glyphs;
     auto all = [&] {
         glyphs.local = GlyphOutlines::text(value, font);
+        glyphs.run = value;
         glyphs.whole = true;
         return glyphs;
     };
@@ -60,7 +60,9 @@ LabelDrawing::Glyphs visibleGlyphs(const QString& value, const QFont& font, cons
         return all();
     // The glyphs of a run of characters, made once for every label that shows that run.
     auto run = [&](double x, int first, int last) {
-        glyphs.local = GlyphOutlines::text(value.mid(first, last - first), font, QTransform::fromTranslate(x, 0));
+        glyphs.run = value.mid(first, last - first);
+        glyphs.x = x;
+        glyphs.local = GlyphOutlines::text(glyphs.run, font, QTransform::fromTranslate(x, 0));
         return glyphs;
     };
     // A long text is measured piece by piece, and only as far as the area reaches.
@@ -256,36 +258,16 @@ void LabelDrawing::draw(QPainter& g, const Text& text, const Layout& label, cons
                         const Options& options, const Clip& clip, bool bounded, const QRegion& within)
 {
     const QPainterPath outline = label.place.map(glyphs.local);
-    const QString& value = text.getText();
-    const bool whole = label.whole;
-    const auto& local = label.local;
-    if (options.beingEdited == &text) {
-        // The frame goes round the whole label, also where it is not painted.
-        QPainterPath all;
-        if (whole || !local)
-            all = outline;
-        else
-            all.addText(0, 0, label.font, value);
-        g.setPen(QPen(DrawingPrimitives::editedTextFrameColor(), 1.0));
-        g.setBrush(Qt::NoBrush);
-        g.drawRect((whole || !local) ? all.boundingRect() : label.place.map(all).boundingRect());
-        const QRectF handle(label.x - 3, label.y - 3, 6, 6);
-        g.fillRect(handle, Qt::black);
-        g.setPen(QPen(DrawingPrimitives::handleColor(), 1.0));
-        g.drawRect(handle);
-    }
+    if (options.beingEdited == &text)
+        drawFrame(g, text, label, outline);
     const bool byCoverage = clip && bounded && BandFiller::fits(g);
     if (label.outlineSize > 0 && !outline.isEmpty()) {
         if (clip && (byCoverage || label.outlineSize * painterScale(g) >= kWideOutline)) {
-            // The stroke of a whole text is made once for every label of that text, and placed
-            // as the filler reads it.
-            const QRegion where = byCoverage ? within : QRegion();
-            if (glyphs.whole)
-                CoverageFill::fill(g, GlyphOutlines::sharedStroke(value, label.font, label.outlinePen),
-                                   label.outlinePen.brush(), *clip, where, label.place);
-            else
-                CoverageFill::fill(g, QPainterPathStroker(label.outlinePen).createStroke(outline),
-                                   label.outlinePen.brush(), *clip, where);
+            // The stroke of a run of text is made once for every label that shows that run, and
+            // placed as the filler reads it.
+            CoverageFill::fill(g, GlyphOutlines::sharedStroke(glyphs.run, label.font, label.outlinePen),
+                               label.outlinePen.brush(), *clip, byCoverage ? within : QRegion(),
+                               QTransform::fromTranslate(glyphs.x, 0) * label.place);
         } else
             g.strokePath(outline, label.outlinePen);
     }
@@ -294,13 +276,32 @@ void LabelDrawing::draw(QPainter& g, const Text& text, const Layout& label, cons
     g.setPen(QPen(text.getColor()));
 }
 
-double LabelDrawing::alpha(const QPainter& g, const Text& text, int copies)
+void LabelDrawing::drawFrame(QPainter& g, const Text& text, const Layout& label, const QPainterPath& outline)
 {
-    double most = text.getColor().alphaF();
-    if (text.getOutlineSize() > 0)
-        most = std::max(most, double(text.getOutlineColor().alphaF()));
-    const double one = std::clamp(most * g.opacity(), 0.0, 1.0);
-    return 1.0 - std::pow(1.0 - one, std::max(copies, 1));
+    // The frame goes round the whole label, also where it is not painted.
+    QRectF frame;
+    if (label.whole || !label.local) {
+        frame = outline.boundingRect();
+    } else {
+        QPainterPath all;
+        all.addText(0, 0, label.font, text.getText());
+        frame = label.place.map(all).boundingRect();
+    }
+    g.setPen(QPen(DrawingPrimitives::editedTextFrameColor(), 1.0));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(frame);
+    const QRectF handle(label.x - 3, label.y - 3, 6, 6);
+    g.fillRect(handle, Qt::black);
+    g.setPen(QPen(DrawingPrimitives::handleColor(), 1.0));
+    g.drawRect(handle);
+}
+
+QPolygonF LabelDrawing::bounds(const Layout& label, const QPainterPath& local)
+{
+    // The outline's mitres reach at most the mitre limit of half widths beyond the letters.
+    const double half = std::max(0.0f, label.outlineSize) / 2.0;
+    const double reach = half * std::max(1.0, label.outlinePen.miterLimit()) + 2.0;
+    return label.place.map(QPolygonF(local.controlPointRect().adjusted(-reach, -reach, reach, reach)));
 }
 
 double LabelDrawing::reach(const Text& text, double sy)
@@ -388,8 +389,8 @@ void LabelDrawing::footprint(const QPainter& g, const Text& text, const Layout& 
     QPen narrow = label.outlinePen;
     narrow.setWidthF(width);
     narrow.setCapStyle(Qt::FlatCap);
-    const QPainterPath stroke = glyphs.whole ? GlyphOutlines::stroke(text.getText(), label.font, narrow, label.place)
-                                             : label.place.map(QPainterPathStroker(narrow).createStroke(local));
+    const QPainterPath stroke =
+        GlyphOutlines::stroke(glyphs.run, label.font, narrow, QTransform::fromTranslate(glyphs.x, 0) * label.place);
     occlusion.painted(footprint.covered, false, 255, [&](QPainter& p) { p.fillPath(stroke, Qt::black); });
 }
 

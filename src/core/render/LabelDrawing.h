@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
@@ -45,10 +46,13 @@ public:
     // pixels, hidden by its tags, or out of reach of the clip).
     static std::optional<Layout> layout(const Text& text, double sx, double sy, const Options& options,
                                         const Clip& clip);
-    // The outline of the label's glyphs that can reach the clip, in the label's own coordinates;
-    // `whole` when they are all of its text's.
+    // The outline of the label's glyphs that can reach the clip, in the label's own coordinates:
+    // those of the run of its text `run`, laid out from `x` along the baseline; `whole` when they are
+    // all of its text's.
     struct Glyphs {
         QPainterPath local;
+        QString run;
+        double x = 0.0;
         bool whole = false;
     };
     static Glyphs glyphs(const Text& text, const Layout& label);
@@ -60,6 +64,11 @@ public:
     static void draw(QPainter& g, const Text& text, const Layout& label, const Glyphs& glyphs,
                      const Options& options, const Clip& clip, bool bounded = false,
                      const QRegion& within = QRegion());
+
+    // The frame and anchor handle of the label being edited, `outline` its glyphs where they stand.
+    static void drawFrame(QPainter& g, const Text& text, const Layout& label, const QPainterPath& outline);
+    // The turned box that holds all the label paints, `local` its glyphs in its own coordinates.
+    static QPolygonF bounds(const Layout& label, const QPainterPath& local);
 
     // Where the label may paint, the tiles it paints whole and what shows through it there, as
     // painted with `g`'s opacity and composition.
@@ -74,9 +83,6 @@ public:
     static double paintedPixels(const Layout& label, const QPainterPath& local, const QRectF& clip);
     // Whether two labels paint the same pixels in the same colours.
     static bool sameDrawing(const Text& a, const Text& b);
-    // The most of its colours a label leaves in a pixel, painted `copies` times over with `g`'s
-    // opacity.
-    static double alpha(const QPainter& g, const Text& text, int copies = 1);
 
     // Labels longer than this are painted only where they can be seen.
     static constexpr qsizetype kShortLabel = 256;

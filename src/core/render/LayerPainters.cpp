@@ -11,8 +11,8 @@
 #include "render/HexMapPainter.h"
 #include "render/LabelDrawing.h"
 #include "render/Occlusion.h"
-#include "render/ReducedLayer.h"
 #include "render/StackedLayer.h"
+#include "render/TopDownLayer.h"
 
 namespace mapgen {
 
@@ -93,6 +93,24 @@ double paintedArea(const QList<Point>& points, double width, double sx, double s
     return std::min(area, all);
 }
 
+// Where a line's drawings may paint: its points' bounds widened by its stroke's mitres and caps
+// (a sidewalk's too), its hash ticks and its rail ties.
+QRectF reachOf(const Line& line, double sx, double sy, int W)
+{
+    const QList<Point>& points = line.getPoints();
+    if (points.isEmpty())
+        return QRectF();
+    double left = points[0]->x() * sx, right = left, top = points[0]->y() * sy, bottom = top;
+    for (const Point& p : points) {
+        left = std::min(left, p->x() * sx);
+        right = std::max(right, p->x() * sx);
+        top = std::min(top, p->y() * sy);
+        bottom = std::max(bottom, p->y() * sy);
+    }
+    const double reach = (std::abs(line.getWidth()) * 1.3 * 5.0 + 50.0 + 2.0 * W) * std::max(sx, sy) + 2.0;
+    return QRectF(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach));
+}
+
 } // namespace
 
 void LayerPainters::paintContours(double sx, double sy, int layer)
@@ -106,6 +124,8 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
     // Which shapes of the layer are painted: those that can reach the clip, and when they pile up
     // over it, of those only the ones that the shapes after them do not hide.
     std::vector<bool> shown(std::size_t(n), false);
+    // Where each shape may paint, for a pile laid from the top down to pass over those it hides.
+    std::vector<QRectF> reached(static_cast<std::size_t>(n));
     double piled = 0.0;
     for (qsizetype i = 0; i < n; ++i) {
         const ContourPtr& shape = shapes[i];
@@ -122,6 +142,7 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
                 continue;
             const QRectF seen = bounds.intersected(*clip_);
             piled += seen.width() * seen.height();
+            reached[std::size_t(i)] = bounds;
         }
         shown[std::size_t(i)] = true;
     }
@@ -129,6 +150,10 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
         Occlusion occlusion(*clip_);
         piled = 0.0;
         for (qsizetype i = n - 1; i >= 0; --i) {
+            // Once the shapes left take the frame past its budget, a pile laid from the top down
+            // hides the rest as it goes.
+            if (budget_.exceededBy(piled))
+                break;
             if (!shown[std::size_t(i)])
                 continue;
             Occlusion::Footprint footprint;
@@ -139,28 +164,22 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
         }
     }
     const bool bounded = budget_.exceededBy(piled);
-    // Faint shapes hide little of one another, so a pile of them past the budget is drawn at a
-    // reduced resolution: what they touch there stays within a few windows.
-    double scale = 1.0;
-    if (bounded && clip_ && ReducedLayer::fits(g_)) {
-        bool faint = true;
-        for (qsizetype i = 0; i < n && faint; ++i)
-            faint = !shown[std::size_t(i)]
-                    || DrawingPrimitives::contourAlpha(g_, *shapes[i], tiles_) <= ReducedLayer::kFaint;
-        if (faint)
-            scale = ReducedLayer::scaleFor(g_, *clip_, piled);
-    }
-    const auto draw = [&](QPainter& g) {
+    if (bounded && clip_ && TopDownLayer::fits(g_)) {
+        TopDownLayer pile(g_, *clip_, budget_.layerShare());
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (shown[std::size_t(i)] && !pile.hides(reached[std::size_t(i)]))
+                pile.under([&](QPainter& p) { DrawingPrimitives::drawContour(p, *shapes[i], fsx, fsy, tiles_, true); });
+        }
+        pile.paint(g_);
+        budget_.spend(pile.visits());
+        budget_.spendLaid(pile.spent());
+    } else {
         for (qsizetype i = 0; i < n; ++i) {
             if (shown[std::size_t(i)])
-                DrawingPrimitives::drawContour(g, *shapes[i], fsx, fsy, tiles_, bounded);
+                DrawingPrimitives::drawContour(g_, *shapes[i], fsx, fsy, tiles_, bounded);
         }
-    };
-    if (scale < 1.0)
-        ReducedLayer::paint(g_, *clip_, scale, draw);
-    else
-        draw(g_);
-    budget_.spend(piled * scale * scale);
+        budget_.spend(piled);
+    }
     g_.setPen(kept);
 }
 
@@ -211,6 +230,10 @@ void LayerPainters::paintLines(double sx, double sy)
             pile.emplace(*occlusion, 2 * n);
             piled = 0.0;
             for (qsizetype k = 2 * n - 1; k >= 0; --k) {
+                // As with shapes, the hiding step ends once the drawings left take the frame past
+                // its budget.
+                if (budget_.exceededBy(piled))
+                    break;
                 const int pass = int(k / n);
                 const LinePtr& line = lines[k % n];
                 if (!line || hidden(*line))
@@ -232,24 +255,44 @@ void LayerPainters::paintLines(double sx, double sy)
         }
     }
     const bool bounded = budget_.exceededBy(piled);
+    const auto copiesOf = [&](int pass, qsizetype i) {
+        const LinePtr& line = lines[i];
+        return !line || hidden(*line) ? 0 : pile ? pile->depth(pass * n + i) : 1;
+    };
+    const auto drawing = [&](int pass, qsizetype i, bool form) {
+        return [&, pass, i, form](QPainter& g) {
+            const Line& line = *lines[i];
+            if (const auto stroke = strokeOf(line, pass))
+                DrawingPrimitives::drawTexturedLine(g, line, *stroke, sx, sy, pass == 0, tiles_, clip_);
+            else
+                DrawingPrimitives::drawLine(g, line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
+                                            state_.showPolitical, W_, clip_, form);
+        };
+    };
+    if (bounded && clip_ && TopDownLayer::fits(g_)) {
+        TopDownLayer layer(g_, *clip_, budget_.layerShare());
+        for (qsizetype k = 2 * n - 1; k >= 0; --k) {
+            const int pass = int(k / n);
+            const qsizetype i = k % n;
+            const int copies = copiesOf(pass, i);
+            if (copies > 0 && !layer.hides(reachOf(*lines[i], sx, sy, W_)))
+                layer.under(drawing(pass, i, true), copies);
+        }
+        layer.paint(g_);
+        budget_.spend(layer.visits());
+        budget_.spendLaid(layer.spent());
+        g_.setPen(kept);
+        return;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         for (qsizetype i = 0; i < n; ++i) {
-            const LinePtr& line = lines[i];
-            const int copies = pile ? pile->depth(pass * n + i) : 1;
-            if (!line || hidden(*line) || copies == 0)
+            const int copies = copiesOf(pass, i);
+            if (copies == 0)
                 continue;
-            const auto stroke = strokeOf(*line, pass);
-            auto draw = [&](QPainter& g) {
-                if (stroke)
-                    DrawingPrimitives::drawTexturedLine(g, *line, *stroke, sx, sy, pass == 0, tiles_, clip_);
-                else
-                    DrawingPrimitives::drawLine(g, *line, fsx, fsy, state_.showNatural, state_.showInfrastructure,
-                                                state_.showPolitical, W_, clip_, bounded);
-            };
             if (copies > 1)
-                StackedLayer::paint(g_, *clip_, copies, draw);
+                StackedLayer::paint(g_, *clip_, copies, drawing(pass, i, bounded));
             else
-                draw(g_);
+                drawing(pass, i, bounded)(g_);
             g_.setPen(kept);
         }
     }
@@ -286,37 +329,6 @@ void LayerPainters::paintMapItems(double sx, double sy)
     }
 }
 
-namespace {
-
-// Labels each too faint to hide what lies under them, where the hiding step would leave out next to
-// none and cost as much as drawing them: how many copies are painted at each, identical ones that
-// follow one another stacked as the hiding step stacks them (0 where stacked onto the one after).
-// Empty when a label or stack is not faint.
-std::vector<int> faintStacks(const QPainter& g, const QList<TextPtr>& texts)
-{
-    const qsizetype n = texts.size();
-    std::vector<int> copies(std::size_t(n), 0);
-    qsizetype above = -1;
-    for (qsizetype i = n - 1; i >= 0; --i) {
-        if (!texts[i])
-            continue;
-        if (above >= 0 && LabelDrawing::sameDrawing(*texts[i], *texts[above])) {
-            ++copies[std::size_t(above)];
-            continue;
-        }
-        copies[std::size_t(i)] = 1;
-        above = i;
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        const int depth = copies[std::size_t(i)];
-        if (depth > 0 && LabelDrawing::alpha(g, *texts[i], depth) > ReducedLayer::kFaint)
-            return {};
-    }
-    return copies;
-}
-
-} // namespace
-
 void LayerPainters::paintTexts(double sx, double sy)
 {
     const QPen kept = g_.pen();
@@ -330,8 +342,7 @@ void LayerPainters::paintTexts(double sx, double sy)
     const qsizetype n = texts.size();
     // Which labels are painted, and as how many copies of themselves: when they pile up over the
     // clip, those hidden under the labels after them are left out, and a stack of identical labels
-    // is painted once, as deep as it is. Those painted keep how they were laid out then, and where
-    // they can be seen.
+    // is painted once, as deep as it is. Those painted keep how they were laid out then.
     struct Shown {
         LabelDrawing::Layout label;
         LabelDrawing::Glyphs glyphs;
@@ -340,8 +351,11 @@ void LayerPainters::paintTexts(double sx, double sy)
     std::vector<std::optional<Shown>> shown;
     std::optional<Occlusion> occlusion;
     std::optional<Occlusion::Pile> pile;
-    std::vector<int> faintRuns;
     double piled = 0.0;
+    // Labels piled past the frame's budget are laid from the top down, unless those the hiding step
+    // leaves can be seen over no more than the budget: those, and labels that do not pile up, are
+    // drawn one by one in bounded form.
+    bool past = false;
     if (clip_) {
         const double all = clip_->width() * clip_->height();
         for (const TextPtr& text : texts) {
@@ -352,14 +366,16 @@ void LayerPainters::paintTexts(double sx, double sy)
             const QRectF near = around.intersected(*clip_);
             piled += near.width() * near.height();
         }
-        if (piled > kPiledDrawings * all && !options.beingEdited && ReducedLayer::fits(g_))
-            faintRuns = faintStacks(g_, texts);
-        if (piled > kPiledDrawings * all && faintRuns.empty()) {
+        if (piled > kPiledDrawings * all) {
             occlusion.emplace(*clip_, kLabelTiles);
             pile.emplace(*occlusion, n);
             shown.resize(std::size_t(n));
             piled = 0.0;
-            for (qsizetype i = n - 1; i >= 0; --i) {
+            // Drawn one by one, the labels left are worked out where they can be seen. The hiding
+            // step ends once that takes the frame past its budget: from there on, the pile laid from
+            // the top down hides what it hides at no more cost.
+            double seenPixels = 0.0;
+            for (qsizetype i = n - 1; i >= 0 && !past; --i) {
                 if (!texts[i])
                     continue;
                 const Text& text = *texts[i];
@@ -381,78 +397,95 @@ void LayerPainters::paintTexts(double sx, double sy)
                 if (pile->offer(i, footprint)) {
                     piled += LabelDrawing::paintedPixels(*label, glyphs.local, *clip_);
                     shown[std::size_t(i)] = Shown{*label, glyphs, seen};
+                    seenPixels += paintedTiles(*occlusion, seen);
+                    past = budget_.exceededBy(seenPixels);
                 }
             }
         }
-    }
-    // The reach of a label overstates what it paints: when that would take the frame past its
-    // budget, the labels are measured as they are drawn (faint ones keep how they were laid out).
-    if (clip_ && !occlusion && budget_.exceededBy(piled)) {
-        piled = 0.0;
-        if (!faintRuns.empty())
-            shown.resize(std::size_t(n));
-        for (qsizetype i = 0; i < n; ++i) {
-            if (!texts[i] || (!faintRuns.empty() && faintRuns[std::size_t(i)] == 0))
-                continue;
-            const Text& text = *texts[i];
-            if (const auto label = LabelDrawing::layout(text, sx, sy, options, clip_)) {
-                const LabelDrawing::Glyphs glyphs = LabelDrawing::glyphs(text, *label);
-                piled += LabelDrawing::paintedPixels(*label, glyphs.local, *clip_);
-                if (!shown.empty())
-                    shown[std::size_t(i)] = Shown{*label, glyphs, {}};
-            }
-        }
-    }
-    const bool bounded = budget_.exceededBy(piled);
-    // How many copies of label i are painted: as the hiding step or the faint stacks left them.
-    const auto copiesAt = [&](qsizetype i) {
-        return pile ? pile->depth(i) : faintRuns.empty() ? 1 : faintRuns[std::size_t(i)];
-    };
-    // Faint labels hide little of one another, so a pile of them past the budget is drawn at a
-    // reduced resolution, as faint shapes are. The label being edited keeps its sharp frame.
-    double scale = 1.0;
-    if (bounded && clip_ && !options.beingEdited && ReducedLayer::fits(g_)) {
-        // Faint stacks were found faint already.
-        bool faint = true;
-        for (qsizetype i = 0; i < n && faint && faintRuns.empty(); ++i) {
-            const int copies = copiesAt(i);
-            faint = !texts[i] || copies == 0 || LabelDrawing::alpha(g_, *texts[i], copies) <= ReducedLayer::kFaint;
-        }
-        if (faint)
-            scale = ReducedLayer::scaleFor(g_, *clip_, piled);
-    }
-    const auto draw = [&](QPainter& g) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const int copies = copiesAt(i);
-            if (!texts[i] || copies == 0)
-                continue;
-            const Text& text = *texts[i];
-            if (copies == 1 && !bounded) {
-                DrawingPrimitives::drawText(g, text, sx, sy, options, clip_);
-                continue;
-            }
-            std::optional<Shown> fresh;
-            const Shown* laidOut = !shown.empty() && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
-            if (!laidOut) {
-                const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
-                if (!label)
+        // The reach of a label overstates what it paints: when that would take the frame past its
+        // budget, the labels are measured as they are drawn.
+        if (!occlusion && budget_.exceededBy(piled)) {
+            piled = 0.0;
+            for (const TextPtr& text : texts) {
+                if (!text)
                     continue;
-                laidOut = &fresh.emplace(Shown{*label, LabelDrawing::glyphs(text, *label), {}});
+                if (const auto label = LabelDrawing::layout(*text, sx, sy, options, clip_))
+                    piled += LabelDrawing::paintedPixels(*label, LabelDrawing::glyphs(*text, *label).local, *clip_);
             }
-            // Drawn in bounded form, a label is worked out only where it can be seen.
-            const QRegion where = bounded && pile ? occlusion->region(laidOut->seen) : QRegion();
-            const QRectF area = where.isEmpty() ? *clip_ : clip_->intersected(QRectF(where.boundingRect()));
-            StackedLayer::paint(g, area, copies, [&](QPainter& p) {
-                LabelDrawing::draw(p, text, laidOut->label, laidOut->glyphs, options, area, bounded, where);
-            });
         }
-    };
-    if (scale < 1.0)
-        ReducedLayer::paint(g_, *clip_, scale, draw);
-    else
-        draw(g_);
-    budget_.spend(piled * scale * scale);
+    }
+    if (past && TopDownLayer::fits(g_)) {
+        layTexts(texts, sx, sy, options);
+        g_.setPen(kept);
+        return;
+    }
+    const bool bounded = past || budget_.exceededBy(piled);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int copies = pile && !past ? pile->depth(i) : 1;
+        if (!texts[i] || copies == 0)
+            continue;
+        const Text& text = *texts[i];
+        if (copies == 1 && !bounded) {
+            DrawingPrimitives::drawText(g_, text, sx, sy, options, clip_);
+            continue;
+        }
+        std::optional<Shown> fresh;
+        const Shown* laidOut = !shown.empty() && shown[std::size_t(i)] ? &*shown[std::size_t(i)] : nullptr;
+        if (!laidOut) {
+            const auto label = LabelDrawing::layout(text, sx, sy, options, clip_);
+            if (!label)
+                continue;
+            laidOut = &fresh.emplace(Shown{*label, LabelDrawing::glyphs(text, *label), {}});
+        }
+        // Drawn in bounded form, a label is worked out only where it can be seen.
+        const QRegion where = bounded && pile ? occlusion->region(laidOut->seen) : QRegion();
+        const QRectF area = where.isEmpty() ? *clip_ : clip_->intersected(QRectF(where.boundingRect()));
+        StackedLayer::paint(g_, area, copies, [&](QPainter& p) {
+            LabelDrawing::draw(p, text, laidOut->label, laidOut->glyphs, options, area, bounded, where);
+        });
+    }
+    budget_.spend(piled);
     g_.setPen(kept);
+}
+
+void LayerPainters::layTexts(const QList<TextPtr>& texts, double sx, double sy,
+                             const DrawingPrimitives::TextOptions& options)
+{
+    // The label being edited is laid as the others are; its frame goes over the pile.
+    DrawingPrimitives::TextOptions laid = options;
+    laid.beingEdited = nullptr;
+    TopDownLayer layer(g_, *clip_, budget_.layerShare());
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        if (!texts[i])
+            continue;
+        const Text& text = *texts[i];
+        // Identical labels one after another are one drawing painted as many times.
+        int copies = 1;
+        for (qsizetype j = i - 1; j >= 0 && (!texts[j] || LabelDrawing::sameDrawing(*texts[j], text)); --j) {
+            if (texts[j])
+                ++copies;
+            i = j;
+        }
+        const auto label = LabelDrawing::layout(text, sx, sy, laid, clip_);
+        if (!label || layer.hides(label->square))
+            continue;
+        const LabelDrawing::Glyphs glyphs = LabelDrawing::glyphs(text, *label);
+        if (layer.hides(LabelDrawing::bounds(*label, glyphs.local)))
+            continue;
+        layer.under([&](QPainter& p) { LabelDrawing::draw(p, text, *label, glyphs, laid, clip_, true); }, copies);
+    }
+    layer.paint(g_);
+    budget_.spend(layer.visits());
+    budget_.spendLaid(layer.spent());
+    if (const Text* edited = options.beingEdited) {
+        for (const TextPtr& text : texts) {
+            if (text.get() != edited)
+                continue;
+            if (const auto label = LabelDrawing::layout(*text, sx, sy, options, clip_))
+                LabelDrawing::drawFrame(g_, *text, *label, label->place.map(LabelDrawing::glyphs(*text, *label).local));
+            break;
+        }
+    }
 }
 
 void LayerPainters::paintCenterDots(QRect box)

@@ -56,6 +56,8 @@ public:
 
 private:
     bool gmHidden(const QString& tags) const;
+    // Labels past the frame's budget, laid from the top down.
+    void layTexts(const QList<TextPtr>& texts, double sx, double sy, const DrawingPrimitives::TextOptions& options);
 
     QPainter& g_;
     MapData& data_;

@@ -138,30 +138,36 @@ void Occlusion::meeting(Tiles& tiles, const QPolygonF& convex) const
     auto column = [this](double x) {
         return std::clamp(int(std::floor((x - area_.left()) / width_)), 0, side_ - 1);
     };
-    const qsizetype n = convex.size();
     for (int r = r0; r <= r1; ++r) {
-        // The polygon's reach across the row of tiles: its corners within the row, and where its
-        // sides cross the row's top and bottom.
+        // The polygon's reach across the row of tiles.
         const double top = area_.top() + r * height_, bottom = top + height_;
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF p = convex[i], q = convex[(i + 1) % n];
-            if (p.y() >= top && p.y() <= bottom) {
-                lo = std::min(lo, p.x());
-                hi = std::max(hi, p.x());
-            }
-            for (const double y : {top, bottom}) {
-                if ((p.y() - y) * (q.y() - y) < 0) {
-                    const double x = p.x() + (y - p.y()) / (q.y() - p.y()) * (q.x() - p.x());
-                    lo = std::min(lo, x);
-                    hi = std::max(hi, x);
-                }
-            }
-        }
+        double lo = 0.0, hi = 0.0;
+        across(convex, top, bottom, lo, hi);
         if (!(lo <= hi) || hi < area_.left() || lo > area_.right())
             continue;
         for (int c = column(lo); c <= column(hi); ++c)
             tiles.set(c, r);
+    }
+}
+
+void Occlusion::across(const QPolygonF& convex, double top, double bottom, double& lo, double& hi)
+{
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    const qsizetype n = convex.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF p = convex[i], q = convex[(i + 1) % n];
+        if (p.y() >= top && p.y() <= bottom) {
+            lo = std::min(lo, p.x());
+            hi = std::max(hi, p.x());
+        }
+        for (const double y : {top, bottom}) {
+            if ((p.y() - y) * (q.y() - y) < 0) {
+                const double x = p.x() + (y - p.y()) / (q.y() - p.y()) * (q.x() - p.x());
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
     }
 }
 

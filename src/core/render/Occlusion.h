@@ -116,6 +116,9 @@ public:
     void meeting(Tiles& tiles, const QRectF& rect) const;
     // Adds the tiles that meet a convex polygon.
     void meeting(Tiles& tiles, const QPolygonF& convex) const;
+    // How far a convex polygon reaches across the band of rows [top, bottom]: its corners within
+    // the band, and where its sides cross the band's top and bottom; lo > hi where it misses.
+    static void across(const QPolygonF& convex, double top, double bottom, double& lo, double& hi);
     // Adds the tiles that come within `reach` of the segment a-b.
     void near(Tiles& tiles, const QPointF& a, const QPointF& b, double reach) const;
     // Adds the tiles that lie whole within `half` of the segment a-b, beside it (not beyond its ends).
