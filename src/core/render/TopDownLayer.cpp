@@ -294,7 +294,7 @@ private:
     double scale_;
 };
 
-TopDownLayer::TopDownLayer(const QPainter& g, const QRectF& clip, double share, Pixels* spare)
+TopDownLayer::TopDownLayer(const QPainter& g, const QRectF& clip, double share, Pixels* spare, QSize picture)
     : share_(std::clamp(share, 0.0, 1.0)), spare_(spare)
 {
     deviceTransform_ = g.deviceTransform();
@@ -304,8 +304,11 @@ TopDownLayer::TopDownLayer(const QPainter& g, const QRectF& clip, double share, 
         return;
     // A large area (an export's) is laid at fewer pixels, to stay within its bytes.
     const double scale = std::min(1.0, std::sqrt(double(kMostPixels) / (double(area_.width()) * area_.height())));
-    setUp(QSize(std::max(1, int(std::ceil(area_.width() * scale))), std::max(1, int(std::ceil(area_.height() * scale)))),
-          g);
+    const QSize size(std::max(1, int(std::ceil(area_.width() * scale))),
+                     std::max(1, int(std::ceil(area_.height() * scale))));
+    side_ = picture.isEmpty() ? std::min(size.width(), size.height())
+                              : int(std::ceil(std::min(picture.width(), picture.height()) * scale));
+    setUp(size, g);
 }
 
 void TopDownLayer::setUp(QSize size, const QPainter& model)
@@ -354,6 +357,7 @@ void TopDownLayer::goBelow()
     below->deviceTransform_ = deviceTransform_;
     below->clip_ = clip_;
     below->area_ = area_;
+    below->side_ = (side_ + 1) / 2;
     below->setUp(QSize((size_.width() + 1) / 2, (size_.height() + 1) / 2), *painter_);
     // What shows of each pixel below through this layer (and those over it) at most: the most that
     // any pixel of this layer it meets lets through, a pixel to spare on each side for the blur.
@@ -539,8 +543,8 @@ void TopDownLayer::under(const std::function<void(QPainter&)>& draw, int copies)
     draw(*painter_);
     painter_->restore();
     lay(copies);
-    if (visits_ > share_ * kVisits * size_.width() * size_.height()
-        && std::min(size_.width(), size_.height()) >= 2 * kFewestPixels)
+    if (visits_ > share_ * kVisits * size_.width() * size_.height() && side_ >= 2 * kFewestPixels
+        && std::min(size_.width(), size_.height()) >= 2)
         goBelow();
 }
 

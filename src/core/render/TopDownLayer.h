@@ -38,8 +38,11 @@ public:
     // A layer over `clip` (g's logical coordinates) of g's device pixels, fewer where it would hold
     // more than kMostPixels. Its pixels take drawings `share` (0 to 1) of kVisits times over before
     // the drawings left go under it: what the piles laid before it in the frame left. With `spare`,
-    // its pixels are taken from there and given back when it is done.
-    TopDownLayer(const QPainter& g, const QRectF& clip, double share = 1.0, Pixels* spare = nullptr);
+    // its pixels are taken from there and given back when it is done. `picture`: the device pixels
+    // of the picture the clip is a band of, when it is one: the layers go as far down as that
+    // picture's would.
+    TopDownLayer(const QPainter& g, const QRectF& clip, double share = 1.0, Pixels* spare = nullptr,
+                 QSize picture = QSize());
     ~TopDownLayer();
     TopDownLayer(const TopDownLayer&) = delete;
     TopDownLayer& operator=(const TopDownLayer&) = delete;
@@ -75,8 +78,9 @@ public:
     static constexpr double kUnseen = 1.0 / 512.0;
     // How many times a layer's pixels take drawings, so many times its pixels, before the drawings
     // left are laid under it at half the pixels on a side. Each layer under another spends as much
-    // on its quarter of the pixels, down to one of kFewestPixels on a side, which takes what the
-    // drawings left need: what still shows through all over it.
+    // on its quarter of the pixels, down to one of kFewestPixels on its shorter side (of the whole
+    // picture's, for a band of one), which takes what the drawings left need: what still shows
+    // through all over it.
     static constexpr double kVisits = 16.0;
     // The most pixels of a layer (16 bytes each), and the fewest on a side of one laid under another.
     static constexpr qint64 kMostPixels = qint64(1) << 22;
@@ -118,6 +122,7 @@ private:
     QRectF clip_;     // the same in the painter's logical coordinates
     QTransform deviceTransform_;
     QSize size_;      // the layer's pixels
+    int side_ = 0;    // the shorter side of the picture's layer at this resolution
     QTransform toLayer_;
     double visits_ = 0.0;
     double share_ = 1.0;
