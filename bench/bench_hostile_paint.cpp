@@ -81,9 +81,11 @@ struct Measured {
 // The most a case's child may map: a runaway paint fails there rather than taking the machine.
 constexpr rlim_t kChildBytes = rlim_t(4) << 30;
 
-// Reads and paints the case's map in a child process. Empty when the child did not report: it
-// crashed, ran out of its memory or was stopped at the time limit; `why` then says which.
-std::optional<Measured> measure(const QByteArray& text, const Case& c, int seconds, std::string& why)
+// Runs `work` in a child process of its own, within kChildBytes and `seconds`, and brings back what
+// it returns. Empty when the child did not report: it crashed, ran out of its memory or was stopped
+// at the time limit; `why` then says which.
+template <typename Result, typename Work>
+std::optional<Result> inChild(int seconds, std::string& why, Work work)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -102,6 +104,31 @@ std::optional<Measured> measure(const QByteArray& text, const Case& c, int secon
         const rlimit limit{kChildBytes, kChildBytes};
         setrlimit(RLIMIT_AS, &limit);
         alarm(unsigned(seconds));
+        const Result r = work();
+        [[maybe_unused]] const auto wrote = write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    Result r;
+    const bool got = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return r;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        why = "not finished after " + std::to_string(seconds) + " s";
+    else if (WIFSIGNALED(status))
+        why = std::string("crashed (") + strsignal(WTERMSIG(status)) + ")";
+    else
+        why = "failed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
+    return std::nullopt;
+}
+
+// Reads and paints the case's map in a child process.
+std::optional<Measured> measure(const QByteArray& text, const Case& c, int seconds, std::string& why)
+{
+    return inChild<Measured>(seconds, why, [&] {
         Measured m;
         resetPeak();
         QElapsedTimer clock;
@@ -121,24 +148,8 @@ std::optional<Measured> measure(const QByteArray& text, const Case& c, int secon
         m.paintMs = clock.nsecsElapsed() / 1e6;
         m.paintCpuMs = cpuMs() - cpu;
         m.peakMb = peakMb();
-        [[maybe_unused]] const auto wrote = write(fds[1], &m, sizeof m);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measured m;
-    const bool got = read(fds[0], &m, sizeof m) == ssize_t(sizeof m);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return m;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-        why = "not finished after " + std::to_string(seconds) + " s";
-    else if (WIFSIGNALED(status))
-        why = std::string("crashed (") + strsignal(WTERMSIG(status)) + ")";
-    else
-        why = "failed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
-    return std::nullopt;
+    });
 }
 
 // A faint pile exported in bands, one after another on one thread as the export's threads each
@@ -151,23 +162,12 @@ struct Banded {
 constexpr int kBands = 5;
 constexpr int kBandOverlap = 16; // rows painted beyond each band's edges, as the export paints them
 
-// Each in a child of its own: the window painted whole, or in bands (then whole, untimed, to
-// compare the pictures).
-std::optional<Banded> measureBanded(const QByteArray& text, double opacity, QSize window, int seconds, bool inBands)
+// In a child of its own: the window painted whole, or in bands (then whole, untimed, to compare the
+// pictures).
+std::optional<Banded> measureBanded(const QByteArray& text, double opacity, QSize window, int seconds, bool inBands,
+                                    std::string& why)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::nullopt;
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        close(fds[0]);
-        const bench::QuietStdout quiet;
-        const rlimit limit{kChildBytes, kChildBytes};
-        setrlimit(RLIMIT_AS, &limit);
-        alarm(unsigned(seconds));
+    return inChild<Banded>(seconds, why, [&] {
         auto doc = MapLoadSave::loadFromBytes(text);
         const int W = doc->getHexWidth(), H = doc->getHexHeight();
         CellSize::setHexSize(W, H);
@@ -181,8 +181,7 @@ std::optional<Banded> measureBanded(const QByteArray& text, double opacity, QSiz
             clock.start();
             MapRenderer::renderInto(whole, *doc, state, QRect(QPoint(0, 0), window), W, H);
             b.wholeMs = clock.nsecsElapsed() / 1e6;
-            [[maybe_unused]] const auto wrote = write(fds[1], &b, sizeof b);
-            _exit(0);
+            return b;
         }
         // Each band is a part of one picture, as the export paints it.
         RenderState bandState = state;
@@ -215,18 +214,8 @@ std::optional<Banded> measureBanded(const QByteArray& text, double opacity, QSiz
                 b.differing += d > 25;
             }
         }
-        [[maybe_unused]] const auto wrote = write(fds[1], &b, sizeof b);
-        _exit(0);
-    }
-    close(fds[1]);
-    Banded b;
-    const bool got = read(fds[0], &b, sizeof b) == ssize_t(sizeof b);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return b;
-    return std::nullopt;
+    });
 }
 
 const char* styleName(Line::Style style)
@@ -486,9 +475,10 @@ int main(int argc, char** argv)
             continue;
         const QByteArray text = pile.file();
         std::optional<Banded> worst;
+        std::string why;
         for (int i = 0; i < repeats; ++i) {
-            auto b = measureBanded(text, pile.opacity, square, seconds, true);
-            const auto whole = measureBanded(text, pile.opacity, square, seconds, false);
+            auto b = measureBanded(text, pile.opacity, square, seconds, true, why);
+            const auto whole = measureBanded(text, pile.opacity, square, seconds, false, why);
             if (b && whole)
                 b->wholeMs = whole->wholeMs;
             if (!b || !whole) {
@@ -503,7 +493,7 @@ int main(int argc, char** argv)
         }
         if (!worst) {
             allMet = false;
-            std::printf("%s:\n  MISSED (no report)\n", name.c_str());
+            std::printf("%s:\n  %s: MISSED\n", name.c_str(), why.c_str());
             continue;
         }
         const double ratio = worst->bandedMs / std::max(1e-3, worst->wholeMs);

@@ -45,8 +45,9 @@ constexpr int kPhases = 4;
 // The coverage of named outlines at each placing (but for whole pixels) worked out so far, for
 // every pile of the process: piles of labels alike share their outlines, and so do the bands of one
 // picture. An outline seen once is only noted: one that never comes again costs no more than its
-// own pixels; nor does one far larger than a layer, which is worked out only where it can be seen.
-// At most kMostRuns runs are kept (16 bytes each); beyond, it starts afresh.
+// own pixels; nor does one far larger than a layer may be, which is worked out only where it can be
+// seen. At most kMostRuns runs are kept (16 bytes each) and kMostSeen outlines noted; beyond,
+// either starts afresh.
 struct NamedCoverage {
     using Runs = std::vector<CoverageFill::Run>;
     enum class Seen { First, Again, TooLarge };
@@ -56,7 +57,7 @@ struct NamedCoverage {
     qsizetype held = 0;
 
     static constexpr qsizetype kMostRuns = qsizetype(1) << 21;
-    static constexpr qsizetype kMostSeen = qsizetype(1) << 16;
+    static constexpr qsizetype kMostSeen = qsizetype(1) << 14;
 
     static NamedCoverage& instance()
     {
