@@ -5,7 +5,8 @@
 // on is reported as such: it is stopped after the time limit, and it may not take more than 4 GB.
 // Prints each read and paint time (wall clock, and processor time of all threads) and the peak
 // memory against the targets: < 1 s, and < 256 MB (the first cases) or < 1 GB (the shapes painted
-// at every cell size).
+// at every cell size). Last, faint piles painted in 5 bands one after another, as an export paints
+// them, against the same window painted whole: at most 1.3 times as long.
 // Usage: bench_hostile_paint [repeats [text in the names of the cases to run [time limit in s]]]
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,9 +81,11 @@ struct Measured {
 // The most a case's child may map: a runaway paint fails there rather than taking the machine.
 constexpr rlim_t kChildBytes = rlim_t(4) << 30;
 
-// Reads and paints the case's map in a child process. Empty when the child did not report: it
-// crashed, ran out of its memory or was stopped at the time limit; `why` then says which.
-std::optional<Measured> measure(const QByteArray& text, const Case& c, int seconds, std::string& why)
+// Runs `work` in a child process of its own, within kChildBytes and `seconds`, and brings back what
+// it returns. Empty when the child did not report: it crashed, ran out of its memory or was stopped
+// at the time limit; `why` then says which.
+template <typename Result, typename Work>
+std::optional<Result> inChild(int seconds, std::string& why, Work work)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -101,6 +104,31 @@ std::optional<Measured> measure(const QByteArray& text, const Case& c, int secon
         const rlimit limit{kChildBytes, kChildBytes};
         setrlimit(RLIMIT_AS, &limit);
         alarm(unsigned(seconds));
+        const Result r = work();
+        [[maybe_unused]] const auto wrote = write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    Result r;
+    const bool got = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return r;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        why = "not finished after " + std::to_string(seconds) + " s";
+    else if (WIFSIGNALED(status))
+        why = std::string("crashed (") + strsignal(WTERMSIG(status)) + ")";
+    else
+        why = "failed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
+    return std::nullopt;
+}
+
+// Reads and paints the case's map in a child process.
+std::optional<Measured> measure(const QByteArray& text, const Case& c, int seconds, std::string& why)
+{
+    return inChild<Measured>(seconds, why, [&] {
         Measured m;
         resetPeak();
         QElapsedTimer clock;
@@ -120,24 +148,74 @@ std::optional<Measured> measure(const QByteArray& text, const Case& c, int secon
         m.paintMs = clock.nsecsElapsed() / 1e6;
         m.paintCpuMs = cpuMs() - cpu;
         m.peakMb = peakMb();
-        [[maybe_unused]] const auto wrote = write(fds[1], &m, sizeof m);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measured m;
-    const bool got = read(fds[0], &m, sizeof m) == ssize_t(sizeof m);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return m;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-        why = "not finished after " + std::to_string(seconds) + " s";
-    else if (WIFSIGNALED(status))
-        why = std::string("crashed (") + strsignal(WTERMSIG(status)) + ")";
-    else
-        why = "failed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
-    return std::nullopt;
+    });
+}
+
+// A faint pile exported in bands, one after another on one thread as the export's threads each
+// paint theirs, against its window painted whole.
+struct Banded {
+    double wholeMs = 0, bandedMs = 0;
+    qint64 differing = 0; // pixels of the bands more than 25 levels from the whole picture
+};
+
+constexpr int kBands = 5;
+constexpr int kBandOverlap = 16; // rows painted beyond each band's edges, as the export paints them
+
+// In a child of its own: the window painted whole, or in bands (then whole, untimed, to compare the
+// pictures).
+std::optional<Banded> measureBanded(const QByteArray& text, double opacity, QSize window, int seconds, bool inBands,
+                                    std::string& why)
+{
+    return inChild<Banded>(seconds, why, [&] {
+        auto doc = MapLoadSave::loadFromBytes(text);
+        const int W = doc->getHexWidth(), H = doc->getHexHeight();
+        CellSize::setHexSize(W, H);
+        RenderState state;
+        state.opacity = opacity;
+        Banded b;
+        QImage whole(window, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        QElapsedTimer clock;
+        if (!inBands) {
+            clock.start();
+            MapRenderer::renderInto(whole, *doc, state, QRect(QPoint(0, 0), window), W, H);
+            b.wholeMs = clock.nsecsElapsed() / 1e6;
+            return b;
+        }
+        // Each band is a part of one picture, as the export paints it.
+        RenderState bandState = state;
+        bandState.picture = window;
+        QImage banded(window, QImage::Format_ARGB32_Premultiplied);
+        const int rows = (window.height() + kBands - 1) / kBands;
+        double ms = 0;
+        for (int top = 0; top < window.height(); top += rows) {
+            const int h = std::min(rows, window.height() - top);
+            const int above = std::min(kBandOverlap, top), below = std::min(kBandOverlap, window.height() - top - h);
+            QImage band(window.width(), above + h + below, QImage::Format_ARGB32_Premultiplied);
+            band.fill(Qt::white);
+            clock.restart();
+            MapRenderer::renderInto(band, *doc, bandState, QRect(0, top - above, window.width(), band.height()), W,
+                H);
+            ms += clock.nsecsElapsed() / 1e6;
+            QPainter p(&banded);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(0, top), band, QRect(0, above, window.width(), h));
+        }
+        b.bandedMs = ms;
+        // Painted whole after the bands, only to compare the pictures.
+        MapRenderer::renderInto(whole, *doc, state, QRect(QPoint(0, 0), window), W, H);
+        for (int y = 0; y < window.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+            const QRgb* c = reinterpret_cast<const QRgb*>(banded.constScanLine(y));
+            for (int x = 0; x < window.width(); ++x) {
+                const int d = std::max({std::abs(qRed(a[x]) - qRed(c[x])), std::abs(qGreen(a[x]) - qGreen(c[x])),
+                    std::abs(qBlue(a[x]) - qBlue(c[x])), std::abs(qAlpha(a[x]) - qAlpha(c[x]))});
+                b.differing += d > 25;
+            }
+        }
+        return b;
+    });
 }
 
 const char* styleName(Line::Style style)
@@ -369,6 +447,62 @@ int main(int argc, char** argv)
                     "%.1f ms), peak RSS %.1f MB (< %.0f): %s\n",
             c.name.c_str(), static_cast<long long>(text.size()), worst.readMs, worst.paintMs, worst.paintCpuMs,
             worst.peakMb, c.targetMb, met ? "met" : "MISSED");
+    }
+    // Faint piles exported in bands: about what the window painted whole costs.
+    struct Pile {
+        std::string name;
+        std::function<QByteArray()> file;
+        double opacity;
+    };
+    const std::vector<Pile> piles = {
+        {"1,000 labels of 20 characters, size 150, outline 255, at map opacity 3%",
+            [=] { return hostilepaint::windowLabelsMap(1000, 20, 150.0f, 255.0f, kLargest); }, 0.03},
+        {"2,000 copies of one label on one spot, neighbours differing by one character, at map opacity 5%",
+            [=] {
+                return hostilepaint::nearIdenticalLabelsMap(2000, hostilepaint::Neighbours::OneCharacter, ws, 3000.0f,
+                    3000.0f, 45.0, kLargest);
+            },
+            0.05},
+        {"2,000 ovals cut as pies, up to 3,000 across, 300-wide border, at their opacity 1%",
+            [=] { return hostilepaint::ovalsMap(2000, 2, 300, 3000, kLargest, 0.01); }, 1.0},
+        {"700 labels, 700 pies and 700 dashed lines, at map opacity 10.1%",
+            [=] { return hostilepaint::mixedPileMap(700, kLargest); }, 0.101},
+    };
+    constexpr double kBandedTarget = 1.3;
+    for (const Pile& pile : piles) {
+        const std::string name = withCell(pile.name, kLargest) + ", exported in " + std::to_string(kBands) + " bands";
+        if (!QString::fromStdString(name).contains(only))
+            continue;
+        const QByteArray text = pile.file();
+        std::optional<Banded> worst;
+        std::string why;
+        for (int i = 0; i < repeats; ++i) {
+            auto b = measureBanded(text, pile.opacity, square, seconds, true, why);
+            const auto whole = measureBanded(text, pile.opacity, square, seconds, false, why);
+            if (b && whole)
+                b->wholeMs = whole->wholeMs;
+            if (!b || !whole) {
+                worst.reset();
+                break;
+            }
+            if (!worst)
+                worst = b;
+            worst->wholeMs = std::max(worst->wholeMs, b->wholeMs);
+            worst->bandedMs = std::max(worst->bandedMs, b->bandedMs);
+            worst->differing = std::max(worst->differing, b->differing);
+        }
+        if (!worst) {
+            allMet = false;
+            std::printf("%s:\n  %s: MISSED\n", name.c_str(), why.c_str());
+            continue;
+        }
+        const double ratio = worst->bandedMs / std::max(1e-3, worst->wholeMs);
+        const bool met = ratio <= kBandedTarget;
+        allMet = allMet && met;
+        std::printf("%s:\n  bands %.1f ms against whole %.1f ms: %.2f times (<= %.1f), %lld pixels more than 25 "
+                    "levels from the whole: %s\n",
+            name.c_str(), worst->bandedMs, worst->wholeMs, ratio, kBandedTarget,
+            static_cast<long long>(worst->differing), met ? "met" : "MISSED");
     }
     return allMet ? 0 : 1;
 }

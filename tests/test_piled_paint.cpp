@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <cmath>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "../bench/HostilePaintFixtures.h"
 #include "PaintRecording.h"
 #include "test_city_buildings_fixture.h"
+#include "io/MapImageExport.h"
 #include "io/MapLoadSave.h"
 #include "model/CellSize.h"
 #include "model/MapData.h"
@@ -24,6 +26,7 @@
 #include "render/GlyphOutlines.h"
 #include "render/LabelDrawing.h"
 #include "render/LayerPainters.h"
+#include "render/MapRenderer.h"
 #include "render/RenderState.h"
 #include "render/StackedLayer.h"
 #include "render/TextMeasure.h"
@@ -263,6 +266,47 @@ TEST_F(PiledPaint, AFaintStackOfNearlyIdenticalLabelsPaintsWhatDrawingEachInTurn
         RecordingDevice device(window.size());
         paintWindow(device, *doc, window, Layer::Labels, true, 0.05);
         EXPECT_EQ(device.engine.elements, 0) << name;
+    }
+}
+
+TEST_F(PiledPaint, AFaintPileExportedInBandsPaintsWhatItPaintsWhole)
+{
+    // An export paints its picture in bands, each a part of one picture: a pile laid from the top
+    // down in each band goes as far down as in the picture painted whole, and the bands together
+    // show what the whole shows. Labels at the map's opacity of 3 %, faint pies and a faint stack of
+    // nearly identical labels, in bands of 64 rows (and the rows the export paints beyond each
+    // band's edges). A band whose lowest layer stayed finer than the whole picture's would leave the
+    // stack's edges tens of levels from the whole's.
+    struct Row {
+        const char* name;
+        QByteArray file;
+        double opacity;
+    } rows[] = {
+        {"labels at 3 %", hostilepaint::windowLabelsMap(600, 20, 150.0f, 255.0f, 600), 0.03},
+        {"pies at 1 %", hostilepaint::ovalsMap(1000, 2, 300, 3000, 600, 0.01), 1.0},
+        {"nearly identical labels on one spot at 5 %", hostilepaint::nearIdenticalLabelsMap(2000,
+            hostilepaint::Neighbours::OneCharacter, QString(20, QLatin1Char('W')), 3000.0f, 3000.0f, 45.0, 600), 0.05},
+    };
+    const QRect area(300, 300, 640, 448);
+    for (const Row& row : rows) {
+        auto doc = MapLoadSave::loadFromBytes(row.file);
+        const int cell = doc->getHexWidth();
+        CellSize::setHexSize(cell, cell);
+        RenderState state;
+        state.opacity = row.opacity;
+        state.screenMarks = false;
+        const QImage whole = MapRenderer::renderImage(*doc, state, area, cell, cell);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bands.png"));
+        MapImageExport::Options options;
+        options.bandBytes = qint64(area.width()) * 4 * 64;
+        options.threads = 2;
+        MapImageExport::writePng(*doc, state, area, cell, cell, path, options);
+        const QImage banded = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(banded.size(), area.size()) << row.name;
+        EXPECT_GT(painted(whole), area.width() * area.height() / 2) << row.name;
+        EXPECT_LE(differing(banded, whole, 25), area.width() * area.height() / 1000) << row.name;
+        EXPECT_LE(meanDifference(banded, whole), 1.0) << row.name;
     }
 }
 

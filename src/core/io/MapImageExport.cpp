@@ -184,6 +184,9 @@ void MapImageExport::writePng(MapData& data, const RenderState& state, const QRe
     const int ahead = 2 * threads;
 
     BandWork work;
+    // Each band is a part of one picture.
+    RenderState bandState = state;
+    bandState.picture = area.size();
     auto renderAndCompress = [&](int index) {
         const int top = index * rows;
         const int h = std::min(rows, total - top);
@@ -203,7 +206,7 @@ void MapImageExport::writePng(MapData& data, const RenderState& state, const QRe
         rendered.fill(options.background.isValid() ? options.background : QColor(Qt::transparent));
         // Each thread paints its own picture with its own painter; the document is only read
         // (its caches of outlines and scaled tiles are locked).
-        MapRenderer::renderInto(rendered, data, state,
+        MapRenderer::renderInto(rendered, data, bandState,
                                 QRect(area.x(), area.y() + top - above, area.width(), rendered.height()), cellWidth,
                                 cellHeight);
         return PngStreamWriter::encodeRows(rendered, above, h, level);

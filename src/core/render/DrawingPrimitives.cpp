@@ -10,6 +10,7 @@
 #include "render/CurveFlattening.h"
 #include "render/DenseStrokes.h"
 #include "render/DistanceFill.h"
+#include "render/KeptStrokes.h"
 #include "render/LabelDrawing.h"
 #include "render/OutlineFill.h"
 
@@ -634,7 +635,7 @@ void DrawingPrimitives::drawContour(QPainter& g, Contour& shape, float sx, float
             else if (bands)
                 bands->fill(*clip);
             else if (narrowComplex)
-                CoverageFill::fill(g, QPainterPathStroker(bordered).createStroke(plan.path), *border, *clip);
+                CoverageFill::fill(g, KeptStrokes::stroke(plan.path, bordered), *border, *clip);
             else if (plan.cut)
                 g.fillPath(QPainterPathStroker(bordered).createStroke(plan.path), *border);
             else

@@ -72,10 +72,11 @@ QByteArray keyOf(const QString& text, const QFont& font)
     return key.toUtf8();
 }
 
+// The pen's width, caps, joins and mitre limit, as they are held.
 QByteArray penKey(const QPen& pen)
 {
-    return QStringLiteral("%1/%2/%3/%4/").arg(pen.widthF(), 0, 'g', 17).arg(int(pen.capStyle()))
-        .arg(int(pen.joinStyle())).arg(pen.miterLimit(), 0, 'g', 17).toUtf8();
+    const double held[] = {pen.widthF(), double(pen.capStyle()), double(pen.joinStyle()), pen.miterLimit()};
+    return QByteArray(reinterpret_cast<const char*>(held), sizeof held);
 }
 
 // Points of an outline are told apart to this fraction of a unit, within this many units of its
@@ -155,9 +156,19 @@ QPainterPath strokeOf(const QPainterPath& path, const QPen& pen)
 
 } // namespace
 
+QByteArray GlyphOutlines::name(const QString& text, const QFont& font)
+{
+    return "t" + keyOf(text, font);
+}
+
+QByteArray GlyphOutlines::strokeName(const QString& text, const QFont& font, const QPen& pen)
+{
+    return "s" + penKey(pen) + keyOf(text, font);
+}
+
 QPainterPath GlyphOutlines::text(const QString& text, const QFont& font, const QTransform& place)
 {
-    return kept("t" + keyOf(text, font), place, [&] {
+    return kept(name(text, font), place, [&] {
         QPainterPath glyphs;
         glyphs.addText(0, 0, font, text);
         return glyphs;
@@ -166,15 +177,14 @@ QPainterPath GlyphOutlines::text(const QString& text, const QFont& font, const Q
 
 QPainterPath GlyphOutlines::stroke(const QString& text, const QFont& font, const QPen& pen, const QTransform& place)
 {
-    return kept("s" + penKey(pen) + keyOf(text, font), place,
-                [&] { return strokeOf(GlyphOutlines::text(text, font), pen); });
+    return kept(strokeName(text, font, pen), place, [&] { return strokeOf(GlyphOutlines::text(text, font), pen); });
 }
 
 QPainterPath GlyphOutlines::sharedStroke(const QString& text, const QFont& font, const QPen& pen)
 {
     return kept(
-        "s" + penKey(pen) + keyOf(text, font), QTransform(),
-        [&] { return strokeOf(GlyphOutlines::text(text, font), pen); }, true);
+        strokeName(text, font, pen), QTransform(), [&] { return strokeOf(GlyphOutlines::text(text, font), pen); },
+        true);
 }
 
 void GlyphOutlines::clear()

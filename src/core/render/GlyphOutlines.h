@@ -2,6 +2,7 @@
 // The outlines of label texts, and of their outlines' strokes, made once per distinct text, font
 // and pen for the whole process within a bound: labels piled by the thousand share a few texts,
 // and each outline of a wide stroke round their letters costs as much again as filling it.
+#include <QByteArray>
 #include <QFont>
 #include <QPainterPath>
 #include <QPen>
@@ -25,6 +26,11 @@ public:
     // elements walked, or placed by QTransform::map), never painted or measured, which would write
     // into what it shares.
     static QPainterPath sharedStroke(const QString& text, const QFont& font, const QPen& pen);
+
+    // A name for the glyphs of the text in the font, and one for their stroke with `pen`: outlines
+    // of one name are the same.
+    static QByteArray name(const QString& text, const QFont& font);
+    static QByteArray strokeName(const QString& text, const QFont& font, const QPen& pen);
 
     // Forgets every outline (for tests).
     static void clear();

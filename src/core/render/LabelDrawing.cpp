@@ -12,6 +12,7 @@
 #include "render/GlyphOutlines.h"
 #include "render/OutlineFill.h"
 #include "render/TextMeasure.h"
+#include "render/TopDownLayer.h"
 
 namespace mapgen {
 
@@ -257,6 +258,20 @@ LabelDrawing::Glyphs LabelDrawing::glyphs(const Text& text, const Layout& label)
 void LabelDrawing::draw(QPainter& g, const Text& text, const Layout& label, const Glyphs& glyphs,
                         const Options& options, const Clip& clip, bool bounded, const QRegion& within)
 {
+    // A pile laid from the top down takes the label's outlines where they stand in its own
+    // coordinates, named: those of labels alike are worked out once.
+    if (TopDownLayer* pile = TopDownLayer::of(g); pile && options.beingEdited != &text) {
+        if (!glyphs.local.isEmpty()) {
+            if (label.outlineSize > 0)
+                pile->fill(g, GlyphOutlines::sharedStroke(glyphs.run, label.font, label.outlinePen),
+                           label.outlinePen.brush(), QTransform::fromTranslate(glyphs.x, 0) * label.place,
+                           GlyphOutlines::strokeName(glyphs.run, label.font, label.outlinePen));
+            pile->fill(g, glyphs.local, QBrush(text.getColor()), label.place,
+                       GlyphOutlines::name(glyphs.run, label.font) + '@' + QByteArray::number(glyphs.x, 'g', 17));
+        }
+        g.setPen(QPen(text.getColor()));
+        return;
+    }
     const QPainterPath outline = label.place.map(glyphs.local);
     if (options.beingEdited == &text)
         drawFrame(g, text, label, outline);

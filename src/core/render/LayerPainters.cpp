@@ -165,7 +165,7 @@ void LayerPainters::paintContours(double sx, double sy, int layer)
     }
     const bool bounded = budget_.exceededBy(piled);
     if (bounded && clip_ && TopDownLayer::fits(g_)) {
-        TopDownLayer pile(g_, *clip_, budget_.layerShare());
+        TopDownLayer pile(g_, *clip_, budget_.layerShare(), &pilePixels_, state_.picture);
         for (qsizetype i = n - 1; i >= 0; --i) {
             if (shown[std::size_t(i)] && !pile.hides(reached[std::size_t(i)]))
                 pile.under([&](QPainter& p) { DrawingPrimitives::drawContour(p, *shapes[i], fsx, fsy, tiles_, true); });
@@ -270,7 +270,7 @@ void LayerPainters::paintLines(double sx, double sy)
         };
     };
     if (bounded && clip_ && TopDownLayer::fits(g_)) {
-        TopDownLayer layer(g_, *clip_, budget_.layerShare());
+        TopDownLayer layer(g_, *clip_, budget_.layerShare(), &pilePixels_, state_.picture);
         for (qsizetype k = 2 * n - 1; k >= 0; --k) {
             const int pass = int(k / n);
             const qsizetype i = k % n;
@@ -454,7 +454,7 @@ void LayerPainters::layTexts(const QList<TextPtr>& texts, double sx, double sy,
     // The label being edited is laid as the others are; its frame goes over the pile.
     DrawingPrimitives::TextOptions laid = options;
     laid.beingEdited = nullptr;
-    TopDownLayer layer(g_, *clip_, budget_.layerShare());
+    TopDownLayer layer(g_, *clip_, budget_.layerShare(), &pilePixels_, state_.picture);
     for (qsizetype i = texts.size() - 1; i >= 0; --i) {
         if (!texts[i])
             continue;

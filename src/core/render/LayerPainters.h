@@ -12,6 +12,7 @@
 #include "render/FrameBudget.h"
 #include "render/RenderState.h"
 #include "render/TextureTiles.h"
+#include "render/TopDownLayer.h"
 
 namespace mapgen {
 
@@ -68,6 +69,8 @@ private:
     CellOrigin cellOrigin_;
     TextureTiles tiles_;
     FrameBudget budget_;
+    // The pixels of the piles of the frame laid from the top down.
+    TopDownLayer::Pixels pilePixels_;
 };
 
 } // namespace mapgen

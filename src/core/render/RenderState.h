@@ -95,6 +95,12 @@ struct RenderState {
     // Empty: the map's own extent (plus the key), as when rendering into an image.
     QSize panelSize;
 
+    // When the paint is a band of a larger picture (an export's), that picture's size in device
+    // pixels: piles laid from the top down go as far down in each band as in the picture painted
+    // whole, so that the bands together spend what the picture would. Empty: the paint is the
+    // whole picture.
+    QSize picture;
+
     // Hooks into the widget layer. The point editors decorate the line or shape being edited;
     // the map key window builds its key image (empty image: no key).
     std::function<void(QPainter&)> paintEditors;

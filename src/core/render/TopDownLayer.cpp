@@ -1,6 +1,9 @@
 #include "render/TopDownLayer.h"
 
+#include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPathStroker>
@@ -11,6 +14,7 @@
 #include <cmath>
 
 #include "render/CoverageFill.h"
+#include "render/KeptStrokes.h"
 #include "render/Occlusion.h"
 #include "render/StackedLayer.h"
 
@@ -34,6 +38,93 @@ QRect within(const QRectF& r, const QRect& bounds)
     return cut.isEmpty() ? QRect() : cut.toAlignedRect() & bounds;
 }
 
+// Named outlines are placed to a quarter of a pixel: their coverage is worked out once for each
+// such placing, an eighth of a pixel off at most, half of what the curves are flattened to.
+constexpr int kPhases = 4;
+
+// The coverage of named outlines at each placing (but for whole pixels) worked out so far, for
+// every pile of the process: piles of labels alike share their outlines, and so do the bands of one
+// picture. An outline seen once is only noted: one that never comes again costs no more than its
+// own pixels; nor does one far larger than a layer may be, which is worked out only where it can be
+// seen. At most kMostRuns runs are kept (16 bytes each) and kMostSeen outlines noted; beyond,
+// either starts afresh.
+struct NamedCoverage {
+    using Runs = std::vector<CoverageFill::Run>;
+    enum class Seen { First, Again, TooLarge };
+    QMutex mutex;
+    QHash<QByteArray, std::shared_ptr<const Runs>> runs;
+    QHash<QByteArray, Seen> seen;
+    qsizetype held = 0;
+
+    static constexpr qsizetype kMostRuns = qsizetype(1) << 21;
+    static constexpr qsizetype kMostSeen = qsizetype(1) << 14;
+
+    static NamedCoverage& instance()
+    {
+        static NamedCoverage c;
+        return c;
+    }
+
+    // The runs under `key`; none when missing, and then how often it was seen before.
+    std::shared_ptr<const Runs> find(const QByteArray& key, Seen& before)
+    {
+        const QMutexLocker lock(&mutex);
+        const auto at = runs.constFind(key);
+        if (at != runs.constEnd())
+            return *at;
+        const auto noted = seen.constFind(key);
+        before = noted == seen.constEnd() ? Seen::First : *noted;
+        if (before == Seen::First) {
+            if (seen.size() >= kMostSeen)
+                seen.clear();
+            seen.insert(key, Seen::Again);
+        }
+        return nullptr;
+    }
+
+    void tooLarge(const QByteArray& key)
+    {
+        const QMutexLocker lock(&mutex);
+        seen.insert(key, Seen::TooLarge);
+    }
+
+    void keep(const QByteArray& key, const std::shared_ptr<const Runs>& made)
+    {
+        const QMutexLocker lock(&mutex);
+        const qsizetype n = qsizetype(made->size());
+        if (n > kMostRuns / 4) {
+            seen.insert(key, Seen::TooLarge);
+            return;
+        }
+        if (runs.contains(key))
+            return;
+        if (held + n > kMostRuns) {
+            runs.clear();
+            held = 0;
+        }
+        runs.insert(key, made);
+        held += n;
+    }
+};
+
+// The bounds of the outline's points placed by `m`, read without writing into the outline.
+QRectF pointBounds(const QPainterPath& outline, const QTransform& m)
+{
+    const int n = outline.elementCount();
+    if (n == 0)
+        return QRectF();
+    QPointF p = m.map(QPointF(outline.elementAt(0)));
+    double left = p.x(), right = left, top = p.y(), bottom = top;
+    for (int i = 1; i < n; ++i) {
+        p = m.map(QPointF(outline.elementAt(i)));
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 } // namespace
 
 // One fill or picture of a drawing as the painter handed it over.
@@ -46,6 +137,7 @@ struct TopDownLayer::Op {
     QRectF target, source;
     double opacity = 1.0;
     QRect clip; // the layer's pixels the painter may paint
+    QByteArray name; // outlines of one name are the same outline
 };
 
 // One op worked out: its runs, row by row, and its colour where it is not one colour throughout.
@@ -195,7 +287,7 @@ private:
             layer_.fill(p, outline, pen.brush(), p.deviceTransform().inverted());
             return;
         }
-        layer_.fill(p, QPainterPathStroker(pen).createStroke(path), pen.brush());
+        layer_.fill(p, KeptStrokes::stroke(path, pen), pen.brush());
     }
 
     TopDownLayer& layer_;
@@ -203,8 +295,8 @@ private:
     double scale_;
 };
 
-TopDownLayer::TopDownLayer(const QPainter& g, const QRectF& clip, double share)
-    : share_(std::clamp(share, 0.0, 1.0))
+TopDownLayer::TopDownLayer(const QPainter& g, const QRectF& clip, double share, Pixels* spare, QSize picture)
+    : share_(std::clamp(share, 0.0, 1.0)), spare_(spare)
 {
     deviceTransform_ = g.deviceTransform();
     clip_ = clip;
@@ -213,8 +305,11 @@ TopDownLayer::TopDownLayer(const QPainter& g, const QRectF& clip, double share)
         return;
     // A large area (an export's) is laid at fewer pixels, to stay within its bytes.
     const double scale = std::min(1.0, std::sqrt(double(kMostPixels) / (double(area_.width()) * area_.height())));
-    setUp(QSize(std::max(1, int(std::ceil(area_.width() * scale))), std::max(1, int(std::ceil(area_.height() * scale)))),
-          g);
+    const QSize size(std::max(1, int(std::ceil(area_.width() * scale))),
+                     std::max(1, int(std::ceil(area_.height() * scale))));
+    side_ = picture.isEmpty() ? std::min(size.width(), size.height())
+                              : int(std::ceil(std::min(picture.width(), picture.height()) * scale));
+    setUp(size, g);
 }
 
 void TopDownLayer::setUp(QSize size, const QPainter& model)
@@ -223,6 +318,12 @@ void TopDownLayer::setUp(QSize size, const QPainter& model)
     toLayer_ = QTransform::fromTranslate(-area_.x(), -area_.y())
                * QTransform::fromScale(double(size_.width()) / area_.width(), double(size_.height()) / area_.height());
     const std::size_t pixels = std::size_t(size_.width()) * size_.height();
+    if (spare_) {
+        red_.swap(spare_->red);
+        green_.swap(spare_->green);
+        blue_.swap(spare_->blue);
+        through_.swap(spare_->through);
+    }
     red_.assign(pixels, 0.0f);
     green_.assign(pixels, 0.0f);
     blue_.assign(pixels, 0.0f);
@@ -257,21 +358,30 @@ void TopDownLayer::goBelow()
     below->deviceTransform_ = deviceTransform_;
     below->clip_ = clip_;
     below->area_ = area_;
+    below->side_ = (side_ + 1) / 2;
     below->setUp(QSize((size_.width() + 1) / 2, (size_.height() + 1) / 2), *painter_);
     // What shows of each pixel below through this layer (and those over it) at most: the most that
     // any pixel of this layer it meets lets through, a pixel to spare on each side for the blur.
-    std::vector<float> shows(through_.size());
-    for (std::size_t i = 0; i < shows.size(); ++i)
-        shows[i] = limits_.empty() ? through_[i] : through_[i] * float(kUnseen) / limits_[i];
+    // Under another layer, a pixel lets through kUnseen where it meets its limit.
     const QSize under = below->size_;
     const double rx = double(size_.width()) / under.width(), ry = double(size_.height()) / under.height();
     below->limits_.assign(std::size_t(under.width()) * under.height(), float(kUnseen));
     std::vector<float> across(std::size_t(under.width()) * size_.height());
     for (int v = 0; v < size_.height(); ++v) {
-        const float* in = shows.data() + std::size_t(v) * size_.width();
+        const std::size_t line = std::size_t(v) * size_.width();
+        const float* in = through_.data() + line;
+        const float* limits = limits_.empty() ? nullptr : limits_.data() + line;
         for (int x = 0; x < under.width(); ++x) {
             const int x0 = std::max(0, int(x * rx) - 1), x1 = std::min(size_.width() - 1, int(std::ceil((x + 1) * rx)));
-            across[std::size_t(v) * under.width() + x] = *std::max_element(in + x0, in + x1 + 1);
+            float most = 0.0f;
+            if (limits) {
+                for (int i = x0; i <= x1; ++i)
+                    most = std::max(most, in[i] * float(kUnseen) / limits[i]);
+            } else {
+                for (int i = x0; i <= x1; ++i)
+                    most = std::max(most, in[i]);
+            }
+            across[std::size_t(v) * under.width() + x] = most;
         }
     }
     for (int y = 0; y < under.height(); ++y) {
@@ -293,6 +403,12 @@ TopDownLayer::~TopDownLayer()
 {
     if (painter_)
         painter_->end();
+    if (spare_) {
+        spare_->red.swap(red_);
+        spare_->green.swap(green_);
+        spare_->blue.swap(blue_);
+        spare_->through.swap(through_);
+    }
 }
 
 TopDownLayer* TopDownLayer::of(const QPainter& g)
@@ -398,7 +514,8 @@ void TopDownLayer::record(Op op)
     ops_.push_back(std::move(op));
 }
 
-void TopDownLayer::fill(const QPainter& p, const QPainterPath& outline, const QBrush& brush, const QTransform& place)
+void TopDownLayer::fill(const QPainter& p, const QPainterPath& outline, const QBrush& brush, const QTransform& place,
+                        const QByteArray& name)
 {
     if (brush.style() == Qt::NoBrush)
         return;
@@ -410,6 +527,7 @@ void TopDownLayer::fill(const QPainter& p, const QPainterPath& outline, const QB
                       * p.deviceTransform();
     op.opacity = p.opacity();
     op.clip = recorder_->clipOf(p);
+    op.name = name;
     record(std::move(op));
 }
 
@@ -426,8 +544,8 @@ void TopDownLayer::under(const std::function<void(QPainter&)>& draw, int copies)
     draw(*painter_);
     painter_->restore();
     lay(copies);
-    if (visits_ > share_ * kVisits * size_.width() * size_.height()
-        && std::min(size_.width(), size_.height()) >= 2 * kFewestPixels)
+    if (visits_ > share_ * kVisits * size_.width() * size_.height() && side_ >= 2 * kFewestPixels
+        && std::min(size_.width(), size_.height()) >= 2)
         goBelow();
 }
 
@@ -485,6 +603,8 @@ bool TopDownLayer::rasterize(const Op& op, Piece& piece) const
         if (!(piece.a > 0.0f))
             return false;
     }
+    if (reuse(op, piece))
+        return !piece.runs.empty();
     // Rings that fall only on pixels that can no longer change are passed over.
     const QList<QPolygonF> rings = CoverageFill::rings(
         op.outline, op.toLayer, QRectF(op.clip),
@@ -500,6 +620,62 @@ bool TopDownLayer::rasterize(const Op& op, Piece& piece) const
         coverage.addRing(ring.translated(-bounds.topLeft()));
     coverage.runs(piece.runs, bounds.topLeft(), openIn(bounds));
     return !piece.runs.empty();
+}
+
+bool TopDownLayer::reuse(const Op& op, Piece& piece) const
+{
+    if (op.name.isEmpty() || !op.toLayer.isAffine())
+        return false;
+    // The placing in whole pixels, and what is left of it to a quarter of a pixel.
+    const double dx = op.toLayer.dx(), dy = op.toLayer.dy();
+    if (!(std::abs(dx) < 1e9 && std::abs(dy) < 1e9))
+        return false;
+    double wholeX = std::floor(dx), wholeY = std::floor(dy);
+    int phaseX = int(std::lround((dx - wholeX) * kPhases)), phaseY = int(std::lround((dy - wholeY) * kPhases));
+    if (phaseX == kPhases)
+        wholeX += 1.0, phaseX = 0;
+    if (phaseY == kPhases)
+        wholeY += 1.0, phaseY = 0;
+    const QTransform at(op.toLayer.m11(), op.toLayer.m12(), op.toLayer.m21(), op.toLayer.m22(),
+                        double(phaseX) / kPhases, double(phaseY) / kPhases);
+    QByteArray key = op.name;
+    const double entries[] = {at.m11(), at.m12(), at.m21(), at.m22(), at.dx(), at.dy()};
+    key.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    NamedCoverage& named = NamedCoverage::instance();
+    NamedCoverage::Seen before = NamedCoverage::Seen::First;
+    std::shared_ptr<const NamedCoverage::Runs> runs = named.find(key, before);
+    if (!runs) {
+        if (before != NamedCoverage::Seen::Again)
+            return false;
+        // Seen twice: worked out whole and kept, unless it is far larger than a layer may be.
+        const QRectF reach = pointBounds(op.outline, at);
+        if (!(reach.width() < 1e6 && reach.height() < 1e6)
+            || (reach.width() + 2) * (reach.height() + 2) > 4.0 * double(kMostPixels)) {
+            named.tooLarge(key);
+            return false;
+        }
+        const QRect bounds = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QList<QPolygonF> rings = CoverageFill::rings(
+            op.outline, at, QRectF(bounds), [](const QRectF&) { return true; }, kFiner);
+        CoverageFill coverage(bounds.size(), op.outline.fillRule());
+        for (const QPolygonF& ring : rings)
+            coverage.addRing(ring.translated(-bounds.topLeft()));
+        auto made = std::make_shared<NamedCoverage::Runs>();
+        coverage.runs(*made, bounds.topLeft());
+        runs = made;
+        named.keep(key, runs);
+    }
+    // Moved into place, within what the painter may paint: only the rows of the clip are read.
+    const int x = int(wholeX), y = int(wholeY);
+    const auto first = std::lower_bound(runs->begin(), runs->end(), op.clip.top() - y,
+                                        [](const Run& run, int row) { return run.y < row; });
+    for (auto run = first; run != runs->end() && run->y + y <= op.clip.bottom(); ++run) {
+        const int row = run->y + y;
+        const int from = std::max(run->from + x, op.clip.left()), to = std::min(run->to + x, op.clip.right() + 1);
+        if (from < to)
+            piece.runs.push_back(Run{row, from, to, run->coverage});
+    }
+    return true;
 }
 
 void TopDownLayer::lay(int copies)

@@ -11,6 +11,7 @@
 // left are laid under them at half the pixels on a side, and so on down. They show through what
 // lies over them, so their blurred edges change the picture by no more than that lets through.
 #include <QBrush>
+#include <QByteArray>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -28,10 +29,20 @@ namespace mapgen {
 
 class TopDownLayer {
 public:
+    // The arrays of a layer's pixels, kept from one pile of a frame for the next: a frame that
+    // lays several piles asks the system for their memory once.
+    struct Pixels {
+        std::vector<float> red, green, blue, through;
+    };
+
     // A layer over `clip` (g's logical coordinates) of g's device pixels, fewer where it would hold
     // more than kMostPixels. Its pixels take drawings `share` (0 to 1) of kVisits times over before
-    // the drawings left go under it: what the piles laid before it in the frame left.
-    TopDownLayer(const QPainter& g, const QRectF& clip, double share = 1.0);
+    // the drawings left go under it: what the piles laid before it in the frame left. With `spare`,
+    // its pixels are taken from there and given back when it is done. `picture`: the device pixels
+    // of the picture the clip is a band of, when it is one: the layers go as far down as that
+    // picture's would.
+    TopDownLayer(const QPainter& g, const QRectF& clip, double share = 1.0, Pixels* spare = nullptr,
+                 QSize picture = QSize());
     ~TopDownLayer();
     TopDownLayer(const TopDownLayer&) = delete;
     TopDownLayer& operator=(const TopDownLayer&) = delete;
@@ -54,8 +65,11 @@ public:
     // itself hands its outline here instead.
     static TopDownLayer* of(const QPainter& g);
     // Lays `outline`, placed by `place` in p's logical coordinates, filled with `brush` as p paints.
+    // Outlines given the same `name` are the same outline: wherever it stands, its coverage is
+    // worked out once for every pile of the process (each placing that differs but by whole pixels,
+    // to a quarter of a pixel), so that a pile of labels alike rasterises their outlines once.
     void fill(const QPainter& p, const QPainterPath& outline, const QBrush& brush,
-              const QTransform& place = QTransform());
+              const QTransform& place = QTransform(), const QByteArray& name = QByteArray());
 
     // Whether drawings painted with `g` can be laid: they paint over what lies under them.
     static bool fits(const QPainter& g);
@@ -64,8 +78,9 @@ public:
     static constexpr double kUnseen = 1.0 / 512.0;
     // How many times a layer's pixels take drawings, so many times its pixels, before the drawings
     // left are laid under it at half the pixels on a side. Each layer under another spends as much
-    // on its quarter of the pixels, down to one of kFewestPixels on a side, which takes what the
-    // drawings left need: what still shows through all over it.
+    // on its quarter of the pixels, down to one of kFewestPixels on its shorter side (of the whole
+    // picture's, for a band of one), which takes what the drawings left need: what still shows
+    // through all over it.
     static constexpr double kVisits = 16.0;
     // The most pixels of a layer (16 bytes each), and the fewest on a side of one laid under another.
     static constexpr qint64 kMostPixels = qint64(1) << 22;
@@ -85,6 +100,9 @@ private:
     void record(Op op);
     void lay(int copies);
     bool rasterize(const Op& op, Piece& piece) const;
+    // The runs of a named outline, from those worked out before when it was seen before; false
+    // when it is to be worked out here.
+    bool reuse(const Op& op, Piece& piece) const;
     // Lays the pieces of one drawing, `copies` times over, under what was laid before.
     void blend(std::vector<Piece>& pieces, int copies);
     // Pixels [from, to) of row y, where each piece covers as much as `cover` says.
@@ -104,6 +122,7 @@ private:
     QRectF clip_;     // the same in the painter's logical coordinates
     QTransform deviceTransform_;
     QSize size_;      // the layer's pixels
+    int side_ = 0;    // the shorter side of the picture's layer at this resolution
     QTransform toLayer_;
     double visits_ = 0.0;
     double share_ = 1.0;
@@ -113,6 +132,7 @@ private:
     // through the layers over it is then less than half a level).
     std::vector<float> limits_;
     std::unique_ptr<TopDownLayer> below_;
+    Pixels* spare_ = nullptr;
     std::vector<quint64> settled_; // a bit a pixel, row by row
     int words_ = 0;
     std::vector<int> openTiles_;   // pixels that can still change, tile by tile
